@@ -22,7 +22,7 @@ namespace {
 // One varbind of a test PDU, with the value both libraries are given.
 struct Var {
     std::vector<uint32_t> name;
-    uint8_t tag;            // SNMP_TAG_*
+    uint8_t tag; // SNMP_TAG_*
     uint32_t number = 0;
     std::string text = {};
     std::vector<uint32_t> oidValue = {};
@@ -87,9 +87,7 @@ size_t devlibEncode(const Case& c, const SnmpRequestHeader& h, uint8_t* out)
     for (const Var& v : c.vars) {
         const auto n = static_cast<uint16_t>(v.name.size());
         switch (v.tag) {
-        case SNMP_TAG_NULL:
-            SnmpPduAddNullVarBind(&b, v.name.data(), n);
-            break;
+        case SNMP_TAG_NULL: SnmpPduAddNullVarBind(&b, v.name.data(), n); break;
         case SNMP_TAG_OCTETS:
             SnmpPduAddOctetsVarBind(&b, v.name.data(), n, v.tag, reinterpret_cast<const uint8_t*>(v.text.data()),
                                     v.text.size());
@@ -97,8 +95,7 @@ size_t devlibEncode(const Case& c, const SnmpRequestHeader& h, uint8_t* out)
         case SNMP_TAG_OID:
             SnmpPduAddOidVarBind(&b, v.name.data(), n, v.tag, v.oidValue.data(), uint16_t(v.oidValue.size()));
             break;
-        default:
-            SnmpPduAddIntVarBind(&b, v.name.data(), n, v.tag, v.number);
+        default: SnmpPduAddIntVarBind(&b, v.name.data(), n, v.tag, v.number);
         }
     }
     b.pdu->requestId = 12345;
@@ -138,11 +135,13 @@ struct NetSnmpCase {
 NetSnmpCase netSnmpCase(const Case& c)
 {
     NetSnmpCase n;
-    n.command = c.pduType == SNMP_PDU_GET ? SNMP_MSG_GET : c.pduType == SNMP_PDU_GETNEXT ? SNMP_MSG_GETNEXT : SNMP_MSG_RESPONSE;
+    n.command = c.pduType == SNMP_PDU_GET       ? SNMP_MSG_GET
+                : c.pduType == SNMP_PDU_GETNEXT ? SNMP_MSG_GETNEXT
+                                                : SNMP_MSG_RESPONSE;
     for (const Var& v : c.vars) {
-        u_char type = v.tag == SNMP_TAG_NULL     ? ASN_NULL
-                      : v.tag == SNMP_TAG_OCTETS ? ASN_OCTET_STR
-                      : v.tag == SNMP_TAG_OID    ? ASN_OBJECT_ID
+        u_char type = v.tag == SNMP_TAG_NULL      ? ASN_NULL
+                      : v.tag == SNMP_TAG_OCTETS  ? ASN_OCTET_STR
+                      : v.tag == SNMP_TAG_OID     ? ASN_OBJECT_ID
                       : v.tag == SNMP_TAG_COUNTER ? ASN_COUNTER
                                                   : ASN_TIMETICKS;
         n.vars.push_back({toOid(v.name), type, long(v.number), v.text, toOid(v.oidValue)});
@@ -155,9 +154,7 @@ size_t netSnmpEncode(const NetSnmpCase& c, netsnmp_session& session, u_char*& bu
     netsnmp_pdu* pdu = snmp_pdu_create(c.command);
     for (const auto& v : c.vars) {
         switch (v.type) {
-        case ASN_NULL:
-            snmp_add_null_var(pdu, v.name.data(), v.name.size());
-            break;
+        case ASN_NULL: snmp_add_null_var(pdu, v.name.data(), v.name.size()); break;
         case ASN_OCTET_STR:
             snmp_pdu_add_variable(pdu, v.name.data(), v.name.size(), v.type, v.text.data(), v.text.size());
             break;
@@ -165,8 +162,7 @@ size_t netSnmpEncode(const NetSnmpCase& c, netsnmp_session& session, u_char*& bu
             snmp_pdu_add_variable(pdu, v.name.data(), v.name.size(), v.type, v.oidValue.data(),
                                   v.oidValue.size() * sizeof(oid));
             break;
-        default:
-            snmp_pdu_add_variable(pdu, v.name.data(), v.name.size(), v.type, &v.number, sizeof v.number);
+        default: snmp_pdu_add_variable(pdu, v.name.data(), v.name.size(), v.type, &v.number, sizeof v.number);
         }
     }
     pdu->version = SNMP_VERSION_1;
@@ -226,7 +222,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: note: the two encoders' octets differ\n", c.what.c_str());
 
         orvbench::Samples encOurs, encPeer, decOurs, decPeer;
-        for (int r = 0; r < repetitions; ++r) {   // the sides take turns, so drift hits both
+        for (int r = 0; r < repetitions; ++r) { // the sides take turns, so drift hits both
             encOurs.add(orvbench::nsPerCall(iterations, [&] { benchmark::DoNotOptimize(devlibEncode(c, h, out)); }));
             encPeer.add(orvbench::nsPerCall(
                 iterations, [&] { benchmark::DoNotOptimize(netSnmpEncode(n, session, buffer, size)); }));
@@ -242,5 +238,5 @@ int main(int argc, char** argv)
         "SNMPv1 codec: build and encode, or decode, one message in this process; median and least of " +
             std::to_string(repetitions) + " alternating runs",
         "devlib", "Net-SNMP", rows);
-    return failures ? 2 : over ? 3 : 0;   // 3: a goal not met
+    return failures ? 2 : over ? 3 : 0; // 3: a goal not met
 }

@@ -128,8 +128,8 @@ int main(int argc, char** argv)
     for (int c = 1; c <= kColumns; ++c)
         columns.push_back(std::string(kEntry) + "." + std::to_string(c));
     auto theirsOf = [](const char* oid) {
-        return std::vector<std::string>{"snmpwalk", "-M", "/dev/null", "-m", "", "-On", "-v1", "-c", "public",
-                                        "127.0.0.1", oid};
+        return std::vector<std::string>{"snmpwalk", "-M", "/dev/null", "-m",        "", "-On",
+                                        "-v1",      "-c", "public",    "127.0.0.1", oid};
     };
     std::vector<orvbench::WalkSide> sides = {{oursOf(columns), oursOf({kOneRow})},
                                              {theirsOf(kEntry), theirsOf(kOneRow)}};
@@ -165,5 +165,5 @@ int main(int argc, char** argv)
             " alternating runs",
         "devlib", "snmpwalk", o, t, "row", 1.0, 1.1,
         {{"system calls per row", calls[0], calls[1], 1.0}, {"failed system calls per row", failed[0], failed[1], 0}});
-    return over == 0 ? 0 : 3;   // 3: a goal not met
+    return over == 0 ? 0 : 3; // 3: a goal not met
 }

@@ -58,7 +58,8 @@ int CvEditConstraint::BeepCount()
     return g_beeps;
 }
 
-EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConstraint_s>>& rules, const QWidget* control)
+EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConstraint_s>>& rules,
+                                     const QWidget* control)
 {
     for (const auto& r : rules)
         if (r->control == control)
@@ -68,8 +69,7 @@ EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConst
 
 CvEditConstraint::CvEditConstraint(QWidget* form, bool remember, const CvEditRuleSet* ruleSet)
     : QObject(form), form_(form), remember_(remember), ruleSet_(ruleSet ? ruleSet : &kLibraryEditRules)
-{
-}
+{}
 
 CvEditConstraint::~CvEditConstraint() = default;
 
@@ -128,14 +128,12 @@ void CvEditConstraint::AddSignedRange(QLineEdit* edit, int64_t minimum, int64_t 
 
 void CvEditConstraint::AddUnsigned64Range(QLineEdit* edit, uint64_t minimum, uint64_t maximum, int n)
 {
-    add(edit, EditConstraint_s::Filter::Unsigned, EditConstraint_s::Check::Range, double(minimum), double(maximum),
-        n);
+    add(edit, EditConstraint_s::Filter::Unsigned, EditConstraint_s::Check::Range, double(minimum), double(maximum), n);
 }
 
 void CvEditConstraint::AddUnsignedRange(QLineEdit* edit, uint32_t minimum, uint32_t maximum)
 {
-    add(edit, EditConstraint_s::Filter::TwoDigit, EditConstraint_s::Check::Range, double(minimum), double(maximum),
-        2);
+    add(edit, EditConstraint_s::Filter::TwoDigit, EditConstraint_s::Check::Range, double(minimum), double(maximum), 2);
 }
 
 void CvEditConstraint::AddIpOctet(QLineEdit* edit)
@@ -266,22 +264,13 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
             const char c = t[i];
             bool ok = false;
             switch (r.filter) {
-            case EditConstraint_s::Filter::Hex:
-                ok = isHex(c);
-                break;
-            case EditConstraint_s::Filter::Signed:
-                ok = isDigit(c) || (c == '-' && i == 0);
-                break;
+            case EditConstraint_s::Filter::Hex: ok = isHex(c); break;
+            case EditConstraint_s::Filter::Signed: ok = isDigit(c) || (c == '-' && i == 0); break;
             case EditConstraint_s::Filter::Unsigned:
             case EditConstraint_s::Filter::IpOctet:
-            case EditConstraint_s::Filter::TwoDigit:
-                ok = isDigit(c);
-                break;
-            case EditConstraint_s::Filter::OidText:
-                ok = isDigit(c) || (c == '.' && i > 0 && t[i - 1] != '.');
-                break;
-            default:
-                ok = true;
+            case EditConstraint_s::Filter::TwoDigit: ok = isDigit(c); break;
+            case EditConstraint_s::Filter::OidText: ok = isDigit(c) || (c == '.' && i > 0 && t[i - 1] != '.'); break;
+            default: ok = true;
             }
             if (!ok)
                 bad = i;
@@ -395,4 +384,4 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
         r.lastAccepted = t;
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -35,13 +35,13 @@ struct EditConstraint_s {
     double maximum = 0;
     int32_t length = 0;
     std::string lastAccepted;
-    std::string shownText; // the text after the last change
+    std::string shownText;    // the text after the last change
     size_t programLength = 0; // the length of the text the program set last (a value read)
     plat::NotifyEvent savedOnChange;
     plat::NotifyEvent savedOnExit;
     Filter filter = Filter::Length;
     Check check = Check::MaxLength;
-    bool filtering = false;   // set while the filter itself changes the text
+    bool filtering = false; // set while the filter itself changes the text
 };
 
 class CvEditConstraint : public QObject {
@@ -88,6 +88,7 @@ private:
     const CvEditRuleSet* ruleSet_;
 };
 
-EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConstraint_s>>& rules, const QWidget* control);
+EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConstraint_s>>& rules,
+                                     const QWidget* control);
 
-}  // namespace devlib
+} // namespace devlib

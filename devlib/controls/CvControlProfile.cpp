@@ -15,4 +15,4 @@ const CvControlProfile& ActiveControlProfile()
     return session && session->Traits().controls ? *session->Traits().controls : library;
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -18,10 +18,10 @@ class CvEditConstraint;
 
 // The input rules' messages and how they treat a text longer than its rule allows.
 struct CvEditRuleSet {
-    const MessageEntry* messages;   // 1 too long ([MAXLEN]), 2 wrong length ([LEN]), 3 out of range ([MIN], [MAX])
-    const char* caption;            // caption of their boxes; null: the application's
-    bool cutWhileTyping;            // typing beyond the length cuts the text with a beep
-    bool leavingCutsOne;            // leaving a too-long text cuts its last character with a beep, no box
+    const MessageEntry* messages; // 1 too long ([MAXLEN]), 2 wrong length ([LEN]), 3 out of range ([MIN], [MAX])
+    const char* caption;          // caption of their boxes; null: the application's
+    bool cutWhileTyping;          // typing beyond the length cuts the text with a beep
+    bool leavingCutsOne;          // leaving a too-long text cuts its last character with a beep, no box
 };
 extern const CvEditRuleSet kLibraryEditRules;
 
@@ -38,8 +38,8 @@ struct CvControlProfile {
     // Rows of MAC and binary display types get split edits (a panel of edits, further edits);
     // without it only address and time-ticks rows do, and a panel of any other row stays alone.
     bool splitsMacAndBinary = true;
-    CvRowRuleFn rowRule = nullptr;                    // null: the library's
-    CvExpressionResultFn expressionResult = nullptr;  // null: the library's
+    CvRowRuleFn rowRule = nullptr;                   // null: the library's
+    CvExpressionResultFn expressionResult = nullptr; // null: the library's
     // Selecting a list item copies its cells into the listed rows' value texts as well as into
     // the editors; the library's list fills the editors only.
     bool selectionIntoRows = false;
@@ -48,4 +48,4 @@ struct CvControlProfile {
 // The profile of the program's session, or the library's.
 const CvControlProfile& ActiveControlProfile();
 
-}  // namespace devlib
+} // namespace devlib

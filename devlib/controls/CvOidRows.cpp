@@ -76,19 +76,14 @@ bool formatByTypeName(const std::string& name, double v, std::string& out)
 bool formatByDisplayType(uint8_t type, double v, std::string& out)
 {
     switch (type) {
-    case CV_TYPE_INTEGER:
-        return formatByTypeName("int", v, out);
+    case CV_TYPE_INTEGER: return formatByTypeName("int", v, out);
     case CV_TYPE_UNSIGNED:
     case CV_TYPE_COUNTER:
-    case CV_TYPE_GAUGE:
-        return formatByTypeName("uint", v, out);
-    case CV_TYPE_INT64:
-        return formatByTypeName("int64", v, out);
+    case CV_TYPE_GAUGE: return formatByTypeName("uint", v, out);
+    case CV_TYPE_INT64: return formatByTypeName("int64", v, out);
     case CV_TYPE_UINT64:
-    case CV_TYPE_UINT64B:
-        return formatByTypeName("uint64", v, out);
-    default:
-        return false;
+    case CV_TYPE_UINT64B: return formatByTypeName("uint64", v, out);
+    default: return false;
     }
 }
 
@@ -253,17 +248,13 @@ void NameValueItemsToRows(plat::ListView* list, OidDescriptor* table, int n)
 int EditKindOfRow(const OidDescriptor& row)
 {
     switch (row.type) {
-    case CV_TYPE_BOOL:
-        return CV_EDIT_CHECK;
+    case CV_TYPE_BOOL: return CV_EDIT_CHECK;
     case CV_TYPE_INTEGER:
     case CV_TYPE_OCTETS:
-    case CV_TYPE_OID:
-        return row.labels ? CV_EDIT_CHOICE : CV_EDIT_PLAIN;
+    case CV_TYPE_OID: return row.labels ? CV_EDIT_CHOICE : CV_EDIT_PLAIN;
     case CV_TYPE_IPADDRESS:
-    case CV_TYPE_TIMETICKS:
-        return CV_EDIT_SPLIT;
-    default:
-        return CV_EDIT_PLAIN;
+    case CV_TYPE_TIMETICKS: return CV_EDIT_SPLIT;
+    default: return CV_EDIT_PLAIN;
     }
 }
 
@@ -395,4 +386,4 @@ bool EvaluateRowCondition(const OidDescriptor* table, const std::string& conditi
     return result;
 }
 
-}  // namespace devlib
+} // namespace devlib

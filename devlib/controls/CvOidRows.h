@@ -21,7 +21,7 @@ struct SnmpOIDExpression {
     std::string readExpression;
     std::string writeExpression;
     std::string result;
-    std::string typeName;   // "int", "uint", "int64", "uint64", "double" or empty
+    std::string typeName; // "int", "uint", "int64", "uint64", "double" or empty
 };
 
 // Editor kinds of a row.
@@ -56,4 +56,4 @@ bool EvaluateRowCondition(const OidDescriptor* table, const std::string& conditi
 // The value text of a row, empty when the row has none.
 const std::string& RowValue(const OidDescriptor& row);
 
-}  // namespace devlib
+} // namespace devlib

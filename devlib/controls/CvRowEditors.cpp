@@ -192,8 +192,7 @@ void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget
                 for (QWidget* w : further)
                     list.push_back(w);
             break;
-        default:
-            break;
+        default: break;
         }
         if (disabled)
             for (QWidget* w : list)
@@ -533,26 +532,16 @@ void AddLibraryRowRule(CvEditConstraint& rules, const OidDescriptor& row, const 
     if (!e0)
         return;
     switch (row.type) {
-    case CV_TYPE_BOOL:
-        rules.AddMaxLength(e0, length, false);
-        break;
+    case CV_TYPE_BOOL: rules.AddMaxLength(e0, length, false); break;
     case CV_TYPE_INTEGER:
-    case CV_TYPE_INT64:
-        rules.AddSignedRange(e0, toInt64(minimum), toInt64(maximum), length);
-        break;
-    case CV_TYPE_OCTETS:
-        rules.AddMaxLength(e0, length, exact);
-        break;
-    case CV_TYPE_OID:
-        rules.AddOidText(e0, length);
-        break;
+    case CV_TYPE_INT64: rules.AddSignedRange(e0, toInt64(minimum), toInt64(maximum), length); break;
+    case CV_TYPE_OCTETS: rules.AddMaxLength(e0, length, exact); break;
+    case CV_TYPE_OID: rules.AddOidText(e0, length); break;
     case CV_TYPE_UNSIGNED:
     case CV_TYPE_COUNTER:
     case CV_TYPE_GAUGE:
     case CV_TYPE_UINT64:
-    case CV_TYPE_UINT64B:
-        rules.AddUnsigned64Range(e0, toUint64(minimum), toUint64(maximum), length);
-        break;
+    case CV_TYPE_UINT64B: rules.AddUnsigned64Range(e0, toUint64(minimum), toUint64(maximum), length); break;
     case CV_TYPE_IPADDRESS:
         if (edit(1) && edit(2) && edit(3))
             rules.AddIpAddress(e0, edit(1), edit(2), edit(3));
@@ -561,16 +550,13 @@ void AddLibraryRowRule(CvEditConstraint& rules, const OidDescriptor& row, const 
         if (edit(1) && edit(2) && edit(3))
             rules.AddTimeTicks(e0, edit(1), edit(2), edit(3));
         break;
-    case CV_TYPE_MAC:
-        rules.AddMacAddress(e0);
-        break;
+    case CV_TYPE_MAC: rules.AddMacAddress(e0); break;
     case CV_TYPE_BINARY:
         for (size_t j = 0; j < e.size(); ++j)
             if (QLineEdit* ej = edit(j))
                 rules.AddExactLength(ej, length, exact);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -584,4 +570,4 @@ void SplitIpToEdits(QLineEdit* const edits[4], const std::string& text)
             edits[i]->setText(QString::number(ip[i]));
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -111,4 +111,4 @@ void FillComboFromLabels(class QComboBox* box, const OidLabel* labels);
 // address (an empty one too) gives four zeros.
 void SplitIpToEdits(class QLineEdit* const edits[4], const std::string& text);
 
-}  // namespace devlib
+} // namespace devlib

@@ -50,21 +50,15 @@ SeriesKind kindOf(QAbstractSeries* s)
     switch (s->type()) {
     case QAbstractSeries::SeriesTypeBar:
     case QAbstractSeries::SeriesTypeStackedBar:
-    case QAbstractSeries::SeriesTypePercentBar:
-        return skBar;
+    case QAbstractSeries::SeriesTypePercentBar: return skBar;
     case QAbstractSeries::SeriesTypeHorizontalBar:
     case QAbstractSeries::SeriesTypeHorizontalStackedBar:
-    case QAbstractSeries::SeriesTypeHorizontalPercentBar:
-        return skHorizBar;
+    case QAbstractSeries::SeriesTypeHorizontalPercentBar: return skHorizBar;
     case QAbstractSeries::SeriesTypeLine:
-    case QAbstractSeries::SeriesTypeSpline:
-        return skLine;
-    case QAbstractSeries::SeriesTypeScatter:
-        return skPoint;
-    case QAbstractSeries::SeriesTypeArea:
-        return skArea;
-    default:
-        return skOther;
+    case QAbstractSeries::SeriesTypeSpline: return skLine;
+    case QAbstractSeries::SeriesTypeScatter: return skPoint;
+    case QAbstractSeries::SeriesTypeArea: return skArea;
+    default: return skOther;
     }
 }
 
@@ -653,7 +647,7 @@ void CvSnmpOIDsChartControl::OnValuesReceived(OidDescriptor* table)
                 // A 32-bit counter that wrapped: the increase is the way up to 2^32 and on from 0.
                 sample = v >= prev ? double(v - prev) : double(v + 4294967296ull - prev);
             } else {
-                sample = double(v - prev);   // modulo 2^64: the true increase across a wrap
+                sample = double(v - prev); // modulo 2^64: the true increase across a wrap
             }
             previous_[size_t(i)] = v;
         } else {
@@ -765,4 +759,4 @@ void CvSnmpOIDsChartControl::onChartLayout(int chart)
             placePanel(c, c.panel->isHidden());
 }
 
-}  // namespace devlib
+} // namespace devlib

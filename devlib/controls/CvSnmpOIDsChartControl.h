@@ -150,4 +150,4 @@ private:
     std::unique_ptr<CvTimer> pollTimer_;
 };
 
-}  // namespace devlib
+} // namespace devlib

@@ -24,17 +24,13 @@
 namespace devlib {
 
 const MessageEntry kStatusLineTemplates[] = {
-    {1, "Get:[ERROR]."},
-    {2, "Set:[ERROR]."},
-    {3, "Request:[OIDSNAME]."},
-    {4, "Received at [TIME]."},
-    {0, ""},
+    {1, "Get:[ERROR]."}, {2, "Set:[ERROR]."}, {3, "Request:[OIDSNAME]."}, {4, "Received at [TIME]."}, {0, ""},
 };
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int32_t kNoSuchName = 2;   // the agent's error-status noSuchName
+constexpr int32_t kNoSuchName = 2; // the agent's error-status noSuchName
 
 // A signed decimal text as 64 bits (wrapping), as the original read such values.
 uint64_t readInt64Bits(const std::string& text)
@@ -245,9 +241,18 @@ void CvSnmpOIDsControl::OnRowReceived(OidDescriptor*) {}
 void CvSnmpOIDsControl::OnWalkDone(OidDescriptor*) {}
 void CvSnmpOIDsControl::OnApplied(OidDescriptor*) {}
 void CvSnmpOIDsControl::ShowStatus(uint32_t, const CvSnmpError&) {}
-bool CvSnmpOIDsControl::CanRefresh() { return true; }
-bool CvSnmpOIDsControl::CanApply() { return true; }
-bool CvSnmpOIDsControl::IsRowLimitReached(uint32_t, OidDescriptor*, int) { return false; }
+bool CvSnmpOIDsControl::CanRefresh()
+{
+    return true;
+}
+bool CvSnmpOIDsControl::CanApply()
+{
+    return true;
+}
+bool CvSnmpOIDsControl::IsRowLimitReached(uint32_t, OidDescriptor*, int)
+{
+    return false;
+}
 void CvSnmpOIDsControl::AfterResult(const CvSnmpError&) {}
 
 void CvSnmpOIDsControl::doMakeRequestIndex(std::string& out)
@@ -424,12 +429,8 @@ void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Call
 void CvSnmpOIDsControl::handle(Callback which, const CvSnmpError& result, OidDescriptor* table, uint8_t reread)
 {
     switch (which) {
-    case Callback::Get:
-        onGetResult(result, table);
-        break;
-    case Callback::GetNext:
-        onGetNextResult(result, table);
-        break;
+    case Callback::Get: onGetResult(result, table); break;
+    case Callback::GetNext: onGetNextResult(result, table); break;
     case Callback::Set: onSetResult(result, reread); break;
     }
 }
@@ -877,12 +878,8 @@ void CvSnmpOIDsControl::MakeInstanceSuffix(const OidDescriptor* table, int first
                 continue;
         } else {
             switch (row.type) {
-            case CV_TYPE_BOOL:
-                part = value == "true" ? "1" : "0";
-                break;
-            case CV_TYPE_OCTETS:
-                part = OctetsToIndexText(value);
-                break;
+            case CV_TYPE_BOOL: part = value == "true" ? "1" : "0"; break;
+            case CV_TYPE_OCTETS: part = OctetsToIndexText(value); break;
             case CV_TYPE_TIMETICKS: {
                 int32_t d = 0, h = 0, m = 0, s = 0;
                 TextToTimeTicksParts(value, d, h, m, s);
@@ -894,9 +891,7 @@ void CvSnmpOIDsControl::MakeInstanceSuffix(const OidDescriptor* table, int first
                 if (part.empty())
                     continue;
                 break;
-            case CV_TYPE_BINARY:
-                part = BinaryToIndexText(value);
-                break;
+            case CV_TYPE_BINARY: part = BinaryToIndexText(value); break;
             case CV_TYPE_INT64:
             case CV_TYPE_UINT64:
             case CV_TYPE_UINT64B: {
@@ -913,8 +908,7 @@ void CvSnmpOIDsControl::MakeInstanceSuffix(const OidDescriptor* table, int first
                 }
                 break;
             }
-            default:
-                part = value;
+            default: part = value;
             }
         }
         if (!out.empty())
@@ -1169,4 +1163,4 @@ void CvSnmpOIDsVisualControl::OnWaitTimer()
     }
 }
 
-}  // namespace devlib
+} // namespace devlib

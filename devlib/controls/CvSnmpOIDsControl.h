@@ -325,4 +325,4 @@ extern const MessageEntry kStatusLineTemplates[];
 // Processes pending messages; with `ms` > 0 goes on for `ms` milliseconds, asleep between them.
 void CvProcessMessages(uint32_t ms);
 
-}  // namespace devlib
+} // namespace devlib

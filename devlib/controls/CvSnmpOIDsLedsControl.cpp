@@ -46,8 +46,8 @@ void CvSnmpSVIOIDsLedsControl::paint(const LedRecord& led, plat::TColor colour)
     led.shape->show();
 }
 
-void CvSnmpSVIOIDsLedsControl::AddLed(int row, int byteIndex, plat::Shape* shape, uint8_t blinkMask,
-                                      uint8_t colourMask, const LedColor* colours)
+void CvSnmpSVIOIDsLedsControl::AddLed(int row, int byteIndex, plat::Shape* shape, uint8_t blinkMask, uint8_t colourMask,
+                                      const LedColor* colours)
 {
     LedRecord led;
     led.row = row;
@@ -99,8 +99,8 @@ int32_t CvSnmpSVIOIDsLedsControl::StopPolling()
     return Wait(1, 1);
 }
 
-void CvSnmpSVIOIDsLedsControl::LedState(int, uint8_t byte, bool& blink, plat::TColor& colour,
-                                        const LedColor* colours, uint8_t colourMask, uint8_t blinkMask)
+void CvSnmpSVIOIDsLedsControl::LedState(int, uint8_t byte, bool& blink, plat::TColor& colour, const LedColor* colours,
+                                        uint8_t colourMask, uint8_t blinkMask)
 {
     blink = blinkMask != 0 && (byte & blinkMask) == blinkMask;
     uint8_t v = byte & colourMask;
@@ -214,8 +214,7 @@ bool CvSnmpSVIOIDsLedsControl::BlinkStep(uint32_t count)
 
 CvSnmpSVIOIDsLedPanelsControl::CvSnmpSVIOIDsLedPanelsControl(QObject* owner, plat::Form* form)
     : CvSnmpSVIOIDsLedsControl(owner, form)
-{
-}
+{}
 
 void CvSnmpSVIOIDsLedPanelsControl::AddLedRow(int row, const std::string& byteIndexes, plat::Panel* panel, int left,
                                               int gap, plat::ShapeType shapeType, int width, int height,
@@ -237,4 +236,4 @@ void CvSnmpSVIOIDsLedPanelsControl::AddLedRow(int row, const std::string& byteIn
     }
 }
 
-}  // namespace devlib
+} // namespace devlib

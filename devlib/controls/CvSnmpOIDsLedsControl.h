@@ -94,4 +94,4 @@ private:
     std::vector<plat::Shape*> shapes_;
 };
 
-}  // namespace devlib
+} // namespace devlib

@@ -9,8 +9,7 @@ namespace devlib {
 
 CvSnmpOIDsListviewControl::CvSnmpOIDsListviewControl(QObject* owner, plat::Form* form)
     : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true, ActiveControlProfile().editRules))
-{
-}
+{}
 
 CvSnmpOIDsListviewControl::~CvSnmpOIDsListviewControl() = default;
 
@@ -48,7 +47,7 @@ void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* tabl
 }
 
 void CvSnmpOIDsListviewControl::AttachEditor(int row, QWidget* control, const std::vector<QWidget*>& further,
-                                            int panelEdits)
+                                             int panelEdits)
 {
     if (!Table() || row < 0 || row >= editors_.Rows())
         return;
@@ -325,4 +324,4 @@ void CvSnmpOIDsListviewControl::AfterResult(const CvSnmpError& result)
     }
 }
 
-}  // namespace devlib
+} // namespace devlib

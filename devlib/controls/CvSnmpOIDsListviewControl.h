@@ -76,4 +76,4 @@ private:
     std::string valueCaption_ = "Value";
 };
 
-}  // namespace devlib
+} // namespace devlib

@@ -8,8 +8,7 @@ namespace devlib {
 
 CvSnmpSVIOIDsEditsControl::CvSnmpSVIOIDsEditsControl(QObject* owner, plat::Form* form)
     : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true, ActiveControlProfile().editRules))
-{
-}
+{}
 
 CvSnmpSVIOIDsEditsControl::~CvSnmpSVIOIDsEditsControl() = default;
 
@@ -148,4 +147,4 @@ void CvSnmpSVIOIDsEditsControl::AfterResult(const CvSnmpError&)
     }
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -51,4 +51,4 @@ private:
     CvEditConstraint* rules_;
 };
 
-}  // namespace devlib
+} // namespace devlib

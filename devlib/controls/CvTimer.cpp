@@ -6,8 +6,7 @@ namespace {
 constexpr std::uintptr_t kTimerId = 1;
 }
 
-CvTimer::CvTimer(std::function<void()> onTick)
-    : onTick_(std::move(onTick))
+CvTimer::CvTimer(std::function<void()> onTick) : onTick_(std::move(onTick))
 {
     window_.setHandler([this](std::uint32_t msg, plat::WParam wParam, plat::LParam) -> plat::LResult {
         if (msg == plat::WM_TIMER && wParam == kTimerId && onTick_)
@@ -31,4 +30,4 @@ bool CvTimer::isActive() const
     return window_.timerActive(kTimerId);
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -28,4 +28,4 @@ private:
     uint32_t interval_ = 0;
 };
 
-}  // namespace devlib
+} // namespace devlib

@@ -326,8 +326,7 @@ std::string TimeTicksToText(uint32_t ticks)
     return TimeTicksToText(d, h, m, s);
 }
 
-bool TextToTimeTicksParts(const std::string& text, int32_t& days, int32_t& hours, int32_t& minutes,
-                          int32_t& seconds)
+bool TextToTimeTicksParts(const std::string& text, int32_t& days, int32_t& hours, int32_t& minutes, int32_t& seconds)
 {
     size_t d = text.find("days, ");
     if (d == std::string::npos)
@@ -418,4 +417,4 @@ int CountOptions(const OidLabel* table)
     return n;
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -124,14 +124,14 @@ private:
     struct Item {
         int32_t value = 0;
         const char* text = nullptr;
-        const char* key = nullptr;   // set for an entry with a text value
+        const char* key = nullptr; // set for an entry with a text value
     };
     const char* keep(const std::string& text);
     void rebuild();
     std::vector<Item> items_;
-    std::deque<std::string> texts_;                 // every text ever held; addresses never move
-    std::deque<std::vector<OidLabel>> tables_;      // the current table last, earlier ones kept
-    mutable bool handedOut_ = false;                // the current table was given to a caller
+    std::deque<std::string> texts_;            // every text ever held; addresses never move
+    std::deque<std::vector<OidLabel>> tables_; // the current table last, earlier ones kept
+    mutable bool handedOut_ = false;           // the current table was given to a caller
 };
 
 // Appends the pieces of `text` between separators to `out`, empty pieces included ("a,,b," gives
@@ -174,16 +174,14 @@ bool IsDottedQuad(const std::string& text, uint8_t ip[4] = nullptr);
 std::string TimeTicksToText(uint32_t days, uint32_t hours, uint32_t minutes, uint32_t seconds);
 std::string TimeTicksToText(uint32_t ticks);
 // Reads "<d>days, <h>:<m>:<s>"; false (nothing written) when the text is not in that form.
-bool TextToTimeTicksParts(const std::string& text, int32_t& days, int32_t& hours, int32_t& minutes,
-                          int32_t& seconds);
-uint32_t TimeTicksFromParts(int32_t days, int32_t hours, int32_t minutes, int32_t seconds,
-                            uint32_t* out = nullptr);
+bool TextToTimeTicksParts(const std::string& text, int32_t& days, int32_t& hours, int32_t& minutes, int32_t& seconds);
+uint32_t TimeTicksFromParts(int32_t days, int32_t hours, int32_t minutes, int32_t seconds, uint32_t* out = nullptr);
 void TimeTicksToParts(uint32_t ticks, uint32_t& days, uint32_t& hours, uint32_t& minutes, uint32_t& seconds);
 
 // Label look-ups; a null table behaves as a table without entries. Texts compare without regard to case.
 std::string LabelOfValue(const OidLabel* table, int32_t value);
 std::string LabelOfKey(const OidLabel* table, const std::string& key);
-int32_t ValueOfLabel(const OidLabel* table, const std::string& label);   // else the text read as atol does
+int32_t ValueOfLabel(const OidLabel* table, const std::string& label); // else the text read as atol does
 std::string KeyOfLabel(const OidLabel* table, const std::string& label);
 int IndexOfLabel(const OidLabel* table, const std::string& label);
 int CountOptions(const OidLabel* table);
@@ -197,4 +195,4 @@ int32_t AtolText(const std::string& text);
 bool ParseDecimal32(const std::string& text, uint32_t& value);
 bool ParseDecimal64(const std::string& text, uint64_t& value);
 
-}  // namespace devlib
+} // namespace devlib

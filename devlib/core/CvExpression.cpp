@@ -241,4 +241,4 @@ const char* MessageText(const MessageEntry* table, int32_t id)
     return e->text;
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -27,4 +27,4 @@ constexpr int32_t CV_MESSAGE_DEFAULT = 2147483647;
 // entry's text; otherwise the empty text of the end entry.
 const char* MessageText(const MessageEntry* table, int32_t id);
 
-}  // namespace devlib
+} // namespace devlib

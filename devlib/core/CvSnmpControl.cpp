@@ -105,9 +105,8 @@ void requestName(std::string& name, const OidDescriptor& row, const std::string&
 } // namespace
 
 CvSnmpControl::CvSnmpControl(const CvSessionTraits& traits)
-    : traits_(traits),
-      window_(std::make_unique<plat::MessageWindow>(
-          [this](uint32_t msg, plat::WParam w, plat::LParam l) { return Dispatch(msg, w, l); }))
+    : traits_(traits), window_(std::make_unique<plat::MessageWindow>(
+                           [this](uint32_t msg, plat::WParam w, plat::LParam l) { return Dispatch(msg, w, l); }))
 {
     if (traits_.startsTransport) {
         if (g_transportUsers++ == 0) {
@@ -300,10 +299,9 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
     return tag;
 }
 
-int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::string& index,
-                                           const std::string& subIndex, const std::string& selection,
-                                           uint16_t pduType, CvResultCallback callback, int32_t tag,
-                                           CvIndexDecoder decoder)
+int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::string& index, const std::string& subIndex,
+                                           const std::string& selection, uint16_t pduType, CvResultCallback callback,
+                                           int32_t tag, CvIndexDecoder decoder)
 {
     if (!table)
         return CVSNMP_NO_OID;
@@ -362,8 +360,8 @@ void CvSnmpControl::OnChunkResult(const CvSnmpError& result, OidDescriptor* tabl
     RestoreSelection(it->table, it->savedSelection);
     uint32_t id = 0;
     auto onChunk = [this](const CvSnmpError& r, OidDescriptor* t) { OnChunkResult(r, t); };
-    int32_t rc = SendRequest(it->table, it->index, it->subIndex, chunk, it->pduType, onChunk, it->tag, &id,
-                             it->decoder, true);
+    int32_t rc =
+        SendRequest(it->table, it->index, it->subIndex, chunk, it->pduType, onChunk, it->tag, &id, it->decoder, true);
     if (rc < 0) {
         CvSnmpError failed = result;
         failed.status = rc;
@@ -412,9 +410,7 @@ void CvSnmpControl::OnSnmpResponse(plat::WParam wParam, plat::LParam lParam)
         window_->send(CVM_SNMPRESULT, static_cast<plat::WParam>(traits_.parseErrorStatus), static_cast<uint32_t>(id));
         break;
     }
-    case CVSNMP_E_TIMEOUT:
-        window_->send(CVM_SNMPRESULT, CVSNMP_TIMEOUT, static_cast<uint32_t>(id));
-        break;
+    case CVSNMP_E_TIMEOUT: window_->send(CVM_SNMPRESULT, CVSNMP_TIMEOUT, static_cast<uint32_t>(id)); break;
     default:
         window_->send(CVM_SNMPRESULT, static_cast<plat::WParam>(traits_.unexpectedStatus), static_cast<uint32_t>(id));
         break;
@@ -663,4 +659,4 @@ const std::string& SessionDefaultWriteCommunity()
     return defaults().writeCommunity;
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -19,10 +19,10 @@
 
 namespace devlib {
 
-constexpr uint32_t CVM_SNMPRESULT = 33169;   // 0x8191, sent by the session to itself
+constexpr uint32_t CVM_SNMPRESULT = 33169; // 0x8191, sent by the session to itself
 constexpr uint32_t kDefaultTimeout = 1000;
 constexpr uint32_t kCloseWaitLimit = 30000;
-constexpr int CV_CLOSE_NONE = 0;              // the close action that keeps a form open
+constexpr int CV_CLOSE_NONE = 0; // the close action that keeps a form open
 
 // The result of one request, valid during the callback only.
 struct CvSnmpError {
@@ -109,8 +109,8 @@ public:
                         uint32_t* requestId = nullptr, CvIndexDecoder decoder = {}, bool keepSelection = false);
     // One request per data row (with the index rows before it); one result at the end.
     int32_t SendRequestInChunks(OidDescriptor* table, const std::string& index, const std::string& subIndex,
-                                const std::string& selection, uint16_t pduType, CvResultCallback callback,
-                                int32_t tag, CvIndexDecoder decoder = {});
+                                const std::string& selection, uint16_t pduType, CvResultCallback callback, int32_t tag,
+                                CvIndexDecoder decoder = {});
     void RegisterTable(OidDescriptor* table);
 
     // The parent form's close hook: calls the handler that was there before, then, unless the
@@ -176,4 +176,4 @@ const std::string& SessionDefaultAgent();
 const std::string& SessionDefaultReadCommunity();
 const std::string& SessionDefaultWriteCommunity();
 
-}  // namespace devlib
+} // namespace devlib

@@ -43,4 +43,4 @@ std::string CvIni::ReadString(const std::string& section, const std::string& key
     return value.empty() ? def : value;
 }
 
-}  // namespace devlib
+} // namespace devlib

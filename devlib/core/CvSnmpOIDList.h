@@ -25,7 +25,7 @@ public:
 
 private:
     std::vector<OidDescriptor> rows_;
-    std::deque<std::string> texts_;   // OID texts and names; a deque keeps them in place
+    std::deque<std::string> texts_; // OID texts and names; a deque keeps them in place
 };
 
 // A small reader of INI files: values are trimmed of blanks and control characters; an absent or
@@ -40,4 +40,4 @@ private:
     std::string fileName_;
 };
 
-}  // namespace devlib
+} // namespace devlib

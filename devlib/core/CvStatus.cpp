@@ -169,4 +169,4 @@ std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32
     return kUnexpectedStatusText;
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -15,7 +15,7 @@ constexpr int CVSNMP_E_TRAPFILTER = 212;
 constexpr int CVSNMP_E_TIMEOUT = 4203;
 constexpr int CVSNMP_E_NOREPLY = 4205;
 constexpr int CVSNMP_E_NOWINDOW = 4208;
-constexpr int CVSNMP_E_TRAPSDROPPED = 4210;   // 1625 to a trap window: lParam = its traps dropped so far
+constexpr int CVSNMP_E_TRAPSDROPPED = 4210; // 1625 to a trap window: lParam = its traps dropped so far
 constexpr int CVSNMP_E_WINSOCK = 8123;
 
 // Results of the request calls.
@@ -72,14 +72,14 @@ extern const StatusTextEntry kManagerStatusTexts[];
 // The rows every table of the library ends with: the answers 6001 to 6004, the record's statuses
 // and the results of the request calls.
 extern const StatusTextEntry kCommonStatusTexts[];
-extern const char* const kUnexpectedStatusText;   // every code a table doesn't list
-extern const char* const kSocketErrorText;        // -3, a request that could not be sent
-extern const char* const kNoNewRowText;           // CVSNMP_NO_NEW_ROW
-extern const char* const kNoRowSelectedText;      // CVSNMP_NO_ROW_SELECTED
-extern const char* const kIncompleteIndexText;    // CVSNMP_INCOMPLETE_INDEX
-extern const char* const kReadFailedText;         // CVSNMP_READ_FAILED
-extern const char* const kNoValueKnownText;       // CVSNMP_NO_VALUE_KNOWN
-extern const char* const kFieldsWithheldText;     // CVSNMP_FIELDS_WITHHELD
+extern const char* const kUnexpectedStatusText; // every code a table doesn't list
+extern const char* const kSocketErrorText;      // -3, a request that could not be sent
+extern const char* const kNoNewRowText;         // CVSNMP_NO_NEW_ROW
+extern const char* const kNoRowSelectedText;    // CVSNMP_NO_ROW_SELECTED
+extern const char* const kIncompleteIndexText;  // CVSNMP_INCOMPLETE_INDEX
+extern const char* const kReadFailedText;       // CVSNMP_READ_FAILED
+extern const char* const kNoValueKnownText;     // CVSNMP_NO_VALUE_KNOWN
+extern const char* const kFieldsWithheldText;   // CVSNMP_FIELDS_WITHHELD
 
 // The message for a status of a request over `descriptors` whose failing row is `row`.
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,
@@ -101,4 +101,4 @@ std::string AnsweredTypeNote(int32_t status, int32_t row, const OidDescriptor* d
 // The same for several rows: each answered type once, in the order of the rows.
 std::string AnsweredTypeNote(int32_t status, const std::vector<int>& rows, const OidDescriptor* descriptors);
 
-}  // namespace devlib
+} // namespace devlib

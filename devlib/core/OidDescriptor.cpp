@@ -89,14 +89,12 @@ bool IsCarriedRow(const OidDescriptor& row, uint16_t pduType)
         return false;
     switch (pduType) {
     case SNMP_PDU_GET:
-    case SNMP_PDU_GETNEXT:
-        return (row.access & CV_ACCESS_READ) != 0;
+    case SNMP_PDU_GETNEXT: return (row.access & CV_ACCESS_READ) != 0;
     case SNMP_PDU_SET:
     case SNMP_PDU_SET_STORE:
         // A row without a known value is not written.
         return (row.access & CV_ACCESS_WRITE) != 0 && RowValueKnown(row);
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -315,9 +313,7 @@ int valueToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport su
             return CVSNMP_BAD_VALUE_TYPE;
         setText(row.value, MacToText(v.data()));
         return 0;
-    case CV_TYPE_BINARY:
-        setText(row.value, BinaryToHexText(v.data(), v.size()));
-        return 0;
+    case CV_TYPE_BINARY: setText(row.value, BinaryToHexText(v.data(), v.size())); return 0;
     case CV_TYPE_INT64:
     case CV_TYPE_UINT64:
     case CV_TYPE_UINT64B: {
@@ -337,8 +333,7 @@ int valueToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport su
         setText(row.value, sixtyFourBitText(row.type, octets));
         return 0;
     }
-    default:
-        return CVSNMP_BAD_VALUE_TYPE;
+    default: return CVSNMP_BAD_VALUE_TYPE;
     }
 }
 
@@ -427,8 +422,7 @@ void DecodeIndexValue(OidDescriptor& row, std::string& instance, DisplayTypeSupp
         k = 8;
         break;
     }
-    default:
-        return;
+    default: return;
     }
     CvNumList<uint32_t> rest;
     for (size_t i = k; i < n.size(); ++i)
@@ -543,4 +537,4 @@ std::string BinaryToIndexText(const std::string& hex)
     return s;
 }
 
-}  // namespace devlib
+} // namespace devlib

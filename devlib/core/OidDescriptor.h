@@ -124,4 +124,4 @@ std::string OctetsToIndexText(const std::string& text);
 std::string MacToIndexText(const std::string& text);
 std::string BinaryToIndexText(const std::string& hex);
 
-}  // namespace devlib
+} // namespace devlib

@@ -149,8 +149,8 @@ int SnmpPduAddIntVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count
     return 1;
 }
 
-int SnmpPduAddOctetsVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag,
-                            const uint8_t* bytes, size_t length)
+int SnmpPduAddOctetsVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag, const uint8_t* bytes,
+                            size_t length)
 {
     if (length > 65535)
         return 0;
@@ -162,8 +162,8 @@ int SnmpPduAddOctetsVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t co
     return 1;
 }
 
-int SnmpPduAddOidVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag,
-                         const uint32_t* value, uint16_t valueCount)
+int SnmpPduAddOidVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag, const uint32_t* value,
+                         uint16_t valueCount)
 {
     SnmpVarBind* vb = nextSlot(b, name, count, tag);
     if (!vb)
@@ -191,7 +191,7 @@ namespace {
 // copied or allocated. Each step is false when the buffer has no room left.
 struct BackWriter {
     uint8_t* start;
-    uint8_t* front;   // the octets written are [front, end of buffer)
+    uint8_t* front; // the octets written are [front, end of buffer)
 
     bool byte(uint8_t b)
     {
@@ -286,22 +286,14 @@ bool encodeVarBind(const SnmpVarBind& vb, BackWriter& w)
     const uint8_t* end = w.front;
     bool ok = false;
     switch (vb.tag) {
-    case SNMP_TAG_INTEGER:
-        ok = vb.value.size() == 4 && w.signedInt(vb.tag, vb.intValue());
-        break;
+    case SNMP_TAG_INTEGER: ok = vb.value.size() == 4 && w.signedInt(vb.tag, vb.intValue()); break;
     case SNMP_TAG_COUNTER:
     case SNMP_TAG_GAUGE:
-    case SNMP_TAG_TIMETICKS:
-        ok = vb.value.size() == 4 && w.unsignedInt(vb.tag, vb.intValue());
-        break;
+    case SNMP_TAG_TIMETICKS: ok = vb.value.size() == 4 && w.unsignedInt(vb.tag, vb.intValue()); break;
     case SNMP_TAG_OCTETS:
     case SNMP_TAG_IPADDRESS:
-    case SNMP_TAG_OPAQUE:
-        ok = w.bytes(vb.value.data(), vb.value.size()) && w.header(vb.tag, vb.value.size());
-        break;
-    case SNMP_TAG_NULL:
-        ok = w.header(SNMP_TAG_NULL, 0);
-        break;
+    case SNMP_TAG_OPAQUE: ok = w.bytes(vb.value.data(), vb.value.size()) && w.header(vb.tag, vb.value.size()); break;
+    case SNMP_TAG_NULL: ok = w.header(SNMP_TAG_NULL, 0); break;
     case SNMP_TAG_OID: {
         const uint8_t* value = vb.value.data();
         ok = w.oid(vb.value.size() / 4, [value](size_t i) {
@@ -311,11 +303,9 @@ bool encodeVarBind(const SnmpVarBind& vb, BackWriter& w)
         });
         break;
     }
-    default:
-        break;
+    default: break;
     }
-    return ok && w.oid(vb.nameLength, [&vb](size_t i) { return vb.name[i]; })
-           && w.header(0x30, size_t(end - w.front));
+    return ok && w.oid(vb.nameLength, [&vb](size_t i) { return vb.name[i]; }) && w.header(0x30, size_t(end - w.front));
 }
 
 } // namespace
@@ -334,9 +324,9 @@ int EncodeSnmpMessage(const SnmpRequestHeader* header, const SnmpPdu* pdu, uint8
             return CVSNMP_E_VARBIND;
     }
     const size_t listLength = size_t(out + capacity - w.front);
-    if (!w.header(0x30, listLength) || !w.signedInt(SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->errorIndex))
-        || !w.signedInt(SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->errorStatus))
-        || !w.signedInt(SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->requestId)))
+    if (!w.header(0x30, listLength) || !w.signedInt(SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->errorIndex)) ||
+        !w.signedInt(SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->errorStatus)) ||
+        !w.signedInt(SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->requestId)))
         return CVSNMP_E_TOOBIG;
     const size_t pduLength = size_t(out + capacity - w.front);
     if (!w.header(static_cast<uint8_t>(pdu->type & 0xFF), pduLength))
@@ -345,9 +335,9 @@ int EncodeSnmpMessage(const SnmpRequestHeader* header, const SnmpPdu* pdu, uint8
     size_t communityLength = strnlen(header->community, sizeof header->community - 1);
     communityLength = std::min<size_t>(communityLength, header->communityLength);
     static constexpr uint8_t kVersion1[] = {0x02, 0x01, 0x00};
-    if (!w.bytes(reinterpret_cast<const uint8_t*>(header->community), communityLength)
-        || !w.header(SNMP_TAG_OCTETS, communityLength) || !w.bytes(kVersion1, sizeof kVersion1)
-        || !w.header(0x30, size_t(out + capacity - w.front)))
+    if (!w.bytes(reinterpret_cast<const uint8_t*>(header->community), communityLength) ||
+        !w.header(SNMP_TAG_OCTETS, communityLength) || !w.bytes(kVersion1, sizeof kVersion1) ||
+        !w.header(0x30, size_t(out + capacity - w.front)))
         return CVSNMP_E_TOOBIG;
 
     const size_t total = size_t(out + capacity - w.front);
@@ -618,8 +608,8 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
     };
 
     if (trap) {
-        if (!r.element(tag, start, len) || tag != SNMP_TAG_OID
-            || !r.oid(start, len, pdu->enterprise, pdu->enterpriseLength))
+        if (!r.element(tag, start, len) || tag != SNMP_TAG_OID ||
+            !r.oid(start, len, pdu->enterprise, pdu->enterpriseLength))
             return fail(CVSNMP_E_ENTERPRISE, SnmpDecodeStep::TrapField);
         if (!r.element(tag, start, len) || tag != SNMP_TAG_IPADDRESS || len != 4)
             return fail(CVSNMP_E_AGENTADDR, SnmpDecodeStep::TrapField);
@@ -657,7 +647,7 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         return fail(CVSNMP_E_PDUHEADER, SnmpDecodeStep::VarBindListHeader);
     Reader list = r.sub(start, len);
     size_t index = 0;
-    SnmpVarBind surplus;   // surplus varbinds of a trap are checked but not kept
+    SnmpVarBind surplus; // surplus varbinds of a trap are checked but not kept
     while (!list.atEnd()) {
         if (!list.element(tag, start, len) || tag != 0x30)
             return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
@@ -773,4 +763,4 @@ std::string SubidsToText(const uint32_t* subids, size_t count)
     return s;
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -31,7 +31,7 @@ constexpr uint16_t SNMP_PDU_GETNEXT = 161;
 constexpr uint16_t SNMP_PDU_RESPONSE = 162;
 constexpr uint16_t SNMP_PDU_SET = 163;
 constexpr uint16_t SNMP_PDU_TRAP = 164;
-constexpr uint16_t SNMP_PDU_SET_STORE = 165;  // a Set whose answer values are stored back into the rows
+constexpr uint16_t SNMP_PDU_SET_STORE = 165; // a Set whose answer values are stored back into the rows
 
 constexpr int kMaxSubIds = 64;            // sub-identifiers of any OID
 constexpr uint32_t kMaxSubId = 268435455; // largest sub-identifier accepted on receive (2^28 - 1)
@@ -226,8 +226,8 @@ struct SnmpVarBind {
 
     uint16_t valueLength() const { return static_cast<uint16_t>(value.size()); }
     bool hasValue() const { return !value.empty(); }
-    uint32_t intValue() const;                 // the 4-octet value (0 without one)
-    std::vector<uint32_t> oidValue() const;    // the sub-identifiers of an OID value
+    uint32_t intValue() const;              // the 4-octet value (0 without one)
+    std::vector<uint32_t> oidValue() const; // the sub-identifiers of an OID value
     void setInt(uint32_t v);
     void setOid(const uint32_t* subids, size_t count);
 
@@ -256,12 +256,12 @@ struct SnmpSubidBuffer {
 };
 
 struct SnmpPdu {
-    sockaddr_in agent{};       // destination of a request; sender of a decoded answer
+    sockaddr_in agent{}; // destination of a request; sender of a decoded answer
     uint16_t type = 0;
     int32_t requestId = 0;
     int32_t errorStatus = 0;
     int32_t errorIndex = 0;
-    SnmpSubidBuffer enterprise;   // Trap only
+    SnmpSubidBuffer enterprise; // Trap only
     uint16_t enterpriseLength = 0;
     uint8_t trapAgent[4] = {};
     uint16_t trapAgentLength = 0;
@@ -285,10 +285,10 @@ struct SnmpPduBuilder {
 struct SnmpRequestHeader {
     char community[kCommunityBuffer] = {};
     uint16_t communityLength = 0;
-    int16_t broadcast = -1;    // -2 broadcast, -1 ordinary request, 0 stored trap
-    uint32_t timeout = 1000;   // ms
-    intptr_t session = 0;      // tells the sending program's sessions apart for _OVSnmpDone
-    intptr_t owner = 0;        // window told about the answer or the time-out
+    int16_t broadcast = -1;  // -2 broadcast, -1 ordinary request, 0 stored trap
+    uint32_t timeout = 1000; // ms
+    intptr_t session = 0;    // tells the sending program's sessions apart for _OVSnmpDone
+    intptr_t owner = 0;      // window told about the answer or the time-out
 };
 
 constexpr int16_t kBroadcastRequest = -2;
@@ -300,10 +300,10 @@ constexpr int16_t kOrdinaryRequest = -1;
 int SnmpPduCreate(SnmpPduBuilder* b, const uint8_t address[4], uint16_t count, uint16_t type);
 int SnmpPduSetCommunity(SnmpPduBuilder* b, const char* text);
 int SnmpPduAddIntVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag, uint32_t value);
-int SnmpPduAddOctetsVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag,
-                            const uint8_t* bytes, size_t length);
-int SnmpPduAddOidVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag,
-                         const uint32_t* value, uint16_t valueCount);
+int SnmpPduAddOctetsVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag, const uint8_t* bytes,
+                            size_t length);
+int SnmpPduAddOidVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag, const uint32_t* value,
+                         uint16_t valueCount);
 int SnmpPduAddNullVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count);
 void SnmpPduFree(SnmpPdu* pdu);
 // The default read community: empty until the program sets it at start-up from its settings.
@@ -312,7 +312,7 @@ void SnmpSetDefaultReadCommunity(const std::string& community);
 
 // Request ids: one process-wide 32-bit counter; 0 is never used.
 uint32_t SnmpNextRequestId();
-uint32_t SnmpTakeRequestId();              // advances the counter and returns the new id
+uint32_t SnmpTakeRequestId(); // advances the counter and returns the new id
 void SnmpSetRequestIdCounter(uint32_t value);
 
 // What the decoder does with a varbind value of a type SNMPv1 does not have (a Counter64, an
@@ -329,7 +329,7 @@ int32_t SnmpPeekRequestId(const uint8_t* data, size_t length);
 bool SnmpPeekMessage(const uint8_t* data, size_t length, int32_t* requestId, uint8_t* pduTag);
 
 // Helpers for the session and the tests.
-bool OidTextToSubids(const std::string& text, std::vector<uint32_t>& out);  // strict dotted decimal
+bool OidTextToSubids(const std::string& text, std::vector<uint32_t>& out); // strict dotted decimal
 std::string SubidsToText(const uint32_t* subids, size_t count);
 
-}  // namespace devlib
+} // namespace devlib

@@ -22,8 +22,8 @@ namespace {
 struct TrapFilter {
     intptr_t window = 0;
     std::vector<uint32_t> prefix;
-    size_t stored = 0;      // traps of this window waiting to be fetched
-    uint64_t dropped = 0;   // traps of this window dropped for a full queue
+    size_t stored = 0;    // traps of this window waiting to be fetched
+    uint64_t dropped = 0; // traps of this window dropped for a full queue
 };
 
 // A received trap until it is fetched: the datagram as it came, decoded again when fetched, so
@@ -40,15 +40,15 @@ struct Transport {
     uint16_t refCount = 0;
     std::unique_ptr<plat::MessageWindow> window;
     int requestSocket = -1;
-    int broadcastOn = -1;    // the request socket's SO_BROADCAST as last set (-1 not yet)
+    int broadcastOn = -1; // the request socket's SO_BROADCAST as last set (-1 not yet)
     int trapSocket = -1;
     uint16_t trapRefCount = 0;
     std::list<SnmpPendingRequest> pending;
     std::list<TrapFilter> filters;
-    std::deque<StoredTrap> traps;   // oldest first
+    std::deque<StoredTrap> traps; // oldest first
     size_t trapBytes = 0;
     uint64_t trapsDropped = 0;
-    SnmpPdu trapScratch;            // every received trap is decoded here first
+    SnmpPdu trapScratch; // every received trap is decoded here first
     // Senders of answers that did not decode, oldest first, until their owners take them.
     std::deque<std::pair<int32_t, sockaddr_in>> malformed;
     uint8_t buffer[kMaxDatagramSize];
@@ -477,8 +477,7 @@ plat::LResult hiddenWindowProc(uint32_t msg, plat::WParam wParam, plat::LParam)
         if (T().trapSocket >= 0)
             receiveTrap();
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -572,8 +571,8 @@ int32_t _OVSnmpSend(const SnmpRequestHeader* header, SnmpPdu* pdu)
     sockaddr_in to = pdu->agent;
     to.sin_family = AF_INET;
     to.sin_port = htons(kAgentPort);
-    if (::sendto(t.requestSocket, t.buffer, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
-        != static_cast<ssize_t>(length))
+    if (::sendto(t.requestSocket, t.buffer, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) !=
+        static_cast<ssize_t>(length))
         return -1;
     SnmpPendingRequest entry;
     entry.header = *header;
@@ -657,8 +656,8 @@ int32_t _OVSnmpTrapInit(intptr_t window, const uint32_t* prefix, uint16_t length
         any.sin_family = AF_INET;
         any.sin_port = htons(kTrapPort);
         any.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0
-            || !t.window->asyncSelect(fd, CVM_TRAPSOCKET, plat::FD_READ)) {
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 ||
+            !t.window->asyncSelect(fd, CVM_TRAPSOCKET, plat::FD_READ)) {
             if (fd >= 0)
                 ::close(fd);
             return CVSNMP_E_WINSOCK;
@@ -774,4 +773,4 @@ bool SnmpTakeMalformedSender(int32_t requestId, sockaddr_in* sender)
     return true;
 }
 
-}  // namespace devlib
+} // namespace devlib

@@ -17,10 +17,10 @@
 namespace devlib {
 
 // Window messages.
-constexpr uint32_t CVM_SNMPSOCKET = 1025;   // request socket readable (hidden window)
-constexpr uint32_t CVM_TRAPSOCKET = 1026;   // trap socket readable (hidden window)
-constexpr uint32_t CVM_SNMPREPLY = 1624;    // to a request's owner: wParam 0 / 139 / 4203, lParam request id
-constexpr uint32_t CVM_SNMPTRAP = 1625;     // to a trap filter's window: wParam 0, lParam id of the stored trap
+constexpr uint32_t CVM_SNMPSOCKET = 1025; // request socket readable (hidden window)
+constexpr uint32_t CVM_TRAPSOCKET = 1026; // trap socket readable (hidden window)
+constexpr uint32_t CVM_SNMPREPLY = 1624;  // to a request's owner: wParam 0 / 139 / 4203, lParam request id
+constexpr uint32_t CVM_SNMPTRAP = 1625;   // to a trap filter's window: wParam 0, lParam id of the stored trap
 constexpr uintptr_t CV_SNMP_TIMER = 258;
 constexpr unsigned kSnmpTimerPeriod = 20; // the scan's period under a test's manual clock
 constexpr uint16_t kAgentPort = 161;
@@ -36,12 +36,12 @@ constexpr size_t kMaxStoredTraps = 10000;
 // One request sent and not yet finished (or a stored trap).
 struct SnmpPendingRequest {
     SnmpRequestHeader header;
-    SnmpPdu pdu;                    // request copy without value memory; the answer is decoded into it
+    SnmpPdu pdu; // request copy without value memory; the answer is decoded into it
     // Broadcast requests: every answer in arrival order until fetched (a list: an ordinary request,
     // which never holds one, allocates nothing for it).
     std::list<SnmpPdu> answers;
-    std::vector<uint8_t> datagram;  // the encoded request
-    uint64_t deadline = 0;          // monotonic ms
+    std::vector<uint8_t> datagram; // the encoded request
+    uint64_t deadline = 0;         // monotonic ms
     bool answered = false;
 };
 
@@ -86,11 +86,11 @@ intptr_t SnmpModuleInstance();
 // For tests and diagnostics.
 size_t SnmpPendingCount();
 struct SnmpTrapQueueState {
-    size_t stored = 0;     // traps waiting to be fetched
-    size_t bytes = 0;      // memory they hold
-    uint64_t dropped = 0;  // traps dropped for a full queue since the transport started
+    size_t stored = 0;    // traps waiting to be fetched
+    size_t bytes = 0;     // memory they hold
+    uint64_t dropped = 0; // traps dropped for a full queue since the transport started
 };
 SnmpTrapQueueState SnmpTrapQueue();
 intptr_t SnmpTransportWindow();
 
-}  // namespace devlib
+} // namespace devlib

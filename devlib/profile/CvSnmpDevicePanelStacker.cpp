@@ -92,7 +92,7 @@ void CvSnmpDevicePanelStacker::ReadLedControls()
         if (!leds)
             continue;
         if (leds->Wait(0, 0) == CV_STATE_BUSY)
-            return;   // this panel and the later ones wait for the next tick
+            return; // this panel and the later ones wait for the next tick
         leds->Refresh(1);
     }
 }
@@ -144,4 +144,4 @@ void CvSnmpDevicePanelStacker::Clear()
     }
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

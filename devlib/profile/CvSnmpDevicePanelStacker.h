@@ -23,8 +23,8 @@ namespace vsm9000 {
 
 struct PanelEntry {
     uint32_t key = 0;
-    QPointer<plat::Form> form;                            // freed by Clear
-    QPointer<devlib::CvSnmpSVIOIDsLedsControl> leds;      // the form's; may be absent
+    QPointer<plat::Form> form;                       // freed by Clear
+    QPointer<devlib::CvSnmpSVIOIDsLedsControl> leds; // the form's; may be absent
 };
 
 class CvSnmpDevicePanelStacker : public QObject {
@@ -35,8 +35,7 @@ public:
 
     // Adds the panel (an entry with an equal key goes after the others) and stacks the column
     // again; returns its height. A non-empty instance text becomes the LED control's instance.
-    int AddPanel(uint32_t key, plat::Form* form, devlib::CvSnmpSVIOIDsLedsControl* leds,
-                 const std::string& instance);
+    int AddPanel(uint32_t key, plat::Form* form, devlib::CvSnmpSVIOIDsLedsControl* leds, const std::string& instance);
     // Reads every LED control at once and then every `pollMs`; after each pass the blink timer
     // runs every `blinkMs` until every control has done `blinkCount` steps.
     void StartPolling(uint32_t pollMs, uint32_t blinkMs, uint32_t blinkCount);
@@ -66,4 +65,4 @@ private:
     uint32_t blinkCount_ = 6;
 };
 
-}  // namespace vsm9000
+} // namespace vsm9000

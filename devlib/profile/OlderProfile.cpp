@@ -30,11 +30,7 @@ const StatusTextEntry kOlderStatusTexts[] = {
 // "Get: Ok!. Request:Port Error. Received at 10:15:30 AM": blanks after the colons, ". " between
 // the parts and no closing dot.
 const MessageEntry kOlderStatusLines[] = {
-    {1, "Get: [ERROR]. "},
-    {2, "Set: [ERROR]. "},
-    {3, "Request:[OIDSNAME]. "},
-    {4, "Received at [TIME]"},
-    {0, ""},
+    {1, "Get: [ERROR]. "}, {2, "Set: [ERROR]. "}, {3, "Request:[OIDSNAME]. "}, {4, "Received at [TIME]"}, {0, ""},
 };
 
 const MessageEntry kOlderEditMessages[] = {
@@ -63,7 +59,7 @@ CvSessionTraits makeTraits()
     t.parseErrorStatus = kOlderUnexpected;
     t.unexpectedStatus = kOlderUnexpected;
     t.badReceiveStatus = kOlderBadReceive;
-    t.closeWaitLimitMs = 0;   // every request ends by answer, time-out or failure
+    t.closeWaitLimitMs = 0; // every request ends by answer, time-out or failure
     t.types = DisplayTypeSupport{false};
     t.statusLines = kOlderStatusLines;
     t.storeAnswerReportedAsRead = true;
@@ -117,25 +113,16 @@ void OlderSnmpSession::IndexToValue(OidDescriptor& row, std::string& instance)
 std::string OlderDecodeStepText(SnmpDecodeStep step)
 {
     switch (step) {
-    case SnmpDecodeStep::MessageHeader:
-        return "auth parse failed!";
-    case SnmpDecodeStep::Version:
-        return "snmp version mismatch!";
-    case SnmpDecodeStep::PduHeader:
-        return "asn parse header!";
-    case SnmpDecodeStep::RequestId:
-        return "requid parse failed!";
-    case SnmpDecodeStep::ErrorStatus:
-        return "error status parse failed!";
-    case SnmpDecodeStep::ErrorIndex:
-        return "error index parse failed!";
+    case SnmpDecodeStep::MessageHeader: return "auth parse failed!";
+    case SnmpDecodeStep::Version: return "snmp version mismatch!";
+    case SnmpDecodeStep::PduHeader: return "asn parse header!";
+    case SnmpDecodeStep::RequestId: return "requid parse failed!";
+    case SnmpDecodeStep::ErrorStatus: return "error status parse failed!";
+    case SnmpDecodeStep::ErrorIndex: return "error index parse failed!";
     case SnmpDecodeStep::VarBind:
-    case SnmpDecodeStep::TooManyVarBinds:
-        return "snmp var parse failed!";
-    case SnmpDecodeStep::ValueType:
-        return "unknown type!";
-    default:
-        return {};
+    case SnmpDecodeStep::TooManyVarBinds: return "snmp var parse failed!";
+    case SnmpDecodeStep::ValueType: return "unknown type!";
+    default: return {};
     }
 }
 
@@ -164,10 +151,8 @@ void AddOlderRowRule(CvEditConstraint& rules, const OidDescriptor& row, const st
         break;
     case CV_TYPE_INT64:
     case CV_TYPE_UINT64:
-    case CV_TYPE_UINT64B:
-        return;
-    default:
-        break;
+    case CV_TYPE_UINT64B: return;
+    default: break;
     }
     AddLibraryRowRule(rules, row, editors, length, minimum, maximum, false);
 }
@@ -198,9 +183,8 @@ bool OlderExpressionResult(const std::string& typeName, uint8_t displayType, boo
     case CV_TYPE_GAUGE:
         out = selector == 1 ? asSigned() : selector == 3 ? plat::FloatToStr(value) : asUnsigned();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -47,4 +47,4 @@ void AddOlderRowRule(devlib::CvEditConstraint& rules, const devlib::OidDescripto
 bool OlderExpressionResult(const std::string& typeName, uint8_t displayType, bool writeSide, double value,
                            std::string& out);
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -74,9 +74,10 @@ TEST(Codec, GetOfSysDescrEncodesToTheExpectedOctets)
     ASSERT_EQ(1, SnmpPduAddNullVarBind(&r.builder, name, 9));
     Bytes out;
     ASSERT_EQ(0, r.encode(out));
-    Bytes expected = cat({{0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06}, kPublic,
-                          {0xA0, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x0E, 0x30, 0x0C,
-                           0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00, 0x05, 0x00}});
+    Bytes expected = cat({{0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06},
+                          kPublic,
+                          {0xA0, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x0E, 0x30,
+                           0x0C, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00, 0x05, 0x00}});
     EXPECT_EQ(expected, out);
 }
 
@@ -103,7 +104,10 @@ TEST(Codec, SubIdentifiersEncodeInBase128)
     struct Case {
         uint32_t subid;
         Bytes octets;
-    } cases[] = {{32473, {0x81, 0xFD, 0x59}}, {128, {0x81, 0x00}}, {127, {0x7F}}, {0, {0x00}},
+    } cases[] = {{32473, {0x81, 0xFD, 0x59}},
+                 {128, {0x81, 0x00}},
+                 {127, {0x7F}},
+                 {0, {0x00}},
                  {4294967295u, {0x8F, 0xFF, 0xFF, 0xFF, 0x7F}}};
     for (const Case& c : cases) {
         Request r(SNMP_PDU_GET, 1);
@@ -163,34 +167,34 @@ TEST(Codec, LongVarBindListsGetTwoAndThreeLengthOctets)
 TEST(Codec, EncodingFailures)
 {
     const uint32_t name[] = {1, 3, 6, 1};
-    {   // a tag the encoder doesn't know
+    { // a tag the encoder doesn't know
         Request r(SNMP_PDU_SET, 1);
         SnmpPduAddIntVarBind(&r.builder, name, 4, 7, 5);
         Bytes out;
         EXPECT_EQ(CVSNMP_E_VARBIND, r.encode(out));
     }
-    {   // an integer value that isn't 4 octets
+    { // an integer value that isn't 4 octets
         Request r(SNMP_PDU_SET, 1);
         const uint8_t two[2] = {1, 2};
         SnmpPduAddOctetsVarBind(&r.builder, name, 4, SNMP_TAG_INTEGER, two, 2);
         Bytes out;
         EXPECT_EQ(CVSNMP_E_VARBIND, r.encode(out));
     }
-    {   // varbinds beyond the message capacity
+    { // varbinds beyond the message capacity
         Request r(SNMP_PDU_SET, 1);
         Bytes big(8160, 'x');
         SnmpPduAddOctetsVarBind(&r.builder, name, 4, SNMP_TAG_OCTETS, big.data(), big.size());
         Bytes out;
         EXPECT_EQ(CVSNMP_E_VARBIND, r.encode(out));
     }
-    {   // varbinds that fit, but not with the headers
+    { // varbinds that fit, but not with the headers
         Request r(SNMP_PDU_SET, 1);
         Bytes big(8140, 'x');
         SnmpPduAddOctetsVarBind(&r.builder, name, 4, SNMP_TAG_OCTETS, big.data(), big.size());
         Bytes out;
         EXPECT_EQ(CVSNMP_E_TOOBIG, r.encode(out));
     }
-    {   // a request OID whose contents pass 64 octets
+    { // a request OID whose contents pass 64 octets
         Request r(SNMP_PDU_GET, 1);
         std::vector<uint32_t> longName(40, 300000);
         longName[0] = 1;
@@ -235,10 +239,10 @@ TEST(Codec, IntegersAtTheEdgesOfTheirTypesDecodeAsBefore)
         Bytes value;
         uint32_t expected;
     } cases[] = {
-        {{0x41, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 4294967295u},   // Counter 2^32 - 1 as BER writes it
-        {{0x41, 0x04, 0xFF, 0xFF, 0xFF, 0xFF}, 4294967295u},         // ... and as some agents write it
+        {{0x41, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 4294967295u}, // Counter 2^32 - 1 as BER writes it
+        {{0x41, 0x04, 0xFF, 0xFF, 0xFF, 0xFF}, 4294967295u},       // ... and as some agents write it
         {{0x42, 0x05, 0x00, 0x80, 0x00, 0x00, 0x00}, 0x80000000u},
-        {{0x02, 0x04, 0x80, 0x00, 0x00, 0x00}, 0x80000000u},         // INTEGER -2^31
+        {{0x02, 0x04, 0x80, 0x00, 0x00, 0x00}, 0x80000000u}, // INTEGER -2^31
         {{0x02, 0x04, 0x7F, 0xFF, 0xFF, 0xFF}, 0x7FFFFFFFu},
         {{0x02, 0x01, 0xFF}, 0xFFFFFFFFu},
         {{0x43, 0x01, 0x00}, 0u},
@@ -253,7 +257,8 @@ TEST(Codec, IntegersAtTheEdgesOfTheirTypesDecodeAsBefore)
     // Request ids at the ends of their range.
     for (uint32_t id : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
         Bytes ids{0x02, 0x04, uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
-        Bytes pduBody = cat({ids, {0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, varbind(kSysDescrOid, {0x05, 0x00}))});
+        Bytes pduBody =
+            cat({ids, {0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, varbind(kSysDescrOid, {0x05, 0x00}))});
         Bytes msg = tlv(0x30, cat({{0x02, 0x01, 0x00}, tlv(0x04, kPublic), tlv(0xA2, pduBody)}));
         SnmpPdu pdu;
         pdu.varbinds.resize(1);
@@ -290,7 +295,7 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
     };
     const Bytes ids{0x02, 0x01, 0x07, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00};
     const Bytes trapHead = cat({tlv(0x06, {0x2B, 6, 1, 4, 1}), tlv(0x40, {10, 0, 0, 1})});
-    const Bytes trapTail{0x02, 0x01, 0x06, 0x02, 0x01, 0x01, 0x43, 0x01, 0x64};   // generic, specific, time stamp
+    const Bytes trapTail{0x02, 0x01, 0x06, 0x02, 0x01, 0x01, 0x43, 0x01, 0x64}; // generic, specific, time stamp
     struct Case {
         const char* what;
         Bytes msg;
@@ -298,7 +303,9 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
         SnmpDecodeStep step;
     } cases[] = {
         {"not a sequence", cat({{0x31, 0x03, 0x02, 0x01, 0x00}}), CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader},
-        {"message longer than the datagram", {0x30, 0x10, 0x02, 0x01, 0x00}, CVSNMP_E_MSGHEADER,
+        {"message longer than the datagram",
+         {0x30, 0x10, 0x02, 0x01, 0x00},
+         CVSNMP_E_MSGHEADER,
          SnmpDecodeStep::MessageHeader},
         {"community too long", tlv(0x30, cat({{0x02, 0x01, 0x00}, tlv(0x04, Bytes(129, 'c'))})), CVSNMP_E_MSGHEADER,
          SnmpDecodeStep::MessageHeader},
@@ -308,20 +315,20 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
          SnmpDecodeStep::PduHeader},
         {"no request id", envelope({}), CVSNMP_E_REQID, SnmpDecodeStep::RequestId},
         {"no error status", envelope({0x02, 0x01, 0x07}), CVSNMP_E_ERRSTATUS, SnmpDecodeStep::ErrorStatus},
-        {"error index too long", envelope({0x02, 0x01, 0x07, 0x02, 0x01, 0x00, 0x02, 0x05, 0x00}),
-         CVSNMP_E_ERRINDEX, SnmpDecodeStep::ErrorIndex},
+        {"error index too long", envelope({0x02, 0x01, 0x07, 0x02, 0x01, 0x00, 0x02, 0x05, 0x00}), CVSNMP_E_ERRINDEX,
+         SnmpDecodeStep::ErrorIndex},
         {"no varbind list", envelope(ids), CVSNMP_E_PDUHEADER, SnmpDecodeStep::VarBindListHeader},
         {"varbind list not a sequence", envelope(cat({ids, tlv(0x31, goodList)})), CVSNMP_E_VBLIST,
          SnmpDecodeStep::VarBindListTag},
         {"varbind not a sequence", envelope(cat({ids, tlv(0x30, tlv(0x31, {0x05, 0x00}))})), CVSNMP_E_VALUE,
          SnmpDecodeStep::VarBind},
-        {"name not an OID", envelope(cat({ids, tlv(0x30, tlv(0x30, {0x04, 0x01, 0x2B, 0x05, 0x00}))})),
-         CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"name not an OID", envelope(cat({ids, tlv(0x30, tlv(0x30, {0x04, 0x01, 0x2B, 0x05, 0x00}))})), CVSNMP_E_VALUE,
+         SnmpDecodeStep::VarBind},
         {"value tag 7", response(varbind(kSysDescrOid, {0x07, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::ValueType},
         {"noSuchObject exception", response(varbind(kSysDescrOid, {0x80, 0x00})), CVSNMP_E_VALUE,
          SnmpDecodeStep::ValueType},
-        {"sub-identifier 2^28", response(varbind({0x2B, 0x81, 0x80, 0x80, 0x80, 0x00}, {0x05, 0x00})),
-         CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"sub-identifier 2^28", response(varbind({0x2B, 0x81, 0x80, 0x80, 0x80, 0x00}, {0x05, 0x00})), CVSNMP_E_VALUE,
+         SnmpDecodeStep::VarBind},
         {"unfinished sub-identifier", response(varbind({0x2B, 0x81}, {0x05, 0x00})), CVSNMP_E_VALUE,
          SnmpDecodeStep::VarBind},
         {"more varbinds than slots", response(cat({goodList, goodList})), CVSNMP_E_VALUE,
@@ -335,21 +342,29 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
         {"trap without time stamp", envelope(cat({trapHead, {0x02, 0x01, 0x06, 0x02, 0x01, 0x01}}), 0xA4),
          CVSNMP_E_TIMESTAMP, SnmpDecodeStep::TrapField},
         // Encodings that are not BER, or not the type their field holds.
-        {"version 2^32", tlv(0x30, cat({{0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}, tlv(0x04, kPublic),
-                                        tlv(0xA2, cat({ids, tlv(0x30, goodList)}))})),
+        {"version 2^32",
+         tlv(0x30, cat({{0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00},
+                        tlv(0x04, kPublic),
+                        tlv(0xA2, cat({ids, tlv(0x30, goodList)}))})),
          CVSNMP_E_VERSION, SnmpDecodeStep::Version},
-        {"version as a Gauge", tlv(0x30, cat({{0x42, 0x01, 0x00}, tlv(0x04, kPublic), tlv(0xA2, cat({ids, tlv(0x30, goodList)}))})),
+        {"version as a Gauge",
+         tlv(0x30, cat({{0x42, 0x01, 0x00}, tlv(0x04, kPublic), tlv(0xA2, cat({ids, tlv(0x30, goodList)}))})),
          CVSNMP_E_VERSION, SnmpDecodeStep::Version},
-        {"community as an OID", tlv(0x30, cat({{0x02, 0x01, 0x00}, tlv(0x06, {0x2B}), tlv(0xA2, cat({ids, tlv(0x30, goodList)}))})),
+        {"community as an OID",
+         tlv(0x30, cat({{0x02, 0x01, 0x00}, tlv(0x06, {0x2B}), tlv(0xA2, cat({ids, tlv(0x30, goodList)}))})),
          CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader},
-        {"request id as an OCTET STRING", envelope(cat({{0x04, 0x01, 0x07, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})),
+        {"request id as an OCTET STRING",
+         envelope(cat({{0x04, 0x01, 0x07, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})), CVSNMP_E_REQID,
+         SnmpDecodeStep::RequestId},
+        {"request id of zero length",
+         envelope(cat({{0x02, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})), CVSNMP_E_REQID,
+         SnmpDecodeStep::RequestId},
+        {"request id 2^32 + 7",
+         envelope(cat(
+             {{0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x07, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})),
          CVSNMP_E_REQID, SnmpDecodeStep::RequestId},
-        {"request id of zero length", envelope(cat({{0x02, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})),
-         CVSNMP_E_REQID, SnmpDecodeStep::RequestId},
-        {"request id 2^32 + 7", envelope(cat({{0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x07, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00},
-                                              tlv(0x30, goodList)})),
-         CVSNMP_E_REQID, SnmpDecodeStep::RequestId},
-        {"error status as a Counter", envelope(cat({{0x02, 0x01, 0x07, 0x41, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})),
+        {"error status as a Counter",
+         envelope(cat({{0x02, 0x01, 0x07, 0x41, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})),
          CVSNMP_E_ERRSTATUS, SnmpDecodeStep::ErrorStatus},
         {"error index as NULL", envelope(cat({{0x02, 0x01, 0x07, 0x02, 0x01, 0x00, 0x05, 0x00}, tlv(0x30, goodList)})),
          CVSNMP_E_ERRINDEX, SnmpDecodeStep::ErrorIndex},
@@ -359,21 +374,25 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
          CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
         {"Counter value 2^32", response(varbind(kSysDescrOid, {0x41, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00})),
          CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
-        {"TimeTicks 2^32 in six octets", response(varbind(kSysDescrOid, {0x43, 0x06, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00})),
-         CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"TimeTicks 2^32 in six octets",
+         response(varbind(kSysDescrOid, {0x43, 0x06, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00})), CVSNMP_E_VALUE,
+         SnmpDecodeStep::VarBind},
         {"zero-length INTEGER", response(varbind(kSysDescrOid, {0x02, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
         {"zero-length Gauge", response(varbind(kSysDescrOid, {0x42, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
-        {"NULL with contents", response(varbind(kSysDescrOid, {0x05, 0x01, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"NULL with contents", response(varbind(kSysDescrOid, {0x05, 0x01, 0x00})), CVSNMP_E_VALUE,
+         SnmpDecodeStep::VarBind},
         {"empty name", response(varbind({}, {0x05, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
         {"empty OID value", response(varbind(kSysDescrOid, {0x06, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
         {"octets after the value", response(tlv(0x30, cat({tlv(0x06, kSysDescrOid), {0x05, 0x00, 0x05, 0x00}}))),
          CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
         {"octets after the varbind list", envelope(cat({ids, tlv(0x30, goodList), {0x05, 0x00}})), CVSNMP_E_PDUHEADER,
          SnmpDecodeStep::VarBindListHeader},
-        {"octets after the PDU", tlv(0x30, cat({{0x02, 0x01, 0x00}, tlv(0x04, kPublic), tlv(0xA2, cat({ids, tlv(0x30, goodList)})),
-                                                {0x05, 0x00}})),
+        {"octets after the PDU",
+         tlv(0x30,
+             cat({{0x02, 0x01, 0x00}, tlv(0x04, kPublic), tlv(0xA2, cat({ids, tlv(0x30, goodList)})), {0x05, 0x00}})),
          CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader},
-        {"octets after the message", cat({response(goodList), {0x00}}), CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader},
+        {"octets after the message", cat({response(goodList), {0x00}}), CVSNMP_E_MSGHEADER,
+         SnmpDecodeStep::MessageHeader},
         {"trap with an empty enterprise", envelope(cat({tlv(0x06, {}), tlv(0x40, {10, 0, 0, 1})}), 0xA4),
          CVSNMP_E_ENTERPRISE, SnmpDecodeStep::TrapField},
         {"trap agent address of 3 octets", envelope(cat({tlv(0x06, {0x2B}), tlv(0x40, {1, 2, 3})}), 0xA4),
@@ -384,12 +403,15 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
          SnmpDecodeStep::TrapField},
         {"trap specific as a Gauge", envelope(cat({trapHead, {0x02, 0x01, 0x06, 0x42, 0x01, 0x01}}), 0xA4),
          CVSNMP_E_SPECIFIC, SnmpDecodeStep::TrapField},
-        {"trap time stamp as an INTEGER", envelope(cat({trapHead, {0x02, 0x01, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x64}}), 0xA4),
-         CVSNMP_E_TIMESTAMP, SnmpDecodeStep::TrapField},
+        {"trap time stamp as an INTEGER",
+         envelope(cat({trapHead, {0x02, 0x01, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x64}}), 0xA4), CVSNMP_E_TIMESTAMP,
+         SnmpDecodeStep::TrapField},
         // A trap's varbinds beyond the record's slots are not kept, but still checked.
-        {"trap's surplus varbind of value tag 7", envelope(cat({trapHead, trapTail, tlv(0x30, cat({goodList, varbind(kSysDescrOid, {0x07, 0x00})}))}), 0xA4),
+        {"trap's surplus varbind of value tag 7",
+         envelope(cat({trapHead, trapTail, tlv(0x30, cat({goodList, varbind(kSysDescrOid, {0x07, 0x00})}))}), 0xA4),
          CVSNMP_E_VALUE, SnmpDecodeStep::ValueType},
-        {"trap's surplus varbind with an unfinished name", envelope(cat({trapHead, trapTail, tlv(0x30, cat({goodList, varbind({0x2B, 0x81}, {0x05, 0x00})}))}), 0xA4),
+        {"trap's surplus varbind with an unfinished name",
+         envelope(cat({trapHead, trapTail, tlv(0x30, cat({goodList, varbind({0x2B, 0x81}, {0x05, 0x00})}))}), 0xA4),
          CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
     };
     for (const Case& c : cases) {
@@ -445,22 +467,22 @@ TEST(Codec, ObjectIdentifiersDecodeUpToTheirLimits)
         sixtyFour += ".1";
     struct Case {
         Bytes contents;
-        const char* text;   // nullptr: refused
+        const char* text; // nullptr: refused
     } cases[] = {
         {{0x00}, "0.0"},
         {{0x4F}, "1.39"},
         {{0x50}, "2.0"},
-        {{0x88, 0x37, 0x05}, "2.999.5"},                          // a first octet pair above 127
-        {{0x2B, 0xFF, 0xFF, 0xFF, 0x7F}, "1.3.268435455"},        // the largest sub-identifier
-        {{0x2B, 0x80, 0x80, 0x01}, "1.3.1"},                      // padded with 80 octets, as read before
+        {{0x88, 0x37, 0x05}, "2.999.5"},                   // a first octet pair above 127
+        {{0x2B, 0xFF, 0xFF, 0xFF, 0x7F}, "1.3.268435455"}, // the largest sub-identifier
+        {{0x2B, 0x80, 0x80, 0x01}, "1.3.1"},               // padded with 80 octets, as read before
         {repeat({0x2B}, 62, 0x01), sixtyFour.c_str()},
-        {repeat({0x2B}, 63, 0x01), nullptr},                      // 65 sub-identifiers
-        {{0x81, 0x80, 0x80, 0x80, 0x00}, nullptr},                // first pair of 2^28
-        {{0x2B, 0x06, 0x81}, nullptr},                            // last sub-identifier unfinished
+        {repeat({0x2B}, 63, 0x01), nullptr},       // 65 sub-identifiers
+        {{0x81, 0x80, 0x80, 0x80, 0x00}, nullptr}, // first pair of 2^28
+        {{0x2B, 0x06, 0x81}, nullptr},             // last sub-identifier unfinished
     };
     for (const Case& c : cases) {
-        const std::string what = SubidsToText(std::vector<uint32_t>(c.contents.begin(), c.contents.end()).data(),
-                                              c.contents.size());
+        const std::string what =
+            SubidsToText(std::vector<uint32_t>(c.contents.begin(), c.contents.end()).data(), c.contents.size());
         // As a varbind's name and as its value.
         Bytes asName = response(varbind(c.contents, {0x05, 0x00}));
         Bytes asValue = response(varbind(kSysDescrOid, tlv(0x06, c.contents)));
@@ -495,7 +517,8 @@ TEST(Codec, TruncatedAnswersFailAtTheElementThatDoesNotFit)
 
 TEST(Codec, TrapsCountTheirVarBindsAndKeepOnlyTheSlots)
 {
-    Bytes trapBody = cat({tlv(0x06, {0x2B, 6, 1, 4, 1, 0x81, 0xFD, 0x59}), tlv(0x40, {10, 0, 0, 9}),
+    Bytes trapBody = cat({tlv(0x06, {0x2B, 6, 1, 4, 1, 0x81, 0xFD, 0x59}),
+                          tlv(0x40, {10, 0, 0, 9}),
                           {0x02, 0x01, 0x06, 0x02, 0x01, 0x03, 0x43, 0x01, 0x64},
                           tlv(0x30, cat({varbind(kSysDescrOid, {0x02, 0x01, 1}), varbind(kSysDescrOid, {0x02, 0x01, 2}),
                                          varbind(kSysDescrOid, {0x02, 0x01, 3})}))});
@@ -516,12 +539,12 @@ TEST(Codec, TrapsCountTheirVarBindsAndKeepOnlyTheSlots)
 // A record's fields, each name and value by its own length.
 std::string describe(const SnmpPdu& p)
 {
-    std::string out = std::to_string(p.agent.sin_addr.s_addr) + "/" + std::to_string(p.agent.sin_port) + " "
-                      + std::to_string(p.type) + " " + std::to_string(p.requestId) + " " + std::to_string(p.errorStatus)
-                      + " " + std::to_string(p.errorIndex) + " " + SubidsToText(p.enterprise, p.enterpriseLength) + " "
-                      + SubidsToText(std::vector<uint32_t>(p.trapAgent, p.trapAgent + 4).data(), p.trapAgentLength)
-                      + " " + std::to_string(p.genericTrap) + " " + std::to_string(p.specificTrap) + " "
-                      + std::to_string(p.timeStamp) + " " + std::to_string(p.varbindCount) + ":";
+    std::string out = std::to_string(p.agent.sin_addr.s_addr) + "/" + std::to_string(p.agent.sin_port) + " " +
+                      std::to_string(p.type) + " " + std::to_string(p.requestId) + " " + std::to_string(p.errorStatus) +
+                      " " + std::to_string(p.errorIndex) + " " + SubidsToText(p.enterprise, p.enterpriseLength) + " " +
+                      SubidsToText(std::vector<uint32_t>(p.trapAgent, p.trapAgent + 4).data(), p.trapAgentLength) +
+                      " " + std::to_string(p.genericTrap) + " " + std::to_string(p.specificTrap) + " " +
+                      std::to_string(p.timeStamp) + " " + std::to_string(p.varbindCount) + ":";
     for (const SnmpVarBind& vb : p.varbinds) {
         out += " " + SubidsToText(vb.name, vb.nameLength) + "=" + std::to_string(vb.tag) + "/";
         out += SubidsToText(std::vector<uint32_t>(vb.value.begin(), vb.value.end()).data(), vb.value.size());
@@ -531,7 +554,8 @@ std::string describe(const SnmpPdu& p)
 
 TEST(Codec, RecordsCopyAndMoveEveryField)
 {
-    Bytes trapBody = cat({tlv(0x06, {0x2B, 6, 1, 4, 1, 0x81, 0xFD, 0x59}), tlv(0x40, {10, 0, 0, 9}),
+    Bytes trapBody = cat({tlv(0x06, {0x2B, 6, 1, 4, 1, 0x81, 0xFD, 0x59}),
+                          tlv(0x40, {10, 0, 0, 9}),
                           {0x02, 0x01, 0x06, 0x02, 0x01, 0x03, 0x43, 0x01, 0x64},
                           tlv(0x30, cat({varbind(kSysDescrOid, tlv(0x04, {'e', 't', 'h'})),
                                          varbind({0x2B, 6}, {0x06, 0x03, 0x2B, 0x06, 0x01})}))});

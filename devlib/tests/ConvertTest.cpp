@@ -187,8 +187,8 @@ TEST(StatusTexts, LibraryTable)
 TEST(StatusTexts, AnOtherEntryTakesEveryUnlistedCode)
 {
     OidDescriptor table[] = {{"1.3.6.1.2.1.4.20.1.1", "IP Address", CV_TYPE_IPADDRESS, 3}, {}};
-    const StatusTextEntry texts[] = {{0, "Fine", false}, {CV_STATUS_OTHER, "Other", false}, {2, "Missing(", true},
-                                     {0, nullptr, false}};
+    const StatusTextEntry texts[] = {
+        {0, "Fine", false}, {CV_STATUS_OTHER, "Other", false}, {2, "Missing(", true}, {0, nullptr, false}};
     EXPECT_EQ("Fine", FormatStatusText(texts, 0, 0, table));
     EXPECT_EQ("Missing(IP Address)!", FormatStatusText(texts, 2, 0, table));
     EXPECT_EQ("Other", FormatStatusText(texts, 19, 0, table));
@@ -212,13 +212,43 @@ TEST(Expression, OrdinaryArithmetic)
         const char* text;
         double value;
     } cases[] = {
-        {"2*(3+4)", 14}, {"(1+2)*(3+4)", 21}, {"((2))", 2}, {"1+2*3", 7}, {"2*3+1", 7},
-        {"10-4-3", 3}, {"12/3/2", 2}, {"8/2*3", 12}, {"7%3", 1}, {"-7%3", -1}, {"7.9%3", 1},
-        {"2*-3", -6}, {"1e-5", 1e-5}, {"-5", -5}, {" 1 + 2 ", 3}, {"2.5e2", 250},
-        {"(1", 0}, {"abc", 0}, {"", 0}, {"1+", 0}, {"5/0", 0}, {"5%0", 0}, {"inf", 0}, {"0x10", 0},
+        {"2*(3+4)", 14},
+        {"(1+2)*(3+4)", 21},
+        {"((2))", 2},
+        {"1+2*3", 7},
+        {"2*3+1", 7},
+        {"10-4-3", 3},
+        {"12/3/2", 2},
+        {"8/2*3", 12},
+        {"7%3", 1},
+        {"-7%3", -1},
+        {"7.9%3", 1},
+        {"2*-3", -6},
+        {"1e-5", 1e-5},
+        {"-5", -5},
+        {" 1 + 2 ", 3},
+        {"2.5e2", 250},
+        {"(1", 0},
+        {"abc", 0},
+        {"", 0},
+        {"1+", 0},
+        {"5/0", 0},
+        {"5%0", 0},
+        {"inf", 0},
+        {"0x10", 0},
         // Row texts with a unit count as their leading number.
-        {"5 sec", 5}, {"sec", 0}, {"12 %", 12}, {"12%", 12}, {"5 sec*2", 10}, {"(12 %)+1", 13},
-        {"2.5e2 ms", 250}, {"-3 dB", -3}, {"5 km/h", 5}, {"sec 5", 0}, {"5 sec/0", 0}, {"7 % 3", 1},
+        {"5 sec", 5},
+        {"sec", 0},
+        {"12 %", 12},
+        {"12%", 12},
+        {"5 sec*2", 10},
+        {"(12 %)+1", 13},
+        {"2.5e2 ms", 250},
+        {"-3 dB", -3},
+        {"5 km/h", 5},
+        {"sec 5", 0},
+        {"5 sec/0", 0},
+        {"7 % 3", 1},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(c.value, EvaluateExpression(c.text)) << c.text;
@@ -253,8 +283,8 @@ TEST(OptionList, RemoveAndAssign)
     ports.Add(3, "S1P1");
     const OidLabel* shown = ports.Entries();
 
-    ports.Remove("Port 3");   // letter case ignored
-    ports.Remove("Port 9");   // no such entry: nothing happens
+    ports.Remove("Port 3"); // letter case ignored
+    ports.Remove("Port 9"); // no such entry: nothing happens
     ASSERT_EQ(3, ports.Count());
     EXPECT_EQ("S1P1", LabelOfValue(ports.Entries(), 3));
     EXPECT_EQ(-1, IndexOfLabel(ports.Entries(), "PORT 3"));

@@ -61,7 +61,8 @@ const OidLabel kEnable[] = {{2, "disabled"}, {3, "enabled"}, {}};
 
 TEST(Descriptors, CountingAndSelection)
 {
-    Fixture f({{"", "Index", CV_TYPE_INTEGER, 0}, {"1.3.6.1.2.1.2.2.1.2", "Descr", CV_TYPE_OCTETS, 1},
+    Fixture f({{"", "Index", CV_TYPE_INTEGER, 0},
+               {"1.3.6.1.2.1.2.2.1.2", "Descr", CV_TYPE_OCTETS, 1},
                {"1.3.6.1.2.1.2.2.1.3", "Type", CV_TYPE_INTEGER, 1}});
     EXPECT_EQ(3, CountDescriptors(f.table()));
     EXPECT_EQ(0, CountDescriptors(nullptr));
@@ -82,7 +83,9 @@ TEST(Descriptors, CountingAndSelection)
 
 TEST(Descriptors, RequestRowsAndErrorIndex)
 {
-    Fixture f({{"1.1", "a", CV_TYPE_INTEGER, 3}, {"1.2", "b", CV_TYPE_INTEGER, 2}, {"1.3", "c", CV_TYPE_INTEGER, 1},
+    Fixture f({{"1.1", "a", CV_TYPE_INTEGER, 3},
+               {"1.2", "b", CV_TYPE_INTEGER, 2},
+               {"1.3", "c", CV_TYPE_INTEGER, 1},
                {"1.4", "d", CV_TYPE_INTEGER, 3}});
     EXPECT_EQ(3, CountRequestRows(f.table(), SNMP_PDU_GET));
     EXPECT_EQ(3, CountRequestRows(f.table(), SNMP_PDU_SET));
@@ -94,7 +97,9 @@ TEST(Descriptors, RequestRowsAndErrorIndex)
 
 TEST(Descriptors, ChunksCarryIndexRowsAndOneDataRow)
 {
-    Fixture f({{"", "i", CV_TYPE_INTEGER, 0}, {"1.2", "b", CV_TYPE_INTEGER, 3}, {"1.3", "c", CV_TYPE_INTEGER, 3},
+    Fixture f({{"", "i", CV_TYPE_INTEGER, 0},
+               {"1.2", "b", CV_TYPE_INTEGER, 3},
+               {"1.3", "c", CV_TYPE_INTEGER, 3},
                {"1.4", "d", CV_TYPE_INTEGER, 3}});
     int next = 0;
     EXPECT_EQ("0,1", NextRequestChunk(f.table(), "0,1,2,3", 0, &next));
@@ -243,8 +248,12 @@ TEST(Descriptors, ValueTagsOfDisplayTypes)
 
 TEST(Descriptors, IndexValuesFromInstances)
 {
-    Fixture f({{"", "s", CV_TYPE_OCTETS, 0}, {"", "ip", CV_TYPE_IPADDRESS, 0}, {"", "m", CV_TYPE_MAC, 0},
-               {"", "o", CV_TYPE_OID, 0}, {"", "e", CV_TYPE_INTEGER, 0, kEnable}, {"", "x", CV_TYPE_BINARY, 0}});
+    Fixture f({{"", "s", CV_TYPE_OCTETS, 0},
+               {"", "ip", CV_TYPE_IPADDRESS, 0},
+               {"", "m", CV_TYPE_MAC, 0},
+               {"", "o", CV_TYPE_OID, 0},
+               {"", "e", CV_TYPE_INTEGER, 0, kEnable},
+               {"", "x", CV_TYPE_BINARY, 0}});
     OidDescriptor* t = f.table();
     struct Case {
         int row;
@@ -279,10 +288,16 @@ TEST(Descriptors, IndexValuesFromInstances)
 
 TEST(Descriptors, SetValuesByDisplayType)
 {
-    Fixture f({{"1.1", "b", CV_TYPE_BOOL, 2}, {"1.2", "e", CV_TYPE_INTEGER, 2, kEnable},
-               {"1.3", "s", CV_TYPE_OCTETS, 2}, {"1.4", "ip", CV_TYPE_IPADDRESS, 2},
-               {"1.5", "t", CV_TYPE_TIMETICKS, 2}, {"1.6", "m", CV_TYPE_MAC, 2}, {"1.7", "x", CV_TYPE_BINARY, 2},
-               {"1.8", "u", CV_TYPE_UNSIGNED, 2}, {"1.9", "g", CV_TYPE_GAUGE, 2}, {"1.10", "u64", CV_TYPE_UINT64, 2},
+    Fixture f({{"1.1", "b", CV_TYPE_BOOL, 2},
+               {"1.2", "e", CV_TYPE_INTEGER, 2, kEnable},
+               {"1.3", "s", CV_TYPE_OCTETS, 2},
+               {"1.4", "ip", CV_TYPE_IPADDRESS, 2},
+               {"1.5", "t", CV_TYPE_TIMETICKS, 2},
+               {"1.6", "m", CV_TYPE_MAC, 2},
+               {"1.7", "x", CV_TYPE_BINARY, 2},
+               {"1.8", "u", CV_TYPE_UNSIGNED, 2},
+               {"1.9", "g", CV_TYPE_GAUGE, 2},
+               {"1.10", "u64", CV_TYPE_UINT64, 2},
                {"1.11", "o", CV_TYPE_OID, 2}});
     OidDescriptor* t = f.table();
     struct Case {
@@ -290,7 +305,7 @@ TEST(Descriptors, SetValuesByDisplayType)
         std::string text;
         bool ok;
         uint8_t tag;
-        std::vector<uint8_t> value;   // integer values as host-order octets via intValue below
+        std::vector<uint8_t> value; // integer values as host-order octets via intValue below
         uint32_t number;
     } cases[] = {
         {0, "FALSE", true, SNMP_TAG_INTEGER, {}, 0},

@@ -134,7 +134,8 @@ TEST_F(SessionTest, GetFillsRowsFromSnmpd)
     EXPECT_EQ(1, e.end);
     EXPECT_EQ(1, e.tag);
     EXPECT_EQ("127.0.0.1", e.agent);
-    orvtest::RunResult descr = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.1.0"});
+    orvtest::RunResult descr =
+        orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.1.0"});
     std::string expected = descr.out.substr(0, descr.out.find_last_not_of("\n\"") + 1);
     if (!expected.empty() && expected[0] == '"')
         expected.erase(0, 1);
@@ -196,13 +197,14 @@ TEST_F(SessionTest, GetNextWalkOfIfTableEndsAtTheEndOfTheColumn)
         const CvSnmpError& e = r.list[0];
         ASSERT_EQ(0, e.status) << e.message;
         if (e.end) {
-            EXPECT_EQ(1, e.row);   // the first row whose answer left its column
+            EXPECT_EQ(1, e.row); // the first row whose answer left its column
             break;
         }
         rows.emplace_back(*table[0].value, *table[1].value);
         instance = *table[1].instance;
     }
-    orvtest::RunResult walk = orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-On", "127.0.0.1", "1.3.6.1.2.1.2.2.1.2"});
+    orvtest::RunResult walk =
+        orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-On", "127.0.0.1", "1.3.6.1.2.1.2.2.1.2"});
     size_t expected = size_t(std::count(walk.out.begin(), walk.out.end(), '\n'));
     ASSERT_GE(rows.size(), 1u);
     EXPECT_EQ(expected, rows.size());
@@ -218,7 +220,8 @@ TEST_F(SessionTest, SetWithTheWriteCommunityIsReadBackAndTheReadCommunityIsRefus
     *table[0].value = "noc@example.net";
     const CvSnmpError set = s.ask(SNMP_PDU_SET);
     EXPECT_EQ(0, set.status) << set.message;
-    orvtest::RunResult get = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.4.0"});
+    orvtest::RunResult get =
+        orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.4.0"});
     EXPECT_NE(std::string::npos, get.out.find("noc@example.net")) << get.out << get.err;
 
     // The same Set with the read community as write community: the agent refuses it.
@@ -245,12 +248,13 @@ TEST_F(SessionTest, SilentAgentGivesOneTimeoutAndOneDatagram)
     Results r;
     std::optional<Clock::time_point> at;
     auto start = Clock::now();
-    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET,
-                                  [&](const CvSnmpError& e, OidDescriptor*) {
-                                      r.list.push_back(e);
-                                      at = Clock::now();
-                                  },
-                                  -1),
+    ASSERT_GT(session.SendRequest(
+                  table, "0", "", "", SNMP_PDU_GET,
+                  [&](const CvSnmpError& e, OidDescriptor*) {
+                      r.list.push_back(e);
+                      at = Clock::now();
+                  },
+                  -1),
               0);
     int datagrams = 0;
     while (Clock::now() - start < std::chrono::milliseconds(1600)) {
@@ -366,9 +370,9 @@ TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
     EXPECT_EQ("1.3.6.1.4.1.32473.1.4.1", nameOf(d.pdu.varbinds[0]));
     EXPECT_EQ("1.3.6.1.4.1.32473.3.4.1", nameOf(d.pdu.varbinds[1]));
     // An error-status names the row of the varbind the agent points at.
-    agent.sendTo(answer(d.pdu.requestId, {{"1.3.6.1.4.1.32473.1.4.1", std::nullopt, 1},
-                                          {"1.3.6.1.4.1.32473.3.4.1", std::nullopt, 1}},
-                        2, 2),
+    agent.sendTo(answer(d.pdu.requestId,
+                        {{"1.3.6.1.4.1.32473.1.4.1", std::nullopt, 1}, {"1.3.6.1.4.1.32473.3.4.1", std::nullopt, 1}}, 2,
+                        2),
                  from);
     ASSERT_TRUE(pumpUntil([&] { return !get.list.empty(); }, std::chrono::seconds(3)));
     EXPECT_EQ(2, get.list[0].status);
@@ -386,13 +390,13 @@ TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
     EXPECT_EQ("1.3.6.1.4.1.32473.2.4", nameOf(d.pdu.varbinds[0]));
     EXPECT_EQ(5u, d.pdu.varbinds[0].intValue());
     EXPECT_EQ(6u, d.pdu.varbinds[1].intValue());
-    agent.sendTo(answer(d.pdu.requestId, {{"1.3.6.1.4.1.32473.2.4", std::nullopt, 9},
-                                          {"1.3.6.1.4.1.32473.3.4", std::nullopt, 9}}),
+    agent.sendTo(answer(d.pdu.requestId,
+                        {{"1.3.6.1.4.1.32473.2.4", std::nullopt, 9}, {"1.3.6.1.4.1.32473.3.4", std::nullopt, 9}}),
                  from);
     ASSERT_TRUE(pumpUntil([&] { return !set.list.empty(); }, std::chrono::seconds(3)));
     EXPECT_EQ(0, set.list[0].status);
     EXPECT_EQ(100, set.list[0].tag);
-    EXPECT_EQ("6", *table[2].value);   // a plain Set stores nothing
+    EXPECT_EQ("6", *table[2].value); // a plain Set stores nothing
 
     // The next automatic tag follows the first one.
     Results again;
@@ -470,8 +474,8 @@ TEST_F(SessionTest, BroadcastReportsEveryAgentThenTheTimeout)
     session.RegisterTable(table);
     Results r;
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);
-    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty() && r.list.back().status == CVSNMP_TIMEOUT; },
-                          std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !r.list.empty() && r.list.back().status == CVSNMP_TIMEOUT; }, std::chrono::seconds(5)));
     ASSERT_EQ(3u, r.list.size()) << agentA.log() << agentB.log();
     std::vector<std::string> agents{r.list[0].agent, r.list[1].agent};
     std::sort(agents.begin(), agents.end());
@@ -527,7 +531,7 @@ TEST_F(SessionTest, ChunkedReadAndSetAndStoreAgainstSnmpd)
     EXPECT_EQ(0, stored.list[0].status) << stored.list[0].message;
     EXPECT_EQ("1.3.6.1.2.1.1.5.0", *table[1].matched);
     EXPECT_EQ("1.3.6.1.2.1.1.6.0", *table[2].matched);
-    EXPECT_EQ("0,1,2,3", DescribeRowSelection(table, ""));   // the selection is put back
+    EXPECT_EQ("0,1,2,3", DescribeRowSelection(table, "")); // the selection is put back
 
     Results plain;
     *table[3].value = "ops";

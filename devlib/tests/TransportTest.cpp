@@ -27,8 +27,8 @@ using namespace devlib;
 
 namespace {
 
-using devlibtest::pumpUntil;
 using devlibtest::pumpFor;
+using devlibtest::pumpUntil;
 
 using Clock = std::chrono::steady_clock;
 using devlibtest::Bytes;
@@ -49,8 +49,8 @@ struct Message {
 // An owner window that records what it is told.
 struct Owner {
     std::vector<Message> got;
-    std::unique_ptr<plat::MessageWindow> window = std::make_unique<plat::MessageWindow>(
-        [this](uint32_t m, plat::WParam w, plat::LParam l) {
+    std::unique_ptr<plat::MessageWindow> window =
+        std::make_unique<plat::MessageWindow>([this](uint32_t m, plat::WParam w, plat::LParam l) {
             got.push_back({m, w, l});
             return plat::LResult(0);
         });
@@ -87,8 +87,8 @@ int32_t sendGet(intptr_t owner, uint32_t timeout, int16_t marker = kOrdinaryRequ
 Bytes asResponse(Bytes request)
 {
     size_t at = request[1] < 0x80 ? 2 : 2 + (request[1] & 0x7F);
-    at += 3;                       // version
-    at += 2 + request[at + 1];     // community
+    at += 3;                   // version
+    at += 2 + request[at + 1]; // community
     request[at] = 0xA2;
     return request;
 }
@@ -119,7 +119,7 @@ protected:
     {
         _OVSnmpDone(7);
         _FinalSNMPModule();
-        EXPECT_EQ(0, _OVSnmpDone(7));   // with the count already at 0 nothing happens
+        EXPECT_EQ(0, _OVSnmpDone(7)); // with the count already at 0 nothing happens
     }
 };
 
@@ -173,8 +173,8 @@ TEST_F(TransportTest, AnswersAreFetchedOnceAndBadOnesReported)
     EXPECT_EQ(id, int32_t(owner.got[0].lParam));
     static std::string seen;
     EXPECT_EQ(0, _OVSnmpReceive(id, [](SnmpPdu* pdu, SnmpPendingRequest*) {
-                  seen = SubidsToText(pdu->varbinds[0].name, pdu->varbinds[0].nameLength) + " from "
-                      + inet_ntoa(pdu->agent.sin_addr);
+                  seen = SubidsToText(pdu->varbinds[0].name, pdu->varbinds[0].nameLength) + " from " +
+                         inet_ntoa(pdu->agent.sin_addr);
               }));
     EXPECT_EQ("1.3.6.1.2.1.1.5.0 from 127.0.0.2", seen);
     EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(id, nullptr));
@@ -323,7 +323,7 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
     ASSERT_EQ(2 * kMaxStoredTraps, ids.size());
     const SnmpTrapQueueState after = SnmpTrapQueue();
     EXPECT_EQ(kMaxStoredTraps, after.stored);
-    EXPECT_EQ(full.bytes, after.bytes);   // flat: twice the traps, the same memory
+    EXPECT_EQ(full.bytes, after.bytes); // flat: twice the traps, the same memory
     EXPECT_EQ(droppedBefore + kMaxStoredTraps, after.dropped);
     ASSERT_TRUE(pumpUntil([&] { return lastDropReport == intptr_t(kMaxStoredTraps); }, std::chrono::seconds(2)));
 

@@ -70,7 +70,7 @@ std::vector<uint8_t> EncodeAnswer(int32_t requestId, const std::vector<AnswerVb>
         devlib::OidTextToSubids(v.name, name);
         if (v.text)
             devlib::SnmpPduAddOctetsVarBind(&b, name.data(), uint16_t(name.size()), devlib::SNMP_TAG_OCTETS,
-                                    reinterpret_cast<const uint8_t*>(v.text->data()), v.text->size());
+                                            reinterpret_cast<const uint8_t*>(v.text->data()), v.text->size());
         else
             devlib::SnmpPduAddIntVarBind(&b, name.data(), uint16_t(name.size()), devlib::SNMP_TAG_INTEGER, v.number);
     }
@@ -87,6 +87,5 @@ std::vector<uint8_t> EncodeAnswer(int32_t requestId, const std::vector<AnswerVb>
     out.resize(encoded ? len : 0);
     return out;
 }
-
 
 } // namespace devlibtest

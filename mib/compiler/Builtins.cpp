@@ -6,7 +6,10 @@ namespace mibc {
 
 namespace {
 
-SmiRange Unsigned(int64_t low, int64_t high) { return SmiRange{low, high, 1}; }
+SmiRange Unsigned(int64_t low, int64_t high)
+{
+    return SmiRange{low, high, 1};
+}
 
 } // namespace
 
@@ -187,8 +190,12 @@ void Compiler::BuildBuiltinModules()
     derived("InstancePointer", "OBJECT IDENTIFIER", isoModule);
     derived("VariablePointer", "OBJECT IDENTIFIER", isoModule);
     derived("RowPointer", "OBJECT IDENTIFIER", isoModule);
-    named(derived("RowStatus", "INTEGER", isoModule),
-          {{"active", 1}, {"notInService", 2}, {"notReady", 3}, {"createAndGo", 4}, {"createAndWait", 5}, {"destroy", 6}});
+    named(derived("RowStatus", "INTEGER", isoModule), {{"active", 1},
+                                                       {"notInService", 2},
+                                                       {"notReady", 3},
+                                                       {"createAndGo", 4},
+                                                       {"createAndWait", 5},
+                                                       {"destroy", 6}});
     derived("TimeStamp", "TimeTicks", rfc1155Module);
     derived("TimeInterval", "INTEGER", isoModule)->valueRanges.push_back(Unsigned(0, 2147483647));
     SmiType* dat = derived("DateAndTime", "OCTET STRING", isoModule);

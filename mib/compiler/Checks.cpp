@@ -43,8 +43,8 @@ void CompareColumnSyntax(Compiler& c, SmiType* t, const SmiSequenceItem& e, SmiN
     if (!ct)
         c.SmiErrorHere({"no SYNTAX for column object \"", col, "\"."});
     auto conflict = [&] {
-        c.SmiErrorAt(at, {"SYNTAX for column object \"", col, "\" conflicts with type in sequence \"", Text(t->name),
-                          "\"."});
+        c.SmiErrorAt(
+            at, {"SYNTAX for column object \"", col, "\" conflicts with type in sequence \"", Text(t->name), "\"."});
     };
     if (!et || et->code != ct->code)
         conflict();
@@ -76,8 +76,8 @@ void CompareColumnSyntax(Compiler& c, SmiType* t, const SmiSequenceItem& e, SmiN
         c.SmiErrorAt(at, {"column object \"", col, "\" has named ", kind,
                           " list in OBJECT-TYPE definition, but not in sequence definition."});
     } else if (etNumbers && !NamedNumbersEqual(et->namedNumbers, ct->namedNumbers)) {
-        c.SmiErrorAt(at, {"named ", kind, " list for \"", col,
-                          "\" is different in sequence definition and SYNTAX clause."});
+        c.SmiErrorAt(
+            at, {"named ", kind, " list for \"", col, "\" is different in sequence definition and SYNTAX clause."});
     }
     const bool etRanges = !et->valueRanges.empty(), ctRanges = !ct->valueRanges.empty();
     if (etRanges && !ctRanges)
@@ -87,8 +87,8 @@ void CompareColumnSyntax(Compiler& c, SmiType* t, const SmiSequenceItem& e, SmiN
         c.SmiErrorAt(at, {"column object \"", col,
                           "\" has a subtype specification in OBJECT-TYPE definition, but not in sequence definition."});
     if (etRanges && !RangeListsEqual(et->valueRanges, ct->valueRanges))
-        c.SmiErrorAt(at, {"subtype specification for \"", col,
-                          "\" is different in sequence definition and SYNTAX clause."});
+        c.SmiErrorAt(
+            at, {"subtype specification for \"", col, "\" is different in sequence definition and SYNTAX clause."});
     const bool etSizes = !et->sizeRanges.empty(), ctSizes = !ct->sizeRanges.empty();
     if (etSizes && !ctSizes)
         c.SmiErrorAt(at, {"column object \"", col,
@@ -114,11 +114,11 @@ void CheckSequenceTypes(Compiler& c)
         }
         if (!t->tableNode || !t->rowNode) {
             if (t->rowNode)
-                c.SmiErrorAt(defLine, {"sequence type \"", tn,
-                                       "\" defined and referenced by row object but not table object."});
+                c.SmiErrorAt(defLine,
+                             {"sequence type \"", tn, "\" defined and referenced by row object but not table object."});
             if (t->tableNode)
-                c.SmiErrorAt(defLine, {"sequence type \"", tn,
-                                       "\" defined and referenced by table object but not row object."});
+                c.SmiErrorAt(defLine,
+                             {"sequence type \"", tn, "\" defined and referenced by table object but not row object."});
             c.SmiErrorAt(defLine, {"sequence type \"", tn, "\" defined but not referenced."});
         }
         SmiNode* row = t->rowNode;
@@ -194,7 +194,8 @@ void CheckIndexClauses(Compiler& c)
             if (type->code == synSequenceOf || type->code == synSequence)
                 c.SmiErrorAt(x->line, {"The ", type->code == synSequenceOf ? "table" : "row", " object \"",
                                        Text(i.node->name), "\" may not be used as an index."});
-            const std::string& typeName = type->name ? type->name->text : Text(type->parent ? type->parent->name : nullptr);
+            const std::string& typeName =
+                type->name ? type->name->text : Text(type->parent ? type->parent->name : nullptr);
             for (const SmiNamedNumber& n : type->namedNumbers) {
                 if (n.value >= 0)
                     continue;
@@ -208,8 +209,8 @@ void CheckIndexClauses(Compiler& c)
             }
             if (type->code == synBitString) {
                 if (i.node)
-                    c.SmiErrorAt(x->line, {"The SYNTAX of \"", Text(i.name),
-                                           "\" makes it inappropriate for use as an index."});
+                    c.SmiErrorAt(x->line,
+                                 {"The SYNTAX of \"", Text(i.name), "\" makes it inappropriate for use as an index."});
                 c.SmiErrorAt(x->line, {"The SYNTAX ", typeName, " may not be used as an index."});
             }
             if (i.flags & 0x1) {
@@ -240,8 +241,8 @@ void CheckIndexClauses(Compiler& c)
                 hasPlainColumn = true;
         }
         if (!hasPlainColumn)
-            c.SmiErrorAt(x->line, {"The conceptual row \"", row,
-                                   "\" must contain at least one non-auxiliary columnar object."});
+            c.SmiErrorAt(x->line,
+                         {"The conceptual row \"", row, "\" must contain at least one non-auxiliary columnar object."});
     }
     c.pendingIndexes.clear();
 }
@@ -333,8 +334,8 @@ void CheckTraps(Compiler& c)
                                            "\" references undefined object \"", Text(v.name), "\"."});
             }
             if (notification && IsNotAccessible(v.node))
-                c.SmiErrorAt(r->line, {"Notification \"", Text(r->name), "\" references object \"",
-                                       Text(v.node->name), "\" with MAX-ACCESS \"not-accessible\"."});
+                c.SmiErrorAt(r->line, {"Notification \"", Text(r->name), "\" references object \"", Text(v.node->name),
+                                       "\" with MAX-ACCESS \"not-accessible\"."});
         }
     }
 }
@@ -346,17 +347,17 @@ void CheckNotificationGroups(Compiler& c)
         for (SmiGroupMember& member : g->members) {
             SmiSymbol* s = c.FindSymbol(member.name, m);
             if (!s || s->module != m)
-                c.SmiErrorAt(g->line, {"NOTIFICATIONS clause for \"", Text(g->name), "\" references notification \"",
-                                       Text(member.name), "\" which is not defined in the module \"", Text(m->name),
-                                       "\"."});
+                c.SmiErrorAt(g->line,
+                             {"NOTIFICATIONS clause for \"", Text(g->name), "\" references notification \"",
+                              Text(member.name), "\" which is not defined in the module \"", Text(m->name), "\"."});
             bool isNotification = false;
             if (s->kind == stValueRef || s->kind == stFwValueRef)
                 for (SmiTrap* r : m->traps)
                     if ((r->flags & 0x2) && r->node && r->node == s->node)
                         isNotification = true;
             if (!isNotification)
-                c.SmiErrorAt(g->line, {"NOTIFICATIONS clause for \"", Text(g->name), "\" references non-notification \"",
-                                       Text(member.name), "\"."});
+                c.SmiErrorAt(g->line, {"NOTIFICATIONS clause for \"", Text(g->name),
+                                       "\" references non-notification \"", Text(member.name), "\"."});
             member.node = s->node;
         }
     }

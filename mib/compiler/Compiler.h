@@ -24,8 +24,8 @@
 namespace mibc {
 
 // Type-parser contexts (ParseType's `context`).
-constexpr int ctxTypeAssignment = 0, ctxComplianceSyntax = 1, ctxWriteSyntax = 2, ctxObjectType = 3,
-              ctxIndexItem = 4, ctxSequenceElement = 5;
+constexpr int ctxTypeAssignment = 0, ctxComplianceSyntax = 1, ctxWriteSyntax = 2, ctxObjectType = 3, ctxIndexItem = 4,
+              ctxSequenceElement = 5;
 
 // The abort signal of a compile error.
 struct CompileAbort {
@@ -35,9 +35,9 @@ struct CompileAbort {
 // One module of the main input file, as the database writer stores it.
 struct StoredModule {
     std::string moduleName;
-    std::string rootName;     // first MODULE-IDENTITY or OBJECT IDENTIFIER assignment's descriptor
+    std::string rootName; // first MODULE-IDENTITY or OBJECT IDENTIFIER assignment's descriptor
     bool hasRootName = false;
-    std::string rootOid;      // filled by the database writer
+    std::string rootOid; // filled by the database writer
 };
 
 // An input file read whole into memory: its own text (standard input) or a source file's text
@@ -53,7 +53,11 @@ struct InputFile {
         const std::string& t = text();
         return pos < t.size() ? static_cast<unsigned char>(t[pos++]) : -1;
     }
-    void unget(int c) { if (c >= 0 && pos > 0) --pos; }
+    void unget(int c)
+    {
+        if (c >= 0 && pos > 0)
+            --pos;
+    }
 };
 
 // One input file of a compile and the name of the module that made it part of the compile.
@@ -73,7 +77,7 @@ public:
     Compiler& operator=(const Compiler&) = delete;
 
     // ---- Driver ----
-    void ResetRun();                   // error flag, counts, store mode, line, output list
+    void ResetRun(); // error flag, counts, store mode, line, output list
     void CompilerInit();
     int CompileInputFiles(int lastIndex, const std::vector<std::string>& paths);
     void OpenInputFile(const std::string& path);
@@ -213,8 +217,8 @@ public:
     SmiModule* snmpv2TcModule = nullptr;
     SmiModule* snmpv2ConfModule = nullptr;
     SmiModule* snmpv2TmModule = nullptr;
-    std::vector<SmiTrap*> traps;            // every trap and notification, in creation order
-    std::vector<SmiType*> types;            // every type, in creation order
+    std::vector<SmiTrap*> traps; // every trap and notification, in creation order
+    std::vector<SmiType*> types; // every type, in creation order
     std::vector<SmiType*> pendingSequences;
     std::vector<SmiIndex*> pendingIndexes;
     int nodeCount = 0;
@@ -231,21 +235,20 @@ public:
     std::string currentPath;
     int line = 1;
     std::string processedFiles;
-    uint32_t unnamedCounter = 0;   // numbers unnamed nodes across every compile of the program
+    uint32_t unnamedCounter = 0; // numbers unnamed nodes across every compile of the program
 
     // Runs the per-module checks at the end of every module (set by the checks' owner).
     std::function<void(Compiler&)> moduleChecks;
 
     // Well-known names, interned at every reset.
     struct WellKnown {
-        SmiName *empty, *rfc1212Dash, *rfc1212, *rfc1213Mib, *rfc1158Mib, *objectType, *trapType,
-            *displayString, *octetString, *bitString, *objectIdentifier, *integer,
-            *moduleCompliance, *moduleIdentity, *notificationType, *objectGroup, *objectIdentity,
-            *textualConvention, *notificationGroup, *ccitt, *iso, *jointIsoCcitt, *recommendation,
-            *question, *administration, *networkOperator, *standard, *registrationAuthority,
-            *memberBody, *identifiedOrganization, *org, *dod, *internet, *directory, *mgmt,
-            *experimental, *privateName, *enterprises, *readOnly, *readWrite, *accessibleForNotify,
-            *notAccessible, *mandatory, *optional, *deprecated, *obsolete, *current;
+        SmiName *empty, *rfc1212Dash, *rfc1212, *rfc1213Mib, *rfc1158Mib, *objectType, *trapType, *displayString,
+            *octetString, *bitString, *objectIdentifier, *integer, *moduleCompliance, *moduleIdentity,
+            *notificationType, *objectGroup, *objectIdentity, *textualConvention, *notificationGroup, *ccitt, *iso,
+            *jointIsoCcitt, *recommendation, *question, *administration, *networkOperator, *standard,
+            *registrationAuthority, *memberBody, *identifiedOrganization, *org, *dod, *internet, *directory, *mgmt,
+            *experimental, *privateName, *enterprises, *readOnly, *readWrite, *accessibleForNotify, *notAccessible,
+            *mandatory, *optional, *deprecated, *obsolete, *current;
     } wk{};
 
 private:
@@ -310,8 +313,8 @@ private:
 
     // Macros (ParseMacros.cpp)
     void CheckMacroImport(uint32_t flag, SmiName* macro, std::initializer_list<std::string_view> warning);
-    SmiNode* FinishValueAssignment(const SmiToken& token, SmiName* name, SmiSymbol* forward,
-                                   SmiNode* collected, bool registers);
+    SmiNode* FinishValueAssignment(const SmiToken& token, SmiName* name, SmiSymbol* forward, SmiNode* collected,
+                                   bool registers);
     void CheckCircular(SmiNode* node, SmiNode* other, SmiName* name);
     void ParseObjectType(SmiName* name, SmiSymbol* forward);
     void ParseTrapType(SmiName* name);
@@ -383,7 +386,7 @@ private:
     void DefineSmiV2BaseTypes();
     void DefineStandardArcs();
 
-    std::vector<PoolItemBase*> pool_;   // every record, in the order made
+    std::vector<PoolItemBase*> pool_; // every record, in the order made
     RecordArena records_;
     // The name table, looked up by any text without making a string of it first: open addressing
     // over a power-of-two array, each slot holding its name's hash, so that texts are compared
@@ -392,7 +395,7 @@ private:
     public:
         static uint64_t hashOf(std::string_view text);
         SmiName* find(std::string_view text, uint64_t hash) const;
-        void insert(SmiName* name, uint64_t hash);   // a name whose text is not in the table
+        void insert(SmiName* name, uint64_t hash); // a name whose text is not in the table
         void clear();
         size_t size() const { return count_; }
 
@@ -410,8 +413,8 @@ private:
     bool inputIsStdin_ = false;
     std::vector<SmiToken> pushback_;
     std::vector<SmiToken> lookahead_;
-    std::vector<std::string> scanStack_;   // files being scanned for imports
-    bool importScan_ = false;              // an import scan is reading: strings' texts are not kept
+    std::vector<std::string> scanStack_; // files being scanned for imports
+    bool importScan_ = false;            // an import scan is reading: strings' texts are not kept
 
     // The tokens the parser read from a file, up to and with its end. Identifiers and keywords are
     // kept as spellings and interned again in each compile when first read, as the lexer would;
@@ -487,7 +490,7 @@ private:
     uint32_t recordingStamp_ = 0; // the stamp of `recording_`
     uint32_t stampCounter_ = 0;
     std::string recordingPath_;
-    uint64_t nameGeneration_ = 1;   // changes whenever the name table is emptied
+    uint64_t nameGeneration_ = 1; // changes whenever the name table is emptied
 
     // The tokens of a file's import scan that replaying it needs: DEFINITIONS with the module name
     // before it, IMPORTS, FROM and what follows it, semicolons and the end of the file.
@@ -508,8 +511,8 @@ private:
         std::shared_ptr<const std::string> text;
         std::shared_ptr<const std::vector<ImportToken>> imports;
         std::shared_ptr<TokenStream> tokens;
-        bool unlexable = false;    // LexWholeFile gave up on the text
-        uint64_t checkedRun = 0;   // the compile run that last found the file unchanged
+        bool unlexable = false;  // LexWholeFile gave up on the text
+        uint64_t checkedRun = 0; // the compile run that last found the file unchanged
         size_t bytes() const { return text->size() + (tokens ? tokens->bytes() : 0); }
     };
     // The entry of a source file, read now unless its cached text is still current; nullptr when
@@ -523,7 +526,7 @@ private:
     std::string sourceProblem_;
     // A file found unchanged once in a compile run is taken as it was for the rest of the run.
     uint64_t runSerial_ = 0;
-    uint64_t checkingRun_ = 0;   // the run under way, 0 between runs
+    uint64_t checkingRun_ = 0; // the run under way, 0 between runs
     std::unordered_map<std::string, CachedSource> sources_;
     size_t cachedBytes_ = 0;
 };

@@ -7,7 +7,7 @@
 namespace mibc {
 
 // Kinds of an output-list entry.
-constexpr int kOutputInfo = 0;   // warning or information
+constexpr int kOutputInfo = 0; // warning or information
 constexpr int kOutputError = 1;
 
 class CompilerUi {

@@ -163,7 +163,7 @@ struct Row {
     void add(std::string_view name, Value v)
     {
         if (cols.empty())
-            cols.reserve(16);   // an object row has up to 13 columns
+            cols.reserve(16); // an object row has up to 13 columns
         cols.emplace_back(name, std::move(v));
     }
 };
@@ -180,8 +180,8 @@ public:
         : db_(db), table_(table), layout_(layout)
     {
         const std::string sql = "INSERT INTO " + plat::db::quoteIdentifier(table) + layout.insertColumns;
-        if (sqlite3_prepare_v3(db.handle(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                               &st_, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(db.handle(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st_,
+                               nullptr) != SQLITE_OK) {
             sqlite3_finalize(st_);
             throw plat::db::DbError(fmt::format("cannot prepare \"{}\": {}", sql, sqlite3_errmsg(db.handle())));
         }
@@ -262,8 +262,8 @@ namespace modulerows {
 struct ObjectRows {
     std::vector<Row> rows;
     std::unordered_map<std::string, size_t> byOid;
-    std::unordered_map<std::string, size_t> byLabel;   // first row of each label
-    std::unordered_set<const SmiNode*> nodes;          // the nodes that have a row
+    std::unordered_map<std::string, size_t> byLabel; // first row of each label
+    std::unordered_set<const SmiNode*> nodes;        // the nodes that have a row
 
     void add(Row row, const std::string& oid, const std::string& label, const SmiNode* node)
     {
@@ -320,8 +320,8 @@ Row NodeRow(const SmiNode* n, const std::string& oid)
         row.add("Mib_Syntax", n->syntax ? n->syntax->code : mibdb::kSyntaxNone);
         std::string composed;
         if (n->syntax)
-            composed = n->syntax->name ? n->syntax->name->text
-                                       : Text(n->syntax->parent ? n->syntax->parent->name : nullptr);
+            composed =
+                n->syntax->name ? n->syntax->name->text : Text(n->syntax->parent ? n->syntax->parent->name : nullptr);
         row.add("Composed_Syntax", composed);
         const std::string constraint = ConstraintMemo(n->syntax);
         if (!constraint.empty())
@@ -348,7 +348,7 @@ std::string AncestorLabel(const SmiNode* n)
 void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notification)
 {
     for (const SmiNode* n = node; n && !(n->flags & nfRoot); n = n->parent) {
-        if (rows.nodes.count(n))   // a node with a row has its number in byOid too
+        if (rows.nodes.count(n)) // a node with a row has its number in byOid too
             return;
         const std::string oid = DottedOid(n);
         if (rows.byOid.count(oid))
@@ -461,7 +461,10 @@ public:
     }
 
 private:
-    Flusher() { std::thread([this] { work(); }).detach(); }
+    Flusher()
+    {
+        std::thread([this] { work(); }).detach();
+    }
 
     void work()
     {
@@ -513,7 +516,7 @@ void ModuleStore::IndexRun()
     // buffer (a node's number extends its parent's), and copied only for the nodes kept.
     struct Step {
         SmiNode* node;
-        size_t parentLength;   // the length of the parent's number in `oid`
+        size_t parentLength; // the length of the parent's number in `oid`
     };
     std::vector<Step> stack;
     std::vector<SmiNode*> children;
@@ -888,7 +891,7 @@ void ModuleStore::CollectDefinitionRows(const SmiModule* mod, ModuleRows& rows)
             WarnMissing("type", name, rows.moduleName);
             return;
         }
-        if (found->second.empty())   // neither a type nor a textual convention
+        if (found->second.empty()) // neither a type nor a textual convention
             return;
         definitions.push_back(Row{found->second});
         done.insert(name);
@@ -898,8 +901,7 @@ void ModuleStore::CollectDefinitionRows(const SmiModule* mod, ModuleRows& rows)
             continue;
         // An imported type is the one its source module defines.
         for (const SmiType* t : imp.module->types) {
-            if (t->code >= synSequenceOf || !t->name || !t->parent || t->name != imp.name ||
-                done.count(t->name->text))
+            if (t->code >= synSequenceOf || !t->name || !t->parent || t->name != imp.name || done.count(t->name->text))
                 continue;
             if (mibdb::IsBaseModuleName(Text(imp.module->name))) {
                 baseRow(Text(imp.module->name), t->name->text);

@@ -83,10 +83,10 @@ private:
         std::string oid;
     };
     struct RunIndex {
-        std::unordered_map<std::string, SmiModule*> modules;                 // first module of each name
-        std::unordered_map<std::string, std::vector<TreeItem>> nodesOf;       // module name -> its nodes, preorder
-        std::unordered_map<std::string, std::vector<TreeItem>> named;         // root name -> nodes so named, preorder
-        std::shared_ptr<const std::string> source; // the main file's text, read once
+        std::unordered_map<std::string, SmiModule*> modules;            // first module of each name
+        std::unordered_map<std::string, std::vector<TreeItem>> nodesOf; // module name -> its nodes, preorder
+        std::unordered_map<std::string, std::vector<TreeItem>> named;   // root name -> nodes so named, preorder
+        std::shared_ptr<const std::string> source;                      // the main file's text, read once
         // The copy of the main file, written by the first module stored, and its flush to disk,
         // which runs beside the rest of the run (declared after the file: waited for before it goes).
         std::unique_ptr<plat::UnnamedFile> copy;
@@ -101,7 +101,7 @@ private:
                     done.wait();
             }
         } copyFlushed;
-        std::vector<std::string> copyPaths;   // the copies' final names, one per module committed
+        std::vector<std::string> copyPaths; // the copies' final names, one per module committed
     };
     void IndexRun();
     // Stores one module of the run, in the steps below: whether it may be stored, its source
@@ -139,7 +139,7 @@ private:
 // A whole compile run: module checks on, compile with import resolution, naming pass, storing.
 // `mayReplace` is Compiler::Compile's question on the main module's name. Returns true when the
 // compile succeeded and every module was stored (or declined).
-bool CompileAndStore(Compiler& compiler, const std::string& mainFile, const ModuleLocator& locate,
-                     ModuleStore& store, const std::function<bool(const std::string&)>& mayReplace = {});
+bool CompileAndStore(Compiler& compiler, const std::string& mainFile, const ModuleLocator& locate, ModuleStore& store,
+                     const std::function<bool(const std::string&)>& mayReplace = {});
 
 } // namespace mibc

@@ -54,9 +54,7 @@ void Compiler::ParseDefval(SmiName* object, SmiType* syntax)
         break;
     }
     case synBitString:
-    case synBITS:
-        ParseBitsDefval(object, syntax, GetToken());
-        break;
+    case synBITS: ParseBitsDefval(object, syntax, GetToken()); break;
     case synOctetString:
     case synOpaque:
         t = GetToken();
@@ -99,15 +97,12 @@ void Compiler::ParseDefval(SmiName* object, SmiType* syntax)
         ParseNumber(false, negative, v);
         break;
     }
-    case synNsapAddress:
-        CheckNsapValue(GetToken());
-        break;
+    case synNsapAddress: CheckNsapValue(GetToken()); break;
     case synCounter64:
         SmiWarning({"An object with SYNTAX Counter64 may not have a", " DEFVAL clause."});
         GetToken();
         break;
-    default:
-        break;
+    default: break;
     }
     t = ExpectToken(tkRBrace, "right-brace");
 }
@@ -121,7 +116,8 @@ void Compiler::ParseBitsDefval(SmiName* object, SmiType* syntax, const SmiToken&
         const char* suffix = hex ? "'H" : "'B";
         if (syntax->code == synBITS) {
             if (static_cast<size_t>(BitsOctetCount(syntax)) * 8 < bitCount)
-                SmiWarning({"The BITS value '", digits, suffix, " is too long to be a value for \"", object->text, "\"."});
+                SmiWarning(
+                    {"The BITS value '", digits, suffix, " is too long to be a value for \"", object->text, "\"."});
             for (size_t bit = 0; bit < bitCount; ++bit) {
                 const int digit = hex ? HexValue(digits[bit / 4]) : digits[bit] - '0';
                 const bool set = hex ? ((digit >> (3 - bit % 4)) & 1) != 0 : digit == 1;
@@ -188,8 +184,8 @@ void Compiler::CheckNsapValue(const SmiToken& token)
     } else if (token.kind == tkHexString && s.size() >= 2) {
         first = HexValue(s[0]) * 16 + HexValue(s[1]);
     }
-    const bool ok = bits % 8 == 0 && (octets == 1 || (octets >= 4 && octets <= 21)) &&
-                    first + 1 == static_cast<long>(octets);
+    const bool ok =
+        bits % 8 == 0 && (octets == 1 || (octets >= 4 && octets <= 21)) && first + 1 == static_cast<long>(octets);
     if (!ok)
         SmiErrorHere({"invalid NsapAddress value"});
 }

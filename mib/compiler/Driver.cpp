@@ -40,7 +40,7 @@ namespace {
 
 // Modules never looked for as files. RFC1212 is how some modules name RFC-1212, which the parser
 // also reads from the built-in module.
-const char* const kBuiltinModuleNames[] = {"RFC1155-SMI", "RFC-1212",  "RFC-1215",  "SNMPv2-SMI",
+const char* const kBuiltinModuleNames[] = {"RFC1155-SMI", "RFC-1212",  "RFC-1215",    "SNMPv2-SMI",
                                            "SNMPv2-TC",   "SNMPv2-TM", "SNMPv2-CONF", "RFC1212"};
 
 bool IsBuiltinModuleName(const std::string& name)

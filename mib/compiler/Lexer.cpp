@@ -22,27 +22,97 @@ struct Keyword {
 
 // The keyword table: every spelling with its token code; the reserved ASN.1 words share code 102.
 const Keyword kKeywords[] = {
-    {"DEFAULT", 4}, {"DEFINITIONS", 5}, {"BEGIN", 7}, {"IMPORTS", 8}, {"OBJECT", 9},
-    {"OBJECT-TYPE", 10}, {"SYNTAX", 11}, {"ACCESS", 12}, {"STATUS", 13}, {"SEQUENCE", 14},
-    {"OF", 15}, {"END", 17}, {"DESCRIPTION", 20}, {"REFERENCE", 21}, {"DEFVAL", 22},
-    {"FORCE-INCLUDE", 23}, {"INDEX", 24}, {"IDENTIFIER", 27}, {"get-function", 28},
-    {"set-function", 29}, {"test-function", 30}, {"next-function", 31}, {"cookie", 32},
-    {"view-mask", 33}, {"write-mask", 34}, {"locator", 35}, {"OCTET", 36}, {"STRING", 37},
-    {"read-only", 38}, {"read-write", 39}, {"mandatory", 40}, {"optional", 41}, {"INTEGER", 42},
-    {"FROM", 43}, {"SIZE", 45}, {"EXPORTS", 49}, {"outfile", 50}, {"TRAP-TYPE", 51},
-    {"ENTERPRISE", 52}, {"EXCLUDE", 53}, {"VARIABLES", 54}, {"leaf-name", 55},
-    {"not-accessible", 60}, {"write-only", 61}, {"deprecated", 62}, {"obsolete", 63},
-    {"BIT", 66}, {"BITS", 67}, {"UNITS", 69}, {"MAX-ACCESS", 70}, {"read-create", 71},
-    {"current", 72}, {"AUGMENTS", 73}, {"IMPLIED", 74}, {"TEXTUAL-CONVENTION", 75},
-    {"DISPLAY-HINT", 76}, {"MODULE-IDENTITY", 77}, {"LAST-UPDATED", 78}, {"ORGANIZATION", 79},
-    {"CONTACT-INFO", 80}, {"REVISION", 81}, {"OBJECT-IDENTITY", 82}, {"NOTIFICATION-TYPE", 83},
-    {"OBJECTS", 84}, {"OBJECT-GROUP", 85}, {"MODULE-COMPLIANCE", 86}, {"MANDATORY-GROUPS", 87},
-    {"MODULE", 88}, {"GROUP", 89}, {"WRITE-SYNTAX", 90}, {"MIN-ACCESS", 91},
-    {"NOTIFICATION-GROUP", 92}, {"NOTIFICATIONS", 93}, {"accessible-for-notify", 94},
-    {"get-function-async", 95}, {"set-function-async", 96}, {"next-function-async", 97},
-    {"test-function-async", 98}, {"node-type", 99}, {"replaceable", 100}, {"removable", 101},
-    {"BOOLEAN", 102}, {"NULL", 102}, {"SET", 102}, {"IMPLICIT", 102}, {"CHOICE", 102},
-    {"ANY", 102}, {"EXTERNAL", 102}, {"OPTIONAL", 102}, {"COMPONENTS", 102}, {"TRUE", 102},
+    {"DEFAULT", 4},
+    {"DEFINITIONS", 5},
+    {"BEGIN", 7},
+    {"IMPORTS", 8},
+    {"OBJECT", 9},
+    {"OBJECT-TYPE", 10},
+    {"SYNTAX", 11},
+    {"ACCESS", 12},
+    {"STATUS", 13},
+    {"SEQUENCE", 14},
+    {"OF", 15},
+    {"END", 17},
+    {"DESCRIPTION", 20},
+    {"REFERENCE", 21},
+    {"DEFVAL", 22},
+    {"FORCE-INCLUDE", 23},
+    {"INDEX", 24},
+    {"IDENTIFIER", 27},
+    {"get-function", 28},
+    {"set-function", 29},
+    {"test-function", 30},
+    {"next-function", 31},
+    {"cookie", 32},
+    {"view-mask", 33},
+    {"write-mask", 34},
+    {"locator", 35},
+    {"OCTET", 36},
+    {"STRING", 37},
+    {"read-only", 38},
+    {"read-write", 39},
+    {"mandatory", 40},
+    {"optional", 41},
+    {"INTEGER", 42},
+    {"FROM", 43},
+    {"SIZE", 45},
+    {"EXPORTS", 49},
+    {"outfile", 50},
+    {"TRAP-TYPE", 51},
+    {"ENTERPRISE", 52},
+    {"EXCLUDE", 53},
+    {"VARIABLES", 54},
+    {"leaf-name", 55},
+    {"not-accessible", 60},
+    {"write-only", 61},
+    {"deprecated", 62},
+    {"obsolete", 63},
+    {"BIT", 66},
+    {"BITS", 67},
+    {"UNITS", 69},
+    {"MAX-ACCESS", 70},
+    {"read-create", 71},
+    {"current", 72},
+    {"AUGMENTS", 73},
+    {"IMPLIED", 74},
+    {"TEXTUAL-CONVENTION", 75},
+    {"DISPLAY-HINT", 76},
+    {"MODULE-IDENTITY", 77},
+    {"LAST-UPDATED", 78},
+    {"ORGANIZATION", 79},
+    {"CONTACT-INFO", 80},
+    {"REVISION", 81},
+    {"OBJECT-IDENTITY", 82},
+    {"NOTIFICATION-TYPE", 83},
+    {"OBJECTS", 84},
+    {"OBJECT-GROUP", 85},
+    {"MODULE-COMPLIANCE", 86},
+    {"MANDATORY-GROUPS", 87},
+    {"MODULE", 88},
+    {"GROUP", 89},
+    {"WRITE-SYNTAX", 90},
+    {"MIN-ACCESS", 91},
+    {"NOTIFICATION-GROUP", 92},
+    {"NOTIFICATIONS", 93},
+    {"accessible-for-notify", 94},
+    {"get-function-async", 95},
+    {"set-function-async", 96},
+    {"next-function-async", 97},
+    {"test-function-async", 98},
+    {"node-type", 99},
+    {"replaceable", 100},
+    {"removable", 101},
+    {"BOOLEAN", 102},
+    {"NULL", 102},
+    {"SET", 102},
+    {"IMPLICIT", 102},
+    {"CHOICE", 102},
+    {"ANY", 102},
+    {"EXTERNAL", 102},
+    {"OPTIONAL", 102},
+    {"COMPONENTS", 102},
+    {"TRUE", 102},
     {"FALSE", 102},
 };
 
@@ -50,24 +120,51 @@ const Keyword kKeywords[] = {
 int TokenClass(int code)
 {
     switch (code) {
-    case tkOBJECT_TYPE: case tkTRAP_TYPE: case tkTEXTUAL_CONVENTION: case tkMODULE_IDENTITY:
-    case tkOBJECT_IDENTITY: case tkNOTIFICATION_TYPE: case tkOBJECT_GROUP:
-    case tkMODULE_COMPLIANCE: case tkNOTIFICATION_GROUP:
-        return 8;
-    case tkGetFunction: case tkSetFunction: case tkTestFunction: case tkNextFunction:
-    case tkCookie: case tkViewMask: case tkWriteMask: case tkLocator: case tkReadOnly:
-    case tkReadWrite: case tkMandatory: case tkOptional: case tkOutfile: case tkLeafName:
-    case tkNotAccessible: case tkWriteOnly: case tkDeprecated: case tkObsolete: case tkReadCreate:
-    case tkCurrent: case tkAccessibleForNotify: case tkGetFunctionAsync: case tkSetFunctionAsync:
-    case tkNextFunctionAsync: case tkTestFunctionAsync: case tkNodeType: case tkReplaceable:
-    case tkRemovable:
-        return 16;
-    default:
-        return 0;
+    case tkOBJECT_TYPE:
+    case tkTRAP_TYPE:
+    case tkTEXTUAL_CONVENTION:
+    case tkMODULE_IDENTITY:
+    case tkOBJECT_IDENTITY:
+    case tkNOTIFICATION_TYPE:
+    case tkOBJECT_GROUP:
+    case tkMODULE_COMPLIANCE:
+    case tkNOTIFICATION_GROUP: return 8;
+    case tkGetFunction:
+    case tkSetFunction:
+    case tkTestFunction:
+    case tkNextFunction:
+    case tkCookie:
+    case tkViewMask:
+    case tkWriteMask:
+    case tkLocator:
+    case tkReadOnly:
+    case tkReadWrite:
+    case tkMandatory:
+    case tkOptional:
+    case tkOutfile:
+    case tkLeafName:
+    case tkNotAccessible:
+    case tkWriteOnly:
+    case tkDeprecated:
+    case tkObsolete:
+    case tkReadCreate:
+    case tkCurrent:
+    case tkAccessibleForNotify:
+    case tkGetFunctionAsync:
+    case tkSetFunctionAsync:
+    case tkNextFunctionAsync:
+    case tkTestFunctionAsync:
+    case tkNodeType:
+    case tkReplaceable:
+    case tkRemovable: return 16;
+    default: return 0;
     }
 }
 
-bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Character classes for the lexer's fast paths: kWord continues a word (letters, digits, '-'
 // and '_'); kBlank and kLineEnd are passed over between tokens.
@@ -84,9 +181,18 @@ constexpr auto kCharClass = [] {
     }
     return t;
 }();
-uint8_t CharClass(char c) { return kCharClass[static_cast<unsigned char>(c)]; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+uint8_t CharClass(char c)
+{
+    return kCharClass[static_cast<unsigned char>(c)];
+}
+bool IsDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(int c)
+{
+    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
 
 std::string Join(std::initializer_list<std::string_view> pieces)
 {
@@ -99,8 +205,8 @@ std::string Join(std::initializer_list<std::string_view> pieces)
 } // namespace
 
 const char* const kMethodFieldNames[kMethodFieldCount] = {
-    "test_function", "get_function", "set_function", "next_function", "cookie", "locator",
-    "view_mask", "write_mask", "output", "leaf_name", "node_type"};
+    "test_function", "get_function", "set_function", "next_function", "cookie",   "locator",
+    "view_mask",     "write_mask",   "output",       "leaf_name",     "node_type"};
 
 // ---------------------------------------------------------------------------------------------
 // Diagnostics
@@ -272,27 +378,100 @@ void Compiler::LoadKeywords()
 
 void Compiler::InternWellKnownNames()
 {
-    SmiName** slots[] = {
-        &wk.empty, &wk.rfc1212Dash, &wk.rfc1212, &wk.rfc1213Mib, &wk.rfc1158Mib, &wk.objectType,
-        &wk.trapType, &wk.displayString, &wk.octetString, &wk.bitString, &wk.objectIdentifier,
-        &wk.integer, &wk.moduleCompliance, &wk.moduleIdentity, &wk.notificationType,
-        &wk.objectGroup, &wk.objectIdentity, &wk.textualConvention, &wk.notificationGroup,
-        &wk.ccitt, &wk.iso, &wk.jointIsoCcitt, &wk.recommendation, &wk.question,
-        &wk.administration, &wk.networkOperator, &wk.standard, &wk.registrationAuthority,
-        &wk.memberBody, &wk.identifiedOrganization, &wk.org, &wk.dod, &wk.internet,
-        &wk.directory, &wk.mgmt, &wk.experimental, &wk.privateName, &wk.enterprises,
-        &wk.readOnly, &wk.readWrite, &wk.accessibleForNotify, &wk.notAccessible, &wk.mandatory,
-        &wk.optional, &wk.deprecated, &wk.obsolete, &wk.current};
-    const char* texts[] = {
-        "", "RFC-1212", "RFC1212", "RFC1213-MIB", "RFC1158-MIB", "OBJECT-TYPE", "TRAP-TYPE",
-        "DisplayString", "OCTET STRING", "BIT STRING", "OBJECT IDENTIFIER", "INTEGER",
-        "MODULE-COMPLIANCE", "MODULE-IDENTITY", "NOTIFICATION-TYPE", "OBJECT-GROUP",
-        "OBJECT-IDENTITY", "TEXTUAL-CONVENTION", "NOTIFICATION-GROUP", "ccitt", "iso",
-        "joint-iso-ccitt", "recommendation", "question", "administration", "network-operator",
-        "standard", "registration-authority", "member-body", "identified_organization", "org",
-        "dod", "internet", "directory", "mgmt", "experimental", "private", "enterprises",
-        "read-only", "read-write", "accessible-for-notify", "not-accessible", "mandatory",
-        "optional", "deprecated", "obsolete", "current"};
+    SmiName** slots[] = {&wk.empty,
+                         &wk.rfc1212Dash,
+                         &wk.rfc1212,
+                         &wk.rfc1213Mib,
+                         &wk.rfc1158Mib,
+                         &wk.objectType,
+                         &wk.trapType,
+                         &wk.displayString,
+                         &wk.octetString,
+                         &wk.bitString,
+                         &wk.objectIdentifier,
+                         &wk.integer,
+                         &wk.moduleCompliance,
+                         &wk.moduleIdentity,
+                         &wk.notificationType,
+                         &wk.objectGroup,
+                         &wk.objectIdentity,
+                         &wk.textualConvention,
+                         &wk.notificationGroup,
+                         &wk.ccitt,
+                         &wk.iso,
+                         &wk.jointIsoCcitt,
+                         &wk.recommendation,
+                         &wk.question,
+                         &wk.administration,
+                         &wk.networkOperator,
+                         &wk.standard,
+                         &wk.registrationAuthority,
+                         &wk.memberBody,
+                         &wk.identifiedOrganization,
+                         &wk.org,
+                         &wk.dod,
+                         &wk.internet,
+                         &wk.directory,
+                         &wk.mgmt,
+                         &wk.experimental,
+                         &wk.privateName,
+                         &wk.enterprises,
+                         &wk.readOnly,
+                         &wk.readWrite,
+                         &wk.accessibleForNotify,
+                         &wk.notAccessible,
+                         &wk.mandatory,
+                         &wk.optional,
+                         &wk.deprecated,
+                         &wk.obsolete,
+                         &wk.current};
+    const char* texts[] = {"",
+                           "RFC-1212",
+                           "RFC1212",
+                           "RFC1213-MIB",
+                           "RFC1158-MIB",
+                           "OBJECT-TYPE",
+                           "TRAP-TYPE",
+                           "DisplayString",
+                           "OCTET STRING",
+                           "BIT STRING",
+                           "OBJECT IDENTIFIER",
+                           "INTEGER",
+                           "MODULE-COMPLIANCE",
+                           "MODULE-IDENTITY",
+                           "NOTIFICATION-TYPE",
+                           "OBJECT-GROUP",
+                           "OBJECT-IDENTITY",
+                           "TEXTUAL-CONVENTION",
+                           "NOTIFICATION-GROUP",
+                           "ccitt",
+                           "iso",
+                           "joint-iso-ccitt",
+                           "recommendation",
+                           "question",
+                           "administration",
+                           "network-operator",
+                           "standard",
+                           "registration-authority",
+                           "member-body",
+                           "identified_organization",
+                           "org",
+                           "dod",
+                           "internet",
+                           "directory",
+                           "mgmt",
+                           "experimental",
+                           "private",
+                           "enterprises",
+                           "read-only",
+                           "read-write",
+                           "accessible-for-notify",
+                           "not-accessible",
+                           "mandatory",
+                           "optional",
+                           "deprecated",
+                           "obsolete",
+                           "current"};
     static_assert(std::size(slots) == 47 && std::size(texts) == 47);
     for (size_t i = 0; i < std::size(slots); ++i)
         *slots[i] = InternName(texts[i]);
@@ -504,8 +683,8 @@ Lexed SmiLexer::step(bool importMode)
             const std::string_view word(p + start, pos - start);
             if (word.size() > kMaxTokenChars || word.find("--") != std::string_view::npos) {
                 const size_t dashes = word.find("--");
-                const size_t stop = std::min(dashes == std::string_view::npos ? word.size() : dashes + 1,
-                                             kMaxTokenChars);
+                const size_t stop =
+                    std::min(dashes == std::string_view::npos ? word.size() : dashes + 1, kMaxTokenChars);
                 return failed(stop == kMaxTokenChars ? LexFault::WordTooLong : LexFault::WordComment, start);
             }
             if (word.back() == '-')

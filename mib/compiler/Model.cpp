@@ -201,7 +201,10 @@ std::string NodeTypeText(uint32_t flags)
 
 namespace {
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int MonthLength(int month, int year)
 {
@@ -218,8 +221,8 @@ int TwoDigits(const std::string& s, size_t at)
 
 bool ValidDate(int year, int month, int day, int hour, int minute)
 {
-    return month >= 1 && month <= 12 && day >= 1 && day <= MonthLength(month, year) && hour >= 0 &&
-           hour <= 23 && minute >= 0 && minute <= 59;
+    return month >= 1 && month <= 12 && day >= 1 && day <= MonthLength(month, year) && hour >= 0 && hour <= 23 &&
+           minute >= 0 && minute <= 59;
 }
 
 } // namespace
@@ -262,13 +265,10 @@ bool IsValidUtcTime(const std::string& text)
 bool IsVariableLength(const SmiType* type)
 {
     switch (type->code) {
-    case synObjectIdentifier:
-        return true;
+    case synObjectIdentifier: return true;
     case synOctetString:
-    case synOpaque:
-        return !(type->sizeRanges.size() == 1 && type->sizeRanges[0].low == type->sizeRanges[0].high);
-    default:
-        return false;
+    case synOpaque: return !(type->sizeRanges.size() == 1 && type->sizeRanges[0].low == type->sizeRanges[0].high);
+    default: return false;
     }
 }
 
@@ -498,7 +498,6 @@ int CompareTexts(const std::string& a, const std::string& b)
     return b.empty() ? 2 : 0;
 }
 
-
 } // namespace
 
 bool Compiler::TypesEqual(const SmiType* a, const SmiType* b)
@@ -608,7 +607,8 @@ void Compiler::MergeNodeAttributes(SmiNode* src, SmiNode* dst)
     switch (ComparePointers(src->syntax, dst->syntax)) {
     case 1: dst->syntax = src->syntax; break;
     case 3:
-        if (src->syntax->code < synSequenceOf && dst->syntax->code < synSequenceOf && !TypesEqual(src->syntax, dst->syntax))
+        if (src->syntax->code < synSequenceOf && dst->syntax->code < synSequenceOf &&
+            !TypesEqual(src->syntax, dst->syntax))
             conflict("syntax");
         break;
     default: break;
@@ -656,8 +656,7 @@ void Compiler::MergeNodeAttributes(SmiNode* src, SmiNode* dst)
             if (f == mfNodeType)
                 dst->flags |= src->flags & (nfRemovable | nfReplaceable);
             break;
-        case 3:
-            SmiError(std::string(kMethodFieldNames[f]) + " conflict on", src->name->text, "");
+        case 3: SmiError(std::string(kMethodFieldNames[f]) + " conflict on", src->name->text, "");
         default: break;
         }
     }

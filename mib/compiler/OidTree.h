@@ -14,7 +14,8 @@ constexpr int kMaxOidLength = 128;
 int OidLength(const SmiNode* node);
 
 // Refuses the compile when a node lies deeper than kMaxOidLength (a value that reached its depth
-// only once a forward reference was resolved), then names the unnamed top-level arcs, marks shared names, gives every node its output name
+// only once a forward reference was resolved), then names the unnamed top-level arcs, marks shared names, gives every
+// node its output name
 // ("-" becomes "_", unnamed nodes "unnamed_N" from the compiler's program-wide counter) and
 // numbers repeated output names foo, foo_2, foo_3 in postorder. Run once after a compile succeeded.
 void AssignNodeNames(Compiler& c);
@@ -23,8 +24,8 @@ void AssignNodeNames(Compiler& c);
 uint32_t UnnamedNodeCounter();
 
 struct TreeMeasure {
-    size_t maxWidth = 0;   // with step 1: the length of the longest dotted OID text
-    size_t maxName = 0;    // the longest node name
+    size_t maxWidth = 0; // with step 1: the length of the longest dotted OID text
+    size_t maxName = 0;  // the longest node name
 };
 TreeMeasure MeasureTree(Compiler& c, size_t step);
 

@@ -87,8 +87,8 @@ void Compiler::CheckCircular(SmiNode* node, SmiNode* other, SmiName* name)
     }
 }
 
-SmiNode* Compiler::FinishValueAssignment(const SmiToken& token, SmiName* name, SmiSymbol* forward,
-                                         SmiNode* collected, bool registers)
+SmiNode* Compiler::FinishValueAssignment(const SmiToken& token, SmiName* name, SmiSymbol* forward, SmiNode* collected,
+                                         bool registers)
 {
     if (token.kind != tkAssign)
         SmiExpected("::=", token);
@@ -173,7 +173,8 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
                 SmiErrorHere({"The SNMPv2 OBJECT-TYPE macro requires a ", "MAX-ACCESS clause, not an ACCESS clause."});
         } else if (t.kind == tkMAX_ACCESS) {
             if (!v2)
-                SmiErrorHere({"To specify a MAX-ACCESS clause, you must import the", " OBJECT-TYPE macro from SNMPv2-SMI."});
+                SmiErrorHere(
+                    {"To specify a MAX-ACCESS clause, you must import the", " OBJECT-TYPE macro from SNMPv2-SMI."});
         } else {
             SmiExpected(v2 ? "MAX-ACCESS" : "ACCESS", t);
         }
@@ -204,8 +205,7 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
                 SmiErrorHere({"SNMPv1 objects may not have ", "ACCESS accessible-for-notify."});
             node->flags |= nfLeaf | acAccessibleForNotify;
             break;
-        default:
-            SmiErrorHere({"Unknown ", v2 ? "max-access " : "access ", TokenText(a)});
+        default: SmiErrorHere({"Unknown ", v2 ? "max-access " : "access ", TokenText(a)});
         }
         node->access = a.name;
         if (v2 && (syntax->code == synCounter || syntax->code == synCounter64) && a.kind != tkReadOnly &&
@@ -215,7 +215,8 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
         t = ExpectToken(tkSTATUS, "STATUS");
         SmiToken s = GetToken();
         switch (s.kind) {
-        case tkMandatory: case tkOptional:
+        case tkMandatory:
+        case tkOptional:
             if (v2)
                 SmiErrorHere({"SNMPv2 objects may not have STATUS ", "mandatory or optional."});
             break;
@@ -223,10 +224,9 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
             if (!v2)
                 SmiErrorHere({"SNMPv1 objects may not have STATUS current."});
             break;
-        case tkDeprecated: case tkObsolete:
-            break;
-        default:
-            SmiError("Unknown status", TokenText(s), "");
+        case tkDeprecated:
+        case tkObsolete: break;
+        default: SmiError("Unknown status", TokenText(s), "");
         }
         node->status = s.name;
         t = GetToken();
@@ -258,7 +258,8 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
             if (syntax->code == synSequenceOf || syntax->code == synSequence) {
                 if (syntax->code == synSequence && syntax->forwardReference && !index)
                     ReportUndefinedType(syntax);
-                SmiError(syntax->code == synSequenceOf ? "a table" : "a row", "object may not have a DEFVAL clause.", "");
+                SmiError(syntax->code == synSequenceOf ? "a table" : "a row", "object may not have a DEFVAL clause.",
+                         "");
             }
             ParseDefval(name, syntax);
             t = GetToken();
@@ -282,7 +283,8 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
     if (hasSyntax) {
         if (index) {
             if (syntax->code != synSequence)
-                SmiErrorAt(syntaxLine, {"the SYNTAX of the row object \"", name->text, "\" should be the name of a sequence type"});
+                SmiErrorAt(syntaxLine,
+                           {"the SYNTAX of the row object \"", name->text, "\" should be the name of a sequence type"});
             index->row = result;
         }
         const char* accessWord = v2 ? "MAX-ACCESS" : "ACCESS";
@@ -290,8 +292,8 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
         if (syntax->code == synSequenceOf && syntax->elementType) {
             SmiType* s = syntax->elementType;
             if (s->tableNode && s->tableNode != result)
-                SmiErrorAt(syntaxLine, {"the table object \"", s->tableNode->name->text, "\" already has the SYNTAX \"SEQUENCE OF ",
-                                        s->name->text, "\"."});
+                SmiErrorAt(syntaxLine, {"the table object \"", s->tableNode->name->text,
+                                        "\" already has the SYNTAX \"SEQUENCE OF ", s->name->text, "\"."});
             s->tableNode = result;
             if (!notAccessible)
                 SmiWarningAt(accessLine, {"The value of the ", accessWord, " clause for the conceptual table object \"",
@@ -309,10 +311,10 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
             s->rowNode = result;
             SmiNode* parent = result->parent;
             const bool parentPending = parent && parent->placeholder && !parent->syntax;
-            if (!parentPending &&
-                !(parent && parent->syntax && parent->syntax->code == synSequenceOf && parent->syntax->elementType == s))
-                SmiErrorAt(syntaxLine, {"the SYNTAX of the parent of the row object \"", name->text, "\" should be \"SEQUENCE OF ",
-                                        s->name->text, "\"."});
+            if (!parentPending && !(parent && parent->syntax && parent->syntax->code == synSequenceOf &&
+                                    parent->syntax->elementType == s))
+                SmiErrorAt(syntaxLine, {"the SYNTAX of the parent of the row object \"", name->text,
+                                        "\" should be \"SEQUENCE OF ", s->name->text, "\"."});
             if (!notAccessible)
                 SmiWarningAt(accessLine, {"The value of the ", accessWord, " clause for the conceptual row object \"",
                                           name->text, "\" should be \"not-accessible\"."});
@@ -340,7 +342,8 @@ SmiIndex* Compiler::ParseIndexClause(int keywordLine)
         } else {
             values = StartsLower(a.name);
         }
-    } else if (a.kind == tkINTEGER || a.kind == tkOCTET || a.kind == tkOBJECT || a.kind == tkSEQUENCE || a.kind == tkBIT) {
+    } else if (a.kind == tkINTEGER || a.kind == tkOCTET || a.kind == tkOBJECT || a.kind == tkSEQUENCE ||
+               a.kind == tkBIT) {
         values = false;
     } else {
         RewindLookahead(mark);
@@ -579,7 +582,8 @@ SmiComplianceRef Compiler::ParseComplianceReference(bool isObject, SmiModule* cl
         if (!StartsLower(n.name))
             SmiErrorHere({what, " descriptor \"", n.name->text, "\" must start with a lowercase letter."});
         if (clauseName && t.name != clauseName)
-            SmiErrorHere({"module reference \"", t.name->text, "\" conflicts with module name \"", clauseName->text, "\"."});
+            SmiErrorHere(
+                {"module reference \"", t.name->text, "\" conflicts with module name \"", clauseName->text, "\"."});
         ref.name = n.name;
         ref.node = ResolveExternalValue(t.name, n.name);
         return ref;
@@ -601,7 +605,8 @@ SmiComplianceRef Compiler::ParseComplianceReference(bool isObject, SmiModule* cl
         if (!s)
             SmiError(clauseModule->name->text, "doesn't define", t.name->text);
         if (s->kind != stValueRef && s->kind != stFwValueRef)
-            SmiErrorHere({"Expected a reference to ", isObject ? "an object" : "a group", ", not \"", t.name->text, "\"."});
+            SmiErrorHere(
+                {"Expected a reference to ", isObject ? "an object" : "a group", ", not \"", t.name->text, "\"."});
         ref.node = s->node;
     }
     return ref;
@@ -648,9 +653,8 @@ void Compiler::ParseModuleCompliance(SmiName* name, SmiSymbol* forward)
         t = GetToken();
         if (t.kind == tkMANDATORY_GROUPS) {
             ExpectToken(tkLBrace, "left-brace");
-            ParseListItems([&] {
-                cm.mandatoryGroups.push_back(ParseComplianceReference(false, cm.module, cm.moduleName));
-            });
+            ParseListItems(
+                [&] { cm.mandatoryGroups.push_back(ParseComplianceReference(false, cm.module, cm.moduleName)); });
             t = GetToken();
         }
         while (t.kind == tkGROUP || t.kind == tkOBJECT) {

@@ -12,16 +12,23 @@ namespace {
 struct DefaultOption {
     int code;
     int field;
-    int kind;   // 0 plain text, 1 synchronous routine, 2 asynchronous routine
+    int kind; // 0 plain text, 1 synchronous routine, 2 asynchronous routine
 };
 const DefaultOption kDefaultOptions[] = {
-    {tkGetFunction, mfGetFunction, 1},      {tkGetFunctionAsync, mfGetFunction, 2},
-    {tkSetFunction, mfSetFunction, 1},      {tkSetFunctionAsync, mfSetFunction, 2},
-    {tkTestFunction, mfTestFunction, 1},    {tkTestFunctionAsync, mfTestFunction, 2},
-    {tkNextFunction, mfNextFunction, 1},    {tkNextFunctionAsync, mfNextFunction, 2},
-    {tkCookie, mfCookie, 0},                {tkLocator, mfLocator, 0},
-    {tkViewMask, mfViewMask, 0},            {tkWriteMask, mfWriteMask, 0},
-    {tkOutfile, mfOutput, 0},               {tkLeafName, mfLeafName, 0},
+    {tkGetFunction, mfGetFunction, 1},
+    {tkGetFunctionAsync, mfGetFunction, 2},
+    {tkSetFunction, mfSetFunction, 1},
+    {tkSetFunctionAsync, mfSetFunction, 2},
+    {tkTestFunction, mfTestFunction, 1},
+    {tkTestFunctionAsync, mfTestFunction, 2},
+    {tkNextFunction, mfNextFunction, 1},
+    {tkNextFunctionAsync, mfNextFunction, 2},
+    {tkCookie, mfCookie, 0},
+    {tkLocator, mfLocator, 0},
+    {tkViewMask, mfViewMask, 0},
+    {tkWriteMask, mfWriteMask, 0},
+    {tkOutfile, mfOutput, 0},
+    {tkLeafName, mfLeafName, 0},
     {tkNodeType, mfNodeType, 0},
 };
 
@@ -124,7 +131,8 @@ void Compiler::CheckModuleOid(SmiName* name, SmiNode* node, bool assigned, int a
         return;
     const char* kind = assigned ? "assigned identifier" : "module identity";
     if (owner->name != name || ownerAssigned != assigned) {
-        const char* other = ownerAssigned == assigned ? "one" : (ownerAssigned ? "assigned identifier" : "module identity");
+        const char* other =
+            ownerAssigned == assigned ? "one" : (ownerAssigned ? "assigned identifier" : "module identity");
         SmiErrorAt(atLine, {"The ", kind, " for \"", name->text, "\" conflicts with the ", other, " for \"",
                             owner->name->text, "\"."});
     }
@@ -339,7 +347,8 @@ void Compiler::ParseImports()
                 (s->type->code == synSequence || s->type->code == synSequenceOf))
                 SmiErrorAt(imp.line, {"\"", imp.name->text, "\" can't be imported because it's a sequence type."});
             if (s->kind == stTrap)
-                SmiErrorAt(imp.line, {"\"", imp.name->text, "\" can't be imported because", " it's a TRAP-TYPE defintion."});
+                SmiErrorAt(imp.line,
+                           {"\"", imp.name->text, "\" can't be imported because", " it's a TRAP-TYPE defintion."});
         }
         t = GetToken();
         if (t.kind == tkSemicolon)
@@ -360,7 +369,8 @@ void Compiler::ParseImports()
                 im[i].flags |= ifTwoModules;
                 im[j].flags |= ifTwoModules;
                 if (im[i].name == wk.objectType)
-                    SmiErrorAt(im[j].line, {"A MIB module may not import both the", " SNMPv1 and SNMPv2 OBJECT-TYPE macros."});
+                    SmiErrorAt(im[j].line,
+                               {"A MIB module may not import both the", " SNMPv1 and SNMPv2 OBJECT-TYPE macros."});
             }
         }
     }
@@ -430,7 +440,8 @@ SmiSymbol* Compiler::CheckNewDescriptor(const SmiToken& name, const SmiToken& ma
         }
     if (s) {
         if (macro.kind != tkTRAP_TYPE && s->kind == stTrap)
-            SmiErrorAt(name.line, {"The descriptor \"", name.name->text, "\" was already used in a TRAP-TYPE definition."});
+            SmiErrorAt(name.line,
+                       {"The descriptor \"", name.name->text, "\" was already used in a TRAP-TYPE definition."});
         if (s->kind != stFwValueRef)
             SmiErrorAt(name.line, {"Duplicate definition for \"", name.name->text, "\"."});
         return s;
@@ -480,8 +491,10 @@ void Compiler::ParseDefaultDirective(const SmiToken& keyword, SmiNode* node, Smi
         const uint32_t other = option->kind == 1 ? nfAsyncMethods : nfSyncMethods;
         if (node->flags & other) {
             if (global)
-                SmiErrorHere({"You cannot specify both synchronous and ", "asynchronous global method routine defaults."});
-            SmiErrorHere({"The object ", objectName->text, " cannot have both", " synchronous and asynchronous method routines."});
+                SmiErrorHere(
+                    {"You cannot specify both synchronous and ", "asynchronous global method routine defaults."});
+            SmiErrorHere({"The object ", objectName->text, " cannot have both",
+                          " synchronous and asynchronous method routines."});
         }
         node->flags |= want;
     }

@@ -45,7 +45,8 @@ void Compiler::ParseTypeBody(const SmiToken& name, SmiToken next, SmiSymbol* exi
     if (existing)
         SmiError(name.name->text, "must be a SEQUENCE type", "");
     if (SmiImport* imp = FindImport(name.name, currentModule, nullptr))
-        SmiErrorHere({"the type name \"", name.name->text, "\" conflicts with one imported from \"", ModuleNameOf(imp), "\""});
+        SmiErrorHere(
+            {"the type name \"", name.name->text, "\" conflicts with one imported from \"", ModuleNameOf(imp), "\""});
     const bool isTc = next.kind == tkTEXTUAL_CONVENTION;
     std::string hint, description, reference;
     int hintLine = 0, status = mibdb::tcCurrent;
@@ -90,7 +91,8 @@ void Compiler::ParseTypeBody(const SmiToken& name, SmiToken next, SmiSymbol* exi
     }
     if (!hint.empty() || hintLine) {
         if (type->code == synObjectIdentifier)
-            SmiErrorAt(hintLine, {"A DISPLAY-HINT clause may be used only with", " a syntax derived from INTEGER or OCTET STRING."});
+            SmiErrorAt(hintLine, {"A DISPLAY-HINT clause may be used only with",
+                                  " a syntax derived from INTEGER or OCTET STRING."});
     }
     if (type->name) {
         type = CopyType(type);
@@ -152,8 +154,7 @@ bool Compiler::CheckBitsImport(int context, std::string& macro, std::string& mod
         macroName = wk.objectType;
         from = snmpv2SmiModule;
         break;
-    default:
-        SmiErrorHere({"internal compiler error: FALSE"});
+    default: SmiErrorHere({"internal compiler error: FALSE"});
     }
     if (FindImport(macroName, currentModule, from))
         return true;
@@ -274,11 +275,11 @@ SmiType* Compiler::ParseType(bool& forward, int context)
         const bool enumeration = type->code == synINTEGER && !type->namedNumbers.empty();
         if (!(integerItself && type->code == synINTEGER) && !enumeration && !bitString && type->code != synBITS) {
             if (type->code == synINTEGER)
-                SmiErrorHere({"A named number list may be applied only to the", " INTEGER type itself, and not to a type derived",
-                              " from the INTEGER type."});
+                SmiErrorHere({"A named number list may be applied only to the",
+                              " INTEGER type itself, and not to a type derived", " from the INTEGER type."});
             if (type->code == synBitString)
-                SmiErrorHere({"A named bit list may be applied only to the", " BIT STRING type itself, and not to a type derived",
-                              " from the BIT STRING type."});
+                SmiErrorHere({"A named bit list may be applied only to the",
+                              " BIT STRING type itself, and not to a type derived", " from the BIT STRING type."});
             SmiErrorHere({"unexpected left-brace"});
         }
         type = CopyType(type);
@@ -293,14 +294,18 @@ SmiType* Compiler::ParseType(bool& forward, int context)
     }
     if (next.kind == tkLParen) {
         switch (type->code) {
-        case synINTEGER: case synUInteger32: case synGauge: case synTimeTicks:
+        case synINTEGER:
+        case synUInteger32:
+        case synGauge:
+        case synTimeTicks:
             if (!copied) {
                 type = CopyType(type);
                 AddTypeToModule(type);
             }
             ParseRanges(type);
             break;
-        case synOctetString: case synOpaque:
+        case synOctetString:
+        case synOpaque:
             if (!copied) {
                 type = CopyType(type);
                 AddTypeToModule(type);
@@ -482,7 +487,8 @@ void Compiler::ParseNamedBits(SmiType* type)
                 if (b.name == t.name)
                     parentBit = &b;
             if (!parentBit)
-                SmiErrorHere({"The named bit \"", t.name->text, "\" does not appear in the parent type's named bit list."});
+                SmiErrorHere(
+                    {"The named bit \"", t.name->text, "\" does not appear in the parent type's named bit list."});
             if (parentBit->value != bit)
                 SmiErrorHere({"The named bit \"", t.name->text,
                               "\" must have the same bit number it has in the parent type's named bit list."});
@@ -686,7 +692,7 @@ SmiNode* Compiler::ParseOidValue(SmiNode* reuse)
     SmiToken t = ExpectToken(tkLBrace, "left-brace");
     SmiNode* cur = root();
     int components = 0;
-    int depth = 0;   // sub-identifiers of the value so far, as far as the tree knows them
+    int depth = 0; // sub-identifiers of the value so far, as far as the tree knows them
     for (;;) {
         t = GetToken();
         if (t.kind == tkRBrace)
@@ -776,8 +782,8 @@ SmiNode* Compiler::ParseOidValue(SmiNode* reuse)
     if (components < 2)
         SmiError("OBJECT IDENTIFIER values must contain at least", "two", "components");
     if (depth > kMaxOidLength)
-        SmiErrorHere({"An OBJECT IDENTIFIER value may not have more than ", std::to_string(kMaxOidLength),
-                      " sub-identifiers."});
+        SmiErrorHere(
+            {"An OBJECT IDENTIFIER value may not have more than ", std::to_string(kMaxOidLength), " sub-identifiers."});
     return cur;
 }
 

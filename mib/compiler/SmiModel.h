@@ -20,9 +20,9 @@ struct SmiIndex;
 // One interned spelling. Names are compared by identity.
 struct SmiName {
     std::string text;
-    SmiSymbol* symbols = nullptr;   // newest definition first
-    int16_t code = 0;               // negated token code for a keyword; a scratch counter otherwise
-    uint32_t serial = 0;            // the order it was interned in, within one name table
+    SmiSymbol* symbols = nullptr; // newest definition first
+    int16_t code = 0;             // negated token code for a keyword; a scratch counter otherwise
+    uint32_t serial = 0;          // the order it was interned in, within one name table
 };
 
 // Whether a name starts with a lower-case letter (a value's descriptor) or an upper-case one (a type
@@ -38,36 +38,116 @@ inline bool StartsUpper(const SmiName* n)
 
 // Token codes.
 enum TokenCode : int {
-    tkLBrace = 0, tkRBrace = 1, tkLParen = 2, tkRParen = 3, tkDEFAULT = 4, tkDEFINITIONS = 5,
-    tkAssign = 6, tkBEGIN = 7, tkIMPORTS = 8, tkOBJECT = 9, tkOBJECT_TYPE = 10, tkSYNTAX = 11,
-    tkACCESS = 12, tkSTATUS = 13, tkSEQUENCE = 14, tkOF = 15, tkComma = 16, tkEND = 17,
-    tkIdentifier = 18, tkNumber = 19, tkDESCRIPTION = 20, tkREFERENCE = 21, tkDEFVAL = 22,
-    tkFORCE_INCLUDE = 23, tkINDEX = 24, tkEndOfFile = 25, tkIDENTIFIER = 27,
-    tkGetFunction = 28, tkSetFunction = 29, tkTestFunction = 30, tkNextFunction = 31,
-    tkCookie = 32, tkViewMask = 33, tkWriteMask = 34, tkLocator = 35, tkOCTET = 36, tkSTRING = 37,
-    tkReadOnly = 38, tkReadWrite = 39, tkMandatory = 40, tkOptional = 41, tkINTEGER = 42,
-    tkFROM = 43, tkDot = 44, tkSIZE = 45, tkSemicolon = 46, tkOctetString = 47,
-    tkObjectIdentifier = 48, tkEXPORTS = 49, tkOutfile = 50, tkTRAP_TYPE = 51,
-    tkENTERPRISE = 52, tkEXCLUDE = 53, tkVARIABLES = 54, tkLeafName = 55, tkBinString = 56,
-    tkQuotedString = 57, tkHexString = 58, tkMinus = 59, tkNotAccessible = 60, tkWriteOnly = 61,
-    tkDeprecated = 62, tkObsolete = 63, tkBar = 64, tkDotDot = 65, tkBIT = 66, tkBITS = 67,
-    tkBitString = 68, tkUNITS = 69, tkMAX_ACCESS = 70, tkReadCreate = 71, tkCurrent = 72,
-    tkAUGMENTS = 73, tkIMPLIED = 74, tkTEXTUAL_CONVENTION = 75, tkDISPLAY_HINT = 76,
-    tkMODULE_IDENTITY = 77, tkLAST_UPDATED = 78, tkORGANIZATION = 79, tkCONTACT_INFO = 80,
-    tkREVISION = 81, tkOBJECT_IDENTITY = 82, tkNOTIFICATION_TYPE = 83, tkOBJECTS = 84,
-    tkOBJECT_GROUP = 85, tkMODULE_COMPLIANCE = 86, tkMANDATORY_GROUPS = 87, tkMODULE = 88,
-    tkGROUP = 89, tkWRITE_SYNTAX = 90, tkMIN_ACCESS = 91, tkNOTIFICATION_GROUP = 92,
-    tkNOTIFICATIONS = 93, tkAccessibleForNotify = 94, tkGetFunctionAsync = 95,
-    tkSetFunctionAsync = 96, tkNextFunctionAsync = 97, tkTestFunctionAsync = 98, tkNodeType = 99,
-    tkReplaceable = 100, tkRemovable = 101, tkReserved = 102
+    tkLBrace = 0,
+    tkRBrace = 1,
+    tkLParen = 2,
+    tkRParen = 3,
+    tkDEFAULT = 4,
+    tkDEFINITIONS = 5,
+    tkAssign = 6,
+    tkBEGIN = 7,
+    tkIMPORTS = 8,
+    tkOBJECT = 9,
+    tkOBJECT_TYPE = 10,
+    tkSYNTAX = 11,
+    tkACCESS = 12,
+    tkSTATUS = 13,
+    tkSEQUENCE = 14,
+    tkOF = 15,
+    tkComma = 16,
+    tkEND = 17,
+    tkIdentifier = 18,
+    tkNumber = 19,
+    tkDESCRIPTION = 20,
+    tkREFERENCE = 21,
+    tkDEFVAL = 22,
+    tkFORCE_INCLUDE = 23,
+    tkINDEX = 24,
+    tkEndOfFile = 25,
+    tkIDENTIFIER = 27,
+    tkGetFunction = 28,
+    tkSetFunction = 29,
+    tkTestFunction = 30,
+    tkNextFunction = 31,
+    tkCookie = 32,
+    tkViewMask = 33,
+    tkWriteMask = 34,
+    tkLocator = 35,
+    tkOCTET = 36,
+    tkSTRING = 37,
+    tkReadOnly = 38,
+    tkReadWrite = 39,
+    tkMandatory = 40,
+    tkOptional = 41,
+    tkINTEGER = 42,
+    tkFROM = 43,
+    tkDot = 44,
+    tkSIZE = 45,
+    tkSemicolon = 46,
+    tkOctetString = 47,
+    tkObjectIdentifier = 48,
+    tkEXPORTS = 49,
+    tkOutfile = 50,
+    tkTRAP_TYPE = 51,
+    tkENTERPRISE = 52,
+    tkEXCLUDE = 53,
+    tkVARIABLES = 54,
+    tkLeafName = 55,
+    tkBinString = 56,
+    tkQuotedString = 57,
+    tkHexString = 58,
+    tkMinus = 59,
+    tkNotAccessible = 60,
+    tkWriteOnly = 61,
+    tkDeprecated = 62,
+    tkObsolete = 63,
+    tkBar = 64,
+    tkDotDot = 65,
+    tkBIT = 66,
+    tkBITS = 67,
+    tkBitString = 68,
+    tkUNITS = 69,
+    tkMAX_ACCESS = 70,
+    tkReadCreate = 71,
+    tkCurrent = 72,
+    tkAUGMENTS = 73,
+    tkIMPLIED = 74,
+    tkTEXTUAL_CONVENTION = 75,
+    tkDISPLAY_HINT = 76,
+    tkMODULE_IDENTITY = 77,
+    tkLAST_UPDATED = 78,
+    tkORGANIZATION = 79,
+    tkCONTACT_INFO = 80,
+    tkREVISION = 81,
+    tkOBJECT_IDENTITY = 82,
+    tkNOTIFICATION_TYPE = 83,
+    tkOBJECTS = 84,
+    tkOBJECT_GROUP = 85,
+    tkMODULE_COMPLIANCE = 86,
+    tkMANDATORY_GROUPS = 87,
+    tkMODULE = 88,
+    tkGROUP = 89,
+    tkWRITE_SYNTAX = 90,
+    tkMIN_ACCESS = 91,
+    tkNOTIFICATION_GROUP = 92,
+    tkNOTIFICATIONS = 93,
+    tkAccessibleForNotify = 94,
+    tkGetFunctionAsync = 95,
+    tkSetFunctionAsync = 96,
+    tkNextFunctionAsync = 97,
+    tkTestFunctionAsync = 98,
+    tkNodeType = 99,
+    tkReplaceable = 100,
+    tkRemovable = 101,
+    tkReserved = 102
 };
 
 // One lexical token.
 struct SmiToken {
     int kind = tkEndOfFile;
     int line = 0;
-    SmiName* name = nullptr;   // identifiers and keywords
-    std::string text;          // numbers, strings, punctuation, "end-of-file"
+    SmiName* name = nullptr; // identifiers and keywords
+    std::string text;        // numbers, strings, punctuation, "end-of-file"
 };
 
 // Type codes: those the MIB database stores as a node's Mib_Syntax.
@@ -86,8 +166,8 @@ constexpr uint32_t nfRemovable = 0x1000;
 constexpr uint32_t nfReplaceable = 0x2000;
 
 // Access codes (the nfAccessMask field).
-constexpr uint32_t acNotAccessible = 0, acReadOnly = 2, acWriteOnly = 4, acReadWrite = 6,
-                   acReadCreate = 14, acAccessibleForNotify = 16;
+constexpr uint32_t acNotAccessible = 0, acReadOnly = 2, acWriteOnly = 4, acReadWrite = 6, acReadCreate = 14,
+                   acAccessibleForNotify = 16;
 
 // Module flags.
 constexpr uint32_t mfExportsNothing = 0x1;
@@ -108,8 +188,18 @@ constexpr uint32_t mfDuplicateName = 0x4000;
 
 // The method-routine texts of a node, in field order.
 enum MethodField : int {
-    mfTestFunction = 0, mfGetFunction, mfSetFunction, mfNextFunction, mfCookie, mfLocator,
-    mfViewMask, mfWriteMask, mfOutput, mfLeafName, mfNodeType, kMethodFieldCount
+    mfTestFunction = 0,
+    mfGetFunction,
+    mfSetFunction,
+    mfNextFunction,
+    mfCookie,
+    mfLocator,
+    mfViewMask,
+    mfWriteMask,
+    mfOutput,
+    mfLeafName,
+    mfNodeType,
+    kMethodFieldCount
 };
 extern const char* const kMethodFieldNames[kMethodFieldCount];
 
@@ -119,10 +209,10 @@ struct SmiNode {
     SmiName* outputName = nullptr;
     uint32_t flags = 0;
     uint32_t arc = 0;
-    SmiNode* next = nullptr;      // next sibling, ascending arcs
+    SmiNode* next = nullptr; // next sibling, ascending arcs
     SmiNode* parent = nullptr;
-    SmiNode* child = nullptr;     // lowest arc
-    std::array<std::string, kMethodFieldCount> methods;   // empty when absent
+    SmiNode* child = nullptr;                           // lowest arc
+    std::array<std::string, kMethodFieldCount> methods; // empty when absent
     SmiType* syntax = nullptr;
     SmiName* access = nullptr;
     SmiName* status = nullptr;
@@ -133,7 +223,7 @@ struct SmiNode {
     // A forward value reference's placeholder: the line of its first use while it is unresolved.
     bool placeholder = false;
     int referenceLine = 0;
-    bool freed = false;           // merged away or released; no longer part of the tree
+    bool freed = false; // merged away or released; no longer part of the tree
 };
 
 struct SmiNamedNumber {
@@ -150,16 +240,16 @@ struct SmiRange {
 
 struct SmiSequenceItem {
     SmiName* name = nullptr;
-    SmiNode* column = nullptr;   // filled by the module checks
+    SmiNode* column = nullptr; // filled by the module checks
     SmiType* type = nullptr;
     int line = 0;
 };
 
 struct SmiType {
-    SmiName* name = nullptr;      // null for an anonymous refinement
+    SmiName* name = nullptr; // null for an anonymous refinement
     SmiType* parent = nullptr;
     int code = synINTEGER;
-    std::vector<SmiNamedNumber> namedNumbers;   // labels or named bits
+    std::vector<SmiNamedNumber> namedNumbers; // labels or named bits
     std::vector<SmiRange> valueRanges;
     std::vector<SmiRange> sizeRanges;
     // SEQUENCE OF: the SEQUENCE type of its rows.
@@ -168,10 +258,10 @@ struct SmiType {
     SmiNode* rowNode = nullptr;
     SmiNode* tableNode = nullptr;
     std::vector<SmiSequenceItem> items;
-    bool forwardReference = false;   // a SEQUENCE placeholder made by a use ahead of any definition
+    bool forwardReference = false; // a SEQUENCE placeholder made by a use ahead of any definition
     int line = 0;
     int sequenceLine = 0;
-    bool used = false;               // referenced by a SYNTAX clause (codes below 14)
+    bool used = false; // referenced by a SYNTAX clause (codes below 14)
     SmiModule* module = nullptr;
     bool isTextualConvention = false;
     std::string description;
@@ -183,14 +273,14 @@ struct SmiType {
 struct SmiImport {
     SmiModule* module = nullptr;
     SmiName* name = nullptr;
-    uint16_t flags = 0;   // 0x1 from two modules, 0x2 used, 0x4 repeated from one module
+    uint16_t flags = 0; // 0x1 from two modules, 0x2 used, 0x4 repeated from one module
     int line = 0;
 };
 constexpr uint16_t ifTwoModules = 0x1, ifUsed = 0x2, ifRepeated = 0x4;
 
 struct SmiExport {
     SmiName* name = nullptr;
-    uint16_t flags = 0;   // 0x1 exported more than once, 0x2 a later duplicate entry
+    uint16_t flags = 0; // 0x1 exported more than once, 0x2 a later duplicate entry
     int line = 0;
 };
 
@@ -205,7 +295,7 @@ struct SmiIndexItem {
     SmiName* name = nullptr;
     SmiNode* node = nullptr;
     SmiType* type = nullptr;
-    uint8_t flags = 0;   // 0x1 IMPLIED
+    uint8_t flags = 0; // 0x1 IMPLIED
 };
 
 struct SmiIndex {
@@ -214,7 +304,7 @@ struct SmiIndex {
     SmiName* augmentedName = nullptr;
     SmiNode* augmentedNode = nullptr;
     int line = 0;
-    uint8_t flags = 0;   // 0x1 AUGMENTS
+    uint8_t flags = 0; // 0x1 AUGMENTS
 };
 
 struct SmiTrapVar {
@@ -225,16 +315,16 @@ struct SmiTrapVar {
 // A TRAP-TYPE or NOTIFICATION-TYPE.
 struct SmiTrap {
     SmiName* name = nullptr;
-    SmiName* enterpriseModule = nullptr;   // module of an external ENTERPRISE value
+    SmiName* enterpriseModule = nullptr; // module of an external ENTERPRISE value
     SmiName* enterpriseName = nullptr;
-    SmiNode* node = nullptr;   // ENTERPRISE node of a trap; own node of a notification
+    SmiNode* node = nullptr; // ENTERPRISE node of a trap; own node of a notification
     std::vector<SmiTrapVar> variables;
     SmiName* status = nullptr;
     std::string description;
     std::string reference;
     uint32_t number = 0;
     SmiModule* module = nullptr;
-    uint8_t flags = 0;   // 0x2 NOTIFICATION-TYPE
+    uint8_t flags = 0; // 0x2 NOTIFICATION-TYPE
     int line = 0;
 };
 
@@ -280,8 +370,8 @@ struct SmiComplianceRef {
 };
 
 struct SmiComplianceModule {
-    SmiModule* module = nullptr;        // null for the current module
-    SmiName* moduleName = nullptr;      // as written; null when omitted
+    SmiModule* module = nullptr;   // null for the current module
+    SmiName* moduleName = nullptr; // as written; null when omitted
     SmiNode* moduleNode = nullptr;
     std::vector<SmiComplianceRef> mandatoryGroups;
     std::vector<SmiComplianceRef> refinements;
@@ -304,30 +394,35 @@ struct SmiModule {
     SmiName* name = nullptr;
     SmiName* outputName = nullptr;
     SmiIdentity* identity = nullptr;
-    std::vector<SmiType*> types;            // in creation order
-    std::vector<SmiTrap*> traps;            // traps and notifications, in source order
+    std::vector<SmiType*> types; // in creation order
+    std::vector<SmiTrap*> traps; // traps and notifications, in source order
     std::vector<SmiGroup*> objectGroups;
     std::vector<SmiGroup*> notificationGroups;
-    std::vector<SmiNode*> forwardRefs;      // unresolved forward value references
-    std::vector<SmiSymbol*> symbols;        // in definition order
+    std::vector<SmiNode*> forwardRefs; // unresolved forward value references
+    std::vector<SmiSymbol*> symbols;   // in definition order
     std::vector<SmiCompliance*> compliances;
-    std::vector<SmiAlias> aliases;          // newest first
+    std::vector<SmiAlias> aliases; // newest first
 };
 
 // Symbol kinds.
 enum SymbolKind : int {
-    stValueRef = 0, stFwValueRef = 1, stTrap = 2, stTypeRef = 3, stFwTypeRef = 4, stModule = 5,
+    stValueRef = 0,
+    stFwValueRef = 1,
+    stTrap = 2,
+    stTypeRef = 3,
+    stFwTypeRef = 4,
+    stModule = 5,
     stMacro = 6
 };
 
 struct SmiSymbol {
-    SmiSymbol* nextDefinition = nullptr;   // next older definition of the same name
+    SmiSymbol* nextDefinition = nullptr; // next older definition of the same name
     SmiModule* module = nullptr;
     SmiName* name = nullptr;
     int kind = stValueRef;
-    SmiNode* node = nullptr;   // kinds 0 and 1
-    SmiTrap* trap = nullptr;   // kind 2
-    SmiType* type = nullptr;   // kinds 3 and 4
+    SmiNode* node = nullptr; // kinds 0 and 1
+    SmiTrap* trap = nullptr; // kind 2
+    SmiType* type = nullptr; // kinds 3 and 4
 };
 
 // A fixed-capacity list of texts.
@@ -337,7 +432,7 @@ struct StringArray {
 };
 
 StringArray NewStringArray(size_t capacity);
-int StringArrayAdd(StringArray& array, const std::string& text);   // 0, or -1 when full
+int StringArrayAdd(StringArray& array, const std::string& text); // 0, or -1 when full
 int StringArrayContains(const StringArray& array, const std::string& text);
 
 // Value checks.

@@ -393,4 +393,4 @@ const char* const kSnmpUDPAddress = R"txt(Represents a UDP address:
     1-4     IP-address      network-byte order
     5-6     UDP-port        network-byte order)txt";
 
-}  // namespace mibdb::texts
+} // namespace mibdb::texts

@@ -19,4 +19,4 @@ extern const char* const kSnmpNBPAddress;
 extern const char* const kSnmpOSIAddress;
 extern const char* const kSnmpUDPAddress;
 
-}  // namespace mibdb::texts
+} // namespace mibdb::texts

@@ -111,7 +111,7 @@ const BaseConventionRow snmpv2TmTc[] = {
     {"SnmpUDPAddress", 2, 2, 2, kCurrent, "6;", "1d.1d.1d.1d/2d", F::Lines, texts::kSnmpUDPAddress},
 };
 
-}  // namespace
+} // namespace
 
 const BaseObjectTable kRfc1155SmiObjects{"RFC1155-SMI", "RFC1155-SMI", rfc1155Smi};
 const BaseObjectTable kSnmpv2SmiObjects{"SNMPv2-SMI", "SNMPv2-SMI", snmpv2Smi};
@@ -141,8 +141,7 @@ std::string storedDescription(std::span<const std::string> lines)
 std::string storedDescription(const BaseConventionRow& row)
 {
     switch (row.form) {
-    case DescriptionForm::OneLine:
-        return row.description;
+    case DescriptionForm::OneLine: return row.description;
     case DescriptionForm::Lines: {
         std::vector<std::string> lines;
         std::string_view text(row.description);
@@ -163,4 +162,4 @@ std::string storedDescription(const BaseConventionRow& row)
     return {};
 }
 
-}  // namespace mibdb
+} // namespace mibdb

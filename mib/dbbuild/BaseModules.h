@@ -26,8 +26,8 @@ struct BaseObjectRow {
 };
 
 enum class DescriptionForm {
-    OneLine,   // stored as the text alone, without a line end
-    Lines,     // published lines (see storedDescription), then `emptyLines` empty lines
+    OneLine, // stored as the text alone, without a line end
+    Lines,   // published lines (see storedDescription), then `emptyLines` empty lines
 };
 
 // A textual convention row of a base definition table.
@@ -40,8 +40,8 @@ struct BaseConventionRow {
     const char* sizeList;
     const char* displayHint;
     DescriptionForm form;
-    const char* description;   // OneLine: the text; Lines: the lines joined by '\n' (may be empty)
-    int emptyLines = 0;        // Lines: empty lines that end the text (the closing quote's line)
+    const char* description; // OneLine: the text; Lines: the lines joined by '\n' (may be empty)
+    int emptyLines = 0;      // Lines: empty lines that end the text (the closing quote's line)
 };
 
 struct BaseObjectTable {
@@ -72,4 +72,4 @@ std::string storedDescription(std::span<const std::string> lines);
 // The Description value of a convention row, in its form.
 std::string storedDescription(const BaseConventionRow& row);
 
-}  // namespace mibdb
+} // namespace mibdb

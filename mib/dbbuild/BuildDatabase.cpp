@@ -63,17 +63,15 @@ void setUserVersion(const plat::db::Database& db, int value)
     }
 }
 
-}  // namespace
+} // namespace
 
 TBuildDatabase::TBuildDatabase(std::string databasePath, std::uint16_t languageId)
     : path_(std::move(databasePath)), languageId_(languageId)
-{
-}
+{}
 
 TBuildDatabase::TBuildDatabase(std::string databasePath)
     : TBuildDatabase(std::move(databasePath), systemDefaultLanguageId())
-{
-}
+{}
 
 TBuildDatabase::~TBuildDatabase()
 {
@@ -289,4 +287,4 @@ std::string recordedLocaleText(const plat::db::Database& db)
     return id ? localeTextForLanguage(static_cast<std::uint16_t>(id)) : std::string();
 }
 
-}  // namespace mibdb
+} // namespace mibdb

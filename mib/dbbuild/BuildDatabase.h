@@ -21,14 +21,14 @@ namespace mibdb {
 struct TableLayout;
 
 enum class CreateStatus {
-    Created,         // the empty database file is ready for the build
-    AlreadyExists,   // a file exists at the database path: nothing was touched
-    Failed,          // the file could not be created
+    Created,       // the empty database file is ready for the build
+    AlreadyExists, // a file exists at the database path: nothing was touched
+    Failed,        // the file could not be created
 };
 
 struct CreateResult {
     CreateStatus status = CreateStatus::Failed;
-    std::string message;   // the text to show for AlreadyExists and Failed
+    std::string message; // the text to show for AlreadyExists and Failed
 };
 
 class TBuildDatabase {
@@ -37,8 +37,8 @@ public:
 
     // languageId decides the locale text recorded with the file (see DaoLocale.h).
     explicit TBuildDatabase(std::string databasePath, std::uint16_t languageId);
-    explicit TBuildDatabase(std::string databasePath);   // the system's default language
-    ~TBuildDatabase();   // an unfinished build's work file is removed
+    explicit TBuildDatabase(std::string databasePath); // the system's default language
+    ~TBuildDatabase();                                 // an unfinished build's work file is removed
     TBuildDatabase(const TBuildDatabase&) = delete;
     TBuildDatabase& operator=(const TBuildDatabase&) = delete;
 
@@ -76,4 +76,4 @@ private:
 // The locale text recorded in a MIB database file by the build (empty when none is recorded).
 std::string recordedLocaleText(const plat::db::Database& db);
 
-}  // namespace mibdb
+} // namespace mibdb

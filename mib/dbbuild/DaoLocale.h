@@ -16,4 +16,4 @@ std::uint16_t systemDefaultLanguageId();
 // The same for one locale name such as "es_ES.UTF-8".
 std::uint16_t languageIdForLocaleName(const std::string& localeName);
 
-}  // namespace mibdb
+} // namespace mibdb

@@ -27,7 +27,7 @@ std::string readInstallDirectory()
     return plat::readSetting(kExePathKey, kExePathValue);
 }
 
-}  // namespace
+} // namespace
 
 std::string DatabasePaths::sourceFolder() const
 {
@@ -69,8 +69,8 @@ bool ClearFirstTimeRunning(std::string* error)
         return true;
     } catch (const std::exception& e) {
         if (error)
-            *error = fmt::format("Cannot write \"{}\" under HKEY_LOCAL_MACHINE{}: {}",
-                                 kFirstTimeRunningValue, kFieldnetKey, e.what());
+            *error = fmt::format("Cannot write \"{}\" under HKEY_LOCAL_MACHINE{}: {}", kFirstTimeRunningValue,
+                                 kFieldnetKey, e.what());
         return false;
     }
 }
@@ -85,4 +85,4 @@ plat::db::Database OpenMibDatabase()
     });
 }
 
-}  // namespace mibdb
+} // namespace mibdb

@@ -12,10 +12,10 @@
 namespace mibdb {
 
 struct DatabasePaths {
-    std::string directory;          // without a final separator
-    std::string databasePath;       // directory + "/smidb.mdb"
-    std::string creationToolPath;   // directory + "/createdb.exe"
-    bool fromSettings = false;      // the directory is the installation's (not the current directory)
+    std::string directory;        // without a final separator
+    std::string databasePath;     // directory + "/smidb.mdb"
+    std::string creationToolPath; // directory + "/createdb.exe"
+    bool fromSettings = false;    // the directory is the installation's (not the current directory)
     // The folder of stored module sources beside the database: directory + "/SMIDB/".
     std::string sourceFolder() const;
 };
@@ -45,4 +45,4 @@ plat::db::Database OpenMibDatabase();
 // caller reports it and ends with a non-zero status.
 bool ClearFirstTimeRunning(std::string* error = nullptr);
 
-}  // namespace mibdb
+} // namespace mibdb

@@ -91,7 +91,7 @@ void TRpnButton::leaveEvent(QEvent*)
 {
     if (isVisible() && hot_) {
         hot_ = false;
-        pressed_ = false;   // leaving while pressed cancels the click
+        pressed_ = false; // leaving while pressed cancels the click
         update();
     }
 }

@@ -53,17 +53,32 @@ TForm_Find::TForm_Find(QWidget* owner) : plat::Form(owner)
     grid->addWidget(BT_Close, 1, 3);
 
     connect(ED_Find, &QLineEdit::textChanged, this, [this](const QString& t) { BT_Find->setEnabled(!t.isEmpty()); });
-    connect(ED_Find, &QLineEdit::returnPressed, this, [this] { if (BT_Find->isEnabled()) Search(); });
+    connect(ED_Find, &QLineEdit::returnPressed, this, [this] {
+        if (BT_Find->isEnabled())
+            Search();
+    });
     connect(BT_Find, &QPushButton::clicked, this, [this] { Search(); });
     connect(BT_Close, &QPushButton::clicked, this, [this] { Cancel(); });
     OnShow = [this](QObject*) { shownText_ = text(); };
     doCreate();
 }
 
-std::string TForm_Find::text() const { return plat::fromQ(ED_Find->text()); }
-int TForm_Find::direction() const { return DirectionUp->isChecked() ? 0 : 1; }
-bool TForm_Find::matchCase() const { return CheckBox1->isChecked(); }
-bool TForm_Find::wholeWord() const { return CheckBox2->isChecked(); }
+std::string TForm_Find::text() const
+{
+    return plat::fromQ(ED_Find->text());
+}
+int TForm_Find::direction() const
+{
+    return DirectionUp->isChecked() ? 0 : 1;
+}
+bool TForm_Find::matchCase() const
+{
+    return CheckBox1->isChecked();
+}
+bool TForm_Find::wholeWord() const
+{
+    return CheckBox2->isChecked();
+}
 
 void TForm_Find::setNextMode(bool on)
 {
@@ -108,8 +123,8 @@ bool FindLabelMatches(const std::string& label, const std::string& text, bool ma
     return matchCase ? l.contains(t) : l.toUpper().contains(t.toUpper());
 }
 
-void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& text, int direction,
-                      bool matchCase, bool wholeWord, bool closeAfterUpMiss)
+void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& text, int direction, bool matchCase,
+                      bool wholeWord, bool closeAfterUpMiss)
 {
     // The search runs over the whole module, also while its tree is filling.
     window.FinishFill();

@@ -11,7 +11,9 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-namespace plat { class TreeView; }
+namespace plat {
+class TreeView;
+}
 
 namespace mibtree {
 
@@ -25,16 +27,16 @@ public:
     QLineEdit* ED_Find = nullptr;
     QPushButton* BT_Find = nullptr;
     QPushButton* BT_Close = nullptr;
-    QRadioButton* DirectionUp = nullptr;     // item 0 of "Direction"
-    QRadioButton* DirectionDown = nullptr;   // item 1
-    QCheckBox* CheckBox1 = nullptr;          // "&Match Case"
-    QCheckBox* CheckBox2 = nullptr;          // "Match Whole Word"
+    QRadioButton* DirectionUp = nullptr;   // item 0 of "Direction"
+    QRadioButton* DirectionDown = nullptr; // item 1
+    QCheckBox* CheckBox1 = nullptr;        // "&Match Case"
+    QCheckBox* CheckBox2 = nullptr;        // "Match Whole Word"
 
     // (text, direction index, match case, whole word)
     std::function<void(const std::string&, int, bool, bool)> OnSearch;
 
     std::string text() const;
-    int direction() const;   // 0 up, 1 down
+    int direction() const; // 0 up, 1 down
     bool matchCase() const;
     bool wholeWord() const;
     bool nextMode() const { return nextMode_; }
@@ -62,7 +64,7 @@ bool FindLabelMatches(const std::string& label, const std::string& text, bool ma
 // ("Down", 1) or the start ("UP", 0), without wrapping. A hit is selected, the pane describes it
 // and the dialog goes into find-next mode; no hit: "Can't Find <text> !" (and, with
 // closeAfterUpMiss, the dialog closes after an upward search).
-void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& text, int direction,
-                      bool matchCase, bool wholeWord, bool closeAfterUpMiss = false);
+void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& text, int direction, bool matchCase,
+                      bool wholeWord, bool closeAfterUpMiss = false);
 
 } // namespace mibtree

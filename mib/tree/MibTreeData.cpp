@@ -216,7 +216,10 @@ void Definitions(plat::db::Database& db, const std::string& module, Node& root, 
 
 void ComplianceModules(plat::db::Database& db, const std::string& module, const std::string& name, Writer& w)
 {
-    struct Clause { std::string module, groups; int idx; };
+    struct Clause {
+        std::string module, groups;
+        int idx;
+    };
     std::vector<Clause> clauses;
     {
         Query q(db);
@@ -369,13 +372,13 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
     const bool group = code == mibdb::kSyntaxObjectGroup || code == mibdb::kSyntaxNotificationGroup;
     const bool compliance = code == mibdb::kSyntaxModuleCompliance;
     const bool notification = code == mibdb::kSyntaxNotification;
-    const bool object = !group && !notification;   // objects and compliance statements
+    const bool object = !group && !notification; // objects and compliance statements
 
     std::string compStatus, compDescription;
     if (compliance) {
         Query q(db);
-        q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Module_Comp_Name, :n, 0) = 0",
-                             Table(module, "_Module_Comp")));
+        q.setSql(
+            fmt::format("SELECT * FROM {} WHERE StrComp(Module_Comp_Name, :n, 0) = 0", Table(module, "_Module_Comp")));
         q.paramByName("n").setValue(label);
         q.open();
         q.first();
@@ -429,8 +432,8 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
     }
     if (notification) {
         Query q(db);
-        q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Name, :n, 0) = 0 AND Version = 2",
-                             Table(module, "_Trap")));
+        q.setSql(
+            fmt::format("SELECT * FROM {} WHERE StrComp(Name, :n, 0) = 0 AND Version = 2", Table(module, "_Trap")));
         q.paramByName("n").setValue(label);
         q.open();
         q.first();
@@ -452,8 +455,7 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
     w.description(compliance ? compDescription : description, true);
 }
 
-void DefinitionView(plat::db::Database& db, const std::string& module, const std::string& name, int type,
-                    Pane& pane)
+void DefinitionView(plat::db::Database& db, const std::string& module, const std::string& name, int type, Pane& pane)
 {
     Writer w{pane};
     static const char* const placeholders[] = {"No Traps", "No Type Assignments", "No Textual Conventions"};
@@ -539,10 +541,28 @@ int ImageOfCode(int code)
 
 std::string BaseSyntaxText(int code, const std::string& firstChild)
 {
-    static const char* const names[] = {"Integer", "Bit String", "Octet String", "Object Identifier",
-        "Network Address", "IP Address", "Counter", "Gauge", "TimeTicks", "Opaque", "NSAP Address", "Counter64",
-        "UInteger32", "", "", "Sequence", "Object Identifier", "Module Identity", "Object Group",
-        "Notification Group", "Module Compliance", "Notification Type"};
+    static const char* const names[] = {"Integer",
+                                        "Bit String",
+                                        "Octet String",
+                                        "Object Identifier",
+                                        "Network Address",
+                                        "IP Address",
+                                        "Counter",
+                                        "Gauge",
+                                        "TimeTicks",
+                                        "Opaque",
+                                        "NSAP Address",
+                                        "Counter64",
+                                        "UInteger32",
+                                        "",
+                                        "",
+                                        "Sequence",
+                                        "Object Identifier",
+                                        "Module Identity",
+                                        "Object Group",
+                                        "Notification Group",
+                                        "Module Compliance",
+                                        "Notification Type"};
     if (code == mibdb::synSequenceOf)
         return "Sequence Of " + firstChild;
     if (code < mibdb::synINTEGER || code > mibdb::kSyntaxNotification)
@@ -552,8 +572,8 @@ std::string BaseSyntaxText(int code, const std::string& firstChild)
 
 std::string AccessText(int code)
 {
-    static const char* const names[] = {"Not_Accessible", "Accessible_For_Notify", "Read-Only", "Read-Write",
-                                        "Write-Only", "Read-Create"};
+    static const char* const names[] = {
+        "Not_Accessible", "Accessible_For_Notify", "Read-Only", "Read-Write", "Write-Only", "Read-Create"};
     return code >= mibdb::kAccessNotAccessible && code <= mibdb::kAccessReadCreate ? names[code] : "";
 }
 
@@ -565,9 +585,10 @@ std::string StatusText(int code)
 
 std::string DefinitionSyntaxName(int code)
 {
-    static const char* const names[] = {"INTEGER", "BIT_STRING", "OCTET STRING", "OBJECT IDENTIFIER",
-        "NETWORK ADDRESS", "IpAddress", "COUNTER", "GAUGE", "TimeTicks", "Opaque", "NsapAddress", "Counter64",
-        "UInteger32", "BITS", "SEQUENCE OF", "SEQUENCE"};
+    static const char* const names[] = {"INTEGER",         "BIT_STRING", "OCTET STRING", "OBJECT IDENTIFIER",
+                                        "NETWORK ADDRESS", "IpAddress",  "COUNTER",      "GAUGE",
+                                        "TimeTicks",       "Opaque",     "NsapAddress",  "Counter64",
+                                        "UInteger32",      "BITS",       "SEQUENCE OF",  "SEQUENCE"};
     return code >= mibdb::synINTEGER && code <= mibdb::synSequence ? names[code] : "";
 }
 

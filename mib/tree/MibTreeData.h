@@ -11,9 +11,20 @@ namespace mibtree {
 
 // Node images, by index in the tree's image list.
 enum Image : int {
-    ImgObjectId = 0, ImgRow = 1, ImgObject = 2, ImgTable = 3, ImgRoot = 4, ImgTrap = 5, ImgTypeAssignment = 6,
-    ImgTextualConvention = 7, ImgPlaceholder = 8, ImgModuleIdentity = 9, ImgObjectGroup = 10,
-    ImgNotificationGroup = 11, ImgCompliance = 12, ImgNone = -1
+    ImgObjectId = 0,
+    ImgRow = 1,
+    ImgObject = 2,
+    ImgTable = 3,
+    ImgRoot = 4,
+    ImgTrap = 5,
+    ImgTypeAssignment = 6,
+    ImgTextualConvention = 7,
+    ImgPlaceholder = 8,
+    ImgModuleIdentity = 9,
+    ImgObjectGroup = 10,
+    ImgNotificationGroup = 11,
+    ImgCompliance = 12,
+    ImgNone = -1
 };
 
 inline constexpr const char* kRootMibTree = "MIB Tree";
@@ -23,9 +34,9 @@ inline constexpr const char* kRootTcs = "Textual Conventions";
 
 struct Node {
     std::string text;
-    int image = ImgNone;          // normal image; ImgNone: none set
+    int image = ImgNone; // normal image; ImgNone: none set
     int selectedImage = ImgNone;
-    int code = -1;                // Mib_Syntax of an OID node's row, -1 otherwise
+    int code = -1; // Mib_Syntax of an OID node's row, -1 otherwise
     std::vector<Node> children;
 };
 
@@ -53,9 +64,9 @@ struct Run {
 
 struct Pane {
     std::vector<Run> runs;
-    bool info = false;        // Info command enabled
-    bool tableView = false;   // Table View command enabled
-    int selectedImage = ImgNone;   // an OID node's selected image by its row's code
+    bool info = false;           // Info command enabled
+    bool tableView = false;      // Table View command enabled
+    int selectedImage = ImgNone; // an OID node's selected image by its row's code
     std::string plainText() const;
 };
 

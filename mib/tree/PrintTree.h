@@ -14,7 +14,10 @@
 #include <vector>
 
 class QPainter;
-namespace plat { class TreeView; class TreeNode; }
+namespace plat {
+class TreeView;
+class TreeNode;
+} // namespace plat
 
 namespace mibtree {
 

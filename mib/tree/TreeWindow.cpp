@@ -54,8 +54,8 @@ QColor ColourOf(mibtree::Colour c)
 // The 13 node images, from the installation's pictures (a letter picture where one is missing).
 void FillImages(plat::ImageList* list)
 {
-    static const char* const kinds[] = {"OID", "Row", "Object", "Table", "Root", "Trap", "Type", "Convention",
-                                        "None", "Identity", "Group", "Notifications", "Compliance"};
+    static const char* const kinds[] = {"OID",        "Row",  "Object",   "Table", "Root",          "Trap",      "Type",
+                                        "Convention", "None", "Identity", "Group", "Notifications", "Compliance"};
     for (int i = 0; i < 13; ++i)
         list->add(plat::listPicture("MibTree", i, kinds[i], 16).pixmap(16, 16));
 }
@@ -468,11 +468,13 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         const bool ctrl = ke->modifiers() & Qt::ControlModifier;
         if (ctrl && (ke->key() == Qt::Key_F || (ke->key() == Qt::Key_0 && (ke->modifiers() & Qt::KeypadModifier)))) {
-            if (h_.find) h_.find();
+            if (h_.find)
+                h_.find();
             return true;
         }
         if (ke->key() == Qt::Key_F3) {
-            if (h_.findNext) h_.findNext();
+            if (h_.findNext)
+                h_.findNext();
             return true;
         }
     }

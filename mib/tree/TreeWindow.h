@@ -23,23 +23,27 @@ class QMdiArea;
 class QSplitter;
 class QTextEdit;
 class QTimer;
-namespace plat { class TreeView; class TreeNode; class ImageList; }
+namespace plat {
+class TreeView;
+class TreeNode;
+class ImageList;
+} // namespace plat
 
 namespace mibtree {
 
 struct TreeWindowHandlers {
     std::function<void(bool info, bool tableView)> enableInfoTable;
     std::function<void(bool expand, bool collapse)> expandButtons;
-    std::function<std::string()> agentAddress;     // the agent address box
-    std::function<std::string()> oidTableCode;     // the address text that shows "OID Table" ("" never)
+    std::function<std::string()> agentAddress; // the agent address box
+    std::function<std::string()> oidTableCode; // the address text that shows "OID Table" ("" never)
     std::function<void()> info, tableView, getWalk, oidTable, find, findNext, nodeProperty;
     // When set, the pop-up offers "Add Table Entry" after "Table View", enabled with it.
     std::function<void()> addTable;
-    std::function<bool()> nodePropertyShown;       // the main window's Node Property button
+    std::function<bool()> nodePropertyShown;                    // the main window's Node Property button
     std::function<mibprogress::TProgress_Form*()> progressForm; // the program's progress window (own one when unset)
-    std::function<void(plat::TreeView*)> treeLook; // the program's tree colour and font
-    std::function<bool()> findTextGiven;           // the tree search holds a text (Find Next enabled)
-    std::function<void()> activated;               // the window became the active child
+    std::function<void(plat::TreeView*)> treeLook;              // the program's tree colour and font
+    std::function<bool()> findTextGiven;                        // the tree search holds a text (Find Next enabled)
+    std::function<void()> activated;                            // the window became the active child
     // The pop-up's Expand and Collapse run this when set (the program's own expand command).
     std::function<void(bool expand)> expandTree;
     // The MIB browser's way: a click on the node the pane already describes only updates the
@@ -112,7 +116,7 @@ private:
     TreeWindowHandlers h_;
     QSplitter* Splitter1 = nullptr;
     plat::ImageList* ImageList2 = nullptr;
-    plat::TreeNode* lastClicked_ = nullptr;   // the node the pane describes (browser variant)
+    plat::TreeNode* lastClicked_ = nullptr; // the node the pane describes (browser variant)
 
     // The module as read, and what is still to be added to the tree: per open node, its tree node,
     // its part of `roots_` and its next child to add; the deepest open node last.

@@ -42,4 +42,4 @@ void TModuleAboutForm::BT_OkClick()
     closeForm();
 }
 
-}  // namespace modules
+} // namespace modules

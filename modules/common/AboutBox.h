@@ -15,4 +15,4 @@ public:
     void BT_OkClick();
 };
 
-}  // namespace modules
+} // namespace modules

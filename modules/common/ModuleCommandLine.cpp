@@ -11,7 +11,7 @@ bool startsWith(const std::string& arg, const char* sw)
     return arg.size() >= 2 && arg[0] == sw[0] && arg[1] == sw[1];
 }
 
-}  // namespace
+} // namespace
 
 ModuleArguments ReadModuleArguments(const std::vector<std::string>& args)
 {
@@ -41,4 +41,4 @@ bool HasAgentArguments(const ModuleArguments& a)
     return !a.address.empty() && !a.readCommunity.empty() && !a.writeCommunity.empty();
 }
 
-}  // namespace modules
+} // namespace modules

@@ -9,11 +9,11 @@
 namespace modules {
 
 struct ModuleArguments {
-    std::string address;          // /I
-    std::string name;             // /N
-    std::string readCommunity;    // /R
-    std::string writeCommunity;   // /W
-    std::string table;            // /T
+    std::string address;        // /I
+    std::string name;           // /N
+    std::string readCommunity;  // /R
+    std::string writeCommunity; // /W
+    std::string table;          // /T
 };
 
 // The values of the switches in `args` (the program path not included).
@@ -25,4 +25,4 @@ bool HasAgentArguments(const ModuleArguments& a);
 // The message of a module started without its address or communities.
 extern const char* const kOnlyFromManagerMessage;
 
-}  // namespace modules
+} // namespace modules

@@ -67,7 +67,7 @@ void reportStart(plat::Form* window, std::chrono::steady_clock::time_point start
     });
 }
 
-}  // namespace
+} // namespace
 
 std::string ModuleTitle(const ModuleArguments& args, const char* defaultName)
 {
@@ -132,4 +132,4 @@ void OpenHelpFile(const std::string& path)
         plat::ShowMessage(error.empty() ? "Cannot open the help file " + path + "." : error);
 }
 
-}  // namespace modules
+} // namespace modules

@@ -15,9 +15,9 @@ class Form;
 namespace modules {
 
 struct ModuleProgram {
-    const char* defaultName = "";      // device name when /N is empty
-    bool singleInstance = true;        // a second start for the same title raises the first window
-    bool requireAgent = true;          // missing /I, /R or /W: the message, exit status 1
+    const char* defaultName = "";           // device name when /N is empty
+    bool singleInstance = true;             // a second start for the same title raises the first window
+    bool requireAgent = true;               // missing /I, /R or /W: the message, exit status 1
     const char* applicationTitle = nullptr; // the caption of its message boxes (null: the program's name)
     // Creates and shows the main window with the title; null when start-up failed (the window
     // has told the user why), which ends the program with exit status 1.
@@ -37,4 +37,4 @@ int RunModule(int argc, char** argv, const ModuleProgram& program);
 // Opens the help file of a program; a missing file gets "Cannot find the help file " + path + ".".
 void OpenHelpFile(const std::string& path);
 
-}  // namespace modules
+} // namespace modules

@@ -29,4 +29,4 @@ void TPortButton::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
-}  // namespace modules
+} // namespace modules

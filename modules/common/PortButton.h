@@ -23,4 +23,4 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
-}  // namespace modules
+} // namespace modules

@@ -55,7 +55,7 @@ QCheckBox* makeBox(QWidget* parent, const QString& name, const QString& caption,
     return box;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<QCheckBox*> CreateSwitchPortBoxes(QWidget* parent, const std::string& prefix, int left, int top)
 {
@@ -133,8 +133,8 @@ std::vector<QCheckBox*> CreateBrantelPortBoxes(QWidget* parent, int left, int to
 {
     std::vector<QCheckBox*> boxes;
     for (int n = 1; n <= 24; ++n)
-        boxes.push_back(makeBox(parent, QString("CB_%1").arg(n), QString::number(n),
-                                left + ((n - 1) % 12) * kBoxWidth, top + ((n - 1) / 12) * kBoxHeight));
+        boxes.push_back(makeBox(parent, QString("CB_%1").arg(n), QString::number(n), left + ((n - 1) % 12) * kBoxWidth,
+                                top + ((n - 1) / 12) * kBoxHeight));
     for (int s = 1; s <= 2; ++s) {
         auto* box = makeBox(parent, QString("CB_S1P%1").arg(s), QString("S1P%1").arg(s),
                             left + (s - 1) * (kBoxWidth + 10), top + 2 * kBoxHeight);
@@ -145,4 +145,4 @@ std::vector<QCheckBox*> CreateBrantelPortBoxes(QWidget* parent, int left, int to
     return boxes;
 }
 
-}  // namespace modules
+} // namespace modules

@@ -51,4 +51,4 @@ int VisiblePortsOfSlot(const ChassisSlots& chassis, int slot);
 // 25: byte 3, bits 0x80 and 0x40); slot boxes shown as `slotPortsShown` (0, 1 or 2) says.
 std::vector<QCheckBox*> CreateBrantelPortBoxes(QWidget* parent, int left, int top, int slotPortsShown);
 
-}  // namespace modules
+} // namespace modules

@@ -15,34 +15,29 @@ namespace {
 
 const OidLabel kStpLabels[] = {{1, "unknown"}, {2, "decLb100"}, {3, "ieee8021d"}, {}};
 
-const EditorSpec kParameterEditors[] = {
-    {0, EditorKind::Static, "ST_STProtocol", "Spanning Tree Protocol"},
-    {1, EditorKind::Check, "CK_STProtocol", "Enable Spanning Tree Protocol"},
-    {2, EditorKind::Edit, "ED_MaxAge", "Max Age(6-40 sec)"},
-    {3, EditorKind::Edit, "ED_HelloTime", "Hello Time(1-10 sec)"},
-    {4, EditorKind::Edit, "ED_ForwardDelay", "Forward Delay(4-30 sec)"},
-    {5, EditorKind::Edit, "ED_BridgePriority", "Bridge Priority(0-65535)"},
-    {}};
+const EditorSpec kParameterEditors[] = {{0, EditorKind::Static, "ST_STProtocol", "Spanning Tree Protocol"},
+                                        {1, EditorKind::Check, "CK_STProtocol", "Enable Spanning Tree Protocol"},
+                                        {2, EditorKind::Edit, "ED_MaxAge", "Max Age(6-40 sec)"},
+                                        {3, EditorKind::Edit, "ED_HelloTime", "Hello Time(1-10 sec)"},
+                                        {4, EditorKind::Edit, "ED_ForwardDelay", "Forward Delay(4-30 sec)"},
+                                        {5, EditorKind::Edit, "ED_BridgePriority", "Bridge Priority(0-65535)"},
+                                        {}};
 const RuleSpec kParameterRules[] = {{2, 2, 6, 40}, {3, 2, 1, 10}, {4, 2, 4, 30}, {5, 5, 0, 65535}, {}};
 // The switch holds the times in hundredths of a second.
 const ExpressionSpec kParameterExpressions[] = {
     {2, "$2/100", "$2*100"}, {3, "$3/100", "$3*100"}, {4, "$4/100", "$4*100"}, {}};
-const ButtonSpec kParameterButtons[] = {{"BT_STPParametersRefresh", "Refresh", ButtonRole::Refresh},
-                                        {"BT_STPParametersSet", "Set", ButtonRole::Set},
-                                        {}};
+const ButtonSpec kParameterButtons[] = {
+    {"BT_STPParametersRefresh", "Refresh", ButtonRole::Refresh}, {"BT_STPParametersSet", "Set", ButtonRole::Set}, {}};
 
-const EditorSpec kPortEditors[] = {{1, EditorKind::Edit, "ED_Priority", "Priority"},
-                                   {2, EditorKind::Edit, "ED_Cost", "Cost", true},
-                                   {}};
+const EditorSpec kPortEditors[] = {
+    {1, EditorKind::Edit, "ED_Priority", "Priority"}, {2, EditorKind::Edit, "ED_Cost", "Cost", true}, {}};
 const RuleSpec kPortRules[] = {{1, 3, 0, 255}, {}};
-const ButtonSpec kPortButtons[] = {{"BT_STPPortControlRefresh", "Refresh", ButtonRole::Refresh},
-                                   {"BT_STPPortControlSet", "Set", ButtonRole::Set},
-                                   {}};
+const ButtonSpec kPortButtons[] = {
+    {"BT_STPPortControlRefresh", "Refresh", ButtonRole::Refresh}, {"BT_STPPortControlSet", "Set", ButtonRole::Set}, {}};
 
 const EditorSpec kStateEditors[] = {{2, EditorKind::Combo, "CB_STPState", "STP State"}, {}};
-const ButtonSpec kStateButtons[] = {{"BT_PortStatusRefresh", "Refresh", ButtonRole::Refresh},
-                                    {"BT_PortStatusSet", "Set", ButtonRole::Set},
-                                    {}};
+const ButtonSpec kStateButtons[] = {
+    {"BT_PortStatusRefresh", "Refresh", ButtonRole::Refresh}, {"BT_PortStatusSet", "Set", ButtonRole::Set}, {}};
 
 // clang-format off
 const ControlSpec kBridgeControls[] = {

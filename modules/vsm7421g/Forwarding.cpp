@@ -25,9 +25,9 @@ const OidLabel kFilterStateLabels[] = {{3, "invalid"}, {2, "dst-src-addr"}, {}};
 constexpr int kForwardingHeaderHeight = 34;
 
 const ButtonSpec kForwardingButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
-                               {"BT_AddUpdate", "Add/Update", ButtonRole::AddUpdate},
-                               {"BT_Delete", "Delete", ButtonRole::Delete},
-                               {}};
+                                         {"BT_AddUpdate", "Add/Update", ButtonRole::AddUpdate},
+                                         {"BT_Delete", "Delete", ButtonRole::Delete},
+                                         {}};
 const RuleSpec kMacRule[] = {{1, 12, 0, 0, true}, {}};
 
 const EditorSpec kForwardingEditors[] = {{0, EditorKind::Static, "ST_VLANID"},
@@ -60,8 +60,13 @@ const ControlSpec kFilterControls[] = {
 // The form reads once it knows its VLAN.
 FormSpec vlanEntrySpec(const char* caption, int height, const ControlSpec* controls, const char* memo)
 {
-    return {.caption = caption, .width = 600, .height = height, .controls = controls, .memoName = memo,
-            .headerHeight = kForwardingHeaderHeight, .readAtCreate = false};
+    return {.caption = caption,
+            .width = 600,
+            .height = height,
+            .controls = controls,
+            .memoName = memo,
+            .headerHeight = kForwardingHeaderHeight,
+            .readAtCreate = false};
 }
 
 } // namespace

@@ -39,9 +39,8 @@ const EditorSpec kControlEditors[] = {{1, EditorKind::Edit, "ED_VLANID", "VLAN I
                                       {3, EditorKind::Combo, "CB_Status", "Status"},
                                       {}};
 const RuleSpec kControlRules[] = {{2, 4, 30, 9999}, {}};
-const ButtonSpec kControlButtons[] = {{"BT_IGMPControlRefresh", "Refresh", ButtonRole::Refresh},
-                                      {"BT_IGMPControlSet", "Set", ButtonRole::Set},
-                                      {}};
+const ButtonSpec kControlButtons[] = {
+    {"BT_IGMPControlRefresh", "Refresh", ButtonRole::Refresh}, {"BT_IGMPControlSet", "Set", ButtonRole::Set}, {}};
 
 // clang-format off
 const ControlSpec kIgmpControls[] = {
@@ -104,8 +103,12 @@ TIGMPConfigForm::TIGMPConfigForm(QWidget* owner, TSwitchWindow* sw) : TSettingsF
 void TIGMPConfigForm::FormCreate()
 {
     // 1. The four controls; the first read waits for the VLAN mode's choices.
-    build({.caption = "IGMP Configuration", .width = 600, .height = 480, .controls = kIgmpControls,
-           .memoName = "Memo_IGMPConfig", .readAtCreate = false});
+    build({.caption = "IGMP Configuration",
+           .width = 600,
+           .height = 480,
+           .controls = kIgmpControls,
+           .memoName = "Memo_IGMPConfig",
+           .readAtCreate = false});
     // 2. In the VLAN modes the age-out timer is kept per VLAN, not switch-wide.
     const bool perVlan = menuEnabled(Switch, "CM_IEEE8021QVLANs") || menuEnabled(Switch, "CM_PortBasedVLANs");
     IgmpSettingOIDs[kRowSwitchAgeOut].access = perVlan ? CV_ACCESS_READ : CV_ACCESS_READWRITE;

@@ -82,8 +82,12 @@ TIPConfigForm::TIPConfigForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(
 
 void TIPConfigForm::FormCreate()
 {
-    build({.caption = "TCP/IP Configuration", .width = 560, .height = 400, .controls = kIPControls,
-           .memoName = "Memo_IPConfig", .readAtCreate = false});
+    build({.caption = "TCP/IP Configuration",
+           .width = 560,
+           .height = 400,
+           .controls = kIPControls,
+           .memoName = "Memo_IPConfig",
+           .readAtCreate = false});
     IPInterface = Built.control("IPInterface");
     BootPServer = Built.control("BootPServer");
     onClick("BT_IPRefresh", [this] { BT_IPRefreshClick(); });

@@ -47,10 +47,10 @@ const RuleSpec kPortCtrlRules[] = {{kRowRising, 7, 1, kThresholdMaximum}, {kRowF
 const ButtonSpec kPortCtrlButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::None}, {"BT_Set", "Set", ButtonRole::None}, {}};
 
-const ControlSpec kPortCtrlControls[] = {
-    {"PortControl", ControlKind::Edits, PortControlOIDs, devlib::CV_MODE_SCALAR, 0, 1, devlib::CV_FLAG_CHUNKS, nullptr,
-     "Port Control", kPortCtrlEditors, kPortCtrlRules, kPortCtrlButtons},
-    {}};
+const ControlSpec kPortCtrlControls[] = {{"PortControl", ControlKind::Edits, PortControlOIDs, devlib::CV_MODE_SCALAR, 0,
+                                          1, devlib::CV_FLAG_CHUNKS, nullptr, "Port Control", kPortCtrlEditors,
+                                          kPortCtrlRules, kPortCtrlButtons},
+                                         {}};
 
 constexpr int kPortCtrlHeaderHeight = 34;
 

@@ -94,9 +94,13 @@ constexpr int kSystemHeaderHeight = 36;
 constexpr int kSystemWidth = 600;
 
 // The five pages are read by the form itself, the agent's waited for.
-const FormSpec kSystemSpec{.caption = "System Configuration", .width = kSystemWidth, .height = 470,
-                           .controls = kSystemControls, .memoName = "Memo_SystemConfig",
-                           .headerHeight = kSystemHeaderHeight, .readAtCreate = false};
+const FormSpec kSystemSpec{.caption = "System Configuration",
+                           .width = kSystemWidth,
+                           .height = 470,
+                           .controls = kSystemControls,
+                           .memoName = "Memo_SystemConfig",
+                           .headerHeight = kSystemHeaderHeight,
+                           .readAtCreate = false};
 
 const ButtonSpec kRefreshButton[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh}, {}};
 // clang-format off
@@ -118,22 +122,25 @@ const EditorSpec kDownloadEditors[] = {
 const RuleSpec kDownloadRules[] = {{1, 3, 0, 255}, {}};
 const ButtonSpec kDownloadButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Apply", "Apply", ButtonRole::Set}, {}};
-const ControlSpec kDownloadControls[] = {{.name = "Download", .kind = ControlKind::Edits, .table = DownloadOIDs,
-                                          .flags = kScalar, .statusName = "Agent Download",
-                                          .editors = kDownloadEditors, .rules = kDownloadRules,
+const ControlSpec kDownloadControls[] = {{.name = "Download",
+                                          .kind = ControlKind::Edits,
+                                          .table = DownloadOIDs,
+                                          .flags = kScalar,
+                                          .statusName = "Agent Download",
+                                          .editors = kDownloadEditors,
+                                          .rules = kDownloadRules,
                                           .buttons = kDownloadButtons},
                                          {}};
 
 } // namespace
 
-OidDescriptor SystemGroupOIDs[] = {
-    {"1.3.6.1.2.1.1.1", "System Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
-    {"1.3.6.1.2.1.1.2", "System Object ID", CV_TYPE_OID, CV_ACCESS_READ},
-    {"1.3.6.1.2.1.1.3", "System Uptime", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
-    {"1.3.6.1.2.1.1.4", "System Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.2.1.1.5", "System Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.2.1.1.6", "System Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {}};
+OidDescriptor SystemGroupOIDs[] = {{"1.3.6.1.2.1.1.1", "System Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.1.2", "System Object ID", CV_TYPE_OID, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.1.3", "System Uptime", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.1.4", "System Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                                   {"1.3.6.1.2.1.1.5", "System Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                                   {"1.3.6.1.2.1.1.6", "System Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                                   {}};
 
 OidDescriptor AgentInfoOIDs[] = {
     {"1.3.6.1.4.1.32473.11.1.1.1", "Runtime Software Version", CV_TYPE_OCTETS, CV_ACCESS_READ},

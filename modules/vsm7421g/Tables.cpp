@@ -117,14 +117,14 @@ std::vector<modules::ModuleTable> ModuleTables()
 {
     using modules::TableReach;
     std::vector<modules::ModuleTable> tables{{"PortTableOIDs", PortTableOIDs, TableReach::Column},
-            {"VlanModeOIDs", VlanModeOIDs, TableReach::Scalar},
-            {"SwitchControlOIDs", SwitchControlOIDs, TableReach::Scalar},
-            {"ClearCountersOIDs", ClearCountersOIDs, TableReach::Column},
-            {"SaveConfigOIDs", SaveConfigOIDs, TableReach::Scalar},
-            {"SystemResetOIDs", SystemResetOIDs, TableReach::Scalar},
-            {"PanelLedOIDs", PanelLedOIDs, TableReach::Exact},
-            {"GigaLinkStatusOIDs", GigaLinkStatusOIDs, TableReach::Exact},
-            {"PortControlOIDs", PortControlOIDs, TableReach::Column}};
+                                             {"VlanModeOIDs", VlanModeOIDs, TableReach::Scalar},
+                                             {"SwitchControlOIDs", SwitchControlOIDs, TableReach::Scalar},
+                                             {"ClearCountersOIDs", ClearCountersOIDs, TableReach::Column},
+                                             {"SaveConfigOIDs", SaveConfigOIDs, TableReach::Scalar},
+                                             {"SystemResetOIDs", SystemResetOIDs, TableReach::Scalar},
+                                             {"PanelLedOIDs", PanelLedOIDs, TableReach::Exact},
+                                             {"GigaLinkStatusOIDs", GigaLinkStatusOIDs, TableReach::Exact},
+                                             {"PortControlOIDs", PortControlOIDs, TableReach::Column}};
     for (const modules::ModuleTable& t : ConfigurationTables())
         tables.push_back(t);
     for (const modules::ModuleTable& t : VlanModuleTables())

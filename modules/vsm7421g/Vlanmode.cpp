@@ -23,20 +23,20 @@ constexpr int kItem8021Q = 2;
 constexpr int kItemPortBased = 3;
 
 const EditorSpec kModeEditors[] = {{0, EditorKind::Static, "ST_CurrentVLANMode", "Current Mode"},
-                               {1, EditorKind::Combo, "CB_RestartVLANMode", "Restart Mode"},
-                               {2, EditorKind::Edit, "ED_ManagementVLANID", "Management VLAN ID"},
-                               {}};
+                                   {1, EditorKind::Combo, "CB_RestartVLANMode", "Restart Mode"},
+                                   {2, EditorKind::Edit, "ED_ManagementVLANID", "Management VLAN ID"},
+                                   {}};
 const RuleSpec kModeRules[] = {{kRowManagementVlan, 4, 1, 4094}, {}};
 const ButtonSpec kModeButtons[] = {{"BT_Set", "Set", ButtonRole::None}, {"BT_Close", "Close", ButtonRole::Close}, {}};
 const ControlSpec kModeControls[] = {{.name = "VlanMode",
-                                  .kind = ControlKind::Edits,
-                                  .table = VlanModeOIDs,
-                                  .flags = devlib::CV_FLAG_SCALAR0,
-                                  .statusName = "Mode",
-                                  .editors = kModeEditors,
-                                  .rules = kModeRules,
-                                  .buttons = kModeButtons},
-                                 {}};
+                                      .kind = ControlKind::Edits,
+                                      .table = VlanModeOIDs,
+                                      .flags = devlib::CV_FLAG_SCALAR0,
+                                      .statusName = "Mode",
+                                      .editors = kModeEditors,
+                                      .rules = kModeRules,
+                                      .buttons = kModeButtons},
+                                     {}};
 
 FormSpec vlanModeSpec()
 {

@@ -5,7 +5,8 @@ namespace vsm9000 {
 TAboutForm* AboutForm = nullptr;
 
 TAboutForm::TAboutForm(QWidget* owner)
-    : modules::TModuleAboutForm(owner, "About VSM-9000 Management Module", 354, 105, {"VSM-9000 Management Module", "Copyright (C) 2001 Corvane"}, false)
+    : modules::TModuleAboutForm(owner, "About VSM-9000 Management Module", 354, 105,
+                                {"VSM-9000 Management Module", "Copyright (C) 2001 Corvane"}, false)
 {
     AboutForm = this;
 }
@@ -16,4 +17,4 @@ TAboutForm::~TAboutForm()
         AboutForm = nullptr;
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

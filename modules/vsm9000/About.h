@@ -12,4 +12,4 @@ public:
 
 extern TAboutForm* AboutForm;
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -128,4 +128,4 @@ const std::vector<modules::ModuleTable>& ModuleTables()
     return tables;
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

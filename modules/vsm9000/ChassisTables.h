@@ -35,4 +35,4 @@ struct ModuleKind {
 extern const ModuleKind kModuleKinds[];
 const ModuleKind* ModuleKindOf(const std::string& typeOid);
 
-}  // namespace vsm9000
+} // namespace vsm9000

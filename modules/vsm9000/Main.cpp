@@ -99,7 +99,7 @@ const plat::MenuEntry kMenus[] = {
 };
 
 // The items the VLAN mode decides, and their state per mode.
-const char* const kVlanItemNames[6] = {"CM_MACBasedVLANs", "N8021QVLAN1",          "CM_PortBasedVLANs",
+const char* const kVlanItemNames[6] = {"CM_MACBasedVLANs",    "N8021QVLAN1",         "CM_PortBasedVLANs",
                                        "CM_IGMPControlTable", "CM_StaticForwarding", "CM_MACFiltering"};
 struct VlanModeItems {
     const char* mode;
@@ -495,8 +495,8 @@ void TMain::SaveChanges1Click()
 
 void TMain::Reset2Click()
 {
-    if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information,
-                         plat::MsgButtons::OkCancel) != plat::mrOk)
+    if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information, plat::MsgButtons::OkCancel) !=
+        plat::mrOk)
         return;
     ResetControl->SetValue(0, "cold-start");
     ResetControl->Apply(1, 0, 0);
@@ -527,4 +527,4 @@ TMain* CreateMainForm(const modules::ModuleArguments& args)
     return window;
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

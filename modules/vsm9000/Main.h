@@ -29,7 +29,7 @@ class CvSnmpOIDsControl;
 class CvSnmpOIDsVisualControl;
 class CvSnmpOIDsListviewControl;
 class CvTimer;
-}  // namespace devlib
+} // namespace devlib
 
 namespace vsm9000 {
 
@@ -111,4 +111,4 @@ extern TMain* Main;
 // Creates the main window for the command line and shows it; null when start-up failed.
 TMain* CreateMainForm(const modules::ModuleArguments& args);
 
-}  // namespace vsm9000
+} // namespace vsm9000

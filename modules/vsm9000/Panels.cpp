@@ -231,4 +231,4 @@ TChassisPanel* CreatePanel(PanelClass panelClass, TChassisWindow* chassis)
     return panel;
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

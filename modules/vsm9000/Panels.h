@@ -29,8 +29,8 @@ public:
 
     const PanelClass Class;
     QLabel* Image1 = nullptr;
-    devlib::CvSnmpSVIOIDsLedPanelsControl* LedControl = nullptr;   // none on an empty slot
-    std::vector<modules::TPortButton*> SpeedButtons;                // port p at p - 1
+    devlib::CvSnmpSVIOIDsLedPanelsControl* LedControl = nullptr; // none on an empty slot
+    std::vector<modules::TPortButton*> SpeedButtons;             // port p at p - 1
     std::vector<plat::Panel*> LedPanels;
     // The main window whose selection the clicks change (none: clicks select nothing).
     TChassisWindow* Chassis = nullptr;
@@ -68,4 +68,4 @@ public:
 // `chassis`.
 TChassisPanel* CreatePanel(PanelClass panelClass, TChassisWindow* chassis);
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -62,7 +62,7 @@ void TPortForm::FormCreate(const modules::ChassisSlots& chassis)
 {
     for (int k = 1; k <= kSlots; ++k) {
         if (!chassis.present[k - 1])
-            continue;   // the slot's panel stays hidden, with its boxes
+            continue; // the slot's panel stays hidden, with its boxes
         if (auto* panel = findChild<plat::Panel*>(QString("Panel%1").arg(k + 2)))
             panel->show();
         const int shown = modules::VisiblePortsOfSlot(chassis, k);
@@ -110,4 +110,4 @@ std::vector<TPortForm*> AddPickerPages(modules::BuiltForm& built, plat::Form* ow
     return pickers;
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -55,4 +55,4 @@ std::vector<TPortForm*> AddPickerPages(modules::BuiltForm& built, plat::Form* ow
                                        devlib::CvSnmpOIDsListviewControl* control, const std::vector<PickerPage>& pages,
                                        const modules::ChassisSlots& chassis);
 
-}  // namespace vsm9000
+} // namespace vsm9000

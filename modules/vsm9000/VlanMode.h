@@ -13,7 +13,7 @@ class StaticText;
 namespace devlib {
 class CvSnmpOIDsControl;
 class CvSnmpSVIOIDsEditsControl;
-}
+} // namespace devlib
 
 namespace vsm9000 {
 

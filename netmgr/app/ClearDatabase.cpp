@@ -81,10 +81,16 @@ void TmainForm::ClearDBS1Click()
                 map->CloseWithoutAsking = true;
             (*it)->close();
         }
-    static const char* const nodeWindows[] = {"NewDeviceForm", "NewDomainForm", "ChangeModuleTypeForm",
-                                              "DeviceBasicInformationForm", "DomainBasicInfomationForm",
-                                              "TreeBasicInformationForm", "FindDeviceInTreeForm",
-                                              "ModifyAliasNameForm", "ManagerInfoForm", "ManagerInformationForm"};
+    static const char* const nodeWindows[] = {"NewDeviceForm",
+                                              "NewDomainForm",
+                                              "ChangeModuleTypeForm",
+                                              "DeviceBasicInformationForm",
+                                              "DomainBasicInfomationForm",
+                                              "TreeBasicInformationForm",
+                                              "FindDeviceInTreeForm",
+                                              "ModifyAliasNameForm",
+                                              "ManagerInfoForm",
+                                              "ManagerInformationForm"};
     for (QWidget* w : QApplication::topLevelWidgets())
         for (const char* name : nodeWindows)
             if (w->objectName() == name && w->isVisible())

@@ -21,8 +21,8 @@ public:
     QTimer* Timer1 = nullptr;
     bool Pending = false;
     bool Done = false;
-    bool Cleared = false;        // the emptying committed
-    std::string Error;           // why not
+    bool Cleared = false; // the emptying committed
+    std::string Error;    // why not
 
 private:
     TmainForm& main_;

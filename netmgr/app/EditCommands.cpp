@@ -47,7 +47,8 @@ plat::TreeNode* TmainForm::FindDomainTreeNode(int mapID) const
     if (!TreeViewForm)
         return nullptr;
     const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
-    const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); }, SameMap(mapID));
+    const int i = FindNodeIndex(
+        nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); }, SameMap(mapID));
     return i < 0 ? nullptr : nodes.item(i);
 }
 
@@ -249,12 +250,12 @@ bool TmainForm::PasteClipboard()
         if (t->GetMapType() == FavoriteMapType)
             continue;
         const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
-        const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
-                                    [s](const CNode& n) {
-                                        return (s->IsDevice() ? n.GetDeviceID() == s->GetDeviceID()
-                                                              : n.GetMapID() == s->GetMapID()) &&
-                                               n.GetParentMapID() == s->GetParentMapID();
-                                    });
+        const int i = FindNodeIndex(
+            nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
+            [s](const CNode& n) {
+                return (s->IsDevice() ? n.GetDeviceID() == s->GetDeviceID() : n.GetMapID() == s->GetMapID()) &&
+                       n.GetParentMapID() == s->GetParentMapID();
+            });
         if (BranchOf(i < 0 ? nullptr : nodes.item(i)) != targetBranch) {
             plat::ShowMessage("Illegal Paste");
             PasteTargetNode = nullptr;
@@ -408,8 +409,9 @@ void TmainForm::DeleteDeviceNode(CNode* record)
     const int deviceID = record->GetDeviceID();
     const int parentMapID = record->GetParentMapID();
     const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
-    const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
-                                [&](const CNode& n) { return n.GetDeviceID() == deviceID && n.GetParentMapID() == parentMapID; });
+    const int i = FindNodeIndex(
+        nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
+        [&](const CNode& n) { return n.GetDeviceID() == deviceID && n.GetParentMapID() == parentMapID; });
     if (i >= 0)
         Release(nodes.item(i));
     if (DeleteFromAllDomains)
@@ -425,7 +427,7 @@ void TmainForm::DeleteDeviceEverywhere(int deviceID)
         CNode* parent = RecordOf(node->parent());
         if (record && record->IsDevice() && record->GetDeviceID() == deviceID && parent &&
             parent->GetMapType() != TopologyMapType) {
-            Release(node);   // the same index holds the next node now
+            Release(node); // the same index holds the next node now
             continue;
         }
         ++i;
@@ -437,11 +439,11 @@ void TmainForm::DeleteDomainNode(CNode* record)
     if (record->GetMapType() == TopologyMapType)
         CloseTopologyWindow(record->GetMapID());
     const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
-    const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
-                                [&](const CNode& n) {
-                                    return n.GetMapID() == record->GetMapID() &&
-                                           n.GetParentMapID() == record->GetParentMapID();
-                                });
+    const int i = FindNodeIndex(
+        nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
+        [&](const CNode& n) {
+            return n.GetMapID() == record->GetMapID() && n.GetParentMapID() == record->GetParentMapID();
+        });
     if (i < 0)
         return;
     plat::TreeNode* node = nodes.item(i);

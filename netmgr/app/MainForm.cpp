@@ -117,7 +117,7 @@ TmainForm::~TmainForm()
         ListViewForm = nullptr;
     }
     delete DrawToolForm;
-    UserObjectItems.clear();   // the tool bar's pictures went with it
+    UserObjectItems.clear(); // the tool bar's pictures went with it
     delete TreeViewForm;
     if (mainForm == this)
         mainForm = nullptr;
@@ -242,11 +242,11 @@ namespace {
 // The trap management commands, once for System > "Trap Management" and once for the trap list's
 // pop-up menu: the item names differ between the two places, and two captions too.
 struct TrapMenuRow {
-    int level;                    // 0 in the menu, 1 in the submenu opened by the row before
+    int level; // 0 in the menu, 1 in the submenu opened by the row before
     const char* mainName;
     const char* popupName;
     const char* caption;
-    const char* popupCaption;     // null: the same caption
+    const char* popupCaption; // null: the same caption
     bool submenu = false;
     bool checkable = false;
     void (TmainForm::*onClick)() = nullptr;
@@ -417,14 +417,24 @@ void TmainForm::BuildToolBar()
     ToolBar2->setIconSize(QSize(20, 20));
     ToolBar2->setMovable(false);
     ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    struct Button { const char* name; const char* hint; int image; std::function<void()> onClick; };
+    struct Button {
+        const char* name;
+        const char* hint;
+        int image;
+        std::function<void()> onClick;
+    };
     const Button buttons[] = {
         {"ToolButton3", "Orvanto  Home  Page", 8, [this] { ToolButton3Click(); }},
         {"UpToolButton", "UP", 9, [this] { UpToolButtonClick(); }},
         {"SaveToolButton", "Save To Database", 11, [this] { Save1Click(); }},
-        {"ToolButtonRepolling", "Repolling Domain", 0, [this] { F_Discover->CollectTopDomains(); F_Discover->RepollDomain(); }},
+        {"ToolButtonRepolling", "Repolling Domain", 0,
+         [this] {
+             F_Discover->CollectTopDomains();
+             F_Discover->RepollDomain();
+         }},
         {"ToolButtonAddDomain", "New SubDomain", 1, [this] { AddSubDomain(); }},
-        {"ToolButtonAddDevice", "Add Device", 2, [this] {
+        {"ToolButtonAddDevice", "Add Device", 2,
+         [this] {
              // The tool button's dialog does not wait and frees itself when it closes.
              DeviceDialogMode = 2;
              auto* dialog = new TNewDeviceForm(*this);
@@ -1049,8 +1059,9 @@ plat::TreeNode* TmainForm::FindTreeNode(const CNode* node) const
     if (!TreeViewForm || !node)
         return nullptr;
     const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
-    const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
-                                SameNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID()));
+    const int i = FindNodeIndex(
+        nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
+        SameNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID()));
     return i < 0 ? nullptr : nodes.item(i);
 }
 
@@ -1070,8 +1081,9 @@ plat::TreeNode* TmainForm::FindCurrentDomainNode() const
     const int mapID = selection_.CurrentNode->IsDevice() ? selection_.CurrentNode->GetParentMapID()
                                                          : selection_.CurrentNode->GetMapID();
     const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
-    const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
-                                [mapID](const CNode& n) { return !n.IsDevice() && n.GetMapID() == mapID; });
+    const int i = FindNodeIndex(
+        nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
+        [mapID](const CNode& n) { return !n.IsDevice() && n.GetMapID() == mapID; });
     return i < 0 ? nullptr : nodes.item(i);
 }
 
@@ -1474,7 +1486,7 @@ void TmainForm::ReadPaneColors()
             return;
         }
         if (!colors.Lines[line])
-            break;   // fewer lines: the colours there are stay, the rest keep their defaults
+            break; // fewer lines: the colours there are stay, the rest keep their defaults
         SetPaneColor(target, static_cast<plat::TColor>(static_cast<std::uint32_t>(*colors.Lines[line])));
     }
 }

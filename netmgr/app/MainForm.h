@@ -43,7 +43,7 @@ class Panel;
 class StatusBar;
 class TreeNode;
 class WindowRegistration;
-}
+} // namespace plat
 
 namespace netmgr {
 
@@ -87,7 +87,7 @@ public:
     plat::db::Database NodeDatabase;
     NodeIconRegistry IconList;
     CCompanyInfo CompanyInfo;
-    NodeList DeletedNodes;                       // removed from the tree, not yet from the database
+    NodeList DeletedNodes; // removed from the tree, not yet from the database
     std::vector<CNode*> ClipboardNodes;
     // The current record and domain, the active pane, the next MapID and the list's sort order,
     // shared with the panes.
@@ -117,8 +117,8 @@ public:
     std::unique_ptr<TrapMailService> TrapMail;
 
     // ---- panes and controls -------------------------------------------------------------------
-    TTreePane* TreeViewForm = nullptr;           // created at the first activation
-    TListPane* ListViewForm = nullptr;           // exists from the first command that needs it
+    TTreePane* TreeViewForm = nullptr; // created at the first activation
+    TListPane* ListViewForm = nullptr; // exists from the first command that needs it
     TDrawToolForm* DrawToolForm = nullptr;
     TF_Discover* F_Discover = nullptr;
     TTrapReceiver* Trapd = nullptr; // null when the window is made without its trap receiver
@@ -350,13 +350,13 @@ private:
     // The fourteen SNMPv3 switches of the device's agent file, or none when it has no AgentIP.
     std::vector<std::string> BuildSnmpV3Arguments(const std::string& address) const;
     void SnmpConfiguration1Click();
-    void MibCompiler1Click();                    // both "MIB Compiler" menu items
+    void MibCompiler1Click(); // both "MIB Compiler" menu items
     void MibCoplierToolButtonClick();
     enum class MibEditorPlace { ToolsMenu, Popup, Button };
     void MibEditorClick(MibEditorPlace place);
-    void MIBBrowser1Click();                     // both "MIB Browser" items
-    void Telnet1Click();                         // "&Tools" > "TELNET"
-    void Telnet2Click();                         // device pop-up "Telnet"
+    void MIBBrowser1Click(); // both "MIB Browser" items
+    void Telnet1Click();     // "&Tools" > "TELNET"
+    void Telnet2Click();     // device pop-up "Telnet"
     void WebConfiger1Click();
     void Orvanto51Help1Click();
     void UserToolMenuItemClick(const std::string& section);
@@ -366,8 +366,8 @@ private:
 
     // ---- domain tree editing (EditCommands.cpp) ----------------------------------------------------
     void AddSubDomain();
-    void CopySelection();                        // domain menus
-    void Copy2Click();                           // device menus: map copy, then CopyDevices
+    void CopySelection(); // domain menus
+    void Copy2Click();    // device menus: map copy, then CopyDevices
     void CopyDevices();
     // True when the paste ran to its end; false when a check refused it (nothing added then).
     bool PasteClipboard();
@@ -420,8 +420,8 @@ private:
     void LogOn3Click();
     void LogOff3Click();
     void ViewLog3Click();
-    void Topology2Click();                       // Edit > "New Topology"
-    void ClearDBS1Click();                       // System > "&Clear Database"
+    void Topology2Click(); // Edit > "New Topology"
+    void ClearDBS1Click(); // System > "&Clear Database"
 
     // ---- System > "Print" ------------------------------------------------------------------------
     void ListView2Click();
@@ -471,14 +471,14 @@ private:
     std::unique_ptr<TF_Discover> discover_;
     std::unique_ptr<TTrapReceiver> trapReceiver_;
     TFindWaitingForm* startupDialog_ = nullptr;
-    NodeList clipboardCopies_;                   // records the list pane's copy made
-    CNode* Release(plat::TreeNode* node);        // the node's record to DeletedNodes; the node goes
+    NodeList clipboardCopies_;            // records the list pane's copy made
+    CNode* Release(plat::TreeNode* node); // the node's record to DeletedNodes; the node goes
     // The branch (level-2 domain MapID) of a tree node; -1 above level 2.
     int BranchOf(plat::TreeNode* node) const;
     plat::TColor treeColor_ = plat::clWindow;
     plat::TColor messagesColor_ = plat::clWindow;
     plat::TColor trapsColor_ = plat::clWindow;
-    std::optional<plat::TColor> listColor_;     // unknown until read or chosen
+    std::optional<plat::TColor> listColor_; // unknown until read or chosen
     bool activating_ = false;
     // The tree has been built from the network database (the start-up's last step); a Clear
     // Database unsets it until the start-up builds the tree again.

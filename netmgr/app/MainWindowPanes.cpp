@@ -137,8 +137,7 @@ class MainWindowTreePane : private HostHolder, public views::TreeViewForm {
 public:
     MainWindowTreePane(std::unique_ptr<MainWindowHost> host, QWidget* parent)
         : HostHolder{std::move(host)}, views::TreeViewForm(*OwnedHost, parent)
-    {
-    }
+    {}
 };
 
 } // namespace

@@ -25,8 +25,12 @@ const char* const kRoles[] = {"Level User", "Leve2 User", "Leve3 User", "Leve4 U
 // The text columns and the edits that show them.
 std::vector<std::pair<const char*, QLineEdit*>> TextColumns(const ManagerControls& c)
 {
-    return {{"Name", c.DBNameEdit},         {"OficceTEL", c.DBOfficeTELEdit}, {"Ext", c.DBExtedit},
-            {"HomeTEL", c.DBHomeTELEdit},   {"E-Mail", c.DBEMAILEdit},        {"Address", c.DBAddressEdit},
+    return {{"Name", c.DBNameEdit},
+            {"OficceTEL", c.DBOfficeTELEdit},
+            {"Ext", c.DBExtedit},
+            {"HomeTEL", c.DBHomeTELEdit},
+            {"E-Mail", c.DBEMAILEdit},
+            {"Address", c.DBAddressEdit},
             {"CompanyName", c.DBCompanyNameEdit}};
 }
 
@@ -192,8 +196,8 @@ TManagerInformationManagementForm::TManagerInformationManagementForm(ManagerForm
     layout->addWidget(v3);
     auto* bottom = new QHBoxLayout;
     const std::pair<const char*, const char*> buttons[] = {
-        {"First", "First record"}, {"Prior", "Prior record"}, {"Next", "Next record"},   {"Last", "Last record"},
-        {"Insert", "Insert record"}, {"Delete", "Delete record"}, {"Post", "Post edit"}, {"Cancel", "Cancel edit"}};
+        {"First", "First record"},   {"Prior", "Prior record"},   {"Next", "Next record"}, {"Last", "Last record"},
+        {"Insert", "Insert record"}, {"Delete", "Delete record"}, {"Post", "Post edit"},   {"Cancel", "Cancel edit"}};
     for (const auto& [name, hint] : buttons) {
         auto* b = new QPushButton(name, client());
         b->setObjectName(QString::fromLatin1(name));

@@ -356,9 +356,9 @@ bool TNewDomainForm::TakeRecord(CNode* record, bool named)
 {
     if (IsInNewDomainList(record->GetMapID(), record->GetDeviceID())) {
         const std::string what = record->IsDevice() ? "The device" : "The domain";
-        plat::ShowMessage(named ? what + " " + record->GetAliasName() + " in new domain already"
-                                : record->IsDevice() ? "The device in new domain already"
-                                                     : "The domain in this new domain already");
+        plat::ShowMessage(named                ? what + " " + record->GetAliasName() + " in new domain already"
+                          : record->IsDevice() ? "The device in new domain already"
+                                               : "The domain in this new domain already");
         return false;
     }
     if (!record->IsDevice() && !IsNotAncestorOfCurrentDomain(record->GetMapID())) {
@@ -473,8 +473,9 @@ void TNewDomainForm::OkBtnClick()
                 const int type = target->GetMapType();
                 if (type == EthernetMapType || type == CompanyMapType || type == FavoriteMapType)
                     main_.PlaceDeviceInGroups(TargetNode, placed,
-                                              type == EthernetMapType ? "Ethernet"
-                                              : type == CompanyMapType ? "Company" : "ALL");
+                                              type == EthernetMapType  ? "Ethernet"
+                                              : type == CompanyMapType ? "Company"
+                                                                       : "ALL");
             }
         } else if (plat::TreeNode* source = main_.FindTreeNode(r)) {
             main_.CopySubtree(source, domain);
@@ -604,7 +605,7 @@ void TNewDeviceForm::FormActivate()
         if (!(RecordOf(selected) && RecordOf(selected)->IsDevice()) && main_.CurrentRecord())
             selected = main_.FindTreeNode(main_.CurrentRecord());
     } else if (RecordOf(selected) && RecordOf(selected)->IsDevice()) {
-        selected = selected->parent();   // a device lives in a domain
+        selected = selected->parent(); // a device lives in a domain
     }
     if (selected) {
         if (!RecordOf(selected)->IsDevice())

@@ -22,7 +22,7 @@ namespace plat {
 class ListItem;
 class ListView;
 class TreeNode;
-}
+} // namespace plat
 
 namespace netmgr {
 
@@ -43,10 +43,10 @@ public:
     QLineEdit* DoamainNameEdit = nullptr;
     QComboBox* ComNameCB = nullptr;
     QLineEdit* GroupNameEdit = nullptr;
-    QPushButton* BitBtn2 = nullptr;       // one level up
+    QPushButton* BitBtn2 = nullptr; // one level up
     plat::ListView* ExistNodeLV = nullptr;
     plat::ListView* NewDomainLV = nullptr;
-    QPushButton* BitBtn1 = nullptr;       // take the chosen members
+    QPushButton* BitBtn1 = nullptr; // take the chosen members
     QPushButton* DelBut = nullptr;
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
@@ -77,7 +77,7 @@ private:
     bool TakeRecord(CNode* record, bool named);
     void Confirm(const std::string& text);
     NodeDialogHost& main_;
-    CNode* selected_ = nullptr;   // the record marked in use
+    CNode* selected_ = nullptr; // the record marked in use
 };
 
 // ---- new device and device properties ------------------------------------------------------------------
@@ -95,11 +95,11 @@ public:
     QLineEdit* DeviceTypeEdit = nullptr;
     QPushButton* ChangeType = nullptr;
     QScrollArea* MibScrollBox = nullptr;
-    QWidget* MibBoxes = nullptr;          // the scroll box's content
+    QWidget* MibBoxes = nullptr; // the scroll box's content
     QPushButton* OK = nullptr;
     QPushButton* CancelBtn = nullptr;
 
-    int Mode = 0;                         // 2 new device, 1 device properties
+    int Mode = 0; // 2 new device, 1 device properties
     CNode* Node = nullptr;
     plat::TreeNode* TreeNode = nullptr;
     std::string DeviceCompany;
@@ -144,8 +144,8 @@ public:
     QWidget* Panel3 = nullptr;
     QLineEdit* DeviceModuleEdit = nullptr;
     plat::ListView* DeviceModuleLV = nullptr;
-    QPushButton* BitBtn1 = nullptr;       // "OK"
-    QPushButton* BitBtn2 = nullptr;       // "Cancel"
+    QPushButton* BitBtn1 = nullptr; // "OK"
+    QPushButton* BitBtn2 = nullptr; // "Cancel"
     TNewDeviceForm* DeviceForm = nullptr;
     bool Activated = false;
 

@@ -37,8 +37,8 @@ constexpr const char* kDownloadOffer = "The Modules of this device does not exis
 // The views of the "&MIBs" menu: the submenu (by item name) and, where there is one, the submenu
 // inside it; the leaf's caption and its view switch. Rows of one submenu stand together in menu order.
 struct MibView {
-    const char* group;       // item name of the submenu; nullptr: directly in "&MIBs"
-    const char* inner;       // caption of a submenu inside the group, or nullptr
+    const char* group; // item name of the submenu; nullptr: directly in "&MIBs"
+    const char* inner; // caption of a submenu inside the group, or nullptr
     const char* caption;
     const char* viewSwitch;
 };
@@ -270,7 +270,8 @@ void TmainForm::RunMibViewer(const std::string& viewSwitch)
     if (!selection_.CurrentNode)
         return;
     const auto underscore = viewSwitch.find('_');
-    const std::string group = viewSwitch.substr(2, underscore == std::string::npos ? std::string::npos : underscore - 2);
+    const std::string group =
+        viewSwitch.substr(2, underscore == std::string::npos ? std::string::npos : underscore - 2);
     const std::string program = plat::mapProgram("MIBs\\" + group + ".EXE");
     const std::string address = CheckedAddress(*selection_.CurrentNode, "MIB viewer " + group);
     if (address.empty())

@@ -19,8 +19,8 @@ public:
     void FormActivate();
     bool Started = false;
     bool Done = false;
-    bool Saved = false;          // committed
-    std::string Error;           // why not, when not
+    bool Saved = false; // committed
+    std::string Error;  // why not, when not
 
 private:
     SaveToDBHost& main_;

@@ -31,7 +31,7 @@ class Form;
 class ListView;
 class TreeNode;
 class TreeView;
-}  // namespace plat
+} // namespace plat
 
 namespace netmgr::discovery {
 class CvVadraControl;
@@ -304,8 +304,8 @@ private:
     using ProbeTarget = ASNMPExList;
     using PendingProbe = ASNMPList;
     void AddFound(DataList record);
-    plat::TreeNode* AddDomainWithDevice(plat::TreeNode* top, const netmgr::CNode& device, int parentMapID,
-                                        int mapType, const std::string& name, int image);
+    plat::TreeNode* AddDomainWithDevice(plat::TreeNode* top, const netmgr::CNode& device, int parentMapID, int mapType,
+                                        const std::string& name, int image);
     void AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNode& device);
     // The steps of PlaceDevice. A scan of a top domain's subtree: `onDevice` decides for a device
     // node of the address (true: placed, the scan ends); a domain of MapID 5 or more that
@@ -343,7 +343,7 @@ private:
     std::string pollRefusal_;
 
     struct UnsentEcho {
-        bool node;              // the node ICMP control's, else the sweep control's
+        bool node; // the node ICMP control's, else the sweep control's
         std::string address;
     };
 

@@ -32,7 +32,7 @@ bool SameAddress(const std::string& a, const std::string& b)
     return ::strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool WholeAnswer(const devlib::OidDescriptor* table)
 {
@@ -568,9 +568,9 @@ int TF_DiscoverEngine::PollAddress(const std::string& address, const std::string
     pollRefusal_.clear();
     sweepSnmp_->SetAgent(address, readComm, writeComm);
     Message("Discover : " + address + " at " + TimeOfDay(), "SNMP Discover : " + address);
-    sweepSnmp_->SendRequest(sweepTable_, "", "", "", devlib::SNMP_PDU_GETNEXT,
-                            [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnSnmpAnswer(r, t); },
-                            -1);
+    sweepSnmp_->SendRequest(
+        sweepTable_, "", "", "", devlib::SNMP_PDU_GETNEXT,
+        [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnSnmpAnswer(r, t); }, -1);
     return 1;
 }
 

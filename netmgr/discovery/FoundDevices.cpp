@@ -38,7 +38,7 @@ bool GeneralRowExists(plat::db::Database& db, uint32_t address)
     return !q.isEmpty();
 }
 
-}  // namespace
+} // namespace
 
 void TF_DiscoverEngine::ShowSaveProgress(const std::string& address)
 {
@@ -125,13 +125,19 @@ void TF_DiscoverEngine::SNMP_InsertClick()
                 if (!q.isEmpty() && !q.fieldByName("MACAddress").isNull())
                     mac = q.fieldByName("MACAddress").asString();
             }
-            const Params snmp = {{"Ip", Column(r.IP)},        {"Module", FindModuleName(r.SysObjectID)},
-                                 {"Descr", r.SysDescr},       {"Oid", r.SysObjectID},
-                                 {"UpTime", r.SysUpTime},     {"Contact", r.SysContact},
-                                 {"Name", r.SysName},         {"Location", r.SysLocation},
+            const Params snmp = {{"Ip", Column(r.IP)},
+                                 {"Module", FindModuleName(r.SysObjectID)},
+                                 {"Descr", r.SysDescr},
+                                 {"Oid", r.SysObjectID},
+                                 {"UpTime", r.SysUpTime},
+                                 {"Contact", r.SysContact},
+                                 {"Name", r.SysName},
+                                 {"Location", r.SysLocation},
                                  {"Services", static_cast<double>(r.SysServices)},
-                                 {"Mac", mac},                {"Read", r.ReadComm},
-                                 {"Write", r.WriteComm},      {"Version", r.Version}};
+                                 {"Mac", mac},
+                                 {"Read", r.ReadComm},
+                                 {"Write", r.WriteComm},
+                                 {"Version", r.Version}};
             if (db.execute("update IPDeviceSysInfoTab set ModuleName=:Module, sysDescr=:Descr, sysObjectID=:Oid, "
                            "sysUptime=:UpTime, sysContact=:Contact, sysName=:Name, sysLocation=:Location, "
                            "sysService=:Services, MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write, "
@@ -291,8 +297,7 @@ void TF_DiscoverEngine::AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNo
 }
 
 plat::TreeNode* TF_DiscoverEngine::AddDomainWithDevice(plat::TreeNode* top, const netmgr::CNode& device,
-                                                       int parentMapID, int mapType, const std::string& name,
-                                                       int image)
+                                                       int parentMapID, int mapType, const std::string& name, int image)
 {
     auto domain = std::make_unique<netmgr::CNode>();
     domain->SetMapID(main_.TakeNextMapID());

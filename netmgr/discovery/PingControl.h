@@ -17,7 +17,7 @@ class QPlainTextEdit;
 namespace plat {
 class Form;
 class ListView;
-}  // namespace plat
+} // namespace plat
 
 namespace netmgr::discovery {
 

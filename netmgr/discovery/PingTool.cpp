@@ -47,7 +47,7 @@ std::optional<int> OctetOf(const QLineEdit* edit)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 TThePing::TThePing(QWidget* owner) : plat::Form(owner)
 {
@@ -245,8 +245,8 @@ void TThePing::OnPingResult(int code, const std::string& address)
     if (address != ED_IPAddress->text().toStdString())
         return;
     if (code == kPingReply) {
-        const std::string text = "Reply from " + address + " : byte = " + std::to_string(dataLength_ + 32) +
-                                 " , at " + plat::TimeToStr(plat::Now());
+        const std::string text = "Reply from " + address + " : byte = " + std::to_string(dataLength_ + 32) + " , at " +
+                                 plat::TimeToStr(plat::Now());
         replySeen_ = true;
         AddInfo(text, plat::clBlue);
         AddRow(address, text);

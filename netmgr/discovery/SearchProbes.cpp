@@ -28,7 +28,7 @@ bool Refused(TF_DiscoverEngine& engine, const devlib::CvSnmpError& result, const
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void TF_DiscoverEngine::SpecialSearch()
 {
@@ -47,11 +47,9 @@ void TF_DiscoverEngine::SpecialSearch()
         SpecialWaiting = true;
         timer_->killTimer(kSpecialTimer);
         timer_->setTimer(kSpecialTimer, kSpecialWaitMs);
-        specialSnmp_->SendRequest(specialTable_, "", "", "", devlib::SNMP_PDU_GET,
-                                  [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) {
-                                      OnSpecialAnswer(r, t);
-                                  },
-                                  -1);
+        specialSnmp_->SendRequest(
+            specialTable_, "", "", "", devlib::SNMP_PDU_GET,
+            [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnSpecialAnswer(r, t); }, -1);
         PumpWhile([this] { return SpecialWaiting; });
     }
 }
@@ -122,9 +120,9 @@ void TF_DiscoverEngine::Probe8021X(int mode)
 {
     if (mode != 1)
         return;
-    dot1xSnmp_->SendRequest(dot1xTable_, "", "", "", devlib::SNMP_PDU_GET,
-                            [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { On8021XAnswer(r, t); },
-                            -1);
+    dot1xSnmp_->SendRequest(
+        dot1xTable_, "", "", "", devlib::SNMP_PDU_GET,
+        [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { On8021XAnswer(r, t); }, -1);
 }
 
 void TF_DiscoverEngine::On8021XAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
@@ -147,8 +145,9 @@ void TF_DiscoverEngine::On8021XAnswer(const devlib::CvSnmpError& result, devlib:
     if (value != "1")
         return;
     iasSnmp_->SetAgent(result.agent, ReadComm, WriteComm);
-    iasSnmp_->SendRequest(iasTable_, "", "", "", devlib::SNMP_PDU_GET,
-                          [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnIasAnswer(r, t); }, -1);
+    iasSnmp_->SendRequest(
+        iasTable_, "", "", "", devlib::SNMP_PDU_GET,
+        [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnIasAnswer(r, t); }, -1);
 }
 
 void TF_DiscoverEngine::OnIasAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)

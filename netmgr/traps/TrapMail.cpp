@@ -22,8 +22,8 @@ namespace netmgr::trapmail {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> levelNames{
-    "Cold Start", "Warm Start", "Link Down", "Link UP", "Auth.Failure", "Neighbor Loss", "Enterprise"};
+constexpr std::array<std::string_view, 7> levelNames{"Cold Start",   "Warm Start",    "Link Down", "Link UP",
+                                                     "Auth.Failure", "Neighbor Loss", "Enterprise"};
 
 // The blanks around a setting's value or an address.
 constexpr std::string_view kBlanks = " \t";
@@ -119,9 +119,9 @@ std::vector<std::string> matchTrap(std::vector<TrapMailAlarmCondiction>& rules, 
     for (auto& rule : rules) {
         bool match = false;
         if (rule.Kind == 1) {
-            match = sourceIp == rule.Match &&
-                    (rule.Qualifier == "All" ||
-                     (!rule.Qualifier.empty() && rule.Qualifier == alarmLevelName(genericType)));
+            match =
+                sourceIp == rule.Match &&
+                (rule.Qualifier == "All" || (!rule.Qualifier.empty() && rule.Qualifier == alarmLevelName(genericType)));
         } else if (rule.Kind == 2) {
             if (!rule.Match.empty() && rule.Match.front() == '1')
                 rule.Match.replace(0, 1, ".iso");
@@ -172,7 +172,10 @@ std::string buildTrapMailList(const TrapMailListContent& c)
         doc.writeString(name, "Alarm Message", r.message);
     }
     doc.writeString("TrapIntervalSeting", "Set",
-                    c.interval && c.schedule ? "Both" : c.interval ? "Inerval" : c.schedule ? "Schedule" : "Disabled");
+                    c.interval && c.schedule ? "Both"
+                    : c.interval             ? "Inerval"
+                    : c.schedule             ? "Schedule"
+                                             : "Disabled");
     if (c.interval)
         doc.writeString("TrapMailInterval", "Times", c.intervalText);
     if (c.schedule)
@@ -274,7 +277,7 @@ bool readSmtpSettings(const std::string& path, SmtpSettings& into, const SmtpSet
                               : defaults.serverPassword;
     into.userName = doc.readString("Smtp", "UserName", defaults.userName);
     auto auth = decimal(plat::trimmed(doc.readString("Smtp", "SMTPAuthenticationType"), kBlanks));
-    into.authType = auth && *auth >= INT32_MIN && *auth <= INT32_MAX ? static_cast<std::int32_t>(*auth)
+    into.authType = auth && *auth >= INT32_MIN && *auth <= INT32_MAX    ? static_cast<std::int32_t>(*auth)
                     : doc.valueExists("Smtp", "SMTPAuthenticationType") ? 0
                                                                         : defaults.authType;
     into.personalEmail = doc.readString("Email", "PersonalEmail", defaults.personalEmail);
@@ -526,7 +529,7 @@ struct TrapMailSender::State {
     Post post;
     std::vector<std::string> body;
     bool busy = false;
-    bool login = false;   // the authentication last set; "none" until a mail sets it
+    bool login = false; // the authentication last set; "none" until a mail sets it
     long connectTimeout = 20;
     long replyTimeout = 30;
     long timeLimit = kDefaultTimeLimitSeconds;
@@ -595,8 +598,14 @@ void TrapMailSender::insertFront(const std::vector<std::string>& lines)
     if (state_->busy)
         state_->insertedDuringSend += lines.size();
 }
-const std::vector<std::string>& TrapMailSender::body() const { return state_->body; }
-bool TrapMailSender::busy() const { return state_->busy; }
+const std::vector<std::string>& TrapMailSender::body() const
+{
+    return state_->body;
+}
+bool TrapMailSender::busy() const
+{
+    return state_->busy;
+}
 
 void TrapMailSender::setTimeouts(long connectSeconds, long replySeconds)
 {
@@ -638,38 +647,38 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
         st->worker.join();
     st->transfer = std::make_shared<Transfer>();
     std::weak_ptr<State> weak = st;
-    st->worker = std::thread([weak, job = std::move(job), sent, done = std::move(done), post = st->post,
-                              transfer = st->transfer] {
-        SendResult r = deliver(job, *transfer);
-        std::lock_guard lock(transfer->mutex);
-        transfer->finished = true;
-        transfer->ended.notify_all();
-        if (transfer->abandoned)
-            return;
-        post([weak, r, sent, done] {
-            auto state = weak.lock();
-            if (!state)
+    st->worker = std::thread(
+        [weak, job = std::move(job), sent, done = std::move(done), post = st->post, transfer = st->transfer] {
+            SendResult r = deliver(job, *transfer);
+            std::lock_guard lock(transfer->mutex);
+            transfer->finished = true;
+            transfer->ended.notify_all();
+            if (transfer->abandoned)
                 return;
-            state->busy = false;
-            const std::size_t from = std::min(state->insertedDuringSend, state->body.size());
-            state->insertedDuringSend = 0;
-            if (r.ok) {
-                const auto first = state->body.begin() + static_cast<std::ptrdiff_t>(from);
-                state->body.erase(first,
-                                  first + static_cast<std::ptrdiff_t>(std::min(sent, state->body.size() - from)));
-                state->failedEndLast = false;
-            } else if (state->body.size() == from + sent) {
-                state->failedEndLast = true;
-            }
-            if (done)
-                done(r);
-            if (!state->busy && !state->queued.empty()) {
-                auto next = std::move(state->queued.front());
-                state->queued.pop_front();
-                next();
-            }
+            post([weak, r, sent, done] {
+                auto state = weak.lock();
+                if (!state)
+                    return;
+                state->busy = false;
+                const std::size_t from = std::min(state->insertedDuringSend, state->body.size());
+                state->insertedDuringSend = 0;
+                if (r.ok) {
+                    const auto first = state->body.begin() + static_cast<std::ptrdiff_t>(from);
+                    state->body.erase(first,
+                                      first + static_cast<std::ptrdiff_t>(std::min(sent, state->body.size() - from)));
+                    state->failedEndLast = false;
+                } else if (state->body.size() == from + sent) {
+                    state->failedEndLast = true;
+                }
+                if (done)
+                    done(r);
+                if (!state->busy && !state->queued.empty()) {
+                    auto next = std::move(state->queued.front());
+                    state->queued.pop_front();
+                    next();
+                }
+            });
         });
-    });
     return true;
 }
 

@@ -52,7 +52,7 @@ struct TrapMailList {
     std::vector<TrapMailAlarmCondiction> alarms;
     std::vector<TrapMailScheduleData> schedule;
     SendMode mode = SendMode::Keep;
-    std::optional<std::uint32_t> intervalMs;   // set when the file has a TrapMailInterval section
+    std::optional<std::uint32_t> intervalMs; // set when the file has a TrapMailInterval section
 };
 
 // Reads the file; a missing file is an empty list, an unreadable one nullopt.
@@ -68,14 +68,18 @@ bool scheduleDue(const std::vector<TrapMailScheduleData>& schedule, int hour, in
 
 // The rules dialog's content, as "OK" writes it.
 struct TrapMailListContent {
-    struct IpRule { std::string ip, level, message; };
-    struct OidRule { std::string oid, ip, message; };
+    struct IpRule {
+        std::string ip, level, message;
+    };
+    struct OidRule {
+        std::string oid, ip, message;
+    };
     std::vector<IpRule> ipRules;
     std::vector<OidRule> oidRules;
     bool interval = true;
     bool schedule = true;
     std::string intervalText;
-    std::vector<std::pair<std::string, std::string>> times;   // two-digit hour and minute
+    std::vector<std::pair<std::string, std::string>> times; // two-digit hour and minute
 };
 // The whole file: IP rules, OID rules, the mode, the interval (with it on) and the daily times
 // (with them on).
@@ -128,9 +132,9 @@ std::optional<std::vector<std::string>> readUnsentMail(const std::string& path);
 
 // The outcome of one send.
 struct SendResult {
-    bool connectFailed = false;   // the server could not be reached
+    bool connectFailed = false; // the server could not be reached
     bool ok = false;
-    std::string reason;           // libcurl's reason when not ok
+    std::string reason; // libcurl's reason when not ok
 };
 
 // The pending body and the one sending operation. A send runs on a worker thread; its outcome
@@ -157,8 +161,8 @@ public:
     // the closing line of a failed send, with nothing after it, gets the new closing line in its
     // place: retries during an outage do not grow the mail. When a send runs: returns
     // false and does nothing, or, with `queue`, starts this one when that has finished.
-    bool send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix,
-              std::string bodySuffix, std::function<std::string()> timeText, Done done, bool queue = false);
+    bool send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix, std::string bodySuffix,
+              std::function<std::string()> timeText, Done done, bool queue = false);
 
     // Limits of a send (seconds): the connection, and the wait for each server reply.
     void setTimeouts(long connectSeconds, long replySeconds);

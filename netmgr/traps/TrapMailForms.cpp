@@ -149,12 +149,9 @@ void TSMTPSettingForm::BitBtn1Click()
         bool trim;
         const char* message;
     } required[] = {
-        {SMTPServer, true, "Please input SMTP Server"},
-        {SMTPPort, true, "Please input SMTP server port number"},
-        {edtAccount, true, "Please input sender account"},
-        {edtPassword, false, "Please input sender account password"},
-        {Email, true, "Please input sender mail address"},
-        {TrapMailEdit, true, "Please input receiver mail address"},
+        {SMTPServer, true, "Please input SMTP Server"},    {SMTPPort, true, "Please input SMTP server port number"},
+        {edtAccount, true, "Please input sender account"}, {edtPassword, false, "Please input sender account password"},
+        {Email, true, "Please input sender mail address"}, {TrapMailEdit, true, "Please input receiver mail address"},
     };
     for (const auto& r : required) {
         if ((r.trim ? plat::Trim(text(r.edit)) : text(r.edit)).empty()) {
@@ -212,7 +209,10 @@ void Digits(QLineEdit* edit, const char* pattern)
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
 }
 
-std::string EditText(QLineEdit* e) { return plat::fromQ(e->text()); }
+std::string EditText(QLineEdit* e)
+{
+    return plat::fromQ(e->text());
+}
 
 bool HasRow(QTreeWidget* list, const std::function<bool(QTreeWidgetItem*)>& same)
 {
@@ -415,7 +415,9 @@ void TTrapMailSetingForm::Button1Click()
         return Message("You should select a alarm level", AlarmCBox);
     if (message.empty())
         return Message("You should input the alarm message", AlarmMsgEdit);
-    if (HasRow(ListView1, [&](QTreeWidgetItem* r) { return r->text(0) == IPEdit->text() && r->text(1) == AlarmCBox->currentText(); }))
+    if (HasRow(ListView1, [&](QTreeWidgetItem* r) {
+            return r->text(0) == IPEdit->text() && r->text(1) == AlarmCBox->currentText();
+        }))
         return Message("The IP existed already ", nullptr, "Warning");
     new QTreeWidgetItem(ListView1, {IPEdit->text(), AlarmCBox->currentText(), AlarmMsgEdit->text()});
     IPEdit->clear();

@@ -38,9 +38,9 @@ public:
     QLineEdit* Email = nullptr;
     QLineEdit* TrapMailEdit = nullptr;
     QLineEdit* CCMailEdit = nullptr;
-    QPushButton* BitBtn1 = nullptr;   // "Set"
-    QPushButton* BitBtn2 = nullptr;   // "Close"
-    QPushButton* Button1 = nullptr;   // "Mail Test"
+    QPushButton* BitBtn1 = nullptr; // "Set"
+    QPushButton* BitBtn2 = nullptr; // "Close"
+    QPushButton* Button1 = nullptr; // "Mail Test"
     void FormCreate();
     void BitBtn1Click();
     void Button1Click();
@@ -60,9 +60,9 @@ public:
     QLineEdit* IPEdit = nullptr;
     QComboBox* AlarmCBox = nullptr;
     QLineEdit* AlarmMsgEdit = nullptr;
-    QPushButton* Button1 = nullptr;   // "Add"
+    QPushButton* Button1 = nullptr; // "Add"
     QTreeWidget* ListView1 = nullptr;
-    QPushButton* Button2 = nullptr;   // "Remove"
+    QPushButton* Button2 = nullptr; // "Remove"
     QLineEdit* OIDEdit = nullptr;
     QLineEdit* IPAddEdit2 = nullptr;
     QLineEdit* AlarmMsgEdit2 = nullptr;
@@ -77,8 +77,8 @@ public:
     QPushButton* AddBtn = nullptr;
     QTreeWidget* ListView3 = nullptr;
     QPushButton* RemoveBtn = nullptr;
-    QPushButton* BitBtn1 = nullptr;   // "OK"
-    QPushButton* BitBtn2 = nullptr;   // "Cancel"
+    QPushButton* BitBtn1 = nullptr; // "OK"
+    QPushButton* BitBtn2 = nullptr; // "Cancel"
     void FormCreate();
     void Button1Click();
     void Button3Click();

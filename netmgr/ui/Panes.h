@@ -15,7 +15,7 @@ namespace plat {
 class ListView;
 class TreeNode;
 class TreeView;
-}
+} // namespace plat
 
 namespace netmgr {
 

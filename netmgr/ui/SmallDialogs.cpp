@@ -18,8 +18,7 @@ namespace netmgr {
 
 namespace {
 
-QLabel* AddLabel(QWidget* parent, const char* name, const std::string& text, int pixelHeight = 11,
-                 bool bold = false)
+QLabel* AddLabel(QWidget* parent, const char* name, const std::string& text, int pixelHeight = 11, bool bold = false)
 {
     auto* label = new QLabel(plat::toQ(text), parent);
     label->setObjectName(name);
@@ -97,10 +96,10 @@ void TDeviceBasicInformationForm::FormCreate()
     node_ = main_.CurrentRecord();
     main_.SetNodeInUse(node_->GetDeviceID(), node_->GetMapID(), true);
     const std::pair<const char*, std::string> rows[] = {
-        {"IP Address", node_->GetIPAddress()},   {"OID", node_->GetSysObjectID()},
-        {"System Name", node_->GetSysName()},    {"System Description", node_->GetSysDescr()},
-        {"Location", node_->GetSysLocation()},   {"Contact", node_->GetSysContact()},
-        {"Role", node_->GetRoleText()},          {"Company", node_->GetCompanyName()},
+        {"IP Address", node_->GetIPAddress()}, {"OID", node_->GetSysObjectID()},
+        {"System Name", node_->GetSysName()},  {"System Description", node_->GetSysDescr()},
+        {"Location", node_->GetSysLocation()}, {"Contact", node_->GetSysContact()},
+        {"Role", node_->GetRoleText()},        {"Company", node_->GetCompanyName()},
     };
     for (const auto& [attribute, value] : rows) {
         auto* item = ListView1->items().add();

@@ -47,8 +47,8 @@ public:
     explicit TDeleteDialogForm(SmallDialogHost& main, QWidget* owner = nullptr);
     QLabel* Label1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;   // "&Yes"
-    QPushButton* BitBtn2 = nullptr;   // "Cancel"
+    QPushButton* BitBtn1 = nullptr; // "&Yes"
+    QPushButton* BitBtn2 = nullptr; // "Cancel"
     void BitBtn1Click();
     void BitBtn2Click();
 
@@ -61,8 +61,8 @@ class TCreateNewDatabaseForm : public plat::Form {
     Q_OBJECT
 public:
     explicit TCreateNewDatabaseForm(SmallDialogHost& main, QWidget* owner = nullptr);
-    QPushButton* BitBtn1 = nullptr;    // "Yes"
-    QPushButton* CancelBtn = nullptr;  // "No"
+    QPushButton* BitBtn1 = nullptr;   // "Yes"
+    QPushButton* CancelBtn = nullptr; // "No"
 };
 
 class TVersionInformationForm : public plat::Form {
@@ -78,7 +78,7 @@ class TMessageForm : public plat::Form {
 public:
     explicit TMessageForm(QWidget* owner = nullptr);
     QLabel* Label1 = nullptr;
-    QPushButton* BitBtn3 = nullptr;   // "&Yes"
+    QPushButton* BitBtn3 = nullptr; // "&Yes"
 };
 
 class TMsgYesNOForm : public plat::Form {
@@ -86,8 +86,8 @@ class TMsgYesNOForm : public plat::Form {
 public:
     explicit TMsgYesNOForm(SmallDialogHost& main, QWidget* owner = nullptr);
     QLabel* Label1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;   // "&Yes"
-    QPushButton* BitBtn2 = nullptr;   // "&No"
+    QPushButton* BitBtn1 = nullptr; // "&Yes"
+    QPushButton* BitBtn2 = nullptr; // "&No"
     // Set by a dialog that asks its own question: run on "Yes" to set that dialog's answer.
     std::function<void()> AskingDialog;
     void BitBtn1Click();

@@ -21,7 +21,10 @@ namespace netmgr::views {
 
 namespace {
 
-CNode* rowNode(plat::ListItem* row) { return row ? static_cast<CNode*>(row->data()) : nullptr; }
+CNode* rowNode(plat::ListItem* row)
+{
+    return row ? static_cast<CNode*>(row->data()) : nullptr;
+}
 
 std::vector<std::string> cellsOf(const plat::ListItem* row)
 {
@@ -49,7 +52,7 @@ ListViewForm::ListViewForm(PaneHost& host) : netmgr::TListPane(nullptr), host_(h
     listView->iconView()->setWordWrap(true);
     listView->setSmallImages(host_.SmallNodeImages());
     for (const char* column : {"Name", "Location", "Role", "Company"})
-        listView->addColumn(column, plat::ListView::kWidthOfTexts);   // each sized to its texts
+        listView->addColumn(column, plat::ListView::kWidthOfTexts); // each sized to its texts
     // The list's own alphabetical order ignores letter case.
     listView->OnCompare = [](const plat::ListItem* a, const plat::ListItem* b) {
         return ui::CompareText(a->caption(), b->caption());

@@ -10,7 +10,7 @@
 namespace plat {
 class TreeNode;
 class TreeView;
-}
+} // namespace plat
 
 namespace netmgr::views {
 

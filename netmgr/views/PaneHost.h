@@ -32,12 +32,12 @@ class ListPaneLink;
 
 // Menu items of the main window the panes enable, disable, check or uncheck.
 enum class HostMenuItem {
-    EditDevice1,        // "Device"
-    EditDomain1,        // "Domain"
-    MIBs1,              // "&MIBs"
-    View3,              // "Topology View"
-    Window1,            // "Window"
-    ListView1,          // "List View"
+    EditDevice1, // "Device"
+    EditDomain1, // "Domain"
+    MIBs1,       // "&MIBs"
+    View3,       // "Topology View"
+    Window1,     // "Window"
+    ListView1,   // "List View"
     MinimizeAll1,
     Cascade1,
     TileHorizontally1,
@@ -65,9 +65,9 @@ public:
     // ---- windows ----
     virtual QWidget* MainWindow() = 0;
     virtual QMdiArea* MdiArea() = 0;
-    virtual plat::ImageList* TreeNodeImages() = 0;        // tree pane
-    virtual plat::ImageList* LargeNodeImages() = 0;       // list pane, icon style
-    virtual plat::ImageList* SmallNodeImages() = 0;       // list pane other styles, find dialog
+    virtual plat::ImageList* TreeNodeImages() = 0;  // tree pane
+    virtual plat::ImageList* LargeNodeImages() = 0; // list pane, icon style
+    virtual plat::ImageList* SmallNodeImages() = 0; // list pane other styles, find dialog
     // A progress text for a panel of the main window's status bar; `startupToo` also shows it in
     // panel 0 of the start-up dialog. The text is set at once; RepaintStatus paints it.
     virtual void ShowStatus(int panel, const std::string& text, bool startupToo) = 0;
@@ -127,8 +127,8 @@ public:
     // cannot leave the paste a dangling record).
     std::vector<CNode> ClipboardNodes;
 
-    TreeViewForm* TreeView = nullptr;      // the one tree pane
-    QPointer<ListViewForm> ListView;       // the list pane while it exists
+    TreeViewForm* TreeView = nullptr; // the one tree pane
+    QPointer<ListViewForm> ListView;  // the list pane while it exists
 };
 
 } // namespace netmgr::views

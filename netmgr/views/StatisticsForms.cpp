@@ -167,7 +167,7 @@ TreeBasicInformationForm::TreeBasicInformationForm(PaneHost& host) : BasicInform
     PageControl1->addTab(RoleCharts.Stack, "Device Role Distribution Chart");
     OnCreate = [this](QObject*) {
         if (host_.Selection().ActivePane < 1 || !host_.TreeView)
-            return;   // no pane yet: nothing to count
+            return; // no pane yet: nothing to count
         const ui::TreeStatistics s = ui::CountTree(host_.TreeView->Snapshot());
         setRows(s.Rows());
         fillDevices(s.Devices);
@@ -207,7 +207,7 @@ DomainBasicInfomationForm::DomainBasicInfomationForm(PaneHost& host) : BasicInfo
                 p.Color = 16711680 + std::rand() % 65535 + std::rand() % 255;
             Level1Charts.SetPoints(s.childPoints);
             Level1Charts.ShowBar(false);
-            outer_->setCurrentWidget(Level1Charts.Stack);   // the page control is hidden
+            outer_->setCurrentWidget(Level1Charts.Stack); // the page control is hidden
             return;
         }
         fillDevices(s.Devices);

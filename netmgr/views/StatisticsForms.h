@@ -42,8 +42,8 @@ public:
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    ChartPair TypeCharts;   // tab 1 "Device Type Distribution Chart"
-    ChartPair RoleCharts;   // tab 2 "Device Role Distribution Chart"
+    ChartPair TypeCharts; // tab 1 "Device Type Distribution Chart"
+    ChartPair RoleCharts; // tab 2 "Device Role Distribution Chart"
 
 protected:
     void setRows(const std::vector<ui::StatRow>& rows);
@@ -51,7 +51,7 @@ protected:
     ChartPair& activePair();
 
     PaneHost& host_;
-    QStackedWidget* outer_ = nullptr;   // the page control, or the top-domain charts over it
+    QStackedWidget* outer_ = nullptr; // the page control, or the top-domain charts over it
 };
 
 class TreeBasicInformationForm : public BasicInformationForm {
@@ -68,8 +68,8 @@ public:
     void BitBtn1Click() override;
     void BitBtn2Click() override;
 
-    ChartPair Level1Charts;        // one point per child of a top domain
-    bool TopLevel = false;         // a top domain other than "Favorite"
+    ChartPair Level1Charts; // one point per child of a top domain
+    bool TopLevel = false;  // a top domain other than "Favorite"
     std::string StatAlias;
 };
 

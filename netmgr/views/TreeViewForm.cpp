@@ -30,7 +30,7 @@ TreeViewForm::TreeViewForm(PaneHost& host, QWidget* parent) : netmgr::TTreePane(
     setObjectName("TreeViewForm");
     setCaption("Tree View");
     if (parent)
-        setWindowFlags(Qt::Widget);   // a pane inside the main window's panel, without a frame
+        setWindowFlags(Qt::Widget); // a pane inside the main window's panel, without a frame
     treeView = new plat::TreeView(client());
     treeView->setObjectName("treeView");
     auto* layout = new QVBoxLayout(client());
@@ -57,9 +57,9 @@ TreeViewForm::TreeViewForm(PaneHost& host, QWidget* parent) : netmgr::TTreePane(
     connect(treeView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem*) { treeViewCollapsed(); });
     connect(treeView, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
         treeViewContextPopup();
-        if (QMenu* menu = treeView->selected() ? (NodeOf(treeView->selected())->IsDevice() ? host_.DeviceMenu()
-                                                                                             : host_.DomainMenu())
-                                               : nullptr)
+        if (QMenu* menu = treeView->selected()
+                              ? (NodeOf(treeView->selected())->IsDevice() ? host_.DeviceMenu() : host_.DomainMenu())
+                              : nullptr)
             menu->popup(treeView->viewport()->mapToGlobal(pos));
     });
     OnActivate = [this](QObject*) {
@@ -180,7 +180,7 @@ void TreeViewForm::LoadDevices(NodeList devices)
     std::unordered_map<int, plat::TreeNode*> domains;
     for (int i = treeView->items().count() - 1; i >= 0; --i) {
         plat::TreeNode* item = treeView->items().item(i);
-        domains[NodeOf(item)->GetMapID()] = item;   // the first in index order wins
+        domains[NodeOf(item)->GetMapID()] = item; // the first in index order wins
     }
     records_.reserve(records_.size() + devices.size());
     treeView->items().beginUpdate();
@@ -200,7 +200,7 @@ void TreeViewForm::LoadDevices(NodeList devices)
         auto it = domains.find(groupMapID);
         plat::TreeNode* domain = it == domains.end() || NodeOf(it->second)->IsDevice() ? nullptr : it->second;
         if (!domain)
-            continue;   // a domain that is not in the tree: its relations are skipped
+            continue; // a domain that is not in the tree: its relations are skipped
         const std::string name = NodeOf(domain)->GetAliasName();
         const std::string groupText = "Processing Device belong domain " + name;
         statusText(0, groupText, false);
@@ -260,15 +260,16 @@ ui::Tree TreeViewForm::Snapshot() const
 plat::TreeNode* TreeViewForm::FindDomainNode(int mapID) const
 {
     const plat::TreeNodes& items = treeView->items();
-    const int i = netmgr::FindNodeIndex(items.count(), [&](int k) { return NodeOf(items.item(k)); }, SameMap(mapID));
+    const int i = netmgr::FindNodeIndex(
+        items.count(), [&](int k) { return NodeOf(items.item(k)); }, SameMap(mapID));
     return i < 0 ? nullptr : items.item(i);
 }
 
 plat::TreeNode* TreeViewForm::FindTreeNode(int mapID, int deviceID, int parentMapID) const
 {
     const plat::TreeNodes& items = treeView->items();
-    const int i = netmgr::FindNodeIndex(items.count(), [&](int k) { return NodeOf(items.item(k)); },
-                                SameNode(mapID, deviceID, parentMapID));
+    const int i = netmgr::FindNodeIndex(
+        items.count(), [&](int k) { return NodeOf(items.item(k)); }, SameNode(mapID, deviceID, parentMapID));
     return i < 0 ? nullptr : items.item(i);
 }
 
@@ -430,7 +431,7 @@ void TreeViewForm::treeViewClick()
         host_.Selection().CurrentDomainNode = p;
         if (p && NodeOf(p)->GetMapType() <= FavoriteMapType) {
             if (!host_.ListPane() || host_.ListPane()->ShownNode != selected->parent()) {
-                FillList(selected->parent(), false);   // the clicked device stays selected
+                FillList(selected->parent(), false); // the clicked device stays selected
             }
             SelectDeviceInList(CurrentNode);
         } else if (p && ui::IsTopologyNode(NodeOf(p))) {

@@ -98,7 +98,7 @@ private:
     PaneHost& host_;
     std::unordered_map<CNode*, std::unique_ptr<CNode>> records_;
     qint64 lastPaint_ = -1;
-    NodeList pendingDevices_;   // read by LoadDomains, placed by LoadDevices
+    NodeList pendingDevices_; // read by LoadDomains, placed by LoadDevices
 };
 
 } // namespace netmgr::views

@@ -39,10 +39,22 @@ static std::string envOr(const char* name, const std::string& fallback)
     return (v && *v) ? std::string(v) : fallback;
 }
 
-std::string sourceDir() { return envOr("ORV_SOURCE_DIR", "."); }
-std::string dataDir() { return sourceDir() + "/tests/data"; }
-std::string mibCorpusDir() { return envOr("MIB_CORPUS", dataDir() + "/mibs"); }
-std::string binaryDir() { return envOr("ORV_BINARY_DIR", "."); }
+std::string sourceDir()
+{
+    return envOr("ORV_SOURCE_DIR", ".");
+}
+std::string dataDir()
+{
+    return sourceDir() + "/tests/data";
+}
+std::string mibCorpusDir()
+{
+    return envOr("MIB_CORPUS", dataDir() + "/mibs");
+}
+std::string binaryDir()
+{
+    return envOr("ORV_BINARY_DIR", ".");
+}
 
 TempDir::TempDir()
 {
@@ -86,8 +98,12 @@ static std::string readAll(int fd)
     char buf[4096];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) { s.append(buf, static_cast<size_t>(n)); continue; }
-        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) {
+            s.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
         break;
     }
     return s;
@@ -131,7 +147,8 @@ RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds ti
     pollfd fds[2] = {{outp[0], POLLIN, 0}, {errp[0], POLLIN, 0}};
     int open = 2;
     while (open > 0 || !done) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0 && !killed) {
             ::kill(pid, SIGKILL);
             killed = true;
@@ -158,7 +175,8 @@ RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds ti
             done = true;
     }
     for (auto& f : fds)
-        if (f.fd >= 0) ::close(f.fd);
+        if (f.fd >= 0)
+            ::close(f.fd);
     if (!killed && WIFEXITED(status))
         r.exitCode = WEXITSTATUS(status);
     return r;
@@ -188,9 +206,15 @@ Process::Process(const std::vector<std::string>& argv, const std::string& logFil
     pid_ = pid;
 }
 
-Process::~Process() { stop(); }
+Process::~Process()
+{
+    stop();
+}
 
-Process::Process(Process&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+Process::Process(Process&& o) noexcept : pid_(o.pid_)
+{
+    o.pid_ = -1;
+}
 
 Process& Process::operator=(Process&& o) noexcept
 {
@@ -219,7 +243,7 @@ void Process::stop()
     int status;
     for (int i = 0; i < 150; ++i) {
         if (::waitpid(pid_, &status, WNOHANG) != 0) {
-            ::kill(-pid_, SIGKILL);   // whatever the group left behind
+            ::kill(-pid_, SIGKILL); // whatever the group left behind
             pid_ = -1;
             return;
         }
@@ -288,8 +312,16 @@ SignalEnd Process::endBySignal(int signal, std::chrono::milliseconds wait)
     return end;
 }
 
-void Process::pause() { if (pid_ > 0) ::kill(-pid_, SIGSTOP); }
-void Process::resume() { if (pid_ > 0) ::kill(-pid_, SIGCONT); }
+void Process::pause()
+{
+    if (pid_ > 0)
+        ::kill(-pid_, SIGSTOP);
+}
+void Process::resume()
+{
+    if (pid_ > 0)
+        ::kill(-pid_, SIGCONT);
+}
 
 static bool portInTable(const char* file, int port, const char* state)
 {
@@ -310,8 +342,14 @@ static bool portInTable(const char* file, int port, const char* state)
     return false;
 }
 
-bool udpPortBound(int port) { return portInTable("/proc/net/udp", port, nullptr) || portInTable("/proc/net/udp6", port, nullptr); }
-bool tcpPortListening(int port) { return portInTable("/proc/net/tcp", port, "0A") || portInTable("/proc/net/tcp6", port, "0A"); }
+bool udpPortBound(int port)
+{
+    return portInTable("/proc/net/udp", port, nullptr) || portInTable("/proc/net/udp6", port, nullptr);
+}
+bool tcpPortListening(int port)
+{
+    return portInTable("/proc/net/tcp", port, "0A") || portInTable("/proc/net/tcp6", port, "0A");
+}
 
 bool enterPrivateNetns(const char* netnsRun, int argc, char** argv)
 {
@@ -605,22 +643,39 @@ Snmpd::Snmpd(const SnmpdConfig& cfg, const std::string& netns)
         c << l << "\n";
     dir_.write("snmpd.conf", c.str());
     log_ = dir_.file("snmpd.log");
-    std::vector<std::string> argv = {"/usr/sbin/snmpd", "-f", "-Lf", log_, "-I", "-smux", "-C",
-                                     "-c", dir_.file("snmpd.conf"), "-M", "/dev/null", "-m", "",
+    std::vector<std::string> argv = {"/usr/sbin/snmpd",
+                                     "-f",
+                                     "-Lf",
+                                     log_,
+                                     "-I",
+                                     "-smux",
+                                     "-C",
+                                     "-c",
+                                     dir_.file("snmpd.conf"),
+                                     "-M",
+                                     "/dev/null",
+                                     "-m",
+                                     "",
                                      "--persistentDir=" + dir_.path()};
     if (!netns.empty())
         argv.insert(argv.begin(), {"ip", "netns", "exec", netns});
     proc_ = Process(argv);
     int port = firstPort(cfg.listen);
-    bool up = netns.empty()
-        ? waitFor([&] { return udpPortBound(port) || !proc_.running(); }, std::chrono::seconds(10)) && proc_.running()
-        : waitFor([&] { return readFile(log_).find("NET-SNMP version") != std::string::npos || !proc_.running(); },
-                  std::chrono::seconds(10)) && proc_.running();
+    bool up =
+        netns.empty()
+            ? waitFor([&] { return udpPortBound(port) || !proc_.running(); }, std::chrono::seconds(10)) &&
+                  proc_.running()
+            : waitFor([&] { return readFile(log_).find("NET-SNMP version") != std::string::npos || !proc_.running(); },
+                      std::chrono::seconds(10)) &&
+                  proc_.running();
     if (!up)
         throw std::runtime_error("snmpd did not start: " + readFile(log_));
 }
 
-Snmpd::~Snmpd() { proc_.stop(); }
+Snmpd::~Snmpd()
+{
+    proc_.stop();
+}
 
 std::string SimSwitch::dataFile(const std::string& model)
 {
@@ -630,22 +685,37 @@ std::string SimSwitch::dataFile(const std::string& model)
 SimSwitch::SimSwitch(const std::string& model, const SimSwitchOptions& options)
 {
     const std::string data = sourceDir() + "/tests/support/simswitch/data/" + model;
-    std::vector<std::string> argv = {binaryDir() + "/bin/simswitch", "--data", data + ".snmprec",
-                                     "--listen", options.listen, "--read", options.readCommunity,
-                                     "--write", options.writeCommunity, "--control", dir_.file("control"),
-                                     "--log", dir_.file("pdu.log"), "--restart-seconds",
+    std::vector<std::string> argv = {binaryDir() + "/bin/simswitch",
+                                     "--data",
+                                     data + ".snmprec",
+                                     "--listen",
+                                     options.listen,
+                                     "--read",
+                                     options.readCommunity,
+                                     "--write",
+                                     options.writeCommunity,
+                                     "--control",
+                                     dir_.file("control"),
+                                     "--log",
+                                     dir_.file("pdu.log"),
+                                     "--restart-seconds",
                                      std::to_string(options.restartSeconds)};
     if (fs::exists(data + ".rules"))
         argv.insert(argv.end(), {"--rules", data + ".rules"});
     proc_ = Process(argv, dir_.file("out.log"));
     const int port = firstPort(options.listen);
-    const bool up = waitFor([&] { return (udpPortBound(port) && fs::exists(dir_.file("control"))) || !proc_.running(); },
-                            std::chrono::seconds(10)) && proc_.running();
+    const bool up =
+        waitFor([&] { return (udpPortBound(port) && fs::exists(dir_.file("control"))) || !proc_.running(); },
+                std::chrono::seconds(10)) &&
+        proc_.running();
     if (!up)
         throw std::runtime_error("simswitch did not start: " + readFile(dir_.file("out.log")));
 }
 
-SimSwitch::~SimSwitch() { proc_.stop(); }
+SimSwitch::~SimSwitch()
+{
+    proc_.stop();
+}
 
 std::string SimSwitch::control(const std::string& command) const
 {
@@ -705,7 +775,10 @@ std::vector<std::string> SimSwitch::requests(const std::string& type, const std:
     return out;
 }
 
-std::string Snmpd::log() const { return readFile(log_); }
+std::string Snmpd::log() const
+{
+    return readFile(log_);
+}
 
 TwoStarts startTwice(const ModuleInstall& install)
 {
@@ -780,20 +853,28 @@ SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const 
     const std::string port = endpoint.substr(colon + 1);
     if (host == "0.0.0.0")
         host = "127.0.0.1";
-    bool up = waitFor([&] {
-        if (!proc_.running())
-            return true;
-        std::vector<std::string> check = {"snmpgetnext", "-M", "/dev/null", "-m", "", "-On", "-Le", "-v2c", "-c",
-                                          community, "-t", "1", "-r", "0", host + ":" + port, "1.3.6"};
-        if (!netns.empty())
-            check.insert(check.begin(), {"ip", "netns", "exec", netns});
-        return run(check, std::chrono::seconds(3)).exitCode == 0;
-    }, std::chrono::seconds(30)) && proc_.running();
+    bool up = waitFor(
+                  [&] {
+                      if (!proc_.running())
+                          return true;
+                      std::vector<std::string> check = {"snmpgetnext", "-M",  "/dev/null", "-m", "",
+                                                        "-On",         "-Le", "-v2c",      "-c", community,
+                                                        "-t",          "1",   "-r",        "0",  host + ":" + port,
+                                                        "1.3.6"};
+                      if (!netns.empty())
+                          check.insert(check.begin(), {"ip", "netns", "exec", netns});
+                      return run(check, std::chrono::seconds(3)).exitCode == 0;
+                  },
+                  std::chrono::seconds(30)) &&
+              proc_.running();
     if (!up)
         throw std::runtime_error("snmpsimd did not start: " + readFile(dir_.file("out.log")));
 }
 
-SnmpSim::~SnmpSim() { proc_.stop(); }
+SnmpSim::~SnmpSim()
+{
+    proc_.stop();
+}
 
 std::vector<std::string> badFileKinds()
 {
@@ -1055,11 +1136,15 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
         Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"), options.login,
                  options.password, certDir, options.refuseStarttls ? "refuse" : "serve", options.address},
                 dir_.file("smtp.log"));
-    if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) || !proc_.running())
+    if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) ||
+        !proc_.running())
         throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));
 }
 
-SmtpServer::~SmtpServer() { stop(); }
+SmtpServer::~SmtpServer()
+{
+    stop();
+}
 
 void SmtpServer::stop()
 {
@@ -1079,7 +1164,10 @@ void SmtpServer::resume()
         ::kill(proc_.pid(), SIGCONT);
 }
 
-std::string SmtpServer::log() const { return readFile(dir_.file("smtp.log")); }
+std::string SmtpServer::log() const
+{
+    return readFile(dir_.file("smtp.log"));
+}
 
 std::vector<std::string> SmtpServer::messages() const
 {
@@ -1099,7 +1187,8 @@ static void mustRun(const std::vector<std::string>& argv)
     auto r = run(argv);
     if (r.exitCode != 0) {
         std::string cmd;
-        for (auto& a : argv) cmd += a + " ";
+        for (auto& a : argv)
+            cmd += a + " ";
         throw std::runtime_error("command failed: " + cmd + ": " + r.err);
     }
 }

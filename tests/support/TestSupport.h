@@ -53,6 +53,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     void write(const std::string& name, const std::string& content) const;
+
 private:
     std::string path_;
 };
@@ -73,14 +74,13 @@ private:
 };
 
 struct RunResult {
-    int exitCode = -1;          // -1 when it was killed or could not start
-    std::string out;            // stdout
-    std::string err;            // stderr
+    int exitCode = -1; // -1 when it was killed or could not start
+    std::string out;   // stdout
+    std::string err;   // stderr
 };
 
 // Runs a program with an argument list (no shell) and waits at most `timeout` for it.
-RunResult run(const std::vector<std::string>& argv,
-              std::chrono::milliseconds timeout = std::chrono::seconds(20),
+RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(20),
               const std::string& input = {});
 
 // How a process ended on a signal: its exit code (128 plus the signal that ended it; -1 when it
@@ -114,6 +114,7 @@ public:
     // Sends SIGSTOP / SIGCONT (a frozen agent receives but never answers).
     void pause();
     void resume();
+
 private:
     int pid_ = -1;
 };
@@ -181,13 +182,16 @@ bool enterPrivateNetns(const char* netnsRun, int argc, char** argv);
 
 // Net-SNMP's agent with a generated configuration.
 struct SnmpdConfig {
-    std::string listen = "udp:127.0.0.1:161";   // agentaddress; several separated by commas
+    std::string listen = "udp:127.0.0.1:161"; // agentaddress; several separated by commas
     std::string roCommunity = "public";
     std::string rwCommunity = "private";
-    struct User { std::string name, authProto, authPass, privProto, privPass; bool rw = true; };
-    std::vector<User> users;                      // SNMPv3 USM users (authProto "MD5"/"SHA", privProto "DES"/"AES" or empty)
-    std::string engineId;                         // hex text for -e / engineID, empty: snmpd's own
-    std::vector<std::string> extraLines;          // more snmpd.conf lines (sysContact, pass scripts ...)
+    struct User {
+        std::string name, authProto, authPass, privProto, privPass;
+        bool rw = true;
+    };
+    std::vector<User> users;             // SNMPv3 USM users (authProto "MD5"/"SHA", privProto "DES"/"AES" or empty)
+    std::string engineId;                // hex text for -e / engineID, empty: snmpd's own
+    std::vector<std::string> extraLines; // more snmpd.conf lines (sysContact, pass scripts ...)
 };
 
 class Snmpd {
@@ -199,6 +203,7 @@ public:
     void stop() { proc_.stop(); }
     void pause() { proc_.pause(); }
     void resume() { proc_.resume(); }
+
 private:
     TempDir dir_;
     std::string log_;
@@ -221,6 +226,7 @@ public:
     SnmpSim(const std::string& dataDir, const std::string& endpoint = "127.0.0.1:161", const std::string& netns = {});
     ~SnmpSim();
     void stop() { proc_.stop(); }
+
 private:
     TempDir dir_;
     Process proc_;
@@ -255,6 +261,7 @@ public:
     std::vector<std::string> requests(const std::string& type, const std::string& oid) const;
     void stop() { proc_.stop(); }
     bool running() const { return proc_.running(); }
+
 private:
     TempDir dir_;
     Process proc_;
@@ -289,23 +296,23 @@ private:
 // "public" and "private"): what the first window reported and showed in the process table, and
 // what the second start did. The first process ends when this returns.
 struct TwoStarts {
-    bool shown = false;            // the first window showed within 30 s
-    std::string firstReport;       // its start-up report
-    std::string firstCmdline;      // its /proc/PID/cmdline
+    bool shown = false;       // the first window showed within 30 s
+    std::string firstReport;  // its start-up report
+    std::string firstCmdline; // its /proc/PID/cmdline
     int secondStatus = -1;
     std::string secondErr;
-    bool raised = false;           // the second start raised the first window
-    bool firstRunning = false;     // the first was still running after that
-    int terminatedStatus = -1;     // the first's exit status when SIGTERM ended it at last
+    bool raised = false;       // the second start raised the first window
+    bool firstRunning = false; // the first was still running after that
+    int terminatedStatus = -1; // the first's exit status when SIGTERM ended it at last
 };
 TwoStarts startTwice(const ModuleInstall& install);
 
 // What an SmtpServer asks of its clients.
 struct SmtpOptions {
-    std::string login, password;   // AUTH LOGIN with these when login is not empty
-    bool starttls = false;         // offers STARTTLS with a self-signed certificate for "localhost"
-    bool trickle = false;          // instead of aiosmtpd: replies after EHLO one byte every 2 s, never ended
-    bool refuseStarttls = false;   // offers STARTTLS and answers it "454 4.7.0 ..."
+    std::string login, password;       // AUTH LOGIN with these when login is not empty
+    bool starttls = false;             // offers STARTTLS with a self-signed certificate for "localhost"
+    bool trickle = false;              // instead of aiosmtpd: replies after EHLO one byte every 2 s, never ended
+    bool refuseStarttls = false;       // offers STARTTLS and answers it "454 4.7.0 ..."
     std::string address = "127.0.0.1"; // where it listens (not for `trickle`)
 };
 
@@ -322,6 +329,7 @@ public:
     // Freezes the server (SIGSTOP): connections are accepted by the kernel but never answered.
     void pause();
     void resume();
+
 private:
     TempDir dir_;
     Process proc_;
@@ -332,8 +340,8 @@ private:
 // <subnet>.1; the subnet is "10.77.0" unless given). Processes run in a host through run()/Process
 // with the argv from wrap().
 struct TestHostOptions {
-    bool answerBroadcastEcho = false;   // the host answers echoes sent to a broadcast address
-    bool noLoopbackAddress = false;     // loopback is up without 127.0.0.1 (an agent's first address is its own)
+    bool answerBroadcastEcho = false; // the host answers echoes sent to a broadcast address
+    bool noLoopbackAddress = false;   // loopback is up without 127.0.0.1 (an agent's first address is its own)
 };
 
 class TestNetwork {
@@ -346,6 +354,7 @@ public:
     std::string broadcast() const { return subnet_ + ".255"; }
     // argv prefixed so the command runs inside the host's namespace.
     std::vector<std::string> wrap(const std::string& ns, std::vector<std::string> argv) const;
+
 private:
     std::vector<std::string> hosts_;
     std::string prefix_;

@@ -57,14 +57,13 @@ std::string snmpGet(const std::string& oid)
 }
 
 // Descriptor tables are static, as in the programs: the session keeps their texts until it goes.
-OidDescriptor g_system[] = {
-        {"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-        {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-        {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-        {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},
-        {}};
+OidDescriptor g_system[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                            {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
+                            {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                            {}};
 
 // The agent of the system form: it serves sysServices, which Net-SNMP's agent leaves out by default.
 orvtest::SnmpdConfig SystemAgent()
@@ -175,7 +174,7 @@ TEST_F(ControlsTest, EditsControlReadsTheSystemGroupAndWritesTheContact)
     EXPECT_EQ(CV_STATE_FAILED, services->Wait(1, 1));
     EXPECT_NE(0, services->LastResult().status);
     EXPECT_EQ("12", edit->text().toStdString());
-    ASSERT_EQ(1u, responder.messages().size());   // no status target: a box with the bare text
+    ASSERT_EQ(1u, responder.messages().size()); // no status target: a box with the bare text
     EXPECT_EQ(services->LastResult().message, responder.messages()[0].text);
 }
 
@@ -185,10 +184,10 @@ TEST_F(ControlsTest, ListViewWalksIfTableAndSelectingFillsTheEditors)
     ASSERT_EQ(0, orvtest::run({"ip", "link", "add", "orvA", "type", "veth", "peer", "name", "orvB"}).exitCode);
     orvtest::Snmpd agent;
     static OidDescriptor table[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
-                             {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
-                             {"1.3.6.1.2.1.2.2.1.4", "MTU", CV_TYPE_INTEGER, CV_ACCESS_READ},
-                             {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-                             {}};
+                                    {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                    {"1.3.6.1.2.1.2.2.1.4", "MTU", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                    {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                    {}};
     plat::Form form;
     auto* list = new plat::ListView(form.client());
     auto* count = new QLabel(form.client());
@@ -245,9 +244,9 @@ TEST_F(ControlsTest, TableWithRowLimitRefusesANewRowButNotAnExistingOne)
 {
     orvtest::Snmpd agent;
     static OidDescriptor table[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
-                             {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
-                             {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-                             {}};
+                                    {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                    {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                    {}};
     plat::Form form;
     auto* list = new plat::ListView(form.client());
     auto* memo = new QPlainTextEdit(form.client());
@@ -340,9 +339,9 @@ TEST_F(ControlsTest, TableWritesTheSelectedLineOrAWholeIndexOnly)
 TEST_F(ControlsTest, InputRulesRefuseOutOfRangeNumbersAndForeignHexDigits)
 {
     static OidDescriptor table[] = {{"1.3.6.1.4.1.32473.1", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-                             {"1.3.6.1.4.1.32473.2", "Mask", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-                             {"1.3.6.1.4.1.32473.3", "Address", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
-                             {}};
+                                    {"1.3.6.1.4.1.32473.2", "Mask", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+                                    {"1.3.6.1.4.1.32473.3", "Address", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+                                    {}};
     plat::Form form;
     auto* priority = new QLineEdit(form.client());
     auto* mask = new QLineEdit(form.client());
@@ -384,7 +383,7 @@ TEST_F(ControlsTest, InputRulesRefuseOutOfRangeNumbersAndForeignHexDigits)
     plat::testing::leave(mask);
     ASSERT_EQ(2u, responder.messages().size());
     EXPECT_EQ("Please enter a string whose length is 12.", responder.messages()[1].text);
-    EXPECT_EQ("", mask->text().toStdString());   // nothing accepted yet
+    EXPECT_EQ("", mask->text().toStdString()); // nothing accepted yet
 
     // The address panel got four edits and three dots; the collected value joins them.
     const auto& octets = control->RowControls().Editors(2);
@@ -522,7 +521,7 @@ TEST_F(ControlsTest, LinkOpensTheDetailFormForTheSelectedRow)
     EXPECT_FALSE(button->isEnabled());
     control->Refresh(1);
     ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
-    EXPECT_FALSE(button->isEnabled());   // nothing selected yet
+    EXPECT_FALSE(button->isEnabled()); // nothing selected yet
     list->setSelected(list->items().item(0));
     EXPECT_TRUE(button->isEnabled());
 
@@ -591,7 +590,7 @@ TEST_F(ControlsTest, LedPollFollowsTheManualClock)
         bool CanRefresh() override
         {
             ++reads;
-            return false;   // count the poll, send nothing
+            return false; // count the poll, send nothing
         }
         int reads = 0;
     };
@@ -602,7 +601,7 @@ TEST_F(ControlsTest, LedPollFollowsTheManualClock)
         CountingLeds control(&form, &form);
         control.Bind(leds, plat::clSilver);
         control.StartPolling(3000, 30, 6);
-        EXPECT_EQ(1, control.reads);   // the first read goes at once
+        EXPECT_EQ(1, control.reads); // the first read goes at once
         plat::advanceClock(2999);
         EXPECT_EQ(1, control.reads);
         plat::advanceClock(1);

@@ -98,10 +98,13 @@ struct DeviceForm {
     bool refuseClose = false;
     plat::Form form;
     // The form's own close handler, there before the controls hook themselves in.
-    int ownClose = (form.OnClose = [this](QObject*, plat::CloseAction& a) {
-        if (refuseClose)
-            a = plat::caNone;
-    }, 0);
+    int ownClose = (
+        form.OnClose =
+            [this](QObject*, plat::CloseAction& a) {
+                if (refuseClose)
+                    a = plat::caNone;
+            },
+        0);
     QLineEdit* name = new QLineEdit(form.client());
     QLineEdit* location = new QLineEdit(form.client());
     plat::ListView* list = new plat::ListView(form.client());
@@ -152,7 +155,7 @@ struct DeviceForm {
         chartView->chart()->addSeries(in);
         chartView->chart()->addSeries(out);
         chart->Bind(g_octets, CV_MODE_SCALAR, 0, 1, 0.0);
-        chart->SetIndex("1");   // the loopback
+        chart->SetIndex("1"); // the loopback
         chart->AttachCharts({chartView});
         chart->SetChartCaptions(0, "Loopback", "Bytes/sec", 150, plat::clWhite, 1, plat::clBlack, 3, plat::clBlack,
                                 "0");
@@ -180,12 +183,11 @@ TEST(LedStateTest, MasksPickTheColourAndTheBlink)
         plat::TColor colour;
         bool blink;
     } cases[] = {
-        {0x88, 0x0C, 0x80, 0x00FF00, true},   // value 2: green, blinking
-        {0x08, 0x0C, 0x80, 0x00FF00, false},
-        {0x04, 0x0C, 0x80, 0x000000, false},  // value 1: black
-        {0x07, 0x07, 0x00, 0x000000, false},  // value 7 is in no entry; a blink mask of 0 never blinks
-        {0x03, 0x07, 0x00, 0x0080FF, false},  // orange
-        {0xFF, 0x00, 0x80, 0x000000, true},   // no colour mask: value 0
+        {0x88, 0x0C, 0x80, 0x00FF00, true},                                       // value 2: green, blinking
+        {0x08, 0x0C, 0x80, 0x00FF00, false}, {0x04, 0x0C, 0x80, 0x000000, false}, // value 1: black
+        {0x07, 0x07, 0x00, 0x000000, false}, // value 7 is in no entry; a blink mask of 0 never blinks
+        {0x03, 0x07, 0x00, 0x0080FF, false}, // orange
+        {0xFF, 0x00, 0x80, 0x000000, true},  // no colour mask: value 0
     };
     for (const Case& c : cases) {
         bool blink = !c.blink;
@@ -203,8 +205,8 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
     auto sim = std::make_unique<SimAgent>(orvtest::sourceDir() + "/devlib/controls/tests/data/leds", "127.0.0.2:161");
     ASSERT_TRUE(orvtest::waitFor(
         [] {
-            return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.2",
-                                                 "1.3.6.1.4.1.32473.7.2.0"})
+            return orvtest::snmpTool(
+                       "snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.2", "1.3.6.1.4.1.32473.7.2.0"})
                        .exitCode == 0;
         },
         30s));
@@ -428,14 +430,14 @@ TEST_F(DeviceFormTest, CounterSamplesAreIncreasesAcrossAWrap)
     };
     // Nothing is drawn before a series' first sample.
     EXPECT_EQ((std::vector<double>{}), chart->SeriesValues(0));
-    sample("4294967290", "7");   // the first reading: no counter sample, the gauge is plotted
+    sample("4294967290", "7"); // the first reading: no counter sample, the gauge is plotted
     EXPECT_EQ((std::vector<double>{}), chart->SeriesValues(0));
     EXPECT_EQ((std::vector<double>{7.0 / 5}), chart->SeriesValues(1));
-    sample("5", "7");            // wrapped: 6 up to 2^32 and 5 on
+    sample("5", "7"); // wrapped: 6 up to 2^32 and 5 on
     EXPECT_EQ(11.0, chart->Sample(0, 1));
-    sample("1005", "7");         // with the rate flag and 5 s: 1000 shows as 200
+    sample("1005", "7"); // with the rate flag and 5 s: 1000 shows as 200
     EXPECT_EQ((std::vector<double>{11.0 / 5, 200}), chart->SeriesValues(0));
-    sample("2005", "7");         // the fourth sample overwrites the first slot
+    sample("2005", "7"); // the fourth sample overwrites the first slot
     EXPECT_EQ((std::vector<double>{11.0 / 5, 200, 200}), chart->SeriesValues(0));
     EXPECT_DOUBLE_EQ(220, chart->AxisMaximum(0));
     // A poll that gave the counter no value of its type: the series holds its last point, and the

@@ -54,7 +54,7 @@ TEST(RowFunctions, SubstitutesRowReferences)
     EXPECT_EQ("7+x", SubstituteRowValues(t.get(), "$0+$12"));
     EXPECT_EQ("a$b", SubstituteRowValues(t.get(), "a$b"));
     EXPECT_EQ("end$", SubstituteRowValues(t.get(), "end$"));
-    EXPECT_EQ("$13*2", SubstituteRowValues(t.get(), "$13*2"));   // no such row: left as written
+    EXPECT_EQ("$13*2", SubstituteRowValues(t.get(), "$13*2")); // no such row: left as written
 }
 
 TEST(RowFunctions, ComparisonsAndConditions)
@@ -64,9 +64,10 @@ TEST(RowFunctions, ComparisonsAndConditions)
         const char* term;
         bool expected;
     } cases[] = {
-        {"2>9", false}, {"2>=10", true}, {"2>=2", false}, {"2<>10", false}, {"2=10", true},
-        {"2= 10", false}, {"1<=5", true}, {"1<5", true}, {"2", false}, {"3=", false}, {"x=1", false},
-        {"99=10", false}, {"", true}, {"0=1|0=2&0=2", false}, {"0=1&1=2|2=10", true}, {"0=1&1=3", true},
+        {"2>9", false}, {"2>=10", true},        {"2>=2", false},        {"2<>10", false},
+        {"2=10", true}, {"2= 10", false},       {"1<=5", true},         {"1<5", true},
+        {"2", false},   {"3=", false},          {"x=1", false},         {"99=10", false},
+        {"", true},     {"0=1|0=2&0=2", false}, {"0=1&1=2|2=10", true}, {"0=1&1=3", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, EvaluateRowCondition(t.get(), c.term)) << c.term;
@@ -81,9 +82,9 @@ TEST(RowFunctions, ExpressionsFormatByTypeNameOrDisplayType)
     Rows t({row(CV_TYPE_INTEGER), row(CV_TYPE_UNSIGNED), row(CV_TYPE_OCTETS), row(CV_TYPE_INTEGER)},
            {"-1.5", "250", "text", "7"});
     std::vector<SnmpOIDExpression> e = {
-        {0, "$0", "", "", "uint"},       // -1.5 truncated to -1, shown unsigned
+        {0, "$0", "", "", "uint"}, // -1.5 truncated to -1, shown unsigned
         {1, "$1/100", "$1*100", "", "double"},
-        {2, "$3*2", "$3*2", "old", ""},  // no type name and an octet row: nothing made
+        {2, "$3*2", "$3*2", "old", ""}, // no type name and an octet row: nothing made
         {3, "$3", "", "", "UInt"},
     };
     ApplyOidExpressions(e, t.get(), false);
@@ -107,7 +108,7 @@ TEST(RowFunctions, InstanceSuffixByDisplayType)
     EXPECT_EQ("255.255.255.255.255.255.255.255", out);
     CvSnmpOIDsControl::MakeInstanceSuffix(t.get(), 1, 1, out);
     EXPECT_EQ("0.1.0.0.0.0.0.0", out);
-    CvSnmpOIDsControl::MakeInstanceSuffix(t.get(), 2, 4, out);   // the empty MAC adds nothing, not even "."
+    CvSnmpOIDsControl::MakeInstanceSuffix(t.get(), 2, 4, out); // the empty MAC adds nothing, not even "."
     EXPECT_EQ("1.2.2.97.98", out);
 }
 
@@ -154,14 +155,13 @@ protected:
 };
 
 OidLabel g_states[] = {{1, "enabled", nullptr}, {2, "disabled", nullptr}, {}};
-OidDescriptor g_editorRows[] = {
-    {"1.3.6.1.4.1.32473.3.1", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.3.2", "Up", CV_TYPE_TIMETICKS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.3.3", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, g_states},
-    {"1.3.6.1.4.1.32473.3.4", "Flag", CV_TYPE_BOOL, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.3.5", "Seen", CV_TYPE_BOOL, CV_ACCESS_READ},
-    {"1.3.6.1.4.1.32473.3.6", "", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {}};
+OidDescriptor g_editorRows[] = {{"1.3.6.1.4.1.32473.3.1", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+                                {"1.3.6.1.4.1.32473.3.2", "Up", CV_TYPE_TIMETICKS, CV_ACCESS_READWRITE},
+                                {"1.3.6.1.4.1.32473.3.3", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, g_states},
+                                {"1.3.6.1.4.1.32473.3.4", "Flag", CV_TYPE_BOOL, CV_ACCESS_READWRITE},
+                                {"1.3.6.1.4.1.32473.3.5", "Seen", CV_TYPE_BOOL, CV_ACCESS_READ},
+                                {"1.3.6.1.4.1.32473.3.6", "", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                                {}};
 
 TEST_F(EditorsTest, EditsShowAndCollectByDisplayType)
 {
@@ -199,9 +199,9 @@ TEST_F(EditorsTest, EditsShowAndCollectByDisplayType)
     EXPECT_EQ("2", ticks[1]->text().toStdString());
     ASSERT_EQ(2, state->count());
     EXPECT_EQ("disabled", state->currentText().toStdString());
-    EXPECT_EQ("true", flag->currentText().toStdString());   // a combo reads the value without case
-    EXPECT_FALSE(seen->isChecked());                        // a check box wants "true" exactly
-    EXPECT_EQ("", unnamed->text().toStdString());           // a row without name takes no part
+    EXPECT_EQ("true", flag->currentText().toStdString()); // a combo reads the value without case
+    EXPECT_FALSE(seen->isChecked());                      // a check box wants "true" exactly
+    EXPECT_EQ("", unnamed->text().toStdString());         // a row without name takes no part
 
     static_cast<QCheckBox*>(boxes[2])->setChecked(false);
     static_cast<QCheckBox*>(boxes[8])->setChecked(true);
@@ -261,14 +261,14 @@ TEST(InputRules, TypingFiltersAndLeaveChecks)
     rules.AddIpOctet(octet);
     rules.AddMaxLength(text, 4, false);
     rules.AddMaxLength(name, 16, false);
-    rules.AddMaxLength(name, 16, false);   // a second rule keeps the edit's own handler
+    rules.AddMaxLength(name, 16, false); // a second rule keeps the edit's own handler
     rules.AddTimeTicks(days, hours, minutes, seconds);
     rules.AddOidText(oid, 20);
 
     int beeps = CvEditConstraint::BeepCount();
     plat::testing::typeText(octet, "19.");
     EXPECT_EQ("19", octet->text().toStdString());
-    EXPECT_EQ(0, CvEditConstraint::BeepCount() - beeps);   // the dot moves on without a beep
+    EXPECT_EQ(0, CvEditConstraint::BeepCount() - beeps); // the dot moves on without a beep
     plat::testing::typeText(octet, ".");
     EXPECT_EQ("", octet->text().toStdString());
     EXPECT_EQ(1, CvEditConstraint::BeepCount() - beeps);
@@ -294,7 +294,7 @@ TEST(InputRules, TypingFiltersAndLeaveChecks)
     plat::testing::typeText(days, "4294967296");
     plat::testing::leave(days);
     plat::testing::typeText(name, "");
-    plat::testing::leave(name);   // an empty edit is not checked
+    plat::testing::leave(name); // an empty edit is not checked
     // Without remembering, only Accept records a text to go back to.
     plat::testing::typeText(hours, "12");
     rules.Accept(hours);
@@ -337,7 +337,7 @@ TEST(InputRules, LengthMessagesAndTheVetoOfTheEditsOwnHandler)
     ASSERT_EQ(2u, responder.messages().size());
     EXPECT_EQ("Please enter a string whose length is less than 16.", responder.messages()[0].text);
     EXPECT_EQ("Please enter a string whose length is 12.", responder.messages()[1].text);
-    EXPECT_EQ("", vetoed->text().toStdString());   // the edit's own handler vetoed: back to the last accepted text
+    EXPECT_EQ("", vetoed->text().toStdString()); // the edit's own handler vetoed: back to the last accepted text
 }
 
 // The rules limit what the user types: a value the program shows (one read from the device) keeps

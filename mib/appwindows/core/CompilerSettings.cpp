@@ -132,9 +132,10 @@ HistoryChange SaveHistory(const std::string& subKey, const std::string& text, Hi
     return WithKey<HistoryChange>(KeyPath(subKey), [&](plat::Registry& r) {
         const std::vector<std::string> stored = NonEmptyValues(r, limits.shown + 1);
         r.writeString(kCurrentValue, text);
-        return AddToList(stored, text, [&](bool full) {
-            r.writeString(full ? std::string("1") : std::to_string(stored.size() + 1), text);
-        }, limits);
+        return AddToList(
+            stored, text,
+            [&](bool full) { r.writeString(full ? std::string("1") : std::to_string(stored.size() + 1), text); },
+            limits);
     });
 }
 
@@ -163,19 +164,18 @@ std::optional<StoredUser> ReadUser(const std::string& user)
 {
     if (!IsUserKeyName(user))
         return std::nullopt;
-    return WithKey<std::optional<StoredUser>>(KeyPath(std::string(kUserDataKey) + "\\" + user),
-                                              [](plat::Registry& r) {
-                                                  StoredUser u;
-                                                  u.authPassword = plat::openSecret(r.readString(kAuthPasswordValue));
-                                                  u.privPassword = plat::openSecret(r.readString(kPrivPasswordValue));
-                                                  u.contextEngineId = r.readString("Context Engine ID");
-                                                  u.port = r.readString("Port");
-                                                  u.authProtocol = r.readString("Auth Protocol");
-                                                  u.privProtocol = r.readString("Priv Protocol");
-                                                  u.securityLevel = r.readString("Security Level");
-                                                  u.contextName = r.readString("Context Name");
-                                                  return std::optional<StoredUser>(u);
-                                              });
+    return WithKey<std::optional<StoredUser>>(KeyPath(std::string(kUserDataKey) + "\\" + user), [](plat::Registry& r) {
+        StoredUser u;
+        u.authPassword = plat::openSecret(r.readString(kAuthPasswordValue));
+        u.privPassword = plat::openSecret(r.readString(kPrivPasswordValue));
+        u.contextEngineId = r.readString("Context Engine ID");
+        u.port = r.readString("Port");
+        u.authProtocol = r.readString("Auth Protocol");
+        u.privProtocol = r.readString("Priv Protocol");
+        u.securityLevel = r.readString("Security Level");
+        u.contextName = r.readString("Context Name");
+        return std::optional<StoredUser>(u);
+    });
 }
 
 void WriteUserPassword(const std::string& user, const std::string& value, const std::string& plain)
@@ -234,7 +234,7 @@ std::optional<StoredFont> ReadFontSetting(const std::string& view)
     return WithKey<std::optional<StoredFont>>(FontKey(view), [](plat::Registry& r) -> std::optional<StoredFont> {
         for (const FontValue& v : kFontValues)
             if ((v.number || v.flag) && !r.valueExists(v.name))
-                return std::nullopt;   // not stored yet: the designed font stays
+                return std::nullopt; // not stored yet: the designed font stays
         StoredFont f;
         for (const FontValue& v : kFontValues) {
             if (v.number)

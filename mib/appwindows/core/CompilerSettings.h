@@ -62,8 +62,8 @@ std::vector<std::string> ReadHistory(const std::string& subKey, HistoryLimits li
 
 // What a save did to the history, for the combo box that shows it.
 struct HistoryChange {
-    bool added = false;          // the text was new
-    bool replacedFirst = false;  // the history was full: the text took the place of the first entry
+    bool added = false;         // the text was new
+    bool replacedFirst = false; // the history was full: the text took the place of the first entry
 };
 // Stores `text` as the current value "0" and, when it is not among the stored entries (exact
 // comparison), as the next entry; with 19 entries present it overwrites entry "1".
@@ -78,8 +78,8 @@ HistoryChange SaveUserName(const std::string& subKey, const std::string& user);
 // One SNMPv3 user's sub-key, as the SNMP configuration dialog writes it. The passwords are kept
 // sealed (plat::SecretBox); one that does not open reads as empty.
 struct StoredUser {
-    std::string authPassword, privPassword, contextEngineId, port, authProtocol, privProtocol,
-        securityLevel, contextName;
+    std::string authPassword, privPassword, contextEngineId, port, authProtocol, privProtocol, securityLevel,
+        contextName;
 };
 // Opens (creating it) "User Data\<user>"; nullopt when it cannot be opened.
 std::optional<StoredUser> ReadUser(const std::string& user);

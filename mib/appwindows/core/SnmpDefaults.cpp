@@ -22,7 +22,8 @@ cvsnmp::CvSNMPDefaults LoadSnmpDefaults(cvsnmp::CvSNMPDefaults d, const SnmpDefa
     d.device.port = 161;
     d.security.readCommunity = t.readCommunity;
     d.security.writeCommunity = t.writeCommunity;
-    d.security.version = std::uint8_t(CodeOfRow(kVersionCodes, Number(t.version.empty() ? kVersionWhenUnset : t.version)));
+    d.security.version =
+        std::uint8_t(CodeOfRow(kVersionCodes, Number(t.version.empty() ? kVersionWhenUnset : t.version)));
     if (t.user.empty())
         return d;
     const std::optional<StoredUser> u = ReadUser(t.user);

@@ -9,11 +9,11 @@
 namespace appwindows {
 
 struct SnmpDefaultTexts {
-    std::string agent;            // the accepted agent address
+    std::string agent; // the accepted agent address
     std::string readCommunity;
     std::string writeCommunity;
-    std::string version;          // "0" SNMPv1, "1" SNMPv2c, any other number SNMPv3 ("" too)
-    std::string user;             // the current SNMPv3 user ("" for none)
+    std::string version; // "0" SNMPv1, "1" SNMPv2c, any other number SNMPv3 ("" too)
+    std::string user;    // the current SNMPv3 user ("" for none)
 };
 
 // The dialog's lists (and a stored user's values) hold row indexes; these are the request layer's

@@ -53,7 +53,8 @@ QLabel* Banner(QWidget* parent, int width, int height)
     f.setPixelSize(26);
     f.setBold(true);
     b->setFont(f);
-    b->setStyleSheet("color: white; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #003366, stop:1 #0070a0)");
+    b->setStyleSheet(
+        "color: white; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #003366, stop:1 #0070a0)");
     return b;
 }
 

@@ -27,7 +27,7 @@ public:
     explicit TAbout_Form(QWidget* owner = nullptr);
 
     QLabel* Label1 = nullptr;
-    QLabel* Label4 = nullptr;   // the maker's web address
+    QLabel* Label4 = nullptr; // the maker's web address
     mibprogress::TRpnButton* Ok_RpnButton = nullptr;
 
     // Opens the maker's web page (set by the main window).

@@ -54,7 +54,7 @@ TMIB_Source_Form::TMIB_Source_Form(SourceWindowHost& main, int number, const std
     setCaption(path);
     plat::setTag(this, number);
     QPalette pal = client()->palette();
-    pal.setColor(QPalette::Window, QColor(0, 128, 128));   // teal
+    pal.setColor(QPalette::Window, QColor(0, 128, 128)); // teal
     client()->setPalette(pal);
     client()->setAutoFillBackground(true);
 
@@ -194,11 +194,26 @@ void TMIB_Source_Form::GotoLine(int line)
     SourceEdit->setCaret(std::max(line, 1), 1);
 }
 
-void TMIB_Source_Form::Undo() { SourceEdit->undo(); }
-void TMIB_Source_Form::Cut() { SourceEdit->cut(); }
-void TMIB_Source_Form::Copy() { SourceEdit->copy(); }
-void TMIB_Source_Form::Paste() { SourceEdit->paste(); }
-void TMIB_Source_Form::SelectAll() { SourceEdit->selectAll(); }
+void TMIB_Source_Form::Undo()
+{
+    SourceEdit->undo();
+}
+void TMIB_Source_Form::Cut()
+{
+    SourceEdit->cut();
+}
+void TMIB_Source_Form::Copy()
+{
+    SourceEdit->copy();
+}
+void TMIB_Source_Form::Paste()
+{
+    SourceEdit->paste();
+}
+void TMIB_Source_Form::SelectAll()
+{
+    SourceEdit->selectAll();
+}
 
 void TMIB_Source_Form::DeleteSelection()
 {
@@ -267,8 +282,7 @@ void TMIB_Source_Form::OpenGoto()
 
 bool TMIB_Source_Form::CanFindNext() const
 {
-    return !SourceEdit->textCursor().selectedText().trimmed().isEmpty() ||
-           !plat::toQ(LastFindText).trimmed().isEmpty();
+    return !SourceEdit->textCursor().selectedText().trimmed().isEmpty() || !plat::toQ(LastFindText).trimmed().isEmpty();
 }
 
 void TMIB_Source_Form::UpdateStatusLine()
@@ -322,8 +336,8 @@ void TMIB_Source_Form::FormActivate()
     if (Closing)
         return;
     main_.SourceCommands(true);
-    for (const char* a : {"tool:Expand tree", "tool:Collapse tree", "tool:Info", "tool:Table View", "Info",
-                          "Table View", "Delete MIB"})
+    for (const char* a :
+         {"tool:Expand tree", "tool:Collapse tree", "tool:Info", "tool:Table View", "Info", "Table View", "Delete MIB"})
         main_.EnableCommand(a, false);
     PopupMenu1->findChild<QAction*>("FindNext1")->setEnabled(CanFindNext());
     UpdateStatusLine();

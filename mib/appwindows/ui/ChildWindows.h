@@ -21,7 +21,7 @@ namespace plat {
 class FindTextDialog;
 class Printer;
 class SourceEdit;
-}
+} // namespace plat
 
 namespace appwindows {
 

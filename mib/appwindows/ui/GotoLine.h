@@ -29,7 +29,7 @@ private:
     int lineCount_;
     plat::WindowHandle target_;
     std::string remembered_;
-    QString accepted_;   // the field's last text of digits only
+    QString accepted_; // the field's last text of digits only
     bool reverting_ = false;
 };
 

@@ -96,7 +96,7 @@ void SaveFontSetting(const TFontChoice& dialog, const std::string& view)
 {
     const QFont& font = dialog.font;
     appwindows::StoredFont f;
-    f.charset = 1;   // the default character set
+    f.charset = 1; // the default character set
     f.color = static_cast<std::int32_t>(dialog.color);
     const int points = font.pointSize() > 0 ? font.pointSize() : font.pixelSize() * 72 / 96;
     f.height = -(font.pixelSize() > 0 ? font.pixelSize() : points * 96 / 72);

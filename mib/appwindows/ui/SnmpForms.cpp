@@ -28,7 +28,7 @@ namespace appwindows {
 
 namespace {
 
-constexpr int kContactWaitMs = 1000 + 1000;   // the contact test's one second and a margin
+constexpr int kContactWaitMs = 1000 + 1000; // the contact test's one second and a margin
 
 std::string Text(const QLineEdit* e)
 {
@@ -443,8 +443,8 @@ void TConfigForm::SetClick()
     SaveComboHistory(CB_RComm, appwindows::kReadCommunityKey);
     SaveComboHistory(CB_WComm, appwindows::kWriteCommunityKey);
     const std::pair<QLineEdit*, const char*> required[] = {{ED_Port, "Warning : Port is invalid!"},
-                                                            {ED_TimeOut, "Warning : Time Out is invalid!"},
-                                                            {ED_Retries, "Warning : Retry is invalid!"}};
+                                                           {ED_TimeOut, "Warning : Time Out is invalid!"},
+                                                           {ED_Retries, "Warning : Retry is invalid!"}};
     for (auto [edit, message] : required)
         if (edit->text().isEmpty()) {
             plat::messageBox(message, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
@@ -654,7 +654,8 @@ TForm_Message::TForm_Message(QWidget* owner) : plat::Form(owner)
         QPushButton** button;
         const char* caption;
         int result;
-    } buttons[] = {{&Button1, "Overwrite", plat::mrOk}, {&Button2, "Ignore", plat::mrIgnore}, {&Button3, "Stop", plat::mrNo}};
+    } buttons[] = {
+        {&Button1, "Overwrite", plat::mrOk}, {&Button2, "Ignore", plat::mrIgnore}, {&Button3, "Stop", plat::mrNo}};
     for (const auto& b : buttons) {
         *b.button = new QPushButton(b.caption, client());
         row->addWidget(*b.button);

@@ -24,7 +24,9 @@ class QRadioButton;
 namespace mibprogress {
 class TRpnButton;
 }
-namespace plat { class StatusBar; }
+namespace plat {
+class StatusBar;
+}
 
 namespace appwindows {
 
@@ -65,11 +67,11 @@ public:
     void SetVersionIndex(int index);
     int contactState() const { return contactState_; }
 
-    void SetClick();        // OK
-    void ExitClick();       // Cancel
-    void DeleteClick();     // Delete User
-    void UserChosen();      // a user picked from the list
-    void UserEntered();     // Enter in the user name
+    void SetClick();    // OK
+    void ExitClick();   // Cancel
+    void DeleteClick(); // Delete User
+    void UserChosen();  // a user picked from the list
+    void UserEntered(); // Enter in the user name
 
 private:
     void FormShow();

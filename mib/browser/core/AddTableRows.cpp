@@ -380,5 +380,4 @@ std::string AddTableReplyText(int32_t status, int32_t row, const std::vector<Add
     }
 }
 
-
 } // namespace maskell

@@ -80,5 +80,4 @@ FieldValue ChoiceValue(const ValueList& list, const std::string& text);
 // The message box of the Set's answer (status and failing row of the result).
 std::string AddTableReplyText(int32_t status, int32_t row, const std::vector<AddTableRow>& rows);
 
-
 } // namespace maskell

@@ -21,7 +21,7 @@ const devlib::CvSessionTraits& BrowserSessionTraits()
     static const devlib::CvSessionTraits traits = [] {
         devlib::CvSessionTraits t = vsm9000::OlderSessionTraits();
         t.startsTransport = false;
-        t.badReceiveStatus = kBrowserUnexpected;   // every transport failure but the time-out
+        t.badReceiveStatus = kBrowserUnexpected; // every transport failure but the time-out
         t.closeWaitLimitMs = devlib::kCloseWaitLimit;
         t.reportDecodeFailure = &ReportDecodeFailure;
         t.resultsCarryAgent = false;

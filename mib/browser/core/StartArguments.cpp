@@ -24,9 +24,12 @@ StartArguments ReadStartArguments(const std::vector<std::string>& args)
 {
     StartArguments a;
     a.commandLine = !args.empty();
-    if (args.size() > 0) a.agent = args[0];
-    if (args.size() > 1) a.readCommunity = args[1];
-    if (args.size() > 2) a.writeCommunity = args[2];
+    if (args.size() > 0)
+        a.agent = args[0];
+    if (args.size() > 1)
+        a.readCommunity = args[1];
+    if (args.size() > 2)
+        a.writeCommunity = args[2];
     for (size_t i = 3; i < args.size(); ++i) {
         if (i > 3)
             a.listFile += ' ';

@@ -17,11 +17,11 @@ inline constexpr const char* kApplicationTitle = "Corvane MIB Browser";
 inline constexpr const char* kAlwaysListedModule = "RFC1213-MIB";
 
 struct StartArguments {
-    bool commandLine = false;     // any argument given (else the fields come from the histories)
+    bool commandLine = false; // any argument given (else the fields come from the histories)
     std::string agent;
     std::string readCommunity;
     std::string writeCommunity;
-    std::string listFile;         // arguments 4 and following joined by one blank
+    std::string listFile; // arguments 4 and following joined by one blank
 };
 StartArguments ReadStartArguments(const std::vector<std::string>& args);
 
@@ -34,7 +34,7 @@ std::vector<std::string> ReadModuleListFile(const std::string& path);
 
 struct ModuleListItem {
     std::string caption, rootId, importedModule;
-    bool known = false;   // image 0; unknown ones show image 1 and "Unknown" twice
+    bool known = false; // image 0; unknown ones show image 1 and "Unknown" twice
 };
 // Every line in order: each catalogue row whose name equals it exactly, or one unknown item.
 std::vector<ModuleListItem> MatchModules(const std::vector<std::string>& lines,

@@ -18,21 +18,20 @@ namespace {
 
 OidDescriptor* Table()
 {
-    static OidDescriptor rows[] = {
-        {"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
-        {"", "Name", CV_TYPE_OCTETS, CV_ACCESS_INDEX},
-        {"", "Mac", CV_TYPE_MAC, CV_ACCESS_INDEX},
-        {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.2.2.1.3", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.2.2.1.6", "Address", CV_TYPE_MAC, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.2.2.1.9", "Change", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.4.20.1.1", "Ip", CV_TYPE_IPADDRESS, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.1.2", "Object", CV_TYPE_OID, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.2.2.1.10", "Octets", CV_TYPE_COUNTER, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.2.2.1.7", "Status", CV_TYPE_BOOL, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.2.2.1.11", "Binary", CV_TYPE_BINARY, CV_ACCESS_READ},
-        {"1.3.6.1.2.1.31.1.1.1.6", "Wide", CV_TYPE_UINT64, CV_ACCESS_READ},
-        {}};
+    static OidDescriptor rows[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                   {"", "Name", CV_TYPE_OCTETS, CV_ACCESS_INDEX},
+                                   {"", "Mac", CV_TYPE_MAC, CV_ACCESS_INDEX},
+                                   {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.2.2.1.3", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.2.2.1.6", "Address", CV_TYPE_MAC, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.2.2.1.9", "Change", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.4.20.1.1", "Ip", CV_TYPE_IPADDRESS, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.1.2", "Object", CV_TYPE_OID, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.2.2.1.10", "Octets", CV_TYPE_COUNTER, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.2.2.1.7", "Status", CV_TYPE_BOOL, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.2.2.1.11", "Binary", CV_TYPE_BINARY, CV_ACCESS_READ},
+                                   {"1.3.6.1.2.1.31.1.1.1.6", "Wide", CV_TYPE_UINT64, CV_ACCESS_READ},
+                                   {}};
     return rows;
 }
 

@@ -49,9 +49,9 @@ namespace {
 using appwindows::LoadComboHistory;
 using appwindows::SaveComboHistory;
 using appwindows::testing::Installation;
+using maskell::TMainForm;
 using mibtree::TForm_Find;
 using mibtree::TMDIChild;
-using maskell::TMainForm;
 namespace pt = plat::testing;
 
 bool Contains(const std::string& text, const std::string& part)
@@ -559,8 +559,8 @@ TEST_F(Browser, ASecondStartRaisesTheFirst)
     QProcess second;
     second.start(plat::toQ(std::string(MASKELL_PATH)), {"10.1.1.1", "a", "b"});
     ASSERT_TRUE(second.waitForStarted(5000));
-    ASSERT_TRUE(pt::processEventsUntil([&] { return second.state() == QProcess::NotRunning; },
-                                       std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        pt::processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(20)));
     EXPECT_EQ(0, second.exitCode());
     EXPECT_EQ(1, first.raised);
     EXPECT_EQ("10.9.8.7", Text(first.MainForm->Edit1));

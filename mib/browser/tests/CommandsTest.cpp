@@ -52,9 +52,9 @@ namespace {
 using appwindows::TAbout_Form;
 using appwindows::TSet_SNMP_Params;
 using appwindows::testing::Installation;
-using mibtree::TMDIChild;
 using maskell::TAddTable;
 using maskell::TMainForm;
+using mibtree::TMDIChild;
 namespace pt = plat::testing;
 
 const std::string kTestMib = std::string(ORV_SOURCE_DIR) + "/mib/browser/tests/data/MASKELL-TEST-MIB";
@@ -378,7 +378,7 @@ TEST_F(Commands, ReplyTextsAndSendErrors)
         EXPECT_EQ(text, maskell::AddTableReplyText(status, row, rows)) << status;
 
     // Without a query window a send error comes as a box; with one it goes to its status line.
-    w->Edit1->setText("300.1.2.3");   // an address no datagram can go to
+    w->Edit1->setText("300.1.2.3"); // an address no datagram can go to
     WithDialog("MASKELL-TEST-MIB", "mtNameTable", [this](TAddTable& d) {
         EditOf(d, 0)->setText("ab");
         responder->answerMessage(plat::mrOk, "SNMP send error : Network error");

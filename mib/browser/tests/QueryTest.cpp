@@ -56,8 +56,8 @@ using namespace snmpquery;
 namespace {
 
 using appwindows::testing::Installation;
-using mibtree::TMDIChild;
 using maskell::TMainForm;
+using mibtree::TMDIChild;
 namespace pt = plat::testing;
 using snmpquery::QueryVar;
 

@@ -220,7 +220,7 @@ TEST_F(BrowserSession, CraftedAnswers)
     pt::ScriptedResponder responder;
     struct Case {
         const char* what;
-        const char* box;   // null: no box
+        const char* box; // null: no box
         int32_t status;
         std::function<Bytes(int32_t id)> answer;
     };
@@ -229,17 +229,19 @@ TEST_F(BrowserSession, CraftedAnswers)
          [](int32_t id) {
              Bytes b = Answer(id, {{"1.3.6.1.2.1.1.5.0", "x"}, {"1.3.6.1.2.1.1.6.0", "y"}});
              const size_t at = b[1] < 0x80 ? 2 : 2 + (b[1] & 0x7F);
-             b[at + 2] = 1;   // 02 01 00 -> 02 01 01
+             b[at + 2] = 1; // 02 01 00 -> 02 01 01
              return b;
          }},
         {"tag 0x45", "unknown type!", 6006,
          [](int32_t id) {
              Bytes b = Answer(id, {{"1.3.6.1.2.1.1.5.0", "x"}, {"1.3.6.1.2.1.1.6.0", "zz"}});
-             b[b.size() - 4] = 0x45;   // the last value: 04 02 'z' 'z'
+             b[b.size() - 4] = 0x45; // the last value: 04 02 'z' 'z'
              return b;
          }},
         {"fewer varbinds", nullptr, 6004,
-         [](int32_t id) { return Answer(id, {{"1.3.6.1.2.1.1.5.0", "x"}}); }},
+         [](int32_t id) {
+             return Answer(id, {{"1.3.6.1.2.1.1.5.0", "x"}});
+         }},
     };
     for (const Case& c : cases) {
         Scripted s;
@@ -269,7 +271,7 @@ TEST_F(BrowserSession, ClosingWaitsForTheTimeoutUnlessTheTransportHasStopped)
     {
         Scripted s;
         s.Ask();
-        int action = 2;   // the window really closes
+        int action = 2; // the window really closes
         s.session.FormClose(action);
         ASSERT_EQ(1u, s.r.list.size());
         EXPECT_EQ(6003, s.r.list[0].status);

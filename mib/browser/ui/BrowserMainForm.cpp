@@ -275,7 +275,7 @@ void TMainForm::BuildPanels()
     auto* right = new QSplitter(Qt::Vertical, frame_);
     MdiArea = new QMdiArea(right);
     MdiArea->setObjectName("MdiArea");
-    MdiArea->setBackground(QColor(128, 128, 128));   // clBtnShadow
+    MdiArea->setBackground(QColor(128, 128, 128)); // clBtnShadow
     // The open windows follow the Window menu's separator, one item each ("&1 caption").
     plat::attachWindowMenu(Windows1, MdiArea, {.ownCommands = true, .separator = false, .visibleOnly = false});
     Panel2 = new QWidget(right);
@@ -386,14 +386,11 @@ void TMainForm::Edit5Change(QLineEdit* edit)
             next();
         refuse(nullptr);
         return;
-    case OctetCheck::NotDigit:
-        refuse(nullptr);
-        return;
+    case OctetCheck::NotDigit: refuse(nullptr); return;
     case OctetCheck::OutOfRange:
         refuse(i == 0 ? "Invalid ! IP Address must be in 1 ~ 223" : "Invalid! IP Address must be in 0 ~ 255");
         return;
-    case OctetCheck::Accept:
-        break;
+    case OctetCheck::Accept: break;
     }
     accepted_[i] = edit->text();
     Edit1->setText(Edit8->text() + "." + Edit7->text() + "." + Edit6->text() + "." + Edit5->text());

@@ -46,7 +46,7 @@ namespace plat {
 class ListView;
 class TreeNode;
 class TreeView;
-}
+} // namespace plat
 
 namespace maskell {
 
@@ -63,19 +63,19 @@ public:
 
     // ---- components ----
     QToolBar* ToolBar2 = nullptr;
-    QToolButton* SpeedButton9 = nullptr;            // "Expand MIB Tree"
-    QToolButton* SpeedButton10 = nullptr;           // "Collapse MIB Tree"
-    QToolButton* Info_SpeedButton = nullptr;        // "View Value"
-    QToolButton* InfoTable_SpeedButton = nullptr;   // "Browe Table"
-    QToolButton* SpeedButton7 = nullptr;            // "Visit Corvane web site"
+    QToolButton* SpeedButton9 = nullptr;          // "Expand MIB Tree"
+    QToolButton* SpeedButton10 = nullptr;         // "Collapse MIB Tree"
+    QToolButton* Info_SpeedButton = nullptr;      // "View Value"
+    QToolButton* InfoTable_SpeedButton = nullptr; // "Browe Table"
+    QToolButton* SpeedButton7 = nullptr;          // "Visit Corvane web site"
     QToolBar* ToolBar1 = nullptr;
-    QLineEdit* Edit8 = nullptr;   // octets, left to right
+    QLineEdit* Edit8 = nullptr; // octets, left to right
     QLineEdit* Edit7 = nullptr;
     QLineEdit* Edit6 = nullptr;
     QLineEdit* Edit5 = nullptr;
-    QLineEdit* Edit3 = nullptr;   // read community
-    QLineEdit* Edit4 = nullptr;   // write community
-    QLineEdit* Edit1 = nullptr;   // the agent address as one dotted text (hidden)
+    QLineEdit* Edit3 = nullptr; // read community
+    QLineEdit* Edit4 = nullptr; // write community
+    QLineEdit* Edit1 = nullptr; // the agent address as one dotted text (hidden)
     // The module list's pane: a docking site from which the list can be dragged out into a window
     // of its own and docked back.
     QMainWindow* Panel1 = nullptr;
@@ -170,7 +170,7 @@ private:
     std::vector<std::string> args_;
     QSplitter* frame_ = nullptr; // the module pane beside the window area
     mibprogress::TProgress_Form* progress_ = nullptr;
-    devlib::CvEditConstraint* constraint_ = nullptr;   // owned by the window
+    devlib::CvEditConstraint* constraint_ = nullptr; // owned by the window
     std::array<QLineEdit*, 4> octets_{};
     std::array<QString, 4> accepted_;
     bool restoring_ = false;

@@ -28,7 +28,7 @@ public:
 
     TMainForm* MainForm = nullptr;
     mibprogress::TProgress_Form* Progress = nullptr;
-    int splashMs = 3000;   // how long the splash stays before the forms are made
+    int splashMs = 3000; // how long the splash stays before the forms are made
 
     void raise() override;
     void close() override;

@@ -32,12 +32,15 @@ std::string ManyModules(int count)
     std::string out;
     for (int i = 1; i <= count; ++i) {
         const std::string m = "M" + std::to_string(i);
-        out += m + "-MIB DEFINITIONS ::= BEGIN\n"
-                   "IMPORTS MODULE-IDENTITY, OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI\n"
-                   "        TEXTUAL-CONVENTION FROM SNMPv2-TC;\n" +
-               "m" + std::to_string(i) + " MODULE-IDENTITY LAST-UPDATED \"200001010000Z\" ORGANIZATION \"o\"\n"
-               "    CONTACT-INFO \"c\" DESCRIPTION \"d\" ::= { enterprises " + std::to_string(60000 + i) + " }\n" +
-               "Level" + std::to_string(i) + " ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"l\"\n"
+        out += m +
+               "-MIB DEFINITIONS ::= BEGIN\n"
+               "IMPORTS MODULE-IDENTITY, OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI\n"
+               "        TEXTUAL-CONVENTION FROM SNMPv2-TC;\n" +
+               "m" + std::to_string(i) +
+               " MODULE-IDENTITY LAST-UPDATED \"200001010000Z\" ORGANIZATION \"o\"\n"
+               "    CONTACT-INFO \"c\" DESCRIPTION \"d\" ::= { enterprises " +
+               std::to_string(60000 + i) + " }\n" + "Level" + std::to_string(i) +
+               " ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"l\"\n"
                "    SYNTAX INTEGER { low(1), high(2) }\n";
         for (int k = 1; k <= 3; ++k)
             out += "m" + std::to_string(i) + "o" + std::to_string(k) + " OBJECT-TYPE SYNTAX " +
@@ -123,5 +126,5 @@ int main(int argc, char** argv)
         std::printf("the rest of the store: %.2f\n", rest[1] / rest[0]);
     else
         std::printf("the rest of the store: none to compare (the tables alone took as long as the store)\n");
-    return perModule[1] / perModule[0] <= 1.5 ? 0 : 3;   // 3: the goal not met
+    return perModule[1] / perModule[0] <= 1.5 ? 0 : 3; // 3: the goal not met
 }

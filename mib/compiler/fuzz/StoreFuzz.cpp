@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    mibc::CompileAndStore(state.compiler, state.input, [](const std::string&) { return std::string(); },
-                          *state.store);
+    mibc::CompileAndStore(
+        state.compiler, state.input, [](const std::string&) { return std::string(); }, *state.store);
     state.compiler.FinishCompile();
     return 0;
 }

@@ -89,8 +89,8 @@ TEST(ModuleChecks, ReadWriteBesideReadCreateIsWarnedOncePerTable)
 TEST(ModuleChecks, RowNeedsANonAuxiliaryColumn)
 {
     // Every column is an index column and not-accessible.
-    const std::string onlyIndexes = TableModule("not-accessible", "not-accessible", {}, "Integer32 (1..100)",
-                                                "xIndex, xName, xSize");
+    const std::string onlyIndexes =
+        TableModule("not-accessible", "not-accessible", {}, "Integer32 (1..100)", "xIndex, xName, xSize");
     Checked bad(onlyIndexes);
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.ui.firstError().find(
@@ -108,10 +108,9 @@ TEST(ModuleChecks, IndexSyntaxErrors)
     struct Case {
         const char* syntax;
         const char* index;
-        const char* message;   // nullptr: compiles
+        const char* message; // nullptr: compiles
     } cases[] = {
-        {"OCTET STRING", "IMPLIED xIndex",
-         "IMPLIED may not be used to qualify a string that might be zero-length."},
+        {"OCTET STRING", "IMPLIED xIndex", "IMPLIED may not be used to qualify a string that might be zero-length."},
         {"OCTET STRING (SIZE (0..32))", "IMPLIED xIndex",
          "IMPLIED may not be used to qualify a string that might be zero-length."},
         {"OCTET STRING (SIZE (1..32))", "IMPLIED xIndex", nullptr},
@@ -183,8 +182,7 @@ TEST(ModuleChecks, ReferencesAcrossTheModuleAreCheckedAtItsEnd)
         const char* extra;
         const char* message;
     } cases[] = {
-        {"xSpare OBJECT IDENTIFIER ::= { notYetDefined 1 }",
-         "Unresolved forward valuereference \"notYetDefined\"."},
+        {"xSpare OBJECT IDENTIFIER ::= { notYetDefined 1 }", "Unresolved forward valuereference \"notYetDefined\"."},
         {"xExtra OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"e\" ::= { xEntry 9 }",
          "The columnar object \"xExtra\" is not an element of the row sequence type \"XEntry\"."},
         {"xGroup OBJECT-GROUP OBJECTS { xName, xIndex } STATUS current DESCRIPTION \"g\" ::= { xMIB 3 }",

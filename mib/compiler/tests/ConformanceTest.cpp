@@ -20,7 +20,7 @@ using namespace mibc;
 
 // Refusals the compiler makes by design, whatever smilint thinks of the module.
 struct DesignRefusal {
-    const char* pattern;   // part of the first diagnostic
+    const char* pattern; // part of the first diagnostic
     const char* reason;
 };
 const DesignRefusal kDesignRefusals[] = {
@@ -56,9 +56,8 @@ std::string SmiPath(const std::map<std::string, std::string>& corpus)
 std::map<std::string, std::string> SmidumpIdentifiers(const std::string& smiPath, const std::string& module,
                                                       const std::string& file)
 {
-    const orvtest::RunResult r =
-        orvtest::run({"env", "SMIPATH=" + smiPath, "smidump", "-k", "-f", "identifiers", file},
-                     std::chrono::seconds(60));
+    const orvtest::RunResult r = orvtest::run({"env", "SMIPATH=" + smiPath, "smidump", "-k", "-f", "identifiers", file},
+                                              std::chrono::seconds(60));
     std::map<std::string, std::string> out;
     std::istringstream in(r.out);
     std::string line;
@@ -79,8 +78,8 @@ std::string SmilintError(const std::string& smiPath, const std::string& file, co
 {
     const std::string own = file.substr(file.rfind('/') + 1);
     std::string imported;
-    const orvtest::RunResult r = orvtest::run({"env", "SMIPATH=" + smiPath, "smilint", "-s", "-r", "-l", "2", file},
-                                              std::chrono::seconds(60));
+    const orvtest::RunResult r =
+        orvtest::run({"env", "SMIPATH=" + smiPath, "smilint", "-s", "-r", "-l", "2", file}, std::chrono::seconds(60));
     static const std::regex line(R"(^(.*?):\d+: \[([12])\] (.*)$)");
     static const std::regex notFound(R"(failed to locate MIB module `([^']*)')");
     std::istringstream in(r.out + r.err);
@@ -93,8 +92,7 @@ std::string SmilintError(const std::string& smiPath, const std::string& file, co
         const std::string module = path.substr(path.rfind('/') + 1);
         const std::string message = m[3];
         std::smatch missing;
-        if (builtin.count(module) ||
-            (std::regex_search(message, missing, notFound) && builtin.count(missing[1].str())))
+        if (builtin.count(module) || (std::regex_search(message, missing, notFound) && builtin.count(missing[1].str())))
             continue;
         if (module == own)
             return text;
@@ -118,14 +116,17 @@ TEST(CorpusConformance, StoredLabelsAndOidsMatchSmidump)
 
     int compiled = 0, builtin = 0, compared = 0, differing = 0, missing = 0;
     std::set<std::string> builtinModules;
-    std::map<std::string, std::pair<std::string, std::string>> refused;   // module -> why, and the judgement
+    std::map<std::string, std::pair<std::string, std::string>> refused; // module -> why, and the judgement
     std::map<std::string, int> byReason;
     std::vector<std::string> unconfirmed;
     for (const auto& [module, path] : corpus) {
-        const bool ok = CompileAndStore(compiler, path, [&](const std::string& m) {
-            auto it = corpus.find(m);
-            return it == corpus.end() ? std::string() : it->second;
-        }, store);
+        const bool ok = CompileAndStore(
+            compiler, path,
+            [&](const std::string& m) {
+                auto it = corpus.find(m);
+                return it == corpus.end() ? std::string() : it->second;
+            },
+            store);
         for (const SmiModule* m : compiler.modules)
             if ((m->flags & mfBuiltin) && m->name)
                 builtinModules.insert(m->name->text);
@@ -148,7 +149,7 @@ TEST(CorpusConformance, StoredLabelsAndOidsMatchSmidump)
             continue;
         }
         if (store.storedModules().empty()) {
-            ++builtin;   // a base module of the database: never replaced
+            ++builtin; // a base module of the database: never replaced
             continue;
         }
         ++compiled;
@@ -182,8 +183,7 @@ TEST(CorpusConformance, StoredLabelsAndOidsMatchSmidump)
         report << "    " << count << " " << reason << "\n";
     for (const auto& [m, why] : refused)
         report << "    " << m << ": " << why.first.substr(0, why.first.find_last_not_of(" \n") + 1).substr(0, 200)
-               << "\n      -> "
-               << (why.second.empty() ? "UNCONFIRMED" : why.second.substr(0, 200)) << "\n";
+               << "\n      -> " << (why.second.empty() ? "UNCONFIRMED" : why.second.substr(0, 200)) << "\n";
     report << "  labels missing: " << missing << "\n"
            << "  OIDs differing: " << differing << "\n";
     std::cout << report.str();

@@ -31,7 +31,7 @@ std::string Module(const std::string& name, const std::vector<std::string>& impo
 
 struct Project {
     orvtest::TempDir dir;
-    std::map<std::string, std::string> files;   // module name -> path
+    std::map<std::string, std::string> files; // module name -> path
     std::vector<std::string> asked;
 
     void add(const std::string& module, const std::string& text)
@@ -128,9 +128,9 @@ struct KeptRuns {
     struct Run {
         bool ok;
         std::vector<std::string> slots;
-        std::string text;   // the files read and every message with where it was made, one a line
-        std::string leaf;   // the name of the node at `leafAt`
-        std::string getFunction;   // the global DEFAULT get-function
+        std::string text;        // the files read and every message with where it was made, one a line
+        std::string leaf;        // the name of the node at `leafAt`
+        std::string getFunction; // the global DEFAULT get-function
     };
     Project& p;
     std::vector<uint32_t> leafAt;
@@ -144,7 +144,10 @@ struct KeptRuns {
     }
     Run operator()(const std::string& main)
     {
-        Run r{c.Compile(p.files[main], p.locator()), SlotModules(c), c.processedFiles + "\n", {},
+        Run r{c.Compile(p.files[main], p.locator()),
+              SlotModules(c),
+              c.processedFiles + "\n",
+              {},
               c.root()->methods[mfGetFunction]};
         for (const auto& e : ui.entries)
             r.text += e.path + ":" + std::to_string(e.line) + " " + e.text + "\n";
@@ -306,7 +309,8 @@ TEST(FrontendDriver, CancelledLocatorAbandonsTheCompile)
     Compiler c(ui);
     EXPECT_FALSE(c.Compile(p.files["M"], p.locator()));
     EXPECT_EQ(p.asked, std::vector<std::string>{"MISSING"});
-    EXPECT_EQ(ui.messages, std::vector<std::string>{" You did not specify the imported MIB path,the job is canceled !"});
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{" You did not specify the imported MIB path,the job is canceled !"});
 }
 
 TEST(FrontendDriver, FileListedTwiceStopsAtTheSecondReading)
@@ -319,8 +323,8 @@ TEST(FrontendDriver, FileListedTwiceStopsAtTheSecondReading)
     c.CompilerInit();
     const std::string f = p.files["W"];
     EXPECT_EQ(c.CompileInputFiles(1, {f, f}), 1);
-    EXPECT_EQ(ui.firstError(),
-              f + ":1: Duplicate module name and assigned identifier.  (Did you list the file \"" + f + "\" more than once?)");
+    EXPECT_EQ(ui.firstError(), f + ":1: Duplicate module name and assigned identifier.  (Did you list the file \"" + f +
+                                   "\" more than once?)");
 }
 
 TEST(FrontendDriver, StarSuffixAndMissingFiles)
@@ -345,7 +349,7 @@ TEST(FrontendDriver, ThreeModulesOfTheMainFileAreStoredInOrder)
     mibctest::RecordingUi ui;
     Compiler c(ui);
     ASSERT_TRUE(c.Compile(p.files["F"], p.locator())) << ui.firstError();
-    EXPECT_TRUE(p.asked.empty());   // X is defined in the same file
+    EXPECT_TRUE(p.asked.empty()); // X is defined in the same file
     ASSERT_EQ(c.storedCount, 3);
     EXPECT_EQ(c.stored[0].moduleName, "X");
     EXPECT_EQ(c.stored[2].moduleName, "Z");
@@ -411,7 +415,7 @@ TEST(FrontendLexer, ImportScannerDiffersFromTheParserLexer)
     c.OpenInputFile(p.files["U"]);
     SmiToken t = c.GetToken();
     EXPECT_EQ(t.kind, tkIdentifier);
-    EXPECT_EQ(Compiler::TokenText(t), "x");   // an underscore is skipped where a token starts
+    EXPECT_EQ(Compiler::TokenText(t), "x"); // an underscore is skipped where a token starts
     t = c.GetToken();
     EXPECT_EQ(t.kind, tkQuotedString);
     EXPECT_EQ(t.text, "a b");
@@ -444,7 +448,7 @@ TEST(FrontendLexer, DirectiveCommentsAndLabels)
     c.CompilerInit();
     c.OpenInputFile(p.files["D"]);
     EXPECT_EQ(c.GetToken().kind, tkDEFAULT);
-    EXPECT_EQ(Compiler::TokenText(c.GetToken()), "S");   // the rest of the line stays in the input
+    EXPECT_EQ(Compiler::TokenText(c.GetToken()), "S"); // the rest of the line stays in the input
     SmiToken t = c.GetToken();
     EXPECT_EQ(t.kind, tkEXCLUDE);
     EXPECT_EQ(t.line, 3);

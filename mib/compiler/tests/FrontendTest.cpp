@@ -20,7 +20,8 @@ const char* const kV2 = "T DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE, Integer32
 
 // Words at the lexer's length limit: 511 characters are a word, the 512th is one too many; two
 // hyphens inside a long word are reported when they come before that limit.
-const std::string kWordOf512 = "T DEFINITIONS ::= BEGIN\nx" + std::string(511, 'a') + " OBJECT IDENTIFIER ::= { iso 3 }\nEND\n";
+const std::string kWordOf512 =
+    "T DEFINITIONS ::= BEGIN\nx" + std::string(511, 'a') + " OBJECT IDENTIFIER ::= { iso 3 }\nEND\n";
 const std::string kDashesAfterLimit =
     "T DEFINITIONS ::= BEGIN\nx" + std::string(600, 'a') + "--b OBJECT IDENTIFIER ::= { iso 3 }\nEND\n";
 const std::string kDashesBeforeLimit = "T DEFINITIONS ::= BEGIN\nFo--" + std::string(600, 'a') + " ::= INTEGER\nEND\n";
@@ -101,19 +102,23 @@ const Case kCases[] = {
      "@:4: unexpected end-of-file  \n"},
 
     // Types and values
-    {"BITS not contiguous", "T DEFINITIONS ::= BEGIN\nIMPORTS TEXTUAL-CONVENTION FROM SNMPv2-TC;\nFoo ::= BITS { a(0), b(2) }\nEND\n",
+    {"BITS not contiguous",
+     "T DEFINITIONS ::= BEGIN\nIMPORTS TEXTUAL-CONVENTION FROM SNMPv2-TC;\nFoo ::= BITS { a(0), b(2) }\nEND\n",
      "@:3: Named bits must be numbered contiguously."},
-    {"BITS not starting at zero", "T DEFINITIONS ::= BEGIN\nIMPORTS TEXTUAL-CONVENTION FROM SNMPv2-TC;\nFoo ::= BITS { a(1) }\nEND\n",
+    {"BITS not starting at zero",
+     "T DEFINITIONS ::= BEGIN\nIMPORTS TEXTUAL-CONVENTION FROM SNMPv2-TC;\nFoo ::= BITS { a(1) }\nEND\n",
      "@:3: Named bits must be numbered contiguously starting at zero."},
     {"BITS without the macro import", "T DEFINITIONS ::= BEGIN\nFoo ::= BITS { a(0) }\nEND\n",
      "@:2: To specify SYNTAX BITS, you must import the TEXTUAL-CONVENTION macro from SNMPv2-TC."},
     {"OCTET STRING size above 65535", "T DEFINITIONS ::= BEGIN\nFoo ::= OCTET STRING (SIZE (0..65536))\nEND\n",
      "@:2: The upper bound of an OCTET STRING size constraint may not exceed 65535."},
-    {"size subtype outside the parent", "T DEFINITIONS ::= BEGIN\nA ::= OCTET STRING (SIZE (1..10))\nB ::= A (SIZE (0..5))\nEND\n",
+    {"size subtype outside the parent",
+     "T DEFINITIONS ::= BEGIN\nA ::= OCTET STRING (SIZE (1..10))\nB ::= A (SIZE (0..5))\nEND\n",
      "@:3: subtype size constraint must be a subset of  parent size constraint \n"},
     {"range subtype outside the parent", "T DEFINITIONS ::= BEGIN\nA ::= INTEGER (1..10)\nB ::= A (0..100)\nEND\n",
      "@:3: subtype value must be a value of parent type  \n"},
-    {"negative zero", "T DEFINITIONS ::= BEGIN\nFoo ::= INTEGER (-0..5)\nEND\n", "@:2: ASN.1 prohibits the use of \"-0\""},
+    {"negative zero", "T DEFINITIONS ::= BEGIN\nFoo ::= INTEGER (-0..5)\nEND\n",
+     "@:2: ASN.1 prohibits the use of \"-0\""},
     {"number above 32 bits", "T DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { iso 4294967296 }\nEND\n",
      "@:2: the number \"4294967296\" is too large (4294967295 maximum)."},
     {"named numbers with one value", "T DEFINITIONS ::= BEGIN\nFoo ::= INTEGER { up(1), down(1) }\nEND\n",
@@ -192,35 +197,43 @@ std::string SourceOf(const Case& c)
     if (c.source)
         return c.source;
     if (label == "ACCESS in an SMIv2 OBJECT-TYPE")
-        return std::string(kV2) + "x OBJECT-TYPE\n  SYNTAX Integer32 ACCESS read-only\n STATUS current\n::= { iso 3 1 }\nEND\n";
+        return std::string(kV2) +
+               "x OBJECT-TYPE\n  SYNTAX Integer32 ACCESS read-only\n STATUS current\n::= { iso 3 1 }\nEND\n";
     if (label == "MAX-ACCESS in an SMIv1 OBJECT-TYPE")
-        return std::string(kV1) + "x OBJECT-TYPE\n  SYNTAX INTEGER MAX-ACCESS read-only\n STATUS current\n::= { iso 3 1 }\nEND\n";
+        return std::string(kV1) +
+               "x OBJECT-TYPE\n  SYNTAX INTEGER MAX-ACCESS read-only\n STATUS current\n::= { iso 3 1 }\nEND\n";
     if (label == "STATUS current in SMIv1")
-        return std::string(kV1) + "x OBJECT-TYPE\n  SYNTAX INTEGER ACCESS read-only STATUS current\n::= { iso 3 1 }\nEND\n";
+        return std::string(kV1) +
+               "x OBJECT-TYPE\n  SYNTAX INTEGER ACCESS read-only STATUS current\n::= { iso 3 1 }\nEND\n";
     if (label == "row without INDEX")
         return std::string(kV1) +
                "FooEntry ::= SEQUENCE { fooIndex INTEGER }\n"
-               "fooTable OBJECT-TYPE SYNTAX SEQUENCE OF FooEntry ACCESS not-accessible STATUS mandatory ::= { iso 3 1 }\n"
+               "fooTable OBJECT-TYPE SYNTAX SEQUENCE OF FooEntry ACCESS not-accessible STATUS mandatory ::= { iso 3 1 "
+               "}\n"
                "fooEntry OBJECT-TYPE SYNTAX FooEntry ACCESS not-accessible STATUS mandatory ::= { fooTable 1 }\nEND\n";
     if (label == "invalid DEFVAL")
-        return std::string(kV1) +
-               "x OBJECT-TYPE SYNTAX INTEGER { up(1), down(2) } ACCESS read-only STATUS mandatory DEFVAL { 3 } ::= { iso 3 9 }\nEND\n";
+        return std::string(kV1) + "x OBJECT-TYPE SYNTAX INTEGER { up(1), down(2) } ACCESS read-only STATUS mandatory "
+                                  "DEFVAL { 3 } ::= { iso 3 9 }\nEND\n";
     if (label == "DEFVAL outside the range")
-        return std::string(kV1) +
-               "x OBJECT-TYPE SYNTAX INTEGER (1..10) ACCESS read-only STATUS mandatory DEFVAL { 11 } ::= { iso 3 9 }\nEND\n";
+        return std::string(kV1) + "x OBJECT-TYPE SYNTAX INTEGER (1..10) ACCESS read-only STATUS mandatory DEFVAL { 11 "
+                                  "} ::= { iso 3 9 }\nEND\n";
     if (label == "IMPLIED twice")
-        return std::string(kV2) +
-               "FooEntry ::= SEQUENCE { a OCTET STRING, b OCTET STRING }\n"
-               "fooTable OBJECT-TYPE SYNTAX SEQUENCE OF FooEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION \"\" ::= { iso 3 1 }\n"
-               "fooEntry OBJECT-TYPE SYNTAX FooEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION \"\" INDEX { IMPLIED a, IMPLIED b } ::= { fooTable 1 }\nEND\n";
+        return std::string(kV2) + "FooEntry ::= SEQUENCE { a OCTET STRING, b OCTET STRING }\n"
+                                  "fooTable OBJECT-TYPE SYNTAX SEQUENCE OF FooEntry MAX-ACCESS not-accessible STATUS "
+                                  "current DESCRIPTION \"\" ::= { iso 3 1 }\n"
+                                  "fooEntry OBJECT-TYPE SYNTAX FooEntry MAX-ACCESS not-accessible STATUS current "
+                                  "DESCRIPTION \"\" INDEX { IMPLIED a, IMPLIED b } ::= { fooTable 1 }\nEND\n";
     if (label == "NOTIFICATION-TYPE with STATUS mandatory")
-        return "T DEFINITIONS ::= BEGIN\nIMPORTS NOTIFICATION-TYPE FROM SNMPv2-SMI;\nn NOTIFICATION-TYPE STATUS mandatory\nEND\n";
+        return "T DEFINITIONS ::= BEGIN\nIMPORTS NOTIFICATION-TYPE FROM SNMPv2-SMI;\nn NOTIFICATION-TYPE STATUS "
+               "mandatory\nEND\n";
     if (label == "MIN-ACCESS write-only")
         return "T DEFINITIONS ::= BEGIN\nIMPORTS MODULE-COMPLIANCE FROM SNMPv2-CONF;\n"
-               "c MODULE-COMPLIANCE STATUS current DESCRIPTION \"d\"\n MODULE\n  OBJECT x\n  MIN-ACCESS write-only\nEND\n";
+               "c MODULE-COMPLIANCE STATUS current DESCRIPTION \"d\"\n MODULE\n  OBJECT x\n  MIN-ACCESS "
+               "write-only\nEND\n";
     if (label == "second MODULE-IDENTITY")
         return "T DEFINITIONS ::= BEGIN\nIMPORTS MODULE-IDENTITY FROM SNMPv2-SMI;\n"
-               "m MODULE-IDENTITY LAST-UPDATED \"200209031200Z\" ORGANIZATION \"o\" CONTACT-INFO \"c\" DESCRIPTION \"d\" ::= { iso 3 7 }\n"
+               "m MODULE-IDENTITY LAST-UPDATED \"200209031200Z\" ORGANIZATION \"o\" CONTACT-INFO \"c\" DESCRIPTION "
+               "\"d\" ::= { iso 3 7 }\n"
                "x OBJECT IDENTIFIER ::= { m 1 }\n"
                "n MODULE-IDENTITY\nEND\n";
     if (label == "invalid LAST-UPDATED")
@@ -258,17 +271,20 @@ TEST(FrontendDiagnostics, FirstErrorOfEachModuleText)
 TEST(FrontendDiagnostics, WarningsKeepTheirFormAndCompileGoesOn)
 {
     orvtest::TempDir dir;
-    dir.write("t.mib", std::string(kV2) +
-                           "x OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-write STATUS current DESCRIPTION \"d\" ::= { iso 3 1 }\n"
-                           "EXPORTS\nEND\n");
+    dir.write(
+        "t.mib",
+        std::string(kV2) +
+            "x OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-write STATUS current DESCRIPTION \"d\" ::= { iso 3 1 }\n"
+            "EXPORTS\nEND\n");
     mibctest::RecordingUi ui;
     mibc::Compiler compiler(ui);
     compiler.Compile(dir.file("t.mib"), [](const std::string&) { return std::string(); });
     const std::string p = dir.file("t.mib");
     auto w = ui.warnings();
     ASSERT_GE(w.size(), 2u);
-    EXPECT_EQ(w[0], p + ":3:  Warning:  A MIB module must start with exactly one invocation of the MODULE-IDENTITY macro "
-                        "immediately following an optional IMPORTS clause.");
+    EXPECT_EQ(w[0],
+              p + ":3:  Warning:  A MIB module must start with exactly one invocation of the MODULE-IDENTITY macro "
+                  "immediately following an optional IMPORTS clause.");
     EXPECT_EQ(w[1], p + ":3:  Warning:  Counter32- and Counter64-valued objects must have MAX-ACCESS \"read-only\", "
                         "\"accessible-for-notify\", or \"not-accessible\".");
     // EXPORTS in the body is no clause: the compile stops at it with the syntax error.

@@ -278,8 +278,9 @@ END
     EXPECT_FALSE(entry->syntax->forwardReference);
     // The table's access is not not-accessible: listed as a warning at its access line, and the compile goes on.
     ASSERT_EQ(c.ui.warnings().size(), 1u);
-    EXPECT_EQ(c.ui.warnings()[0], c.dir.file("t.mib") + ":4:  Warning:  The value of the ACCESS clause for the "
-                                                      "conceptual table object \"fooTable\" should be \"not-accessible\".");
+    EXPECT_EQ(c.ui.warnings()[0], c.dir.file("t.mib") +
+                                      ":4:  Warning:  The value of the ACCESS clause for the "
+                                      "conceptual table object \"fooTable\" should be \"not-accessible\".");
 }
 
 std::string Ones(int n)
@@ -298,7 +299,7 @@ TEST(FrontendModel, ObjectIdentifiersLongerThan128SubIdentifiersAreRefused)
     struct Case {
         const char* label;
         std::string source;
-        std::string error;   // "" when the module compiles
+        std::string error; // "" when the module compiles
     } cases[] = {
         {"128 sub-identifiers", head + "a OBJECT IDENTIFIER ::= { iso 3" + Ones(126) + " }\nEND\n", ""},
         {"129 sub-identifiers", head + "a OBJECT IDENTIFIER ::= { iso 3" + Ones(127) + " }\nEND\n", ":2" + tooLong},
@@ -352,7 +353,7 @@ TEST(FrontendModel, BuiltinModulesShareTheStandardArcs)
     ASSERT_NE(root->child, nullptr);
     EXPECT_EQ(root->child->arc, 0u);
     EXPECT_EQ(c.oid(c.node("a")), "1.3.6.1.2");
-    EXPECT_EQ(c.node("a")->name->text, "mgmt");   // an existing registration keeps its name
+    EXPECT_EQ(c.node("a")->name->text, "mgmt"); // an existing registration keeps its name
     EXPECT_EQ(c.oid(c.node("b")), "1.3.6.1");
     EXPECT_EQ(c.oid(c.node("z")), "0.0.24");
     SmiName* enterprises = c.compiler.LookupName("enterprises");
@@ -396,8 +397,8 @@ TEST(FrontendModel, BitsDefvalWarnsForEveryUnnamedBit)
 TEST(FrontendValues, UtcTimes)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"200209031200Z", true},   {"021231235959Z", true},   {"9902291200Z", false}, {"0002291200Z", true},
-        {"0209031200+0800", true}, {"0209031200*0800", false}, {"0209031200z", false}, {"020903120000", false},
+        {"200209031200Z", true},    {"021231235959Z", true},    {"9902291200Z", false}, {"0002291200Z", true},
+        {"0209031200+0800", true},  {"0209031200*0800", false}, {"0209031200z", false}, {"020903120000", false},
         {"02090312005960Z", false}, {"0209031260Z", false},
     };
     for (const auto& [text, valid] : cases)

@@ -9,7 +9,7 @@ namespace mibctest {
 
 struct Entry {
     std::string text;
-    int kind = 0;        // 1 error, 0 warning or information, -1 a plain line
+    int kind = 0; // 1 error, 0 warning or information, -1 a plain line
     std::string path;
     int line = 0;
 };

@@ -31,7 +31,7 @@ std::map<std::string, std::string> IndexCorpus(const std::string& root)
             if (name.empty() || name[0] == '.')
                 continue;
             const std::string path = dir + "/" + name;
-            struct stat st{};
+            struct stat st {};
             if (stat(path.c_str(), &st) != 0)
                 continue;
             if (S_ISDIR(st.st_mode))
@@ -70,10 +70,13 @@ size_t StoreFiles(plat::db::Database& db, const std::string& sourceFolder, const
     mibc::ModuleStore store(compiler, db, sourceFolder);
     size_t stored = 0;
     for (const std::string& file : files) {
-        mibc::CompileAndStore(compiler, file, [&](const std::string& m) {
-            auto it = corpus.find(m);
-            return it == corpus.end() ? std::string() : it->second;
-        }, store);
+        mibc::CompileAndStore(
+            compiler, file,
+            [&](const std::string& m) {
+                auto it = corpus.find(m);
+                return it == corpus.end() ? std::string() : it->second;
+            },
+            store);
         stored += store.storedModules().size();
         compiler.FinishCompile();
     }

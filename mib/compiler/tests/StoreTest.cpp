@@ -19,7 +19,7 @@ using mibctest::Sqlite;
 
 bool FileExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
@@ -32,10 +32,13 @@ struct Store {
 
     bool compile(const std::string& path)
     {
-        const bool ok = CompileAndStore(compiler, path, [&](const std::string& m) {
-            auto it = corpus.find(m);
-            return it == corpus.end() ? std::string() : it->second;
-        }, store);
+        const bool ok = CompileAndStore(
+            compiler, path,
+            [&](const std::string& m) {
+                auto it = corpus.find(m);
+                return it == corpus.end() ? std::string() : it->second;
+            },
+            store);
         compiler.FinishCompile();
         return ok;
     }
@@ -57,8 +60,7 @@ TEST(ModuleStore, IfMibRowsDefinitionsAndCatalogue)
               "ifIndex|1.3.6.1.2.1.2.2.1.1|1.3.6.1.2.1.2.2.1|0\n");
     EXPECT_EQ(s.q("SELECT Index_Clause FROM \"IF-MIB\" WHERE Label = 'ifEntry'"), "ifIndex - 0+0;\n");
     const std::string sequence = s.q("SELECT Sequence_Clause FROM \"IF-MIB\" WHERE Label = 'ifTable'");
-    EXPECT_EQ(sequence.rfind("ifIndex - Integer\r\nifDescr - Octet String\r\nifType - Integer\r\n", 0), 0u)
-        << sequence;
+    EXPECT_EQ(sequence.rfind("ifIndex - Integer\r\nifDescr - Octet String\r\nifType - Integer\r\n", 0), 0u) << sequence;
     // Leaf rows: access, status and the named type or the parent of an anonymous refinement.
     EXPECT_EQ(s.q("SELECT Access, Status, Composed_Syntax FROM \"IF-MIB\" WHERE Label = 'ifAdminStatus'"),
               "3|4|INTEGER\n");
@@ -88,8 +90,9 @@ TEST(ModuleStore, IfMibRowsDefinitionsAndCatalogue)
             EXPECT_EQ(e.rootId + "|" + e.importedModule,
                       "1.3.6.1.2.1.31|SNMPv2-SMI;SNMPv2-TC;SNMPv2-CONF;SNMPv2-MIB;IANAifType-MIB;");
     }
-    EXPECT_TRUE(std::is_sorted(listed.rbegin(), listed.rend(),
-                               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }));
+    EXPECT_TRUE(std::is_sorted(listed.rbegin(), listed.rend(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }));
     for (const char* m : {"IANAifType-MIB", "SNMPv2-MIB", "IF-MIB"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), m), listed.end()) << m;
     const std::string source = s.q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'IF-MIB'");
@@ -222,17 +225,21 @@ TEST(ModuleStore, TextLongerThanItsFieldIsCutNotRefused)
         seq += (i > 1 ? ", " : "") + n + " INTEGER";
         index += (i > 1 ? ", " : "") + n;
     }
-    s.fresh.dir.write("LONG", "LONG-MIB DEFINITIONS ::= BEGIN\n"
-        "IMPORTS enterprises FROM RFC1155-SMI OBJECT-TYPE FROM RFC-1212;\n"
-        "acme OBJECT IDENTIFIER ::= { enterprises 4243 }\n"
-        "acmeTable OBJECT-TYPE SYNTAX SEQUENCE OF AcmeEntry ACCESS not-accessible STATUS mandatory\n"
-        "  DESCRIPTION \"t\" ::= { acme 1 }\n"
-        "acmeEntry OBJECT-TYPE SYNTAX AcmeEntry ACCESS not-accessible STATUS mandatory\n"
-        "  DESCRIPTION \"e\" INDEX { " + index + " } ::= { acmeTable 1 }\n"
-        "AcmeEntry ::= SEQUENCE { " + seq + " }\n" + cols + "END\n");
+    s.fresh.dir.write("LONG",
+                      "LONG-MIB DEFINITIONS ::= BEGIN\n"
+                      "IMPORTS enterprises FROM RFC1155-SMI OBJECT-TYPE FROM RFC-1212;\n"
+                      "acme OBJECT IDENTIFIER ::= { enterprises 4243 }\n"
+                      "acmeTable OBJECT-TYPE SYNTAX SEQUENCE OF AcmeEntry ACCESS not-accessible STATUS mandatory\n"
+                      "  DESCRIPTION \"t\" ::= { acme 1 }\n"
+                      "acmeEntry OBJECT-TYPE SYNTAX AcmeEntry ACCESS not-accessible STATUS mandatory\n"
+                      "  DESCRIPTION \"e\" INDEX { " +
+                          index +
+                          " } ::= { acmeTable 1 }\n"
+                          "AcmeEntry ::= SEQUENCE { " +
+                          seq + " }\n" + cols + "END\n");
     ASSERT_TRUE(s.compile(s.fresh.dir.file("LONG"))) << s.ui.firstError();
     const std::string stored = s.q("SELECT Index_Clause FROM \"LONG-MIB\" WHERE Label = 'acmeEntry'");
-    EXPECT_EQ(stored.size(), 101u) << stored;   // the field's 100 characters and the line end
+    EXPECT_EQ(stored.size(), 101u) << stored; // the field's 100 characters and the line end
     EXPECT_EQ(stored.rfind("acmeIndexColumnWithAVeryLongName1", 0), 0u) << stored;
 }
 
@@ -371,7 +378,7 @@ END
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"A-MIB.mib", "B-MIB.mib", "C-MIB.mib"}));
-    struct stat first{};
+    struct stat first {};
     ASSERT_EQ(stat((s.fresh.sourceFolder + "/A-MIB.mib").c_str(), &first), 0);
     EXPECT_EQ(first.st_nlink, 3u);
     std::ifstream copy(s.fresh.sourceFolder + "/C-MIB.mib", std::ios::binary);

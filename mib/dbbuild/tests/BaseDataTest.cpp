@@ -17,21 +17,20 @@ TEST(DaoLocale, TextByLanguageId)
         std::uint16_t id;
         const char* text;
     } cases[] = {
-        {0x0804, ";LANGID=0x0804;CP=936;COUNTRY=0;"},   // Chinese PRC
-        {0x1004, ";LANGID=0x0804;CP=936;COUNTRY=0;"},   // Chinese Singapore
-        {0x0404, ";LANGID=0x0404;CP=950;COUNTRY=0;"},   // Chinese Taiwan
-        {0x0C04, ";LANGID=0x0404;CP=950;COUNTRY=0;"},   // Hong Kong
-        {0x1404, ";LANGID=0x0404;CP=950;COUNTRY=0;"},   // Macao
-        {0x040A, ";LANGID=0x040A;CP=1252;COUNTRY=0;"},  // Spanish
-        {0x0C0A, ";LANGID=0x040A;CP=1252;COUNTRY=0;"},  // Spanish, modern sort: low byte decides
-        {0x0419, ";LANGID=0x0419;CP=1251;COUNTRY=0;"},  // Russian
-        {0x0411, ";LANGID=0x0411;CP=932;COUNTRY=0;"},   // Japanese
-        {0x041E, ";LANGID=0x041E;CP=874;COUNTRY=0;"},   // Thai
-        {0x0424, ";LANGID=0x0424;CP=1250;COUNTRY=0"},   // Slovenian, no closing ';'
-        {0x0407, ";LANGID=0x0409;CP=1252;COUNTRY=0;"},  // German: general
-        {0x040C, ";LANGID=0x0409;CP=1252;COUNTRY=0;"},  // French: general
-        {0x0409, ";LANGID=0x0409;CP=1252;COUNTRY=0;"},
-        {0x0000, ";LANGID=0x0409;CP=1252;COUNTRY=0;"},
+        {0x0804, ";LANGID=0x0804;CP=936;COUNTRY=0;"},  // Chinese PRC
+        {0x1004, ";LANGID=0x0804;CP=936;COUNTRY=0;"},  // Chinese Singapore
+        {0x0404, ";LANGID=0x0404;CP=950;COUNTRY=0;"},  // Chinese Taiwan
+        {0x0C04, ";LANGID=0x0404;CP=950;COUNTRY=0;"},  // Hong Kong
+        {0x1404, ";LANGID=0x0404;CP=950;COUNTRY=0;"},  // Macao
+        {0x040A, ";LANGID=0x040A;CP=1252;COUNTRY=0;"}, // Spanish
+        {0x0C0A, ";LANGID=0x040A;CP=1252;COUNTRY=0;"}, // Spanish, modern sort: low byte decides
+        {0x0419, ";LANGID=0x0419;CP=1251;COUNTRY=0;"}, // Russian
+        {0x0411, ";LANGID=0x0411;CP=932;COUNTRY=0;"},  // Japanese
+        {0x041E, ";LANGID=0x041E;CP=874;COUNTRY=0;"},  // Thai
+        {0x0424, ";LANGID=0x0424;CP=1250;COUNTRY=0"},  // Slovenian, no closing ';'
+        {0x0407, ";LANGID=0x0409;CP=1252;COUNTRY=0;"}, // German: general
+        {0x040C, ";LANGID=0x0409;CP=1252;COUNTRY=0;"}, // French: general
+        {0x0409, ";LANGID=0x0409;CP=1252;COUNTRY=0;"}, {0x0000, ";LANGID=0x0409;CP=1252;COUNTRY=0;"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(localeTextForLanguage(c.id), c.text) << std::hex << c.id;
@@ -69,7 +68,7 @@ std::vector<std::string> splitCrLf(const std::string& text)
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 TEST(BaseDescriptions, LineRule)
 {
@@ -131,7 +130,7 @@ TEST(BaseDescriptions, LineCountsAndFirstLines)
             EXPECT_EQ(lines.front(), it->second.second) << r.name;
             for (size_t i = 1; i < lines.size(); ++i) {
                 if (lines[i].empty())
-                    continue;   // the empty lines of the two TM address texts
+                    continue; // the empty lines of the two TM address texts
                 EXPECT_EQ(lines[i].substr(0, 2), " \t") << r.name << " line " << i + 1;
                 EXPECT_EQ(lines[i].find_first_of("\r\n\t", 2), std::string::npos) << r.name << " line " << i + 1;
             }

@@ -102,7 +102,7 @@ protected:
     static inline std::vector<int> stages;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BuiltDatabase, StagesRunInOrder)
 {
@@ -116,30 +116,28 @@ TEST_F(BuiltDatabase, StagesRunInOrder)
 TEST_F(BuiltDatabase, TablesColumnsAndIndexes)
 {
     Sqlite db(path);
-    EXPECT_EQ(db.column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
-              (std::vector<std::string>{
-                  "Creator_MetaBase", "MetaBase", "Module_Compliance_Component_Sample",
-                  "Module_Compliance_Module_Sample", "Module_Compliance_Sample", "Module_Identity_Sample",
-                  "Trap_Sample", "Working_Database", "RFC1155-SMI", "RFC1155-SMI_Trap", "RFC-1212",
-                  "RFC-1212_Trap", "RFC-1215_Trap", "SNMPv2-Conf_Trap", "SNMPv2-SMI", "SNMPv2-SMI_Trap",
-                  "SNMPv2-TC_Trap", "SNMPv2-TM", "SNMPv2-TM_Trap"}));
+    EXPECT_EQ(
+        db.column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
+        (std::vector<std::string>{"Creator_MetaBase", "MetaBase", "Module_Compliance_Component_Sample",
+                                  "Module_Compliance_Module_Sample", "Module_Compliance_Sample",
+                                  "Module_Identity_Sample", "Trap_Sample", "Working_Database", "RFC1155-SMI",
+                                  "RFC1155-SMI_Trap", "RFC-1212", "RFC-1212_Trap", "RFC-1215_Trap", "SNMPv2-Conf_Trap",
+                                  "SNMPv2-SMI", "SNMPv2-SMI_Trap", "SNMPv2-TC_Trap", "SNMPv2-TM", "SNMPv2-TM_Trap"}));
 
     const std::map<std::string, std::string> fixed = {
         {"Creator_MetaBase",
          "Module_Name TEXT(80), Snmp_Version INTEGER, Root_Node_Type INTEGER, Imported_From TEXT(50), "
          "Root_Label TEXT(50)"},
-        {"MetaBase",
-         "Module_Name TEXT(80), Root_ID TEXT(60), Imported_Module TEXT(120), Source_Path TEXT(140), "
-         "Snmp_Version INTEGER, Import_Detail LONGTEXT"},
+        {"MetaBase", "Module_Name TEXT(80), Root_ID TEXT(60), Imported_Module TEXT(120), Source_Path TEXT(140), "
+                     "Snmp_Version INTEGER, Import_Detail LONGTEXT"},
         {"Module_Compliance_Component_Sample",
          "Module_Name TEXT(50), Component_Name TEXT(50), Type INTEGER, MinAccess TEXT(30), "
          "Component_Syntax TEXT(50), Write_Syntax TEXT(50), Description LONGTEXT, Idx INTEGER"},
         {"Module_Compliance_Module_Sample",
          "Module_Comp_Name TEXT(50), Mandatory_Group TEXT(255), Module_Name TEXT(60), Idx INTEGER"},
         {"Module_Compliance_Sample", "Module_Comp_Name TEXT(50), Status TEXT(25), Description LONGTEXT"},
-        {"Module_Identity_Sample",
-         "Module_Identity_Name TEXT(50), Last_Updated TEXT(50), Organization TEXT(250), "
-         "ContactInfo TEXT(250), Description LONGTEXT"},
+        {"Module_Identity_Sample", "Module_Identity_Name TEXT(50), Last_Updated TEXT(50), Organization TEXT(250), "
+                                   "ContactInfo TEXT(250), Description LONGTEXT"},
         {"Trap_Sample", kDefinitionColumns},
         {"Working_Database", kObjectColumns},
     };
@@ -147,8 +145,8 @@ TEST_F(BuiltDatabase, TablesColumnsAndIndexes)
         EXPECT_EQ(columns(db, table), cols) << table;
     for (const char* t : {"RFC1155-SMI", "RFC-1212", "SNMPv2-SMI", "SNMPv2-TM"})
         EXPECT_EQ(columns(db, t), kObjectColumns) << t;
-    for (const char* t : {"RFC1155-SMI_Trap", "RFC-1212_Trap", "RFC-1215_Trap", "SNMPv2-Conf_Trap",
-                          "SNMPv2-SMI_Trap", "SNMPv2-TC_Trap", "SNMPv2-TM_Trap"})
+    for (const char* t : {"RFC1155-SMI_Trap", "RFC-1212_Trap", "RFC-1215_Trap", "SNMPv2-Conf_Trap", "SNMPv2-SMI_Trap",
+                          "SNMPv2-TC_Trap", "SNMPv2-TM_Trap"})
         EXPECT_EQ(columns(db, t), kDefinitionColumns) << t;
     // No field is required.
     EXPECT_EQ(db.column("SELECT count(*) FROM sqlite_master m, pragma_table_info(m.name) c "
@@ -174,8 +172,9 @@ TEST_F(BuiltDatabase, CatalogueRefusesASecondModuleOfTheSameName)
     {
         Sqlite db(p);
         for (const char* name : {"SNMPv2-SMI", "snmpv2-smi", "Rfc1155-Smi"})
-            EXPECT_EQ(db.exec(std::string("INSERT INTO MetaBase (Module_Name, Root_ID) VALUES ('") + name + "', 'None')"),
-                      SQLITE_CONSTRAINT)
+            EXPECT_EQ(
+                db.exec(std::string("INSERT INTO MetaBase (Module_Name, Root_ID) VALUES ('") + name + "', 'None')"),
+                SQLITE_CONSTRAINT)
                 << name;
         // index2 is not unique: another module may share a root.
         EXPECT_EQ(db.exec("INSERT INTO MetaBase (Module_Name, Root_ID) VALUES ('IF-MIB', 'None')"), SQLITE_OK);
@@ -195,16 +194,17 @@ TEST_F(BuiltDatabase, CatalogueRefusesASecondModuleOfTheSameName)
 TEST_F(BuiltDatabase, CatalogueRows)
 {
     Sqlite db(path);
-    const std::vector<Row> rows = db.rows(
-        "SELECT Module_Name, Root_ID, Imported_Module, Source_Path, Snmp_Version, Import_Detail "
-        "FROM MetaBase ORDER BY rowid");
+    const std::vector<Row> rows =
+        db.rows("SELECT Module_Name, Root_ID, Imported_Module, Source_Path, Snmp_Version, Import_Detail "
+                "FROM MetaBase ORDER BY rowid");
     const std::vector<Row> expected = {
         {"RFC1155-SMI", "0", "", "RFC1155.SMI", "0", ""},
         {"RFC-1212", "None", "", "RFC1212.SMI", "0", ""},
         {"RFC-1215", "None", "", "RFC1215.MIB", "0", ""},
         {"SNMPv2-CONF", "None", "", "SNMPv2-CONF.MIB", "1",
          "MODULE-IDENTITY,OBJECT-TYPE,NOTIFICATION-TYPE,TimeTicks,Counter32,snmpModules,mib-2|SNMPv2-SMI;"
-         "DisplayString,TestAndIncr,TimeStamp|SNMPv2-TC;MODULE-COMPLIANCE,OBJECT-GROUP,NOTIFICATION-GROUP|SNMPv2-CONF;"},
+         "DisplayString,TestAndIncr,TimeStamp|SNMPv2-TC;MODULE-COMPLIANCE,OBJECT-GROUP,NOTIFICATION-GROUP|SNMPv2-"
+         "CONF;"},
         {"SNMPv2-SMI", "0", "", "SNMPv2-SMI.MIB", "1", ""},
         {"SNMPv2-TC", "None", "SNMPv2-SMI", "SNMPv2-TC.MIB", "1", "TimeTicks|SNMPv2-SMI;"},
         {"SNMPv2-TM", "1.3.6.1.6.1.1", "SNMPv2-SMI;SNMPv2-TC", "SNMPv2-SMI.MIB", "1",
@@ -218,14 +218,17 @@ TEST_F(BuiltDatabase, ObjectRows)
 {
     Sqlite db(path);
     const std::map<std::string, int> counts = {
-        {"RFC1155-SMI", 11}, {"RFC-1212", 0}, {"SNMPv2-SMI", 18}, {"SNMPv2-TM", 14},
-        {"RFC1155-SMI_Trap", 0}, {"RFC-1212_Trap", 0}, {"RFC-1215_Trap", 0}, {"SNMPv2-CONF_Trap", 0},
-        {"SNMPv2-SMI_Trap", 0}, {"SNMPv2-TC_Trap", 16}, {"SNMPv2-TM_Trap", 4},
+        {"RFC1155-SMI", 11},     {"RFC-1212", 0},        {"SNMPv2-SMI", 18},    {"SNMPv2-TM", 14},
+        {"RFC1155-SMI_Trap", 0}, {"RFC-1212_Trap", 0},   {"RFC-1215_Trap", 0},  {"SNMPv2-CONF_Trap", 0},
+        {"SNMPv2-SMI_Trap", 0},  {"SNMPv2-TC_Trap", 16}, {"SNMPv2-TM_Trap", 4},
     };
     for (const auto& [table, n] : counts)
-        EXPECT_EQ(db.column("SELECT count(*) FROM \"" + table + "\""), std::vector<std::string>{std::to_string(n)}) << table;
+        EXPECT_EQ(db.column("SELECT count(*) FROM \"" + table + "\""), std::vector<std::string>{std::to_string(n)})
+            << table;
     for (const char* t : {"RFC-1215", "SNMPv2-CONF", "SNMPv2-TC"})
-        EXPECT_TRUE(db.column(std::string("SELECT name FROM sqlite_master WHERE name = '") + t + "' COLLATE NOCASE").empty()) << t;
+        EXPECT_TRUE(
+            db.column(std::string("SELECT name FROM sqlite_master WHERE name = '") + t + "' COLLATE NOCASE").empty())
+            << t;
 
     // Rows in stored order, OIDs kept as text, every row a plain node of its own module.
     EXPECT_EQ(db.column("SELECT Label || '=' || OID || '<' || Parent_OID FROM \"SNMPv2-SMI\" ORDER BY rowid"),
@@ -233,22 +236,28 @@ TEST_F(BuiltDatabase, ObjectRows)
                   "ccitt=0<NULL", "iso=1<NULL", "org=1.3<1", "dod=1.3.6<1.3", "internet=1.3.6.1<1.3.6",
                   "directory=1.3.6.1.1<1.3.6.1", "mgmt=1.3.6.1.2<1.3.6.1", "experimental=1.3.6.1.3<1.3.6.1",
                   "private=1.3.6.1.4<1.3.6.1", "enterprises=1.3.6.1.4.1<1.3.6.1.4", "mib-2=1.3.6.1.2.1<1.3.6.1.2",
-                  "transmission=1.3.6.1.2.1.10<1.3.6.1.2.1", "security=1.3.6.1.5<1.3.6.1",
-                  "snmpV2=1.3.6.1.6<1.3.6.1", "snmpDomains=1.3.6.1.6.1<1.3.6.1.6",
-                  "snmpProxys=1.3.6.1.6.2<1.3.6.1.6", "snmpModules=1.3.6.1.6.3<1.3.6.1.6", "zeroDotZero=0.0<0"}));
+                  "transmission=1.3.6.1.2.1.10<1.3.6.1.2.1", "security=1.3.6.1.5<1.3.6.1", "snmpV2=1.3.6.1.6<1.3.6.1",
+                  "snmpDomains=1.3.6.1.6.1<1.3.6.1.6", "snmpProxys=1.3.6.1.6.2<1.3.6.1.6",
+                  "snmpModules=1.3.6.1.6.3<1.3.6.1.6", "zeroDotZero=0.0<0"}));
     EXPECT_EQ(db.column("SELECT Label FROM \"SNMPv2-TM\" ORDER BY rowid LIMIT 1"), std::vector<std::string>{"iso"});
     for (const char* t : {"RFC1155-SMI", "SNMPv2-SMI", "SNMPv2-TM"}) {
-        const std::string q = std::string("SELECT count(*) FROM \"") + t + "\" WHERE typeof(OID) <> 'text' OR typeof(Parent_OID) <> 'text' "
-                              "OR Mib_Syntax <> 16 OR MIB_Module_Name <> '" + t + "'";
+        const std::string q = std::string("SELECT count(*) FROM \"") + t +
+                              "\" WHERE typeof(OID) <> 'text' OR typeof(Parent_OID) <> 'text' "
+                              "OR Mib_Syntax <> 16 OR MIB_Module_Name <> '" +
+                              t + "'";
         EXPECT_EQ(db.column(q), std::vector<std::string>{"0"}) << t;
     }
     // The only object row with a status or a description.
-    EXPECT_EQ(db.rows("SELECT Label, Status, Description FROM \"SNMPv2-TM\" WHERE Status IS NOT NULL OR Description IS NOT NULL "
-                      "UNION ALL SELECT Label, Status, Description FROM \"SNMPv2-SMI\" WHERE Status IS NOT NULL OR Description IS NOT NULL "
-                      "UNION ALL SELECT Label, Status, Description FROM \"RFC1155-SMI\" WHERE Status IS NOT NULL OR Description IS NOT NULL"),
-              (std::vector<Row>{{"rfc1157Proxy", "4",
-                                 "The transport domain form SNMPv2 over UDP. The corresponding transport address if of "
-                                 "type SnmpUDPAddress."}}));
+    EXPECT_EQ(
+        db.rows(
+            "SELECT Label, Status, Description FROM \"SNMPv2-TM\" WHERE Status IS NOT NULL OR Description IS NOT NULL "
+            "UNION ALL SELECT Label, Status, Description FROM \"SNMPv2-SMI\" WHERE Status IS NOT NULL OR Description "
+            "IS NOT NULL "
+            "UNION ALL SELECT Label, Status, Description FROM \"RFC1155-SMI\" WHERE Status IS NOT NULL OR Description "
+            "IS NOT NULL"),
+        (std::vector<Row>{{"rfc1157Proxy", "4",
+                           "The transport domain form SNMPv2 over UDP. The corresponding transport address if of "
+                           "type SnmpUDPAddress."}}));
 }
 
 TEST_F(BuiltDatabase, ConventionRows)
@@ -256,14 +265,18 @@ TEST_F(BuiltDatabase, ConventionRows)
     Sqlite db(path);
     // Every row: a textual convention of its module, number 0, the unused fields empty.
     for (const char* t : {"SNMPv2-TC", "SNMPv2-TM"}) {
-        const std::string q = std::string("SELECT count(*) FROM \"") + t + "_Trap\" WHERE Type <> 2 OR Number <> 0 "
-                              "OR MIB_Module_Name <> '" + t + "' OR Enterprise IS NOT NULL OR Variables IS NOT NULL "
-                              "OR Reference IS NOT NULL OR Version IS NOT NULL OR Size_List IS NULL OR Display_Hint IS NULL";
+        const std::string q =
+            std::string("SELECT count(*) FROM \"") + t +
+            "_Trap\" WHERE Type <> 2 OR Number <> 0 "
+            "OR MIB_Module_Name <> '" +
+            t +
+            "' OR Enterprise IS NOT NULL OR Variables IS NOT NULL "
+            "OR Reference IS NOT NULL OR Version IS NOT NULL OR Size_List IS NULL OR Display_Hint IS NULL";
         EXPECT_EQ(db.column(q), std::vector<std::string>{"0"}) << t;
     }
-    const std::vector<Row> tc = db.rows(
-        "SELECT Name, Numerical_Syntax, Base_Syntax, Composed_Syntax, Status, Size_List, Display_Hint "
-        "FROM \"SNMPv2-TC_Trap\" ORDER BY rowid");
+    const std::vector<Row> tc =
+        db.rows("SELECT Name, Numerical_Syntax, Base_Syntax, Composed_Syntax, Status, Size_List, Display_Hint "
+                "FROM \"SNMPv2-TC_Trap\" ORDER BY rowid");
     const std::vector<Row> expectedTc = {
         {"AutonomousType", "3", "3", "3", "1", "", ""},
         {"DateAndTime", "2", "2", "2", "1", "8;11;", "2d-1d-1d,1d:1d:1d.1d,1a1d:1d"},
@@ -272,7 +285,8 @@ TEST_F(BuiltDatabase, ConventionRows)
         {"MacAddress", "2", "2", "2", "1", "6;", "1x:"},
         {"PhysAddress", "2", "2", "2", "1", "", "1x"},
         {"RowPointer", "3", "3", "3", "1", "", ""},
-        {"RowStatus", "12", "0", "0", "1", " active(1);notInService(2);notReady(3); createAndGo(4);createAndWait(5);destroy(6);", ""},
+        {"RowStatus", "12", "0", "0", "1",
+         " active(1);notInService(2);notReady(3); createAndGo(4);createAndWait(5);destroy(6);", ""},
         {"StorageType", "12", "0", "0", "1", "other(1);volatile(2);nonVolatile(3);permanent(4);readOnly(5);", ""},
         {"TAddress", "2", "2", "2", "1", "1..255;", ""},
         {"TDomain", "3", "3", "3", "1", "", ""},
@@ -283,9 +297,9 @@ TEST_F(BuiltDatabase, ConventionRows)
         {"VariablePointer", "3", "3", "3", "1", "", ""},
     };
     EXPECT_EQ(tc, expectedTc);
-    const std::vector<Row> tm = db.rows(
-        "SELECT Name, Numerical_Syntax, Base_Syntax, Composed_Syntax, Status, Size_List, Display_Hint "
-        "FROM \"SNMPv2-TM_Trap\" ORDER BY rowid");
+    const std::vector<Row> tm =
+        db.rows("SELECT Name, Numerical_Syntax, Base_Syntax, Composed_Syntax, Status, Size_List, Display_Hint "
+                "FROM \"SNMPv2-TM_Trap\" ORDER BY rowid");
     const std::vector<Row> expectedTm = {
         {"SnmpIPXAddress", "2", "2", "2", "1", "12;", "4x.1x:1x:1x:1x:1x:1x.2d"},
         {"SnmpNBPAddress", "2", "2", "2", "1", "3..99;", "4x.1x:1x:1x:1x:1x:1x.2d"},
@@ -298,16 +312,19 @@ TEST_F(BuiltDatabase, ConventionRows)
         {"DateAndTime", "A date-time specification."},
         {"PhysAddress", "Represents media- or physical-level addresses."},
         {"TruthValue", "Represents a boolean value."},
-        {"VariablePointer", "A pointer to a specific object instance.  For example,\r\n \tsysContact.0 or ifInOctets.3.\r\n"},
+        {"VariablePointer",
+         "A pointer to a specific object instance.  For example,\r\n \tsysContact.0 or ifInOctets.3.\r\n"},
     };
     for (const auto& [name, text] : descriptions)
         EXPECT_EQ(db.column("SELECT Description FROM \"SNMPv2-TC_Trap\" WHERE Name = '" + name + "'"),
-                  std::vector<std::string>{text}) << name;
+                  std::vector<std::string>{text})
+            << name;
     EXPECT_EQ(db.column("SELECT Description FROM \"SNMPv2-TM_Trap\" WHERE Name = 'SnmpIPXAddress'"),
               std::vector<std::string>{"\r\n\r\n\r\n\r\n"});
-    EXPECT_EQ(db.column("SELECT length(Description) - length(replace(Description, char(13, 10), '')) FROM \"SNMPv2-TC_Trap\" "
-                        "WHERE Name = 'RowStatus'"),
-              std::vector<std::string>{"444"});   // 222 lines
+    EXPECT_EQ(
+        db.column("SELECT length(Description) - length(replace(Description, char(13, 10), '')) FROM \"SNMPv2-TC_Trap\" "
+                  "WHERE Name = 'RowStatus'"),
+        std::vector<std::string>{"444"}); // 222 lines
     // Names are exact: a name differing only in case finds no row by exact comparison.
     plat::db::Database conn = plat::db::Database::open(path);
     plat::db::Query q(conn);
@@ -329,7 +346,7 @@ TEST(BuildDatabase, RefusesAnExistingFile)
 {
     orvtest::TempDir dir;
     const std::string path = dir.file("smidb.mdb");
-    dir.write("smidb.mdb", "");   // empty, or anything at all
+    dir.write("smidb.mdb", ""); // empty, or anything at all
     TBuildDatabase build(path, 0x0409);
     CreateResult r = build.CreateAccessDatabase();
     EXPECT_EQ(r.status, CreateStatus::AlreadyExists);

@@ -39,7 +39,7 @@ protected:
     orvtest::TempDir tmp;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RegistryFixture, PathsFollowTheInstallationValue)
 {
@@ -48,7 +48,7 @@ TEST_F(RegistryFixture, PathsFollowTheInstallationValue)
         const char* databasePath;
     } cases[] = {
         {"/opt/mib", "/opt/mib/smidb.mdb"},
-        {"/opt/mib/", "/opt/mib//smidb.mdb"},       // used as read: the separator doubles
+        {"/opt/mib/", "/opt/mib//smidb.mdb"}, // used as read: the separator doubles
         {"C:\\Tools\\Mib", "C:/Tools/Mib/smidb.mdb"},
     };
     for (const auto& c : cases) {
@@ -60,7 +60,8 @@ TEST_F(RegistryFixture, PathsFollowTheInstallationValue)
             escaped += ch;
         }
         writeMachineStore("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath]\n"
-                          "\"ExecutePathNoName\"=\"" + escaped + "\"\n");
+                          "\"ExecutePathNoName\"=\"" +
+                          escaped + "\"\n");
         const DatabasePaths& p = GetDatabasePaths();
         EXPECT_EQ(p.databasePath, c.databasePath) << c.value;
         EXPECT_EQ(databasePaths().databasePath, c.databasePath);
@@ -75,9 +76,10 @@ TEST_F(RegistryFixture, PathsFallBackToTheCurrentDirectory)
 {
     const std::string cwd = std::filesystem::current_path().string();
     for (const char* store : {
-             "",   // no key
+             "", // no key
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath]\n\"ExecutePathNoName\"=\"\"\n",
-             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath]\n\"ExecutePathNoName\"=dword:00000001\n",
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Corvane Mib "
+             "Compiler\\ExePath]\n\"ExecutePathNoName\"=dword:00000001\n",
              "this is not a store\n",
          }) {
         writeMachineStore(store);
@@ -88,14 +90,15 @@ TEST_F(RegistryFixture, PathsFallBackToTheCurrentDirectory)
 
 TEST_F(RegistryFixture, FirstTimeRunningGoesToTheUserStore)
 {
-    const std::string machine = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Fieldnet]\n\"First Time Running\"=dword:00000001\n";
+    const std::string machine =
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Fieldnet]\n\"First Time Running\"=dword:00000001\n";
     writeMachineStore(machine);
     std::string error;
     ASSERT_TRUE(ClearFirstTimeRunning(&error)) << error;
     plat::Registry reg(plat::Hive::LocalMachine);
     ASSERT_TRUE(reg.openKeyReadOnly(kFieldnetKey));
     EXPECT_EQ(reg.readInteger(kFirstTimeRunningValue), 0);
-    EXPECT_EQ(machineStore(), machine);   // the machine store is never written
+    EXPECT_EQ(machineStore(), machine); // the machine store is never written
 }
 
 TEST_F(RegistryFixture, FirstTimeRunningCreatesAMissingKey)

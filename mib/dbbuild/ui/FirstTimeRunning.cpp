@@ -33,7 +33,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* text, QRect geo
     return label;
 }
 
-}  // namespace
+} // namespace
 
 bool RunFirstTimeBuild(const std::string& databasePath)
 {
@@ -62,11 +62,10 @@ TFirstTimeRunning::TFirstTimeRunning(std::string databasePath, QWidget* owner)
     setCaption("Corvane SNMP MIB Browser");
     setBorderStyle(plat::bsDialog);
     resize(502, 180);
-    Label1 = makeLabel(client(), "Label1",
-                       "This is the first time running CORVANE SNMP MIB Browser after installation.",
-                       QRect(35, 32, 420, 16));
-    Label2 = makeLabel(client(), "Label2", "Initializing database would take a few seconds.",
-                       QRect(109, 64, 277, 16));
+    Label1 =
+        makeLabel(client(), "Label1", "This is the first time running CORVANE SNMP MIB Browser after installation.",
+                  QRect(35, 32, 420, 16));
+    Label2 = makeLabel(client(), "Label2", "Initializing database would take a few seconds.", QRect(109, 64, 277, 16));
     OK = new QPushButton("OK", client());
     OK->setObjectName("OK");
     OK->setGeometry(210, 104, 75, 25);

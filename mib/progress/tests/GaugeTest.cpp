@@ -38,7 +38,7 @@ QImage render(TRpnGauge& g)
     return img;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Gui, GaugeRangeRules)
 {
@@ -56,7 +56,7 @@ TEST_F(Gui, GaugeRangeRules)
         EXPECT_STREQ(e.what(), "Value must be between -2147483647 and 99");
     }
     g.SetMinValue(10);
-    EXPECT_EQ(g.Progress(), 10);   // raised with the minimum
+    EXPECT_EQ(g.Progress(), 10); // raised with the minimum
     try {
         g.SetMaxValue(9);
         ADD_FAILURE() << "no error";
@@ -65,7 +65,7 @@ TEST_F(Gui, GaugeRangeRules)
     }
     g.SetProgress(100);
     g.SetMaxValue(50);
-    EXPECT_EQ(g.Progress(), 50);   // lowered with the maximum
+    EXPECT_EQ(g.Progress(), 50); // lowered with the maximum
     // While loading, property order does not matter.
     g.setLoading(true);
     EXPECT_NO_THROW(g.SetMinValue(80));
@@ -77,8 +77,8 @@ TEST_F(Gui, GaugeFilledPercent)
     const struct {
         int min, max, progress, percent;
     } cases[] = {
-        {0, 0, 0, 0}, {5, 5, 5, 0}, {0, 22, 11, 50}, {0, 3, 1, 33}, {0, 3, 2, 66},
-        {-10, 10, 0, 50}, {0, 22, 22, 100}, {-2147483647, 2147483647, 2147483647, 100},
+        {0, 0, 0, 0},  {5, 5, 5, 0},     {0, 22, 11, 50},  {0, 3, 1, 33},
+        {0, 3, 2, 66}, {-10, 10, 0, 50}, {0, 22, 22, 100}, {-2147483647, 2147483647, 2147483647, 100},
     };
     for (const auto& c : cases) {
         TRpnGauge g;
@@ -96,7 +96,7 @@ TEST_F(Gui, GaugePaintsItsBar)
     g.SetForeColor(plat::clRed);
     g.SetBackColor(plat::clBlue);
     const QPoint middle(g.width() / 2, g.height() / 2);
-    EXPECT_EQ(render(g).pixelColor(middle), QColor(Qt::blue));   // 0 %: the frame only
+    EXPECT_EQ(render(g).pixelColor(middle), QColor(Qt::blue)); // 0 %: the frame only
     g.SetProgress(100);
     QImage full = render(g);
     EXPECT_EQ(full.pixelColor(middle), QColor(Qt::red));
@@ -122,9 +122,9 @@ TEST_F(Gui, GaugeRepaintsOnlyWhenThePercentageChanges)
     PaintCounter counter;
     g.installEventFilter(&counter);
     for (int i = 1; i < 10; ++i)
-        g.SetProgress(i);   // still 0 %
+        g.SetProgress(i); // still 0 %
     EXPECT_EQ(counter.paints, 0);
-    g.SetProgress(10);      // 1 %: painted at once, without waiting for the event loop
+    g.SetProgress(10); // 1 %: painted at once, without waiting for the event loop
     EXPECT_EQ(counter.paints, 1);
 }
 

@@ -30,7 +30,7 @@ using namespace cvsnmp;
 
 namespace {
 
-constexpr int kRows = 1000; // snmpsimd takes over a millisecond a request
+constexpr int kRows = 1000;      // snmpsimd takes over a millisecond a request
 constexpr int kVethPairs = 2500; // snmpd's ifTable: 5,001 rows
 constexpr const char* kCommunity = "bench";
 

@@ -32,7 +32,10 @@ const char* const kTemplates[] = {
 
 constexpr const char* kNull = "(NULL)";
 
-bool isBooleanSyntax(int s) { return s == CV_SNMP_BOOLEAN || s == CV_SNMP_P_BOOL8 || s == CV_SNMP_P_BOOL16; }
+bool isBooleanSyntax(int s)
+{
+    return s == CV_SNMP_BOOLEAN || s == CV_SNMP_P_BOOL8 || s == CV_SNMP_P_BOOL16;
+}
 
 std::vector<QRadioButton*> radioButtons(QGroupBox* group)
 {
@@ -40,7 +43,10 @@ std::vector<QRadioButton*> radioButtons(QGroupBox* group)
     return std::vector<QRadioButton*>(found.begin(), found.end());
 }
 
-std::string twoHex(unsigned char b) { return fmt::format("{:02X}", b); }
+std::string twoHex(unsigned char b)
+{
+    return fmt::format("{:02X}", b);
+}
 
 std::vector<QLineEdit*> edits(const CvControlBinding& b)
 {
@@ -56,9 +62,18 @@ void needEdits(const std::vector<QLineEdit*>& e, std::size_t n)
         CvSNMPRaise(-521);
 }
 
-void setEdit(QLineEdit* e, const std::string& text) { e->setText(plat::toQ(text)); }
-std::string editText(QLineEdit* e) { return plat::fromQ(e->text()); }
-long editNumber(QLineEdit* e) { return std::atol(editText(e).c_str()); }
+void setEdit(QLineEdit* e, const std::string& text)
+{
+    e->setText(plat::toQ(text));
+}
+std::string editText(QLineEdit* e)
+{
+    return plat::fromQ(e->text());
+}
+long editNumber(QLineEdit* e)
+{
+    return std::atol(editText(e).c_str());
+}
 
 // A value shown over several edits, one piece per edit.
 void showInEdits(const std::vector<QLineEdit*>& e, int syntax, const std::string& text)
@@ -115,8 +130,7 @@ void showInEdits(const std::vector<QLineEdit*>& e, int syntax, const std::string
             setEdit(e[std::size_t(i)], std::to_string(v[i]));
         return;
     }
-    default:
-        setEdit(e[0], text);
+    default: setEdit(e[0], text);
     }
 }
 
@@ -124,9 +138,7 @@ void showInEdits(const std::vector<QLineEdit*>& e, int syntax, const std::string
 std::string textFromEdits(const std::vector<QLineEdit*>& e, int syntax)
 {
     switch (syntax) {
-    case CV_SNMP_MACADDRESS:
-        needEdits(e, 6);
-        [[fallthrough]];
+    case CV_SNMP_MACADDRESS: needEdits(e, 6); [[fallthrough]];
     case CV_SNMP_BIT_STR:
     case CV_SNMP_OCTET_STR:
     case CV_SNMP_OPAQUE: {
@@ -170,8 +182,7 @@ std::string textFromEdits(const std::vector<QLineEdit*>& e, int syntax)
         }
         return plat::FormatDateTime("yyyy/mm/dd hh:nn:ss am/pm", d);
     }
-    default:
-        return editText(e[0]);
+    default: return editText(e[0]);
     }
 }
 
@@ -244,14 +255,16 @@ void CvSNMPRequest2Controls::ReportStatus(const CvSNMPError& error)
         plat::messageBox(error.message, programName(), plat::MsgIcon::None, plat::MsgButtons::Ok);
 }
 
-void CvSNMPRequest2Controls::ReportError(const CvSNMPError& error) { ReportStatus(error); }
+void CvSNMPRequest2Controls::ReportError(const CvSNMPError& error)
+{
+    ReportStatus(error);
+}
 
 // ---- list view and bound controls ----
 
 CvSNMPRequest2Edits::CvSNMPRequest2Edits(QWidget* owner)
     : CvSNMPRequest2Controls(owner), constraint_(std::make_unique<CvEditConstraint>(owner, true))
-{
-}
+{}
 
 CvSNMPRequest2Edits::~CvSNMPRequest2Edits()
 {
@@ -352,8 +365,7 @@ void CvSNMPRequest2Edits::BuildColumns()
             listView_->addColumn(list.Item(k).label, 0);
     for (int k = 0; k < list.Count(); ++k)
         if (list.IsShown(k))
-            listView_->addColumn(list.Item(k).label,
-                                 metrics.horizontalAdvance(plat::toQ(list.Item(k).label + "LR")));
+            listView_->addColumn(list.Item(k).label, metrics.horizontalAdvance(plat::toQ(list.Item(k).label + "LR")));
 }
 
 void CvSNMPRequest2Edits::AddListRow()
@@ -512,7 +524,7 @@ void CvSNMPRequest2Edits::CollectFromControls()
                     continue;
                 text = e.size() == 1 ? editText(e[0]) : textFromEdits(e, b.partSyntax);
             } else {
-                continue;   // a control of another kind contributes nothing
+                continue; // a control of another kind contributes nothing
             }
             // A binding of the whole value without labels of its own takes the item's.
             const CvOptionList* options = b.options;

@@ -57,7 +57,7 @@ public:
     QWidget* reportControl() const { return report_; }
 
     CvSNMPRequest request;
-    int requestKind = 0;   // 0 Get, 1 Set
+    int requestKind = 0; // 0 Get, 1 Set
 
 private:
     QWidget* owner_;
@@ -67,10 +67,10 @@ private:
 // Controls standing for one variable, or for a part of its value.
 struct CvControlBinding {
     int item = 0;
-    int offset = 0;                 // where the part starts in the value's bytes
-    int partSyntax = 0;             // how the part is encoded
+    int offset = 0;     // where the part starts in the value's bytes
+    int partSyntax = 0; // how the part is encoded
     CvOptionList* options = nullptr;
-    std::vector<int> bits;          // check boxes for single bits: one bit number per control
+    std::vector<int> bits; // check boxes for single bits: one bit number per control
     std::vector<QWidget*> controls;
 };
 

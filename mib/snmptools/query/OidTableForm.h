@@ -10,7 +10,9 @@
 #include <string>
 
 class QPlainTextEdit;
-namespace plat { class StatusBar; }
+namespace plat {
+class StatusBar;
+}
 
 namespace snmpquery {
 
@@ -18,7 +20,7 @@ struct OidTableContext {
     plat::db::Database db;
     // The active tree window's module and selected node; false when there is none.
     std::function<bool(std::string& module, std::string& node)> selection;
-    QFont font;   // the font chosen for MIB files
+    QFont font; // the font chosen for MIB files
 };
 
 class TOID_Express : public plat::Form {

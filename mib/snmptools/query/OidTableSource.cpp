@@ -34,12 +34,12 @@ std::string SyntaxTypeName(int syntax)
 
 std::string AccessFlagNames(std::uint32_t a)
 {
-    std::string out = (a & CV_SNMP_NOTACCESS)                                  ? "CV_SNMP_NOTACCESS"
-                      : (a & CV_SNMP_READONLY) && (a & CV_SNMP_WRITEONLY)    ? "CV_SNMP_READWRITE"
-                      : (a & CV_SNMP_READONLY)                               ? "CV_SNMP_READONLY"
-                      : (a & CV_SNMP_WRITEONLY)                              ? "CV_SNMP_WRITEONLY"
-                      : (a & CV_SNMP_DERIVED)                                ? "CV_SNMP_DERIVED"
-                                                                             : "";
+    std::string out = (a & CV_SNMP_NOTACCESS)                             ? "CV_SNMP_NOTACCESS"
+                      : (a & CV_SNMP_READONLY) && (a & CV_SNMP_WRITEONLY) ? "CV_SNMP_READWRITE"
+                      : (a & CV_SNMP_READONLY)                            ? "CV_SNMP_READONLY"
+                      : (a & CV_SNMP_WRITEONLY)                           ? "CV_SNMP_WRITEONLY"
+                      : (a & CV_SNMP_DERIVED)                             ? "CV_SNMP_DERIVED"
+                                                                          : "";
     if (a & CV_SNMP_HIDDEN)
         out += "|CV_SNMP_HIDDEN";
     if (a & CV_SNMP_INVALID)
@@ -70,8 +70,8 @@ std::string OidTableSource(const std::string& node, const QueryTable& table)
     for (const QueryEntry& e : table.entries) {
         if (e.oid.empty())
             break;
-        std::string row = "{\"" + e.oid + "\",\"" + e.name + "\"," + SyntaxTypeName(e.syntax) + "," +
-                          AccessFlagNames(e.access);
+        std::string row =
+            "{\"" + e.oid + "\",\"" + e.name + "\"," + SyntaxTypeName(e.syntax) + "," + AccessFlagNames(e.access);
         row += e.options ? ",&" + node + e.name + "_OptionList}," : "},";
         line(row);
     }

@@ -43,23 +43,23 @@ inline bool Carried(const QueryVar& v)
 
 // How a request treats its variables.
 enum class ItemKind : std::uint8_t {
-    Scalars = 0,    // OID + ".0"
-    AsListed = 1,   // the OIDs as they are
-    Columns = 2,    // table columns: walked with GetNext; a Set builds the instance from the index values
+    Scalars = 0,  // OID + ".0"
+    AsListed = 1, // the OIDs as they are
+    Columns = 2,  // table columns: walked with GetNext; a Set builds the instance from the index values
 };
 
 struct QuerySettings {
     std::string agent;
     std::string readCommunity;
     std::string writeCommunity;
-    int timeout = 200;   // hundredths of a second
-    int retries = -1;    // times a request is sent again after a time-out; -1: the SNMP layer's own
+    int timeout = 200; // hundredths of a second
+    int retries = -1;  // times a request is sent again after a time-out; -1: the SNMP layer's own
 };
 
 struct QueryReply {
     int code = 0;
-    std::string text;         // the error text when code is not 0
-    bool finished = true;     // a walk has left the table
+    std::string text;     // the error text when code is not 0
+    bool finished = true; // a walk has left the table
     std::vector<QueryVar> vars;
 };
 

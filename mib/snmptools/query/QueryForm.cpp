@@ -105,7 +105,9 @@ Tbrowser_form::Tbrowser_form(QWidget* owner, int viewFlag, QueryContext context)
         return;
     }
     const int version = agent_->version();
-    ShowStatus(1, version == 0 ? "Access Mode : SNMP V1" : version == 1 ? "Access Mode : SNMP V2c" : "Access Mode : SNMP V3");
+    ShowStatus(1, version == 0   ? "Access Mode : SNMP V1"
+                  : version == 1 ? "Access Mode : SNMP V2c"
+                                 : "Access Mode : SNMP V3");
     ShowStatus(2, "Port : " + std::to_string(agent_->port()));
     OnClose = [this](QObject*, plat::CloseAction& action) { CloseWindow(action); };
     FormCreate();
@@ -462,8 +464,8 @@ void Tbrowser_form::SendQuery()
         const QuerySettings settings = Settings();
         replyWaitMs_ = ReplyWaitMs(settings);
         const ItemKind kind = table_.listKind == 1 ? ItemKind::Columns
-                              : viewFlag_ == 1      ? ItemKind::AsListed
-                                                    : ItemKind::Scalars;
+                              : viewFlag_ == 1     ? ItemKind::AsListed
+                                                   : ItemKind::Scalars;
         state_ = Busy;
         ++queriesSent_;
         QPointer<Tbrowser_form> self(this);
@@ -591,7 +593,8 @@ void Tbrowser_form::NoteUnknown(const QueryVar& v)
     // a column that ended) is shown in its cell only.
     const std::string answered = " answered";
     const std::string& why = v.unknown;
-    if (Carried(v) || why.size() < answered.size() || why.compare(why.size() - answered.size(), answered.size(), answered))
+    if (Carried(v) || why.size() < answered.size() ||
+        why.compare(why.size() - answered.size(), answered.size(), answered))
         return;
     for (const QueryVar& seen : unknownAnswers_)
         if (seen.entry.name == v.entry.name)
@@ -630,7 +633,8 @@ int Tbrowser_form::CheckParameters(int)
     const std::string write = plat::fromQ(Write_Comm_Str->text());
     if (agent.empty() || (ctx_.checkCommunities && (read.empty() || write.empty()))) {
         plat::messageBox("Parameter(s) should not be empty.", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
-        for (auto [edit, key] : {std::pair{Agent_IP, kAgentKey}, {Read_Comm_Str, kReadKey}, {Write_Comm_Str, kWriteKey}})
+        for (auto [edit, key] :
+             {std::pair{Agent_IP, kAgentKey}, {Read_Comm_Str, kReadKey}, {Write_Comm_Str, kWriteKey}})
             if (edit->text().isEmpty() && ctx_.loadText)
                 edit->setText(plat::toQ(ctx_.loadText(key)));
         return 0;

@@ -52,8 +52,8 @@ public:
     QLineEdit* Agent_IP = nullptr;
     QLineEdit* Time_Out = nullptr;
     QCheckBox* CheckBox1 = nullptr;
-    QLineEdit* Edit1 = nullptr;            // poll interval in seconds
-    plat::UpDown* UpDown1 = nullptr;       // the poll interval's, the time-out's
+    QLineEdit* Edit1 = nullptr;      // poll interval in seconds
+    plat::UpDown* UpDown1 = nullptr; // the poll interval's, the time-out's
     plat::UpDown* UpDown2 = nullptr;
     QLineEdit* Read_Comm_Str = nullptr;
     QLineEdit* Write_Comm_Str = nullptr;
@@ -88,11 +88,11 @@ public:
     // ---- commands ----
     void QueryClick();
     void StopClick();
-    void SetAction();          // Set button and double click
-    void Set1Click();          // one object (Info)
-    void SetTableClick();      // a table row (Table View)
+    void SetAction();     // Set button and double click
+    void Set1Click();     // one object (Info)
+    void SetTableClick(); // a table row (Table View)
     void AddNewEntryClick();
-    void PollClick();          // "Poll every " toggled
+    void PollClick(); // "Poll every " toggled
     void UpDown1Changing(int value);
     void ButtonSaveClick();
     void ButtonPrintClick();

@@ -51,8 +51,7 @@ class Builder {
 public:
     Builder(plat::db::Database& db, const std::string& module, QueryTable& table, BuildReport& report)
         : db_(db), module_(module), t_(table), r_(report), d_(*table.dialect)
-    {
-    }
+    {}
 
     void Build(const std::string& node)
     {
@@ -98,7 +97,8 @@ private:
         Query entry(db_);
         Select(entry, "OID = :v", entryOid);
         entry.first();
-        const std::vector<IndexItem> items = ParseIndexClause(entry.eof() ? std::string() : Text(entry, "Index_Clause"));
+        const std::vector<IndexItem> items =
+            ParseIndexClause(entry.eof() ? std::string() : Text(entry, "Index_Clause"));
         t_.indexCount = items.empty() ? 1 : int(items.size());
         if (!columnName.empty()) {
             t_.indexColumn = -1;
@@ -345,17 +345,17 @@ namespace {
 
 // The Syntax cells of the query window.
 constexpr CodeText kSyntaxTexts[] = {
-    {0, "Universal"},   {1, "Boolean"},     {2, "Integer"},    {3, "Bit String"},   {4, "Octet String"},
-    {5, "Null"},        {6, "Object ID"},   {64, "IP Address"}, {65, "Counter"},    {66, "Gauge"},
-    {67, "TimeTicks"},  {68, "Opaque"},     {71, "Unsigned Integer"}, {73, "MAC Address"},
-    {75, "Display String"}, {128, "Context"}, {192, "Private"}};
+    {0, "Universal"},  {1, "Boolean"},   {2, "Integer"},           {3, "Bit String"},   {4, "Octet String"},
+    {5, "Null"},       {6, "Object ID"}, {64, "IP Address"},       {65, "Counter"},     {66, "Gauge"},
+    {67, "TimeTicks"}, {68, "Opaque"},   {71, "Unsigned Integer"}, {73, "MAC Address"}, {75, "Display String"},
+    {128, "Context"},  {192, "Private"}};
 
 // The tool tips of the set table row dialog's fields.
 constexpr CodeText kHintTexts[] = {
-    {0, "Universal"},   {1, "Boolean"},     {2, "Integer"},    {3, "Bit String"},   {4, "Octet String"},
-    {5, "NULL"},        {6, "Object Identifier"}, {64, "IP Address"}, {65, "Counter"}, {66, "Gauge"},
-    {67, "Timeticks"},  {68, "Opaque"},     {71, "UInteger"},  {73, "Mac Address"}, {75, "Display String"},
-    {193, "Bool8"}};
+    {0, "Universal"},    {1, "Boolean"},      {2, "Integer"},           {3, "Bit String"},
+    {4, "Octet String"}, {5, "NULL"},         {6, "Object Identifier"}, {64, "IP Address"},
+    {65, "Counter"},     {66, "Gauge"},       {67, "Timeticks"},        {68, "Opaque"},
+    {71, "UInteger"},    {73, "Mac Address"}, {75, "Display String"},   {193, "Bool8"}};
 
 constexpr CodeText kAccessTexts[] = {
     {mibdb::kAccessNotAccessible, "NA"},     {mibdb::kAccessForNotify, "Access for Notify"},

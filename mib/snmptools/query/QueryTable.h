@@ -56,14 +56,14 @@ struct QueryEntry {
     int syntax = 0;
     std::uint32_t access = 0;
     const CvOptionList* options = nullptr;
-    int rawAccess = 0;       // the object row's ACCESS (0 for an index taken from another table)
+    int rawAccess = 0; // the object row's ACCESS (0 for an index taken from another table)
 };
 
 struct QueryTable {
     std::vector<QueryEntry> entries;
-    int indexCount = 0;      // the first indexCount entries are the index columns, in INDEX order
-    int indexColumn = -1;    // the selected not-accessible index column, when only it is listed
-    int listKind = 0;        // 1: the query walks a table; 0: it gets scalars
+    int indexCount = 0;   // the first indexCount entries are the index columns, in INDEX order
+    int indexColumn = -1; // the selected not-accessible index column, when only it is listed
+    int listKind = 0;     // 1: the query walks a table; 0: it gets scalars
     // The option lists of the first enumerated objects.
     std::vector<std::unique_ptr<CvOptionList>> optionLists;
     const QueryDialect* dialect = &CompilerDialect();
@@ -133,7 +133,6 @@ std::string CodeTextOf(const CodeText (&table)[N], int code, const char* other)
 
 // The tab-separated report of a list: an empty first line, the captions each followed by a tab,
 // then per row the caption and every sub-item each followed by a tab, rows on lines of their own.
-std::string ReportText(const std::vector<std::string>& captions,
-                       const std::vector<std::vector<std::string>>& rows);
+std::string ReportText(const std::vector<std::string>& captions, const std::vector<std::vector<std::string>>& rows);
 
 } // namespace snmpquery

@@ -366,8 +366,10 @@ void TSet_Table::FormCreate()
     }
     const int k = int(rows_.size());
     setClientSize(10 + labelWidth + 5 + controlWidth + 50, 30 * k + 40);
-    FirstButton = DialogButton(c, mode_ == 0 ? "Set All" : "Add All", "FirstButton", 10 + labelWidth + 5 - 90, 30 * k + 10, 90);
-    SecondButton = DialogButton(c, mode_ == 0 ? "Set Checked" : "Add Checked", "SecondButton", controlLeft, 30 * k + 10, 90);
+    FirstButton =
+        DialogButton(c, mode_ == 0 ? "Set All" : "Add All", "FirstButton", 10 + labelWidth + 5 - 90, 30 * k + 10, 90);
+    SecondButton =
+        DialogButton(c, mode_ == 0 ? "Set Checked" : "Add Checked", "SecondButton", controlLeft, 30 * k + 10, 90);
     FirstButton->OnClick = [this](QObject*) {
         if (mode_ == 0)
             SetAllClick();

@@ -33,14 +33,14 @@ public:
     TSet_Form(QWidget* owner, snmpquery::SetFormHost& query);
     ~TSet_Form() override;
 
-    QLineEdit* Edit1 = nullptr;              // agent address
-    QLineEdit* Edit7 = nullptr;              // object name
-    QLineEdit* Edit2 = nullptr;              // OID of the instance
-    QLineEdit* Edit3 = nullptr;              // syntax text
-    QGroupBox* GroupBox6 = nullptr;          // the communities
+    QLineEdit* Edit1 = nullptr;     // agent address
+    QLineEdit* Edit7 = nullptr;     // object name
+    QLineEdit* Edit2 = nullptr;     // OID of the instance
+    QLineEdit* Edit3 = nullptr;     // syntax text
+    QGroupBox* GroupBox6 = nullptr; // the communities
     QLineEdit* ED_Read_Comm_Str = nullptr;
     QLineEdit* ED_Write_Comm_Str = nullptr;
-    QComboBox* ComboBox1 = nullptr;          // the value to set
+    QComboBox* ComboBox1 = nullptr;                // the value to set
     mibprogress::TRpnButton* RpnButton1 = nullptr; // Set
     mibprogress::TRpnButton* RpnButton2 = nullptr; // Cancel
 
@@ -79,7 +79,7 @@ public:
                const std::string& instance, const std::vector<snmpquery::QueryEntry>& table);
     ~TSet_Table() override;
 
-    int mode() const { return mode_; }   // 0 Set, 1 Add
+    int mode() const { return mode_; } // 0 Set, 1 Add
     // Per column: its edit or combo box (one of them), check box and label, by column number.
     QLineEdit* edit(int column) const;
     QComboBox* combo(int column) const;

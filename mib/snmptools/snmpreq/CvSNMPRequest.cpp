@@ -23,8 +23,7 @@ CvSNMPVarList::CvSNMPVarList(const CvSNMPVar* rows, std::uint8_t type, int keys)
 
 CvSNMPVarList::CvSNMPVarList(const CvSNMPVarList& other)
     : keyCount(other.keyCount), itemType(other.itemType), name(other.name), items_(other.items_)
-{
-}
+{}
 
 CvSNMPVarList& CvSNMPVarList::operator=(const CvSNMPVarList& other)
 {
@@ -112,11 +111,11 @@ struct CvSNMPSend {
     CvSNMPRequest* request = nullptr;
     bool read = true;
     bool isSet = false;
-    bool firstStep = false;   // a new query: what earlier walks received does not count
+    bool firstStep = false; // a new query: what earlier walks received does not count
     CvSNMPCallback callback = nullptr;
     QPointer<QObject> owner;
     bool hadOwner = false;
-    std::vector<int> sent;   // the items whose bindings went out, in order
+    std::vector<int> sent; // the items whose bindings went out, in order
 
     void attach(CvSNMPRequest& r)
     {
@@ -213,7 +212,7 @@ void send(CvSNMPRequest& request, std::unique_ptr<CvSNMPSend> s, int op, snmppp:
     else
         status = session->set(pdu, target, completion, raw);
     if (status != 0)
-        raiseStatus(status);   // nothing was sent, no callback follows: the record goes here
+        raiseStatus(status); // nothing was sent, no callback follows: the record goes here
     s.release()->attach(request);
 }
 
@@ -287,7 +286,7 @@ void completion(int reason, snmppp::Snmp*, snmppp::Pdu& pdu, snmppp::SnmpTarget&
     s->detach();
     if (reason == snmppp::SNMP_CLASS_SESSION_DESTROYED || !request || (s->hadOwner && !s->owner))
         return;
-    int status = reason == snmppp::SNMP_CLASS_TIMEOUT ? snmppp::SNMP_CLASS_TIMEOUT
+    int status = reason == snmppp::SNMP_CLASS_TIMEOUT          ? snmppp::SNMP_CLASS_TIMEOUT
                  : reason == snmppp::SNMP_CLASS_ASYNC_RESPONSE ? pdu.get_error_status()
                                                                : reason;
     CvSNMPError error;

@@ -91,7 +91,7 @@ class CvOptionList {
 public:
     struct Entry {
         std::int32_t number = 0;
-        std::string text;    // the value of a text list
+        std::string text; // the value of a text list
         std::string label;
     };
 
@@ -147,8 +147,8 @@ struct CvSNMPVar {
     CvOptionList* options = nullptr;
     const char* getFormula = nullptr;
     const char* setFormula = nullptr;
-    std::string* value = nullptr;         // initial value text
-    std::string* receivedOid = nullptr;   // initial received OID
+    std::string* value = nullptr;       // initial value text
+    std::string* receivedOid = nullptr; // initial received OID
 };
 
 int CountVarRows(const CvSNMPVar* rows);
@@ -163,8 +163,8 @@ struct CvSNMPVarItem {
     std::string label;
     int syntax = 0;
     std::uint32_t access = 0;
-    CvOptionList* options = nullptr;   // shared, not owned
-    std::string getFormula;            // empty: none
+    CvOptionList* options = nullptr; // shared, not owned
+    std::string getFormula;          // empty: none
     std::string setFormula;
     std::string value;
     std::string receivedOid;
@@ -254,7 +254,7 @@ public:
     // sub-identifiers, or repeats the previous one. Never for scalar lists.
     virtual bool IsEndOfColumn(const std::string& base, const std::string& previous, const std::string& received);
 
-    std::int32_t timeout = 100;   // hundredths of a second
+    std::int32_t timeout = 100; // hundredths of a second
     std::int32_t retries = 1;
     CvSNMPDevice device;
     CvSNMPScope scope;

@@ -115,10 +115,12 @@ constexpr CodeText kTexts[] = {
     {-516, "(CvSNMP++) Bad syntax of the associated SNMP variable's (partial) data!"},
     {-517, "(CvSNMP++) Bad value of the associated SNMP variable's (partial) data!"},
     {-518, "(CvSNMP++) Out of range for the bit(byte) index of the associated SNMP variable's (partial) data!"},
-    {-519, "(CvSNMP++) No reference option list for a SNMP variable's (partial) data associating with a optional visual control!"},
+    {-519, "(CvSNMP++) No reference option list for a SNMP variable's (partial) data associating with a optional "
+           "visual control!"},
     {-520, "(CvSNMP++) Bad type of the associated visual control!"},
     {-521, "(CvSNMP++) Count of the associated visual controls is not enough!"},
-    {-522, "(CvSNMP++) No system start time for the time whose data source is the SNMP variable's (partial) data with syntax timeticks!"},
+    {-522, "(CvSNMP++) No system start time for the time whose data source is the SNMP variable's (partial) data with "
+           "syntax timeticks!"},
     {-523, "(CvSNMP++) Count of the value items for the chart's history data is not enough!"},
     {-524, "(CvSNMP++) Log database is not connected!"},
     {-525, "(CvSNMP++) Log database field not found!"},
@@ -207,7 +209,10 @@ CvSNMPErrorCode CvSNMPMissingSetting(const CvSNMPSecurity& security, bool set)
     return security.readCommunity.empty() ? -529 : 0;
 }
 
-snmppp::Snmp* CvSNMPGlobalSession() { return g_session; }
+snmppp::Snmp* CvSNMPGlobalSession()
+{
+    return g_session;
+}
 
 CvSNMPDefaults CvSNMPInitialize(const std::string& directory)
 {

@@ -35,12 +35,12 @@ struct CvSNMPSecurity {
     std::string readCommunity;
     std::string writeCommunity;
     std::int32_t securityModel = 0;
-    std::int32_t securityLevel = 0;    // 1 noAuthNoPriv, 2 authNoPriv, 3 authPriv
+    std::int32_t securityLevel = 0; // 1 noAuthNoPriv, 2 authNoPriv, 3 authPriv
     std::string securityName;
     std::string authPassword;
     std::string privPassword;
-    std::int32_t authProtocol = 0;     // 1 none, 2 HMAC-MD5, 3 HMAC-SHA
-    std::int32_t privProtocol = 0;     // 1 none, 2 CBC-DES, 9 IDEA (not available)
+    std::int32_t authProtocol = 0; // 1 none, 2 HMAC-MD5, 3 HMAC-SHA
+    std::int32_t privProtocol = 0; // 1 none, 2 CBC-DES, 9 IDEA (not available)
 };
 
 // The settings a request starts from: each window that sends requests is handed its own copy.
@@ -55,7 +55,8 @@ using CvSNMPErrorCode = std::int32_t;
 class CvSNMPException : public std::runtime_error {
 public:
     CvSNMPException(const std::string& message, int helpContext)
-        : std::runtime_error(message), helpContext_(helpContext) {}
+        : std::runtime_error(message), helpContext_(helpContext)
+    {}
     int helpContext() const { return helpContext_; }
 
 private:

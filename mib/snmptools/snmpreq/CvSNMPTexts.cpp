@@ -72,7 +72,10 @@ void CvOptionList::Append(const CvOption* rows)
     }
 }
 
-const CvOptionList::Entry& OptionAt(const CvOptionList& list, int position) { return list.at(position); }
+const CvOptionList::Entry& OptionAt(const CvOptionList& list, int position)
+{
+    return list.at(position);
+}
 
 int FindOptionByLabel(const CvOptionList& list, const std::string& text)
 {
@@ -129,16 +132,31 @@ std::string OptionLabelToValue(const CvOptionList* list, const std::string& text
 namespace {
 
 const CvOption kItemTypeRows[] = {{0, "SVT_SV"}, {1, "MVT_SV"}, {2, "MVT_FMV"}, {3, "MVT_UMV"}, {0, nullptr}};
-const CvOption kSyntaxRows[] = {
-    {CV_SNMP_INTEGER, "integer"},     {CV_SNMP_BIT_STR, "bitstr"},       {CV_SNMP_OCTET_STR, "octetstr"},
-    {CV_SNMP_NULL, "null"},           {CV_SNMP_OBJECT_ID, "objectid"},   {CV_SNMP_IPADDRESS, "ipaddress"},
-    {CV_SNMP_COUNTER, "counter"},     {CV_SNMP_GAUGE, "guage"},          {CV_SNMP_TIMETICKS, "timeticks"},
-    {CV_SNMP_OPAQUE, "opaque"},       {CV_SNMP_COUNTER64, "counter64"},  {CV_SNMP_BOOLEAN, "boolean"},
-    {CV_SNMP_NSAPADDR, "nsapaddr"},   {CV_SNMP_UINTEGER, "uinteger"},    {CV_SNMP_DOUBLE, "double"},
-    {CV_SNMP_MACADDRESS, "macaddress"}, {CV_SNMP_DATETIME, "datetime"},  {CV_SNMP_DISPLAY_STR, "displaystr"},
-    {CV_SNMP_P_BOOL8, "bool8"},       {CV_SNMP_P_INT8, "int8"},          {CV_SNMP_P_UINT8, "uint8"},
-    {CV_SNMP_P_BOOL16, "bool16"},     {CV_SNMP_P_INT16, "int16"},        {CV_SNMP_P_UINT16, "uint16"},
-    {0, nullptr}};
+const CvOption kSyntaxRows[] = {{CV_SNMP_INTEGER, "integer"},
+                                {CV_SNMP_BIT_STR, "bitstr"},
+                                {CV_SNMP_OCTET_STR, "octetstr"},
+                                {CV_SNMP_NULL, "null"},
+                                {CV_SNMP_OBJECT_ID, "objectid"},
+                                {CV_SNMP_IPADDRESS, "ipaddress"},
+                                {CV_SNMP_COUNTER, "counter"},
+                                {CV_SNMP_GAUGE, "guage"},
+                                {CV_SNMP_TIMETICKS, "timeticks"},
+                                {CV_SNMP_OPAQUE, "opaque"},
+                                {CV_SNMP_COUNTER64, "counter64"},
+                                {CV_SNMP_BOOLEAN, "boolean"},
+                                {CV_SNMP_NSAPADDR, "nsapaddr"},
+                                {CV_SNMP_UINTEGER, "uinteger"},
+                                {CV_SNMP_DOUBLE, "double"},
+                                {CV_SNMP_MACADDRESS, "macaddress"},
+                                {CV_SNMP_DATETIME, "datetime"},
+                                {CV_SNMP_DISPLAY_STR, "displaystr"},
+                                {CV_SNMP_P_BOOL8, "bool8"},
+                                {CV_SNMP_P_INT8, "int8"},
+                                {CV_SNMP_P_UINT8, "uint8"},
+                                {CV_SNMP_P_BOOL16, "bool16"},
+                                {CV_SNMP_P_INT16, "int16"},
+                                {CV_SNMP_P_UINT16, "uint16"},
+                                {0, nullptr}};
 const CvOption kAccessRows[] = {{1, "notaccess"}, {2, "readonly"}, {4, "writeonly"}, {6, "readwrite"},
                                 {8, "derived"},   {16, "hidden"},  {32, "invalid"},  {0, nullptr}};
 
@@ -238,9 +256,7 @@ bool HexByteToDecimal(const std::string& text, std::string& decimal)
 bool ConvertSetValue(std::string& holder, const std::string& value, int syntax, std::string& message)
 {
     switch (syntax) {
-    case CV_SNMP_BIT_STR:
-        holder = ReplaceAll(value, ".", "");
-        return true;
+    case CV_SNMP_BIT_STR: holder = ReplaceAll(value, ".", ""); return true;
     case CV_SNMP_OBJECT_ID:
         if (!IsOidText(value)) {
             message = "Invalid [Object Identifier] format!";
@@ -260,8 +276,7 @@ bool ConvertSetValue(std::string& holder, const std::string& value, int syntax, 
         }
         holder = ReplaceAll(value, ".", "");
         return true;
-    default:
-        break;
+    default: break;
     }
     holder = value;
     return true;

@@ -27,9 +27,15 @@ bool isNoValue(int tag)
            tag == sNMP_SYNTAX_ENDOFMIBVIEW;
 }
 
-[[noreturn]] void badOperand() { throw CvSNMPException("(CvCommon) Bad logic operand!", -1); }
+[[noreturn]] void badOperand()
+{
+    throw CvSNMPException("(CvCommon) Bad logic operand!", -1);
+}
 
-std::int32_t atol32(const std::string& text) { return std::int32_t(std::atol(text.c_str())); }
+std::int32_t atol32(const std::string& text)
+{
+    return std::int32_t(std::atol(text.c_str()));
+}
 
 // A real number truncated toward zero into 64 bits (NaN gives 0, the range is clamped).
 std::int64_t truncated(double x)
@@ -96,7 +102,10 @@ std::string hexBytes(const std::string& text)
     return o.bytes();
 }
 
-std::string hexText(const std::string& bytes) { return snmppp::OctetStr(bytes).get_printable_hex(); }
+std::string hexText(const std::string& bytes)
+{
+    return snmppp::OctetStr(bytes).get_printable_hex();
+}
 
 std::vector<std::uint32_t> dottedNumbers(const std::string& text)
 {
@@ -208,8 +217,8 @@ private:
             // The sign of an exponent ("1.5E-7") belongs to the number.
             char c = s_[pos_];
             ++pos_;
-            if ((c == 'E' || c == 'e') && pos_ < s_.size() && (s_[pos_] == '-' || s_[pos_] == '+') &&
-                pos_ >= 2 && std::isdigit(static_cast<unsigned char>(s_[pos_ - 2])) && pos_ + 1 < s_.size() &&
+            if ((c == 'E' || c == 'e') && pos_ < s_.size() && (s_[pos_] == '-' || s_[pos_] == '+') && pos_ >= 2 &&
+                std::isdigit(static_cast<unsigned char>(s_[pos_ - 2])) && pos_ + 1 < s_.size() &&
                 std::isdigit(static_cast<unsigned char>(s_[pos_ + 1])))
                 ++pos_;
         }
@@ -329,9 +338,15 @@ bool readNumber(const std::string& t, double& out)
 
 // ---- expressions ----
 
-double EvaluateNumericExpression(const std::string& text) { return NumericParser(text).parse(); }
+double EvaluateNumericExpression(const std::string& text)
+{
+    return NumericParser(text).parse();
+}
 
-bool EvaluateLogicalExpression(const std::string& text) { return logical(text, 0); }
+bool EvaluateLogicalExpression(const std::string& text)
+{
+    return logical(text, 0);
+}
 
 std::string StripQuotes(const std::string& text)
 {
@@ -420,9 +435,7 @@ std::string CvSNMPRequest::SubstituteValues(const std::string& expression, bool 
         switch (item.syntax) {
         case CV_SNMP_BOOLEAN:
         case CV_SNMP_P_BOOL8:
-        case CV_SNMP_P_BOOL16:
-            out += value == "true" ? "1" : "0";
-            break;
+        case CV_SNMP_P_BOOL16: out += value == "true" ? "1" : "0"; break;
         case CV_SNMP_INTEGER:
         case CV_SNMP_COUNTER:
         case CV_SNMP_GAUGE:
@@ -432,15 +445,9 @@ std::string CvSNMPRequest::SubstituteValues(const std::string& expression, bool 
         case CV_SNMP_P_INT8:
         case CV_SNMP_P_UINT8:
         case CV_SNMP_P_INT16:
-        case CV_SNMP_P_UINT16:
-            out += value;
-            break;
-        case CV_SNMP_TIMETICKS:
-            out += std::to_string(snmppp::TimeTicks(std::string_view(value)).value());
-            break;
-        case CV_SNMP_DATETIME:
-            out += plat::FloatToStr(plat::StrToDateTime(value));
-            break;
+        case CV_SNMP_P_UINT16: out += value; break;
+        case CV_SNMP_TIMETICKS: out += std::to_string(snmppp::TimeTicks(std::string_view(value)).value()); break;
+        case CV_SNMP_DATETIME: out += plat::FloatToStr(plat::StrToDateTime(value)); break;
         default:
             if (!quote)
                 CvSNMPRaise(-513);
@@ -462,31 +469,18 @@ void CvSNMPRequest::ApplyFormula(int k, bool afterReply)
     double x = EvaluateNumericExpression(SubstituteValues(formula, false, "$"));
     std::string value;
     switch (item.syntax) {
-    case CV_SNMP_BOOLEAN:
-        value = x != 0 ? "true" : "false";
-        break;
+    case CV_SNMP_BOOLEAN: value = x != 0 ? "true" : "false"; break;
     case CV_SNMP_INTEGER:
         value = std::to_string(std::int32_t(std::clamp<std::int64_t>(truncated(x), INT32_MIN, INT32_MAX)));
         break;
     case CV_SNMP_COUNTER:
     case CV_SNMP_GAUGE:
-    case CV_SNMP_UINTEGER:
-        value = std::to_string(std::uint32_t(truncated(x)));
-        break;
-    case CV_SNMP_TIMETICKS:
-        value = snmppp::TimeTicks(std::uint32_t(truncated(x))).get_printable();
-        break;
-    case CV_SNMP_COUNTER64:
-        value = snmppp::Counter64::from_long_double(x).get_printable();
-        break;
-    case CV_SNMP_DOUBLE:
-        value = plat::FloatToStr(x);
-        break;
-    case CV_SNMP_DATETIME:
-        value = dateText(x);
-        break;
-    default:
-        CvSNMPRaise(-513);
+    case CV_SNMP_UINTEGER: value = std::to_string(std::uint32_t(truncated(x))); break;
+    case CV_SNMP_TIMETICKS: value = snmppp::TimeTicks(std::uint32_t(truncated(x))).get_printable(); break;
+    case CV_SNMP_COUNTER64: value = snmppp::Counter64::from_long_double(x).get_printable(); break;
+    case CV_SNMP_DOUBLE: value = plat::FloatToStr(x); break;
+    case CV_SNMP_DATETIME: value = dateText(x); break;
+    default: CvSNMPRaise(-513);
     }
     item.value = OptionValueToLabel(item.options, value);
 }
@@ -553,9 +547,7 @@ std::string CvSNMPRequest::IndexToText(int k, const std::string& instance)
         if (takeRun(got))
             value = hexText(bytesOf(got));
         break;
-    case CV_SNMP_NULL:
-        value = kNull;
-        break;
+    case CV_SNMP_NULL: value = kNull; break;
     case CV_SNMP_OBJECT_ID:
         if (takeRun(got))
             value = dotted(got);
@@ -594,8 +586,7 @@ std::string CvSNMPRequest::IndexToText(int k, const std::string& instance)
         if (takeRun(got))
             value = bytesOf(got);
         break;
-    default:
-        CvSNMPRaise(-511);
+    default: CvSNMPRaise(-511);
     }
     if (shortInstance) {
         // The instance ends before this index does: nothing to show, nothing left.
@@ -629,22 +620,15 @@ std::string CvSNMPRequest::TextToIndex(int k)
         ids.push_back(std::uint32_t(readLittleEndian(b, 4, 4)));
     };
     switch (item.syntax) {
-    case CV_SNMP_BOOLEAN:
-        ids.push_back(value == "true" ? 1 : 0);
-        break;
+    case CV_SNMP_BOOLEAN: ids.push_back(value == "true" ? 1 : 0); break;
     case CV_SNMP_INTEGER:
     case CV_SNMP_COUNTER:
     case CV_SNMP_GAUGE:
-    case CV_SNMP_UINTEGER:
-        ids.push_back(std::uint32_t(atol32(value)));
-        break;
+    case CV_SNMP_UINTEGER: ids.push_back(std::uint32_t(atol32(value))); break;
     case CV_SNMP_BIT_STR:
     case CV_SNMP_OCTET_STR:
-    case CV_SNMP_OPAQUE:
-        addRun(bytesRun(hexBytes(value)));
-        break;
-    case CV_SNMP_NULL:
-        break;
+    case CV_SNMP_OPAQUE: addRun(bytesRun(hexBytes(value))); break;
+    case CV_SNMP_NULL: break;
     case CV_SNMP_OBJECT_ID: {
         snmppp::Oid o(value);
         if (!o.valid())
@@ -657,32 +641,23 @@ std::string CvSNMPRequest::TextToIndex(int k)
         for (auto n : dottedNumbers(value))
             ids.push_back(n);
         break;
-    case CV_SNMP_TIMETICKS:
-        ids.push_back(snmppp::TimeTicks(std::string_view(value)).value());
-        break;
+    case CV_SNMP_TIMETICKS: ids.push_back(snmppp::TimeTicks(std::string_view(value)).value()); break;
     case CV_SNMP_COUNTER64: {
         auto c = snmppp::Counter64::from_string(value);
         ids.push_back(c.high());
         ids.push_back(c.low());
         break;
     }
-    case CV_SNMP_DOUBLE:
-        addDouble(std::strtod(value.c_str(), nullptr));
-        break;
+    case CV_SNMP_DOUBLE: addDouble(std::strtod(value.c_str(), nullptr)); break;
     case CV_SNMP_MACADDRESS: {
         std::string b = hexBytes(value);
         auto run = bytesRun(b.substr(0, 6));
         ids.insert(ids.end(), run.begin(), run.end());
         break;
     }
-    case CV_SNMP_DATETIME:
-        addDouble(plat::StrToDateTime(value));
-        break;
-    case CV_SNMP_DISPLAY_STR:
-        addRun(bytesRun(value));
-        break;
-    default:
-        CvSNMPRaise(-511);
+    case CV_SNMP_DATETIME: addDouble(plat::StrToDateTime(value)); break;
+    case CV_SNMP_DISPLAY_STR: addRun(bytesRun(value)); break;
+    default: CvSNMPRaise(-511);
     }
     return dotted(ids);
 }
@@ -777,9 +752,7 @@ void CvSNMPRequest::VbToValue(int k, const snmppp::Vb& vb)
         else
             value = kNull;
         break;
-    case CV_SNMP_NULL:
-        value = kNull;
-        break;
+    case CV_SNMP_NULL: value = kNull; break;
     case CV_SNMP_OBJECT_ID: {
         Oid o;
         vb.get_value(o);
@@ -824,8 +797,7 @@ void CvSNMPRequest::VbToValue(int k, const snmppp::Vb& vb)
         vb.get_value(octets);
         value = octets.bytes();
         break;
-    default:
-        CvSNMPRaise(-511);
+    default: CvSNMPRaise(-511);
     }
     // No value at all (NULL, or the agent's noSuchObject, noSuchInstance, endOfMibView). An empty
     // octet string is a value (read back as one by ValueToVb), not "(NULL)".
@@ -853,23 +825,13 @@ void CvSNMPRequest::ValueToVb(int k, snmppp::Vb& vb)
         return;
     }
     switch (item.syntax) {
-    case CV_SNMP_BOOLEAN:
-        vb.set_value(std::int32_t(value == "true" ? 1 : 0));
-        break;
-    case CV_SNMP_INTEGER:
-        vb.set_value(atol32(value));
-        break;
+    case CV_SNMP_BOOLEAN: vb.set_value(std::int32_t(value == "true" ? 1 : 0)); break;
+    case CV_SNMP_INTEGER: vb.set_value(atol32(value)); break;
     case CV_SNMP_BIT_STR:
     case CV_SNMP_OCTET_STR:
-    case CV_SNMP_MACADDRESS:
-        vb.set_value(OctetStr(hexBytes(value)));
-        break;
-    case CV_SNMP_OPAQUE:
-        vb.set_opaque(OctetStr(hexBytes(value)));
-        break;
-    case CV_SNMP_OBJECT_ID:
-        vb.set_value(Oid(value));
-        break;
+    case CV_SNMP_MACADDRESS: vb.set_value(OctetStr(hexBytes(value))); break;
+    case CV_SNMP_OPAQUE: vb.set_opaque(OctetStr(hexBytes(value))); break;
+    case CV_SNMP_OBJECT_ID: vb.set_value(Oid(value)); break;
     case CV_SNMP_IPADDRESS:
     case CV_SNMP_NSAPADDR: {
         // Dotted numbers only: a Set never looks a name up.
@@ -878,32 +840,15 @@ void CvSNMPRequest::ValueToVb(int k, snmppp::Vb& vb)
         vb.set_value(IpAddress(value));
         break;
     }
-    case CV_SNMP_COUNTER:
-        vb.set_unsigned(std::uint32_t(atol32(value)), sNMP_SYNTAX_CNTR32);
-        break;
-    case CV_SNMP_GAUGE:
-        vb.set_unsigned(std::uint32_t(atol32(value)), sNMP_SYNTAX_GAUGE32);
-        break;
-    case CV_SNMP_UINTEGER:
-        vb.set_unsigned(std::uint32_t(atol32(value)), sNMP_SYNTAX_UINT32);
-        break;
-    case CV_SNMP_TIMETICKS:
-        vb.set_value(TimeTicks(std::string_view(value)));
-        break;
-    case CV_SNMP_COUNTER64:
-        vb.set_value(Counter64::from_long_double(std::strtold(value.c_str(), nullptr)));
-        break;
-    case CV_SNMP_DOUBLE:
-        vb.set_value(OctetStr(doubleBytes(std::strtod(value.c_str(), nullptr))));
-        break;
-    case CV_SNMP_DATETIME:
-        vb.set_value(OctetStr(doubleBytes(plat::StrToDateTime(value))));
-        break;
-    case CV_SNMP_DISPLAY_STR:
-        vb.set_value(OctetStr(value));
-        break;
-    default:
-        CvSNMPRaise(-511);
+    case CV_SNMP_COUNTER: vb.set_unsigned(std::uint32_t(atol32(value)), sNMP_SYNTAX_CNTR32); break;
+    case CV_SNMP_GAUGE: vb.set_unsigned(std::uint32_t(atol32(value)), sNMP_SYNTAX_GAUGE32); break;
+    case CV_SNMP_UINTEGER: vb.set_unsigned(std::uint32_t(atol32(value)), sNMP_SYNTAX_UINT32); break;
+    case CV_SNMP_TIMETICKS: vb.set_value(TimeTicks(std::string_view(value))); break;
+    case CV_SNMP_COUNTER64: vb.set_value(Counter64::from_long_double(std::strtold(value.c_str(), nullptr))); break;
+    case CV_SNMP_DOUBLE: vb.set_value(OctetStr(doubleBytes(std::strtod(value.c_str(), nullptr)))); break;
+    case CV_SNMP_DATETIME: vb.set_value(OctetStr(doubleBytes(plat::StrToDateTime(value)))); break;
+    case CV_SNMP_DISPLAY_STR: vb.set_value(OctetStr(value)); break;
+    default: CvSNMPRaise(-511);
     }
 }
 
@@ -1047,7 +992,7 @@ std::string DecodePartialData(const std::string& bytes, int syntax)
     case CV_SNMP_OPAQUE:
     case CV_SNMP_MACADDRESS: return hexText(bytes);
     case CV_SNMP_DISPLAY_STR: return bytes;
-    default: return kNull;   // NULL
+    default: return kNull; // NULL
     }
 }
 

@@ -22,8 +22,7 @@ public:
     // The agent's configuration and what runs once it is up (both before any test).
     AgentEnvironment(orvtest::SnmpdConfig config, std::function<void()> started = {})
         : config_(std::move(config)), started_(std::move(started))
-    {
-    }
+    {}
     void SetUp() override
     {
         stateDir = std::make_unique<orvtest::TempDir>();

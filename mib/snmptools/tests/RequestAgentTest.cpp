@@ -42,8 +42,8 @@ orvtest::SnmpdConfig agentConfig()
     return cfg;
 }
 
-const auto* const kEnv =
-    ::testing::AddGlobalTestEnvironment(new snmptoolstest::AgentEnvironment(agentConfig(), [] { CvSNMPInitialize(""); }));
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(
+    new snmptoolstest::AgentEnvironment(agentConfig(), [] { CvSNMPInitialize(""); }));
 
 using snmptoolstest::raisedCode;
 using snmptoolstest::runUntil;
@@ -92,7 +92,7 @@ struct Completion {
 
 struct Collector {
     std::vector<Completion> got;
-    CvSNMPRequest* walk = nullptr;   // continued from the callback, as a window does
+    CvSNMPRequest* walk = nullptr; // continued from the callback, as a window does
     bool done() const { return !got.empty() && got.back().finished; }
 };
 Collector g_collector;
@@ -267,7 +267,8 @@ TEST_F(RequestAgent, ScalarListGetsReadableItemsOnly)
             ADD_FAILURE() << "continued a scalar list";
         } catch (const CvSNMPException& e) {
             EXPECT_EQ(e.helpContext(), -510);
-            EXPECT_STREQ(e.what(), "(CvSNMP++) Can't send get-next command for a SNMP variable list with single value!");
+            EXPECT_STREQ(e.what(),
+                         "(CvSNMP++) Can't send get-next command for a SNMP variable list with single value!");
         }
         runUntil([] { return false; }, 100);
         EXPECT_EQ(relay.requests().size(), sent);
@@ -280,7 +281,7 @@ TEST_F(RequestAgent, ScalarListGetsReadableItemsOnly)
         const std::string& pdu = requests[std::size_t(i)];
         auto community = pdu.find("public");
         ASSERT_NE(community, std::string::npos);
-        EXPECT_EQ(static_cast<unsigned char>(pdu[community + 6]), 0xA0);   // a GetRequest
+        EXPECT_EQ(static_cast<unsigned char>(pdu[community + 6]), 0xA0); // a GetRequest
         EXPECT_NE(pdu.find(berOid({6, 1, 2, 1, 1, 1, 0})), std::string::npos);
         EXPECT_NE(pdu.find(berOid({6, 1, 2, 1, 1, 3, 0})), std::string::npos);
         EXPECT_EQ(pdu.find(berOid({6, 1, 2, 1, 1, 9})), std::string::npos);
@@ -297,7 +298,7 @@ TEST_F(RequestAgent, TableWalkOneCompletionPerRow)
         CvSNMPRequest r;
         configure(r, sec);
         r.varList = CvSNMPVarList(kIfTable, MVT_FMV, 1);
-        r.varList.Item(3).getFormula = "$3*0+$0";   // a get formula runs on every row
+        r.varList.Item(3).getFormula = "$3*0+$0"; // a get formula runs on every row
         g_collector = Collector{};
         g_collector.walk = &r;
         CvSNMPGet(r, collect, nullptr, true);
@@ -378,7 +379,7 @@ TEST_F(RequestAgent, SetWithFormulaAndReadBack)
         EXPECT_TRUE(got[0].finished);
         std::string computed = typed == "1" ? "2" : "1";
         EXPECT_EQ(got[0].values[0], contact);
-        EXPECT_EQ(got[0].values[1], computed);   // read back from the reply
+        EXPECT_EQ(got[0].values[1], computed); // read back from the reply
         EXPECT_EQ(got[0].values[2], "kept");
         EXPECT_EQ(snmpget("1.3.6.1.2.1.1.4.0"), "\"" + contact + "\"");
         EXPECT_EQ(snmpget("1.3.6.1.2.1.11.30.0"), computed);
@@ -430,7 +431,7 @@ TEST_F(RequestAgent, AnswerFromAnotherAddressIsNotTaken)
     EXPECT_EQ(got[0].code, -405);
     EXPECT_EQ(got[0].message, "(SNMPClass) SNMP request timed out!");
     EXPECT_TRUE(got[0].finished);
-    EXPECT_EQ(relay.requests().size(), 1u);   // the agent did answer, through the relay
+    EXPECT_EQ(relay.requests().size(), 1u); // the agent did answer, through the relay
 }
 
 TEST_F(RequestAgent, RequestsThatCannotGoOut)

@@ -42,7 +42,10 @@ CvSNMPVar kRows[] = {
     {nullptr},
 };
 
-int codeOf(const std::function<void()>& f) { return snmptoolstest::raisedCode(f); }
+int codeOf(const std::function<void()>& f)
+{
+    return snmptoolstest::raisedCode(f);
+}
 
 class RequestEdits : public ::testing::Test {
 protected:
@@ -134,7 +137,7 @@ TEST_F(RequestEdits, ShowAndCollectBoundControls)
     item(4).value = "switch";
     item(6).value = "on";
     edits.ShowResult();
-    EXPECT_TRUE(bits[0]->isChecked());    // bit 9: 0x40 of the second byte
+    EXPECT_TRUE(bits[0]->isChecked()); // bit 9: 0x40 of the second byte
     EXPECT_FALSE(bits[1]->isChecked());
     EXPECT_TRUE(bits[2]->isChecked() == false);
     EXPECT_EQ(text(ip[0]) + "," + text(ip[3]), "192,1");
@@ -163,13 +166,13 @@ TEST_F(RequestEdits, ShowAndCollectBoundControls)
     EXPECT_EQ(item(1).value, "10.0.0.1");
     EXPECT_EQ(item(2).value, snmppp::TimeTicks(8640200).get_printable());
     EXPECT_EQ(item(3).value, "testing");
-    EXPECT_EQ(item(4).value, "sw");        // a shorter text leaves nothing of the old one
-    EXPECT_EQ(item(6).value, "2");         // the later binding of the same item wins: "off"
-    EXPECT_EQ(item(5).value, "");          // not bound: emptied
+    EXPECT_EQ(item(4).value, "sw"); // a shorter text leaves nothing of the old one
+    EXPECT_EQ(item(6).value, "2");  // the later binding of the same item wins: "off"
+    EXPECT_EQ(item(5).value, "");   // not bound: emptied
 
     // Faults of a binding.
     item(0).value = "00";
-    EXPECT_EQ(codeOf([&] { edits.ShowInControls(); }), -518);   // bit 9 beyond one byte
+    EXPECT_EQ(codeOf([&] { edits.ShowInControls(); }), -518); // bit 9 beyond one byte
 }
 
 TEST_F(RequestEdits, BindingFaults)
@@ -200,12 +203,12 @@ TEST_F(RequestEdits, ListViewRowsAndSelection)
     edits.request.varList.itemType = MVT_FMV;
     edits.PrepareView();
     ASSERT_EQ(list->columnCount(), 7);
-    EXPECT_EQ(list->columnCaption(0), "secret");   // the hidden item first, width 0
+    EXPECT_EQ(list->columnCaption(0), "secret"); // the hidden item first, width 0
     EXPECT_EQ(list->columnWidth(0), 0);
     EXPECT_EQ(list->columnCaption(1), "flags");
     EXPECT_GT(list->columnWidth(1), 0);
     list->setColumnWidth(2, 77);
-    edits.PrepareView();                         // enough columns: kept as they are
+    edits.PrepareView(); // enough columns: kept as they are
     EXPECT_EQ(list->columnWidth(2), 77);
 
     edits.PrepareRow();

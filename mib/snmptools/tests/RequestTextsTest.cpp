@@ -20,7 +20,10 @@ CvOptionList kStatus(kStatusRows, CV_NUM_VALUE_OPTION);
 CvOption kTextRows[] = {{"up", "Running"}, {"down", "Stopped"}, {0, nullptr}};
 CvOptionList kTextExact(kTextRows, CV_STR_VALUE_OPTION, true);
 
-int codeOf(const std::function<void()>& f) { return snmptoolstest::raisedCode(f); }
+int codeOf(const std::function<void()>& f)
+{
+    return snmptoolstest::raisedCode(f);
+}
 
 // A request over one variable of each given syntax.
 struct Fixture {
@@ -30,8 +33,8 @@ struct Fixture {
                      std::uint32_t lastAccess = CV_SNMP_READWRITE)
     {
         for (std::size_t i = 0; i < syntaxes.size(); ++i)
-            rows.push_back({"1.3.6.1.4.1.99.1", "v", syntaxes[i],
-                            i + 1 == syntaxes.size() ? lastAccess : CV_SNMP_READWRITE});
+            rows.push_back(
+                {"1.3.6.1.4.1.99.1", "v", syntaxes[i], i + 1 == syntaxes.size() ? lastAccess : CV_SNMP_READWRITE});
         rows.push_back({});
         request.varList = CvSNMPVarList(rows.data(), itemType, keys);
     }
@@ -140,7 +143,7 @@ TEST(RequestTexts, AValueNotShownWholeIsUnknownNeverMisread)
         int syntax;
         Vb vb;
         const char* value;
-        const char* unknown;   // "" when the value is known
+        const char* unknown; // "" when the value is known
     } cases[] = {
         {CV_SNMP_DISPLAY_STR, number(5), "", "INTEGER answered"},
         {CV_SNMP_INTEGER, octets("abc"), "", "OCTET STRING answered"},
@@ -181,7 +184,7 @@ TEST(RequestTexts, OptionLabelsBothWays)
     EXPECT_EQ(OptionValueToLabel(kStatus, "2"), "down");
     EXPECT_EQ(OptionValueToLabel(kStatus, "7"), "7");
     EXPECT_EQ(OptionValueToLabel(kStatus, "(NULL)"), "(NULL)");
-    EXPECT_EQ(FindOptionByValue(kStatus, "down"), -1);   // not an integer: nothing found
+    EXPECT_EQ(FindOptionByValue(kStatus, "down"), -1); // not an integer: nothing found
     EXPECT_EQ(FindOptionByValue(kStatus, " 3"), 2);
     EXPECT_EQ(FindOptionByValue(kTextExact, "Up"), -1);
     EXPECT_EQ(FindOptionByValue(kTextExact, "up"), 0);
@@ -212,7 +215,7 @@ TEST(RequestTexts, InstancesBothWaysWithAndWithoutImplied)
     struct Case {
         int syntax;
         bool implied;
-        std::string instance;   // what the index takes, then ".9" stays
+        std::string instance; // what the index takes, then ".9" stays
         std::string text;
     } cases[] = {
         {CV_SNMP_INTEGER, false, "4294967295", "-1"},
@@ -232,7 +235,8 @@ TEST(RequestTexts, InstancesBothWaysWithAndWithoutImplied)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         // An implied index is the last key and takes everything: only then no ".9" stays.
-        Fixture f({CV_SNMP_INTEGER, c.syntax}, MVT_FMV, 2, c.implied ? CV_SNMP_READONLY | CV_SNMP_LASTKEY : CV_SNMP_READONLY);
+        Fixture f({CV_SNMP_INTEGER, c.syntax}, MVT_FMV, 2,
+                  c.implied ? CV_SNMP_READONLY | CV_SNMP_LASTKEY : CV_SNMP_READONLY);
         std::string tail = c.implied ? "" : ".9";
         EXPECT_EQ(f.request.IndexToText(1, c.instance + tail), c.implied ? "" : "9");
         EXPECT_EQ(f.item(1).value, c.text);
@@ -268,15 +272,15 @@ TEST(RequestTexts, Formulas)
     EXPECT_EQ(codeOf([] { EvaluateNumericExpression("1/(2-2)"); }), -513);
     EXPECT_EQ(codeOf([] { EvaluateNumericExpression(std::string(5000, '(')); }), -513);
 
-    Fixture f({CV_SNMP_INTEGER, CV_SNMP_TIMETICKS, CV_SNMP_BOOLEAN, CV_SNMP_DISPLAY_STR, CV_SNMP_DATETIME,
-               CV_SNMP_COUNTER});
+    Fixture f(
+        {CV_SNMP_INTEGER, CV_SNMP_TIMETICKS, CV_SNMP_BOOLEAN, CV_SNMP_DISPLAY_STR, CV_SNMP_DATETIME, CV_SNMP_COUNTER});
     f.item(0).value = "5";
     f.item(1).value = TimeTicks(100).get_printable();
     f.item(2).value = "true";
     f.item(3).value = "a$1";
     EXPECT_EQ(EvaluateNumericExpression(f.request.SubstituteValues("$0*$1", false, "$")), 500);
     EXPECT_EQ(f.request.SubstituteValues("$2+$0", false, "$"), "1+5");
-    EXPECT_EQ(f.request.SubstituteValues("$3", true, "$"), "\"a$1\"");   // one pass: no loop
+    EXPECT_EQ(f.request.SubstituteValues("$3", true, "$"), "\"a$1\""); // one pass: no loop
     EXPECT_EQ(codeOf([&] { f.request.SubstituteValues("$3", false, "$"); }), -513);
     EXPECT_EQ(codeOf([&] { f.request.SubstituteValues("$6", false, "$"); }), -513);
     EXPECT_EQ(codeOf([&] { f.request.SubstituteValues("$99999999999999999999", false, "$"); }), -513);
@@ -294,7 +298,7 @@ TEST(RequestTexts, Formulas)
     f.item(1).getFormula = "$1*2";
     f.request.ApplyFormula(1, true);
     EXPECT_EQ(f.item(1).value, TimeTicks(200).get_printable());
-    f.item(1).setFormula = "$1-300";   // the other formula: not applied after a reply
+    f.item(1).setFormula = "$1-300"; // the other formula: not applied after a reply
     f.request.ApplyFormula(1, true);
     EXPECT_EQ(f.item(1).value, TimeTicks(400).get_printable());
     f.item(3).getFormula = "1";
@@ -320,8 +324,8 @@ TEST(RequestTexts, Conditions)
         {" TRUE ", true},
         {"$0 = \"a|b\"", true},
         {"$0 <> \"a|b\"", false},
-        {"$1 > 10", false},        // numbers compare as numbers
-        {"\"2\" > \"10\"", true},  // quoted texts as texts
+        {"$1 > 10", false},       // numbers compare as numbers
+        {"\"2\" > \"10\"", true}, // quoted texts as texts
         {"$1 >= 2 & $1 <= 2", true},
         {"$1 = 3 | $1 = 2", true},
         {"!($1 = 3)", true},
@@ -368,7 +372,7 @@ TEST(RequestTexts, BytesOfBoundControls)
     EXPECT_EQ(codeOf([] { DecodePartialData("ab", CV_SNMP_INTEGER); }), -517);
     EXPECT_EQ(codeOf([] { DecodePartialData("ab", 99); }), -511);
     for (int syntax : {CV_SNMP_TIMETICKS, CV_SNMP_COUNTER64, CV_SNMP_DOUBLE, CV_SNMP_INTEGER, CV_SNMP_MACADDRESS}) {
-        std::string text = syntax == CV_SNMP_TIMETICKS ? TimeTicks(8640100).get_printable()
+        std::string text = syntax == CV_SNMP_TIMETICKS   ? TimeTicks(8640100).get_printable()
                            : syntax == CV_SNMP_COUNTER64 ? "1099511627776"
                            : syntax == CV_SNMP_DOUBLE    ? "-0.5"
                            : syntax == CV_SNMP_INTEGER   ? "-7"

@@ -31,7 +31,7 @@ using namespace cvsnmp;
 namespace {
 
 const char* kEngineId = "8000000001020304";
-const char* kSysOrTable = "1.3.6.1.2.1.1.9";   // a table of several rows in every snmpd
+const char* kSysOrTable = "1.3.6.1.2.1.1.9"; // a table of several rows in every snmpd
 const char* kSysDescr = "1.3.6.1.2.1.1.1.0";
 const char* kSysContact = "1.3.6.1.2.1.1.4.0";
 
@@ -275,7 +275,8 @@ TEST_F(SnmpSession, WrongPasswordThenRightPasswordInOneProcess)
 
     // And wrong again: the right key is not kept once the password changed.
     usmAddUserName("md5des", SNMP_AUTHPROTOCOL_HMACMD5, SNMP_PRIVPROTOCOL_DES, "wrongpassword", "despassword");
-    EXPECT_EQ(ask(&Snmp::get, onePdu(kSysDescr, level), userTarget("md5des")).reason, SNMPv3_USM_AUTHENTICATION_FAILURE);
+    EXPECT_EQ(ask(&Snmp::get, onePdu(kSysDescr, level), userTarget("md5des")).reason,
+              SNMPv3_USM_AUTHENTICATION_FAILURE);
     usmAddUserName("md5des", SNMP_AUTHPROTOCOL_HMACMD5, SNMP_PRIVPROTOCOL_DES, "md5password", "despassword");
 }
 
@@ -369,7 +370,7 @@ TEST_F(SnmpSession, GetBulkWalksATable)
     EXPECT_EQ(snmp.get_bulk(rep, userTarget("shades"), 0, 10), 0);
     EXPECT_EQ(rep.get_type(), sNMP_PDU_REPORT);
     ASSERT_EQ(rep.get_vb_count(), 1);
-    EXPECT_EQ(rep.vb(0).get_printable_oid(), "1.3.6.1.6.3.15.1.1.5.0");   // usmStatsWrongDigests
+    EXPECT_EQ(rep.vb(0).get_printable_oid(), "1.3.6.1.6.3.15.1.1.5.0"); // usmStatsWrongDigests
     usmAddUserName("shades", SNMP_AUTHPROTOCOL_HMACSHA, SNMP_PRIVPROTOCOL_DES, "shapassword", "shaprivpass");
 }
 
@@ -461,18 +462,20 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         const char* name;
         std::function<std::unique_ptr<SnmpTarget>()> target;
     } cases[] = {
-        {"v2c", [] {
+        {"v2c",
+         [] {
              auto t = std::make_unique<CTarget>(communityTarget(version2c));
              t->set_address(agentAddress("127.0.0.2"));
              return std::unique_ptr<SnmpTarget>(std::move(t));
          }},
         // SNMPv3 first has to discover the engine: that wait must not stop the program either.
-        {"v3", [] { return std::unique_ptr<SnmpTarget>(std::make_unique<UTarget>(userTarget("md5des", "127.0.0.2"))); }},
+        {"v3",
+         [] { return std::unique_ptr<SnmpTarget>(std::make_unique<UTarget>(userTarget("md5des", "127.0.0.2"))); }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto target = c.target();
-        target->set_timeout(50);   // 0.5 s, one retry: about 1 s in all
+        target->set_timeout(50); // 0.5 s, one retry: about 1 s in all
         target->set_retry(1);
         int ticks = 0;
         QTimer ticker;
@@ -484,7 +487,7 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         QElapsedTimer clock;
         clock.start();
         ASSERT_EQ(CvSNMPGlobalSession()->get(p, *target, record, &o), 0);
-        EXPECT_LT(clock.elapsed(), 200);   // the send itself does not wait
+        EXPECT_LT(clock.elapsed(), 200); // the send itself does not wait
         ASSERT_TRUE(runUntil([&] { return o.calls > 0; }, 5000));
         qint64 elapsed = clock.elapsed();
         EXPECT_EQ(o.reason, SNMP_CLASS_TIMEOUT);
@@ -492,7 +495,7 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         EXPECT_EQ(CvSNMPStatusToError(o.reason, text), -405);
         EXPECT_GE(elapsed, 900);
         EXPECT_LE(elapsed, 2000);
-        EXPECT_GE(ticks, int(elapsed / 20) / 2);   // the 20 ms timer kept firing all along
+        EXPECT_GE(ticks, int(elapsed / 20) / 2); // the 20 ms timer kept firing all along
         // The layer itself wakes for the retry and the time-out (and the probe's), not every 20 ms.
         EXPECT_LE(layerTicks.count, 8);
         runUntil([] { return false; }, 100);

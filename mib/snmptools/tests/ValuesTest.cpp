@@ -36,7 +36,7 @@ TEST(SnmpValues, OctetsInHexAndBack)
     const unsigned char bytes[] = {0x00, 0x0A, 0x1B, 0xFF};
     OctetStr o(bytes, 4);
     EXPECT_EQ(o.get_printable_hex(), "000A1BFF");
-    EXPECT_EQ(o.get_printable(), "00 0A 1B FF");   // not all printable: hexadecimal pairs
+    EXPECT_EQ(o.get_printable(), "00 0A 1B FF"); // not all printable: hexadecimal pairs
     EXPECT_EQ(OctetStr("Linux box").get_printable(), "Linux box");
     EXPECT_EQ(OctetStr().get_printable_hex(), "");
 
@@ -48,9 +48,9 @@ TEST(SnmpValues, OctetsInHexAndBack)
         {"000a1BFF", true, std::string("\x00\x0a\x1b\xff", 4)},
         {"00 0A 1B FF", true, std::string("\x00\x0a\x1b\xff", 4)},
         {"", true, ""},
-        {"ABC", false, ""},        // odd digit count
-        {"0G", false, ""},         // not a digit
-        {"00.11", false, ""},      // separators other than blanks
+        {"ABC", false, ""},   // odd digit count
+        {"0G", false, ""},    // not a digit
+        {"00.11", false, ""}, // separators other than blanks
     };
     for (const auto& c : cases) {
         OctetStr h = OctetStr::from_hex_string(c.text);
@@ -172,7 +172,8 @@ TEST(SnmpStatus, StatusToLayerCodeAndText)
         EXPECT_EQ(CvSNMPStatusToError(c.status, text), c.code) << c.status;
         EXPECT_EQ(text, c.text) << c.status;
     }
-    EXPECT_EQ(CvSNMPErrorText(-510), "(CvSNMP++) Can't send get-next command for a SNMP variable list with single value!");
+    EXPECT_EQ(CvSNMPErrorText(-510),
+              "(CvSNMP++) Can't send get-next command for a SNMP variable list with single value!");
     EXPECT_EQ(CvSNMPErrorText(-12345), "(CvSNMP++) Unknown error code!");
     try {
         CvSNMPRaise(-509);

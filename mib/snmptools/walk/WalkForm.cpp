@@ -25,8 +25,8 @@ using namespace snmppp;
 namespace {
 
 constexpr const char* kWalkEngineId = "snmpWalk";
-constexpr qint64 kEventsInterval = 50;   // ms
-constexpr qint64 kRowsInterval = 250;    // ms
+constexpr qint64 kEventsInterval = 50; // ms
+constexpr qint64 kRowsInterval = 250;  // ms
 constexpr int kValueColumn = 1;
 constexpr int kWidestValueColumn = 4096; // px: a value beyond it (a long octet string) is shown cut
 
@@ -73,7 +73,7 @@ TWalk_Form::TWalk_Form(QWidget* owner, WalkContext context) : plat::Form(owner),
     connect(BT_Close, &QPushButton::clicked, this, [this] { closeForm(); });
 
     const int version = ctx_.snmp.security.version;
-    ShowWalkStatus(1, version == 0 ? "Access Mode : SNMP V1"
+    ShowWalkStatus(1, version == 0   ? "Access Mode : SNMP V1"
                       : version == 1 ? "Access Mode : SNMP V2c"
                                      : "Access Mode : SNMP V3");
     ShowWalkStatus(2, "Port : " + std::to_string(ctx_.snmp.device.port));
@@ -91,10 +91,13 @@ TWalk_Form::TWalk_Form(QWidget* owner, WalkContext context) : plat::Form(owner),
         ObjectLimit = 100000000;
         // After the activation has returned: the window is up while it walks.
         walkPending_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            walkPending_ = false;
-            RunWalk();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                walkPending_ = false;
+                RunWalk();
+            },
+            Qt::QueuedConnection);
     };
     OnClose = [this](QObject*, plat::CloseAction& action) {
         // A program asked to end stops the walk itself.

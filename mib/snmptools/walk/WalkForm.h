@@ -23,8 +23,8 @@ namespace snmpwalk {
 
 // What the walk asks of the program around it.
 struct WalkContext {
-    std::function<std::string()> agentText;   // the agent address box
-    cvsnmp::CvSNMPDefaults snmp;              // version, port, communities, SNMPv3 user and context
+    std::function<std::string()> agentText; // the agent address box
+    cvsnmp::CvSNMPDefaults snmp;            // version, port, communities, SNMPv3 user and context
     // The active tree window's module and selected node; false when there is none.
     std::function<bool(std::string& module, std::string& node)> selection;
     plat::db::Database db;

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         std::ofstream rec(dir.file(std::string(kCommunity) + ".snmprec"));
         for (int i = 1; i <= kObjects; ++i)
             rec << kBase << ".1." << i << "|4|object number " << i << "\n";
-        rec << kBase << "9.1|2|1\n";   // the first object past the subtree
+        rec << kBase << "9.1|2|1\n"; // the first object past the subtree
     }
     const std::string database = dir.file("bench.db");
     {
@@ -105,8 +105,8 @@ int main(int argc, char** argv)
         return 2;
     auto oursOf = [&](const char* node) { return std::vector<std::string>{exe, "--walk", database, node}; };
     auto theirsOf = [](const std::string& oid) {
-        return std::vector<std::string>{"snmpbulkwalk", "-M", "/dev/null", "-m", "", "-On", "-v2c", "-c", kCommunity,
-                                        "-Cr10", "127.0.0.1", oid};
+        return std::vector<std::string>{"snmpbulkwalk", "-M", "/dev/null", "-m",    "",          "-On",
+                                        "-v2c",         "-c", kCommunity,  "-Cr10", "127.0.0.1", oid};
     };
     std::vector<orvbench::WalkSide> sides = {{oursOf("bench"), oursOf("one")},
                                              {theirsOf(kBase), theirsOf(std::string(kBase) + ".1.1")}};

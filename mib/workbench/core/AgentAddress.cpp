@@ -10,7 +10,7 @@ bool IsValidAgentAddress(const std::string& text)
     for (char c : text) {
         if (c == '.') {
             if (fields.size() == 4)
-                return false;   // a fifth field
+                return false; // a fifth field
             fields.emplace_back();
         } else {
             fields.back() += c;

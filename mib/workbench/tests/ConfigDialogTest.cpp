@@ -74,16 +74,18 @@ protected:
     std::pair<std::string, std::string> Configure(const std::function<void(TConfigForm&)>& fill, qint64* ms = nullptr)
     {
         std::string waiting;
-        responder.onModal([&](QWidget& d) {
-            auto& c = static_cast<TConfigForm&>(d);
-            fill(c);
-            QTimer::singleShot(0, &c, [&c, &waiting] { waiting = c.StatusBar1->panel(0)->text(); });
-            QElapsedTimer t;
-            t.start();
-            c.BT_Set->click();
-            if (ms)
-                *ms = t.elapsed();
-        }, "ConfigForm");
+        responder.onModal(
+            [&](QWidget& d) {
+                auto& c = static_cast<TConfigForm&>(d);
+                fill(c);
+                QTimer::singleShot(0, &c, [&c, &waiting] { waiting = c.StatusBar1->panel(0)->text(); });
+                QElapsedTimer t;
+                t.start();
+                c.BT_Set->click();
+                if (ms)
+                    *ms = t.elapsed();
+            },
+            "ConfigForm");
         main->ConfigurationButton();
         return {waiting, main->StatusBar1->panel(0)->text()};
     }
@@ -145,20 +147,22 @@ TEST_F(ConfigDialog, EveryVersionAndUserIsTriedAndKept)
             EXPECT_EQ(loaded.authPassword, c.choice.authPassword);
         }
         // The dialog opens at the stored version and user.
-        responder.onModal([&](QWidget& d) {
-            auto& cf = static_cast<TConfigForm&>(d);
-            EXPECT_EQ(cf.versionIndex(), c.choice.version);
-            EXPECT_TRUE(cf.RG_SNMPProtoclVersion->isEnabled());
-            EXPECT_EQ(cf.CB_UserName->isEnabled(), c.version == 3);
-            if (c.version == 3) {
-                EXPECT_EQ(plat::fromQ(cf.CB_UserName->currentText()), c.choice.user);
-                EXPECT_EQ(cf.ED_AuthPassword->echoMode(), QLineEdit::Password);
-                EXPECT_EQ(cf.ED_PrivPassword->isEnabled(), c.privProtocol != 1);
-                if (std::string(c.choice.user) == "shades")
-                    plat::testing::grabToPng(cf, plat::testing::outputDir() + "/kelvrin-config.png");
-            }
-            cf.BT_Exit->click();
-        }, "ConfigForm");
+        responder.onModal(
+            [&](QWidget& d) {
+                auto& cf = static_cast<TConfigForm&>(d);
+                EXPECT_EQ(cf.versionIndex(), c.choice.version);
+                EXPECT_TRUE(cf.RG_SNMPProtoclVersion->isEnabled());
+                EXPECT_EQ(cf.CB_UserName->isEnabled(), c.version == 3);
+                if (c.version == 3) {
+                    EXPECT_EQ(plat::fromQ(cf.CB_UserName->currentText()), c.choice.user);
+                    EXPECT_EQ(cf.ED_AuthPassword->echoMode(), QLineEdit::Password);
+                    EXPECT_EQ(cf.ED_PrivPassword->isEnabled(), c.privProtocol != 1);
+                    if (std::string(c.choice.user) == "shades")
+                        plat::testing::grabToPng(cf, plat::testing::outputDir() + "/kelvrin-config.png");
+                }
+                cf.BT_Exit->click();
+            },
+            "ConfigForm");
         main->CB_IP->setEditText("127.0.0.1");
         main->ConfigurationButton();
     }
@@ -185,15 +189,17 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     const CvSNMPSecurity before = main->snmpDefaults().security;
     std::string idea;
     bool openAfterOk = false;
-    responder.onModal([&](QWidget& d) {
-        auto& c = static_cast<TConfigForm&>(d);
-        Choose({2, "md5des", 1, "md5password", 2, "despassword"})(c);
-        c.BT_Set->click();
-        plat::testing::processEvents(50);
-        openAfterOk = c.isVisible();
-        idea = c.StatusBar1->panel(0)->text();
-        c.BT_Exit->click();
-    }, "ConfigForm");
+    responder.onModal(
+        [&](QWidget& d) {
+            auto& c = static_cast<TConfigForm&>(d);
+            Choose({2, "md5des", 1, "md5password", 2, "despassword"})(c);
+            c.BT_Set->click();
+            plat::testing::processEvents(50);
+            openAfterOk = c.isVisible();
+            idea = c.StatusBar1->panel(0)->text();
+            c.BT_Exit->click();
+        },
+        "ConfigForm");
     main->ConfigurationButton();
     EXPECT_TRUE(openAfterOk);
     EXPECT_EQ(idea, "(SNMPv3USM) Unsupported PrivProtocol!");
@@ -217,14 +223,16 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     // A silent agent: one second, whatever the time-out edit holds.
     agent->pause();
     qint64 ms = 0;
-    const auto shown = Configure([](TConfigForm& c) {
-        Choose({1, "", 0, "", 0, ""})(c);
-        c.ED_TimeOut->setText("255");
-    }, &ms);
+    const auto shown = Configure(
+        [](TConfigForm& c) {
+            Choose({1, "", 0, "", 0, ""})(c);
+            c.ED_TimeOut->setText("255");
+        },
+        &ms);
     agent->resume();
     EXPECT_EQ(shown.second, "(SNMPClass) SNMP request timed out!");
     EXPECT_GE(ms, 900);
-    EXPECT_LT(ms, 10000);   // far below the 255 seconds typed
+    EXPECT_LT(ms, 10000); // far below the 255 seconds typed
     EXPECT_EQ(appwindows::ReadKeyValue(appwindows::kUserDataKey, "TimeOut"), "255");
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
 }
@@ -234,58 +242,60 @@ TEST_F(ConfigDialog, TypingEnablingAndDeleteUser)
     responder.answerMessage(plat::mrOk, "Warning : Port is invalid!");
     responder.answerMessage(plat::mrNo, "Arr you sure to delete user : shades");
     responder.answerMessage(plat::mrYes, "Arr you sure to delete user : shades");
-    responder.onModal([&](QWidget& d) {
-        auto& c = static_cast<TConfigForm&>(d);
-        // Typed a character at a time.
-        auto type = [](QLineEdit* e, const std::string& keys) {
-            for (char k : keys)
-                plat::testing::typeText(e, plat::fromQ(e->text()) + k);
-        };
-        c.ED_Port->clear();
-        type(c.ED_Port, "1234");
-        EXPECT_EQ(plat::fromQ(c.ED_Port->text()), "123");
-        EXPECT_EQ(c.StatusBar1->panel(1)->text(), "Number is 1 ~255");
-        c.ED_Port->clear();
-        type(c.ED_Port, "0");
-        EXPECT_EQ(plat::fromQ(c.ED_Port->text()), "");
-        type(c.ED_Port, "2x");
-        EXPECT_EQ(plat::fromQ(c.ED_Port->text()), "2");
-        EXPECT_EQ(c.StatusBar1->panel(1)->text(), "Character must be 0 to 9");
-        c.ED_Port->clear();
-        c.Version[1]->setChecked(true);
-        c.BT_Set->click();   // refused: the dialog stays
+    responder.onModal(
+        [&](QWidget& d) {
+            auto& c = static_cast<TConfigForm&>(d);
+            // Typed a character at a time.
+            auto type = [](QLineEdit* e, const std::string& keys) {
+                for (char k : keys)
+                    plat::testing::typeText(e, plat::fromQ(e->text()) + k);
+            };
+            c.ED_Port->clear();
+            type(c.ED_Port, "1234");
+            EXPECT_EQ(plat::fromQ(c.ED_Port->text()), "123");
+            EXPECT_EQ(c.StatusBar1->panel(1)->text(), "Number is 1 ~255");
+            c.ED_Port->clear();
+            type(c.ED_Port, "0");
+            EXPECT_EQ(plat::fromQ(c.ED_Port->text()), "");
+            type(c.ED_Port, "2x");
+            EXPECT_EQ(plat::fromQ(c.ED_Port->text()), "2");
+            EXPECT_EQ(c.StatusBar1->panel(1)->text(), "Character must be 0 to 9");
+            c.ED_Port->clear();
+            c.Version[1]->setChecked(true);
+            c.BT_Set->click(); // refused: the dialog stays
 
-        // The enabling rules over the three lists.
-        c.Version[2]->setChecked(true);
-        Pick(c.CB_AuthProtocol, 0);
-        EXPECT_FALSE(c.ED_AuthPassword->isEnabled());
-        EXPECT_FALSE(c.CB_PrivProtocol->isEnabled());
-        EXPECT_EQ(c.CB_SecurityLevel->currentIndex(), 0);
-        Pick(c.CB_AuthProtocol, 2);
-        EXPECT_TRUE(c.ED_AuthPassword->isEnabled());
-        EXPECT_FALSE(c.ED_PrivPassword->isEnabled());
-        EXPECT_EQ(c.CB_SecurityLevel->currentIndex(), 1);
-        Pick(c.CB_PrivProtocol, 1);
-        EXPECT_TRUE(c.ED_PrivPassword->isEnabled());
-        EXPECT_EQ(c.CB_SecurityLevel->currentIndex(), 2);
-        EXPECT_FALSE(c.CB_SecurityLevel->isEnabled());
-        c.Version[0]->setChecked(true);
-        EXPECT_FALSE(c.ED_AuthPassword->isEnabled());
-        EXPECT_TRUE(c.CB_RComm->isEnabled());
+            // The enabling rules over the three lists.
+            c.Version[2]->setChecked(true);
+            Pick(c.CB_AuthProtocol, 0);
+            EXPECT_FALSE(c.ED_AuthPassword->isEnabled());
+            EXPECT_FALSE(c.CB_PrivProtocol->isEnabled());
+            EXPECT_EQ(c.CB_SecurityLevel->currentIndex(), 0);
+            Pick(c.CB_AuthProtocol, 2);
+            EXPECT_TRUE(c.ED_AuthPassword->isEnabled());
+            EXPECT_FALSE(c.ED_PrivPassword->isEnabled());
+            EXPECT_EQ(c.CB_SecurityLevel->currentIndex(), 1);
+            Pick(c.CB_PrivProtocol, 1);
+            EXPECT_TRUE(c.ED_PrivPassword->isEnabled());
+            EXPECT_EQ(c.CB_SecurityLevel->currentIndex(), 2);
+            EXPECT_FALSE(c.CB_SecurityLevel->isEnabled());
+            c.Version[0]->setChecked(true);
+            EXPECT_FALSE(c.ED_AuthPassword->isEnabled());
+            EXPECT_TRUE(c.CB_RComm->isEnabled());
 
-        // Delete User asks, then clears the user's fields.
-        c.CB_UserName->setEditText("shades");
-        c.BT_Delete->setEnabled(true);
-        c.BT_Delete->click();
-        EXPECT_EQ(plat::fromQ(c.CB_UserName->currentText()), "shades");
-        c.BT_Delete->click();
-        EXPECT_EQ(plat::fromQ(c.CB_UserName->currentText()), "");
-        EXPECT_EQ(plat::fromQ(c.ED_Port->text()), "");
-        EXPECT_EQ(c.CB_AuthProtocol->currentIndex(), -1);
-        EXPECT_EQ(c.versionIndex(), 2);
-        EXPECT_EQ(c.CB_UserName->findText("shades"), -1);
-        c.BT_Exit->click();
-    }, "ConfigForm");
+            // Delete User asks, then clears the user's fields.
+            c.CB_UserName->setEditText("shades");
+            c.BT_Delete->setEnabled(true);
+            c.BT_Delete->click();
+            EXPECT_EQ(plat::fromQ(c.CB_UserName->currentText()), "shades");
+            c.BT_Delete->click();
+            EXPECT_EQ(plat::fromQ(c.CB_UserName->currentText()), "");
+            EXPECT_EQ(plat::fromQ(c.ED_Port->text()), "");
+            EXPECT_EQ(c.CB_AuthProtocol->currentIndex(), -1);
+            EXPECT_EQ(c.versionIndex(), 2);
+            EXPECT_EQ(c.CB_UserName->findText("shades"), -1);
+            c.BT_Exit->click();
+        },
+        "ConfigForm");
     main->ConfigurationButton();
     EXPECT_FALSE(appwindows::ReadUser("shades") && !appwindows::ReadUser("shades")->authPassword.empty());
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
@@ -301,17 +311,19 @@ TEST_F(ConfigDialog, BrowseParameters)
 {
     appwindows::WriteKeyValue(appwindows::kAgentIpKey, "0", "127.0.0.1");
     responder.answerMessage(plat::mrOk, "Parameter(s) should not be empty.");
-    responder.onModal([](QWidget& d) {
-        auto& b = static_cast<TSet_SNMP_Params&>(d);
-        EXPECT_EQ(b.caption(), "Browse Parameters");
-        EXPECT_EQ(plat::fromQ(b.CB_Agent_IP->currentText()), "127.0.0.1");
-        b.CB_Read_Comm_Str->setEditText("");
-        b.Set_RpnButton->Click();
-        b.CB_Agent_IP->setEditText("10.1.2.3");
-        b.CB_Read_Comm_Str->setEditText("readme");
-        b.CB_Write_Comm_Str->setEditText("writeme");
-        b.Set_RpnButton->Click();
-    }, "Set_SNMP_Params");
+    responder.onModal(
+        [](QWidget& d) {
+            auto& b = static_cast<TSet_SNMP_Params&>(d);
+            EXPECT_EQ(b.caption(), "Browse Parameters");
+            EXPECT_EQ(plat::fromQ(b.CB_Agent_IP->currentText()), "127.0.0.1");
+            b.CB_Read_Comm_Str->setEditText("");
+            b.Set_RpnButton->Click();
+            b.CB_Agent_IP->setEditText("10.1.2.3");
+            b.CB_Read_Comm_Str->setEditText("readme");
+            b.CB_Write_Comm_Str->setEditText("writeme");
+            b.Set_RpnButton->Click();
+        },
+        "Set_SNMP_Params");
     main->BrowseParametersCommand();
     EXPECT_EQ(plat::fromQ(main->Edit1->text()), "10.1.2.3");
     EXPECT_EQ(plat::fromQ(main->Edit3->text()), "readme");
@@ -322,11 +334,13 @@ TEST_F(ConfigDialog, BrowseParameters)
     EXPECT_NE(std::find(history.begin(), history.end(), "writeme"), history.end());
 
     // Cancel writes nothing.
-    responder.onModal([](QWidget& d) {
-        auto& b = static_cast<TSet_SNMP_Params&>(d);
-        b.CB_Agent_IP->setEditText("10.9.9.9");
-        b.Cancel_RpnButton->Click();
-    }, "Set_SNMP_Params");
+    responder.onModal(
+        [](QWidget& d) {
+            auto& b = static_cast<TSet_SNMP_Params&>(d);
+            b.CB_Agent_IP->setEditText("10.9.9.9");
+            b.Cancel_RpnButton->Click();
+        },
+        "Set_SNMP_Params");
     main->BrowseParametersCommand();
     EXPECT_EQ(plat::fromQ(main->Edit1->text()), "10.1.2.3");
     EXPECT_EQ(appwindows::ReadKeyValue(appwindows::kAgentIpKey, "0"), "10.1.2.3");

@@ -142,7 +142,7 @@ TEST_F(GetWalk, EveryVersionAndUserWalksTheSystemGroup)
         EXPECT_EQ(oids.front(), "1.3.6.1.2.1.1.1.0");
         for (const std::string& o : oids)
             EXPECT_EQ(o.rfind("1.3.6.1.2.1.1.", 0), 0u) << o;
-        EXPECT_EQ(w.ListView1->items().item(6)->subItem(0), "72");   // sysServices
+        EXPECT_EQ(w.ListView1->items().item(6)->subItem(0), "72"); // sysServices
         // The Value column has widened to show the long description whole.
         EXPECT_EQ(w.ListView1->items().item(0)->subItem(0), kSysDescr);
         EXPECT_GT(w.ListView1->widthForText(kSysDescr), 480);

@@ -76,27 +76,28 @@ TEST_F(OidTable, GroupAndEnumeratedScalar)
     TOID_Express* w = Open("SNMPv2-MIB", "snmpEnableAuthenTraps");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->caption(), "OID Table    Node : snmpEnableAuthenTraps");
-    EXPECT_EQ(w->text(),
-              "CvOption snmpEnableAuthenTrapssnmpEnableAuthenTraps_Option[]={\n"
-              "{ 1,\"enabled\"},\n"
-              "{ 2,\"disabled\"},\n"
-              "{ 0,NULL},\n"
-              "};\n"
-              "CvOptionList snmpEnableAuthenTrapssnmpEnableAuthenTraps_OptionList(snmpEnableAuthenTrapssnmpEnableAuthenTraps_Option,CV_NUM_VALUE_OPTION);\n"
-              "CvSNMPVar snmpEnableAuthenTraps_Table[]={\n"
-              "{\"1.3.6.1.2.1.11.30\",\"snmpEnableAuthenTraps\",CV_SNMP_INTEGER,CV_SNMP_READWRITE,&snmpEnableAuthenTrapssnmpEnableAuthenTraps_OptionList},\n"
-              "{NULL}\n"
-              "};");
+    EXPECT_EQ(w->text(), "CvOption snmpEnableAuthenTrapssnmpEnableAuthenTraps_Option[]={\n"
+                         "{ 1,\"enabled\"},\n"
+                         "{ 2,\"disabled\"},\n"
+                         "{ 0,NULL},\n"
+                         "};\n"
+                         "CvOptionList "
+                         "snmpEnableAuthenTrapssnmpEnableAuthenTraps_OptionList("
+                         "snmpEnableAuthenTrapssnmpEnableAuthenTraps_Option,CV_NUM_VALUE_OPTION);\n"
+                         "CvSNMPVar snmpEnableAuthenTraps_Table[]={\n"
+                         "{\"1.3.6.1.2.1.11.30\",\"snmpEnableAuthenTraps\",CV_SNMP_INTEGER,CV_SNMP_READWRITE,&"
+                         "snmpEnableAuthenTrapssnmpEnableAuthenTraps_OptionList},\n"
+                         "{NULL}\n"
+                         "};");
     EXPECT_EQ(w->StatusBar1->panel(0)->text(), "Count : 10");
     w->closeForm();
 
     w = Open("SNMPv2-MIB", "snmpSet");
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->text(),
-              "CvSNMPVar snmpSet_Table[]={\n"
-              "{\"1.3.6.1.6.3.1.1.6.1\",\"snmpSetSerialNo\",CV_SNMP_INTEGER,CV_SNMP_READWRITE},\n"
-              "{NULL}\n"
-              "};");
+    EXPECT_EQ(w->text(), "CvSNMPVar snmpSet_Table[]={\n"
+                         "{\"1.3.6.1.6.3.1.1.6.1\",\"snmpSetSerialNo\",CV_SNMP_INTEGER,CV_SNMP_READWRITE},\n"
+                         "{NULL}\n"
+                         "};");
     w->closeForm();
     EXPECT_TRUE(responder.unexpected().empty());
 }
@@ -122,7 +123,8 @@ TEST_F(OidTable, TableTextCompilesAndLoads)
                     "{\"1.3.6.1.2.1.2.2.1.2\",\"ifDescr\",CV_SNMP_DISPLAY_STR,CV_SNMP_READONLY},\n"))
         << text;
     EXPECT_TRUE(has("{\"1.3.6.1.2.1.2.2.1.6\",\"ifPhysAddress\",CV_SNMP_MACADDRESS,CV_SNMP_READONLY},\n"
-                    "{\"1.3.6.1.2.1.2.2.1.7\",\"ifAdminStatus\",CV_SNMP_INTEGER,CV_SNMP_READWRITE,&ifTableifAdminStatus_OptionList},\n"));
+                    "{\"1.3.6.1.2.1.2.2.1.7\",\"ifAdminStatus\",CV_SNMP_INTEGER,CV_SNMP_READWRITE,&"
+                    "ifTableifAdminStatus_OptionList},\n"));
     EXPECT_TRUE(has("{\"1.3.6.1.2.1.2.2.1.10\",\"ifInOctets\",CV_SNMP_COUNTER,CV_SNMP_READONLY},\n"));
     EXPECT_EQ(text.substr(text.size() - 10), "\n{NULL}\n};");
 
@@ -146,7 +148,8 @@ TEST_F(OidTable, TableTextCompilesAndLoads)
     const std::string library = inst->tmp.path() + "/iftable.so";
     {
         std::ofstream out(source);
-        out << "#include <mib/snmptools/snmpreq/CvSNMPRequest.h>\n" << text << "\nextern \"C\" const CvSNMPVar* orvTable() { return ifTable_Table; }\n";
+        out << "#include <mib/snmptools/snmpreq/CvSNMPRequest.h>\n"
+            << text << "\nextern \"C\" const CvSNMPVar* orvTable() { return ifTable_Table; }\n";
     }
     std::vector<std::string> cmd{"g++", "-std=c++20", "-fPIC", "-shared", "-o", library, source};
     std::istringstream dirs(ORV_SNMPREQ_INCLUDES);

@@ -161,25 +161,28 @@ TEST_F(WrongTypes, TableViewShowsThemUnknownAndSetAllSendsOnlyWhatWasReadOrTyped
     responder.answerMessage(plat::mrOk, "Set all the values?");
     responder.answerMessage(plat::mrOk, "No value was read whole or entered for");
     responder.answerMessage(plat::mrOk, "Set all the values?");
-    responder.onModal([&](QWidget& d) {
-        auto& set = static_cast<TSet_Table&>(d);
-        EXPECT_EQ(plat::fromQ(set.edit(alias)->text()), "");
-        EXPECT_EQ(plat::fromQ(set.edit(alias)->placeholderText()), kUnknownRow1);
-        EXPECT_EQ(plat::fromQ(set.edit(serial)->placeholderText()), kNotInRow);
-        const long before = SetRequests();
-        set.FirstButton->Click();
-        EXPECT_EQ(SetRequests(), before);
-        EXPECT_TRUE(set.isVisible());
-        set.edit(alias)->setText("new alias");
-        set.FirstButton->Click();
-    }, "Set_Table");
+    responder.onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Table&>(d);
+            EXPECT_EQ(plat::fromQ(set.edit(alias)->text()), "");
+            EXPECT_EQ(plat::fromQ(set.edit(alias)->placeholderText()), kUnknownRow1);
+            EXPECT_EQ(plat::fromQ(set.edit(serial)->placeholderText()), kNotInRow);
+            const long before = SetRequests();
+            set.FirstButton->Click();
+            EXPECT_EQ(SetRequests(), before);
+            EXPECT_TRUE(set.isVisible());
+            set.edit(alias)->setText("new alias");
+            set.FirstButton->Click();
+        },
+        "Set_Table");
     w->SetTableClick();
     const std::vector<std::string> boxes = responder.messageTexts();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[1], "No value was read whole or entered for entPhysicalSerialNum (no value in this row), "
                         "entPhysicalAlias (INTEGER answered), entPhysicalAssetID (no value in this row), "
                         "entPhysicalUris (no value in this row): nothing was written!");
-    EXPECT_EQ(script->sets(), (std::vector<std::string>{"." + EntityAgentScript::Oid(14, 1) + " string \"new alias\""}));
+    EXPECT_EQ(script->sets(),
+              (std::vector<std::string>{"." + EntityAgentScript::Oid(14, 1) + " string \"new alias\""}));
     EXPECT_EQ(w->status(3), "Set OK; not written: entPhysicalSerialNum (no value in this row), entPhysicalAssetID (no "
                             "value in this row), entPhysicalUris (no value in this row)");
 
@@ -188,11 +191,13 @@ TEST_F(WrongTypes, TableViewShowsThemUnknownAndSetAllSendsOnlyWhatWasReadOrTyped
     script->clearSets();
     w->ListView1->setSelected(w->ListView1->items().item(1));
     responder.answerMessage(plat::mrOk, "Set all the values?");
-    responder.onModal([&](QWidget& d) {
-        auto& set = static_cast<TSet_Table&>(d);
-        EXPECT_EQ(plat::fromQ(set.edit(alias)->text()), "spare");
-        set.FirstButton->Click();
-    }, "Set_Table");
+    responder.onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Table&>(d);
+            EXPECT_EQ(plat::fromQ(set.edit(alias)->text()), "spare");
+            set.FirstButton->Click();
+        },
+        "Set_Table");
     w->SetTableClick();
     EXPECT_EQ(script->sets(), (std::vector<std::string>{"." + EntityAgentScript::Oid(14, 2) + " string \"spare\""}));
     w->closeForm();
@@ -208,16 +213,18 @@ TEST_F(WrongTypes, SetValueSendsNoValueItNeverRead)
     EXPECT_EQ(alias->subItem(3), kUnknownRow1);
     w->ListView1->setSelected(alias);
     responder.answerMessage(plat::mrOk, "No value was read whole or entered for entPhysicalAlias (INTEGER answered)");
-    responder.onModal([&](QWidget& d) {
-        auto& set = static_cast<TSet_Form&>(d);
-        EXPECT_EQ(plat::fromQ(set.ComboBox1->currentText()), "");
-        const long before = SetRequests();
-        set.RpnButton1->Click();
-        EXPECT_TRUE(set.RpnButton1->isEnabled());
-        EXPECT_EQ(SetRequests(), before);
-        set.ComboBox1->setEditText("typed");
-        set.RpnButton1->Click();
-    }, "Set_Form");
+    responder.onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            EXPECT_EQ(plat::fromQ(set.ComboBox1->currentText()), "");
+            const long before = SetRequests();
+            set.RpnButton1->Click();
+            EXPECT_TRUE(set.RpnButton1->isEnabled());
+            EXPECT_EQ(SetRequests(), before);
+            set.ComboBox1->setEditText("typed");
+            set.RpnButton1->Click();
+        },
+        "Set_Form");
     w->SetAction();
     EXPECT_EQ(responder.messageTexts().size(), 1u);
     EXPECT_EQ(script->sets(), (std::vector<std::string>{"." + EntityAgentScript::Oid(14, 1) + " string \"typed\""}));
@@ -233,19 +240,21 @@ TEST_F(WrongTypes, EveryTypedValueThatIsNoneOfItsTypeIsNamedInOneMessage)
     const int oid = Column(*w, "ifSpecific");
     responder.answerMessage(plat::mrOk, "ifPhysAddress: Invalid [MAC Address] format!\n"
                                         "ifSpecific: Invalid [Object Identifier] format!");
-    responder.onModal([&](QWidget& d) {
-        auto& add = static_cast<TSet_Table&>(d);
-        add.edit(0)->setText("9");
-        add.edit(mac)->setText("zz");
-        add.edit(oid)->setText("1..3");
-        add.check(mac)->setChecked(true);
-        add.check(oid)->setChecked(true);
-        const long before = SetRequests();
-        add.SecondButton->Click();
-        EXPECT_EQ(SetRequests(), before);
-        EXPECT_TRUE(add.isVisible());
-        add.closeForm();
-    }, "Set_Table");
+    responder.onModal(
+        [&](QWidget& d) {
+            auto& add = static_cast<TSet_Table&>(d);
+            add.edit(0)->setText("9");
+            add.edit(mac)->setText("zz");
+            add.edit(oid)->setText("1..3");
+            add.check(mac)->setChecked(true);
+            add.check(oid)->setChecked(true);
+            const long before = SetRequests();
+            add.SecondButton->Click();
+            EXPECT_EQ(SetRequests(), before);
+            EXPECT_TRUE(add.isVisible());
+            add.closeForm();
+        },
+        "Set_Table");
     w->AddNewEntryClick();
     EXPECT_EQ(responder.messageTexts().size(), 1u);
     w->closeForm();
@@ -280,13 +289,15 @@ TEST_F(NewUser, FirstRequestIsWhatTheDialogShows)
     auto main = std::make_unique<TMainForm>();
     main->CB_IP->setEditText("127.0.0.1");
     // The dialog shows SNMPv3 without a user.
-    responder.onModal([](QWidget& d) {
-        auto& c = static_cast<appwindows::TConfigForm&>(d);
-        EXPECT_EQ(c.versionIndex(), 2);
-        EXPECT_TRUE(c.RG_SNMPProtoclVersion->isEnabled());
-        EXPECT_EQ(plat::fromQ(c.CB_UserName->currentText()), "");
-        c.BT_Exit->click();
-    }, "ConfigForm");
+    responder.onModal(
+        [](QWidget& d) {
+            auto& c = static_cast<appwindows::TConfigForm&>(d);
+            EXPECT_EQ(c.versionIndex(), 2);
+            EXPECT_TRUE(c.RG_SNMPProtoclVersion->isEnabled());
+            EXPECT_EQ(plat::fromQ(c.CB_UserName->currentText()), "");
+            c.BT_Exit->click();
+        },
+        "ConfigForm");
     main->ConfigurationButton();
 
     // So the first query is an SNMPv3 request without a user: it says so and sends nothing.
@@ -300,25 +311,29 @@ TEST_F(NewUser, FirstRequestIsWhatTheDialogShows)
 
     // SNMPv1 without a community is refused by the dialog, with the same words; with one it is
     // tried, kept, shown again, and is what the next query sends.
-    responder.onModal([](QWidget& d) {
-        auto& c = static_cast<appwindows::TConfigForm&>(d);
-        c.Version[0]->setChecked(true);
-        c.CB_RComm->setEditText("");
-        c.BT_Set->click();
-        EXPECT_EQ(c.StatusBar1->panel(0)->text(), "(CvSNMP++) No read community is given: nothing was sent!");
-        EXPECT_TRUE(c.isVisible());
-        c.CB_RComm->setEditText("v1only");
-        c.CB_WComm->setEditText("v1only");
-        c.BT_Set->click();
-    }, "ConfigForm");
+    responder.onModal(
+        [](QWidget& d) {
+            auto& c = static_cast<appwindows::TConfigForm&>(d);
+            c.Version[0]->setChecked(true);
+            c.CB_RComm->setEditText("");
+            c.BT_Set->click();
+            EXPECT_EQ(c.StatusBar1->panel(0)->text(), "(CvSNMP++) No read community is given: nothing was sent!");
+            EXPECT_TRUE(c.isVisible());
+            c.CB_RComm->setEditText("v1only");
+            c.CB_WComm->setEditText("v1only");
+            c.BT_Set->click();
+        },
+        "ConfigForm");
     main->ConfigurationButton();
     EXPECT_EQ(main->StatusBar1->panel(0)->text(), "SNMP agent : 127.0.0.1 contacted");
-    responder.onModal([](QWidget& d) {
-        auto& c = static_cast<appwindows::TConfigForm&>(d);
-        EXPECT_EQ(c.versionIndex(), 0);
-        EXPECT_EQ(plat::fromQ(c.CB_RComm->currentText()), "v1only");
-        c.BT_Exit->click();
-    }, "ConfigForm");
+    responder.onModal(
+        [](QWidget& d) {
+            auto& c = static_cast<appwindows::TConfigForm&>(d);
+            EXPECT_EQ(c.versionIndex(), 0);
+            EXPECT_EQ(plat::fromQ(c.CB_RComm->currentText()), "v1only");
+            c.BT_Exit->click();
+        },
+        "ConfigForm");
     main->ConfigurationButton();
     w = Open(*main, "SNMPv2-MIB", "system", 0);
     ASSERT_TRUE(w);

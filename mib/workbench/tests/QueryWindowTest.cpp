@@ -395,37 +395,43 @@ TEST_F(QueryWindow, SetValueReachesTheAgent)
         const std::string contact = std::string("ops-") + c.settings.version + c.settings.user;
         w->ListView1->setSelected(Row(*w, "sysContact"));
         bool communityShown = false;
-        responder.onModal([&](QWidget& d) {
-            auto& set = static_cast<TSet_Form&>(d);
-            EXPECT_EQ(set.caption(), "Set Value");
-            EXPECT_EQ(plat::fromQ(set.Edit2->text()), "1.3.6.1.2.1.1.4.0");
-            EXPECT_EQ(plat::fromQ(set.Edit3->text()), "Display String");
-            communityShown = !set.GroupBox6->isHidden();
-            EXPECT_FALSE(set.GroupBox6->isEnabled());
-            set.ComboBox1->setEditText(plat::toQ(contact));
-            set.RpnButton1->Click();
-            // Waiting for the reply, the dialog does not close.
-            EXPECT_FALSE(set.closeForm());
-        }, "Set_Form");
+        responder.onModal(
+            [&](QWidget& d) {
+                auto& set = static_cast<TSet_Form&>(d);
+                EXPECT_EQ(set.caption(), "Set Value");
+                EXPECT_EQ(plat::fromQ(set.Edit2->text()), "1.3.6.1.2.1.1.4.0");
+                EXPECT_EQ(plat::fromQ(set.Edit3->text()), "Display String");
+                communityShown = !set.GroupBox6->isHidden();
+                EXPECT_FALSE(set.GroupBox6->isEnabled());
+                set.ComboBox1->setEditText(plat::toQ(contact));
+                set.RpnButton1->Click();
+                // Waiting for the reply, the dialog does not close.
+                EXPECT_FALSE(set.closeForm());
+            },
+            "Set_Form");
         w->SetAction();
         EXPECT_EQ(w->status(3), "Set OK");
         EXPECT_EQ(communityShown, c.settings.version[0] != '3');
         EXPECT_NE(Snmp("snmpget", {"1.3.6.1.2.1.1.4.0"}).find("\"" + contact + "\""), std::string::npos);
         if (c.settings.version[0] == '1') {
-            responder.onModal([&](QWidget& d) {
-                plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-set.png");
-                static_cast<TSet_Form&>(d).RpnButton2->Click();
-            }, "Set_Form");
+            responder.onModal(
+                [&](QWidget& d) {
+                    plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-set.png");
+                    static_cast<TSet_Form&>(d).RpnButton2->Click();
+                },
+                "Set_Form");
             w->SetAction();
         }
 
         // The agent refuses a location given in its configuration.
         w->ListView1->setSelected(Row(*w, "sysLocation"));
-        responder.onModal([](QWidget& d) {
-            auto& set = static_cast<TSet_Form&>(d);
-            set.ComboBox1->setEditText("elsewhere");
-            set.RpnButton1->Click();
-        }, "Set_Form");
+        responder.onModal(
+            [](QWidget& d) {
+                auto& set = static_cast<TSet_Form&>(d);
+                set.ComboBox1->setEditText("elsewhere");
+                set.RpnButton1->Click();
+            },
+            "Set_Form");
         w->SetAction();
         EXPECT_EQ(w->status(3), c.readOnlyError);
 
@@ -450,19 +456,21 @@ TEST_F(QueryWindow, SetValueChecksWhatWasTyped)
     responder.answerMessage(plat::mrOk, "Invalid value");
     // An empty write community sends nothing and shows the stored one again.
     responder.answerMessage(plat::mrOk, "Write community should not be empty.");
-    responder.onModal([](QWidget& d) {
-        auto& set = static_cast<TSet_Form&>(d);
-        ASSERT_EQ(set.ComboBox1->count(), 2);
-        EXPECT_EQ(plat::fromQ(set.ComboBox1->itemText(0)), "enabled(1)");
-        set.ComboBox1->setEditText("1");
-        set.RpnButton1->Click();
-        EXPECT_EQ(plat::fromQ(set.ComboBox1->currentText()), "enabled(1)");
-        set.ED_Write_Comm_Str->setText("");
-        set.RpnButton1->Click();
-        EXPECT_EQ(plat::fromQ(set.ED_Write_Comm_Str->text()), "private");
-        EXPECT_TRUE(set.RpnButton1->isEnabled());
-        set.RpnButton2->Click();
-    }, "Set_Form");
+    responder.onModal(
+        [](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            ASSERT_EQ(set.ComboBox1->count(), 2);
+            EXPECT_EQ(plat::fromQ(set.ComboBox1->itemText(0)), "enabled(1)");
+            set.ComboBox1->setEditText("1");
+            set.RpnButton1->Click();
+            EXPECT_EQ(plat::fromQ(set.ComboBox1->currentText()), "enabled(1)");
+            set.ED_Write_Comm_Str->setText("");
+            set.RpnButton1->Click();
+            EXPECT_EQ(plat::fromQ(set.ED_Write_Comm_Str->text()), "private");
+            EXPECT_TRUE(set.RpnButton1->isEnabled());
+            set.RpnButton2->Click();
+        },
+        "Set_Form");
     w->SetAction();
     EXPECT_EQ(w->status(3), "Setting...");
     EXPECT_EQ(Snmp("snmpget", {"1.3.6.1.2.1.11.30.0"}), before);
@@ -473,24 +481,28 @@ TEST_F(QueryWindow, SetValueChecksWhatWasTyped)
     ASSERT_TRUE(w);
     w->ListView1->setSelected(Row(*w, "sysObjectID"));
     responder.answerMessage(plat::mrOk, "Invalid [Object Identifier] format!");
-    responder.onModal([](QWidget& d) {
-        auto& set = static_cast<TSet_Form&>(d);
-        set.ComboBox1->setEditText("1.3.x");
-        set.RpnButton1->Click();
-        EXPECT_TRUE(set.RpnButton1->isEnabled());
-        set.RpnButton2->Click();
-    }, "Set_Form");
+    responder.onModal(
+        [](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            set.ComboBox1->setEditText("1.3.x");
+            set.RpnButton1->Click();
+            EXPECT_TRUE(set.RpnButton1->isEnabled());
+            set.RpnButton2->Click();
+        },
+        "Set_Form");
     w->Set1Click();
     EXPECT_EQ(w->status(3), "Setting...");
 
     // A silent agent: the reply is the time-out's text.
     agent->pause();
     w->ListView1->setSelected(Row(*w, "sysContact"));
-    responder.onModal([](QWidget& d) {
-        auto& set = static_cast<TSet_Form&>(d);
-        set.ComboBox1->setEditText("nobody");
-        set.RpnButton1->Click();
-    }, "Set_Form");
+    responder.onModal(
+        [](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            set.ComboBox1->setEditText("nobody");
+            set.RpnButton1->Click();
+        },
+        "Set_Form");
     w->SetAction();
     agent->resume();
     EXPECT_EQ(w->status(3), "(SNMPClass) SNMP request timed out!");
@@ -519,30 +531,32 @@ TEST_F(QueryWindow, AddEntryAndSetTableRow)
         // An empty index stops the Add; then a row is created.
         if (first)
             responder.answerMessage(plat::mrOk, "Some checked fields are empty");
-        responder.onModal([&](QWidget& d) {
-            auto& add = static_cast<TSet_Table&>(d);
-            EXPECT_EQ(add.caption(), "Add Table Entry");
-            EXPECT_TRUE(add.check(0)->isChecked());
-            EXPECT_FALSE(add.check(0)->isEnabled());
-            if (first)
+        responder.onModal(
+            [&](QWidget& d) {
+                auto& add = static_cast<TSet_Table&>(d);
+                EXPECT_EQ(add.caption(), "Add Table Entry");
+                EXPECT_TRUE(add.check(0)->isChecked());
+                EXPECT_FALSE(add.check(0)->isEnabled());
+                if (first)
+                    add.SecondButton->Click();
+                add.edit(0)->setText(c.index);
+                for (int i = 1; add.label(i); ++i) {
+                    const std::string name = plat::fromQ(add.label(i)->text());
+                    if (name == "snmpNotifyFilterProfileName")
+                        add.edit(i)->setText("orvprofile");
+                    else if (name == "snmpNotifyFilterProfileRowStatus" && add.combo(i))
+                        add.combo(i)->setCurrentIndex(add.combo(i)->findText("createAndGo(4)"));
+                    else if (name == "snmpNotifyFilterProfileRowStatus")
+                        add.edit(i)->setText("4"); // createAndGo
+                    else
+                        continue;
+                    add.check(i)->setChecked(true);
+                }
+                if (first)
+                    plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-addrow.png");
                 add.SecondButton->Click();
-            add.edit(0)->setText(c.index);
-            for (int i = 1; add.label(i); ++i) {
-                const std::string name = plat::fromQ(add.label(i)->text());
-                if (name == "snmpNotifyFilterProfileName")
-                    add.edit(i)->setText("orvprofile");
-                else if (name == "snmpNotifyFilterProfileRowStatus" && add.combo(i))
-                    add.combo(i)->setCurrentIndex(add.combo(i)->findText("createAndGo(4)"));
-                else if (name == "snmpNotifyFilterProfileRowStatus")
-                    add.edit(i)->setText("4");   // createAndGo
-                else
-                    continue;
-                add.check(i)->setChecked(true);
-            }
-            if (first)
-                plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-addrow.png");
-            add.SecondButton->Click();
-        }, "Set_Table");
+            },
+            "Set_Table");
         w->AddNewEntryClick();
         EXPECT_EQ(w->status(3), "Set OK");
         // The IMPLIED index: its characters without a length.
@@ -561,23 +575,25 @@ TEST_F(QueryWindow, AddEntryAndSetTableRow)
         w->ListView1->setSelected(listed);
         if (first)
             responder.answerMessage(plat::mrCancel, "Set all the values?");
-        responder.onModal([&](QWidget& d) {
-            auto& set = static_cast<TSet_Table&>(d);
-            EXPECT_EQ(set.caption(), "Set Table");
-            EXPECT_FALSE(set.edit(0)->isEnabled());
-            EXPECT_TRUE(set.check(0)->isHidden());
-            EXPECT_EQ(plat::fromQ(set.edit(1)->text()), "orvprofile");
-            if (first) {
-                // Set All, cancelled: the boxes it checked are unchecked again.
-                set.FirstButton->Click();
-                EXPECT_FALSE(set.check(1)->isChecked());
-            }
-            set.edit(1)->setText("changed");
-            set.check(1)->setChecked(true);
-            if (first)
-                plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-settable.png");
-            set.SecondButton->Click();
-        }, "Set_Table");
+        responder.onModal(
+            [&](QWidget& d) {
+                auto& set = static_cast<TSet_Table&>(d);
+                EXPECT_EQ(set.caption(), "Set Table");
+                EXPECT_FALSE(set.edit(0)->isEnabled());
+                EXPECT_TRUE(set.check(0)->isHidden());
+                EXPECT_EQ(plat::fromQ(set.edit(1)->text()), "orvprofile");
+                if (first) {
+                    // Set All, cancelled: the boxes it checked are unchecked again.
+                    set.FirstButton->Click();
+                    EXPECT_FALSE(set.check(1)->isChecked());
+                }
+                set.edit(1)->setText("changed");
+                set.check(1)->setChecked(true);
+                if (first)
+                    plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-settable.png");
+                set.SecondButton->Click();
+            },
+            "Set_Table");
         w->SetTableClick();
         EXPECT_EQ(w->status(3), "Set OK");
         EXPECT_NE(Snmp("snmpget", {row}).find("\"changed\""), std::string::npos);

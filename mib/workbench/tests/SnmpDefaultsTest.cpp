@@ -88,7 +88,7 @@ std::string GetWithDefaults(const CvSNMPDefaults& d)
 struct Case {
     const char* version;
     const char* user;
-    const char* authProtocol;   // "1" HMAC-MD5, "2" HMAC-SHA
+    const char* authProtocol; // "1" HMAC-MD5, "2" HMAC-SHA
     const char* authPassword;
     const char* privPassword;
     std::string expected;

@@ -159,7 +159,7 @@ TEST_F(SourceWindow, ErrorLineIsSelectedWithBookmarkAndTheWindowIsReused)
     // A second failing compile of the same file: the same window, the new line, no second tab.
     const size_t tabs = main->tabCaptions().size();
     responder.answerMessage(plat::mrOk, "Compile failed, error in line: 13");
-    main->CreateMIB_SRC_Form(path, 13);   // the last line of the file
+    main->CreateMIB_SRC_Form(path, 13); // the last line of the file
     Pump();
     EXPECT_EQ(SourceWindows(), 1);
     EXPECT_EQ(main->tabCaptions().size(), tabs);
@@ -213,7 +213,7 @@ TEST_F(SourceWindow, FindWrapsBothWaysAndFindNextSearchesTheSelection)
     EXPECT_EQ(src.SourceEdit->caretLine(), 1);
     dlg.findNext();
     EXPECT_EQ(src.SourceEdit->caretLine(), 2);
-    dlg.findNext();   // the whole word only: "alphabet" does not count, so it wraps to the top
+    dlg.findNext(); // the whole word only: "alphabet" does not count, so it wraps to the top
     EXPECT_EQ(src.SourceEdit->caretLine(), 1);
     EXPECT_EQ(src.LastFindText, "alpha");
 
@@ -233,7 +233,7 @@ TEST_F(SourceWindow, FindWrapsBothWaysAndFindNextSearchesTheSelection)
     dlg.setDown(true);
     QTextCursor c(src.SourceEdit->document()->findBlockByNumber(2));
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    src.SourceEdit->setTextCursor(c);   // "delta" selected
+    src.SourceEdit->setTextCursor(c); // "delta" selected
     src.FindNext();
     EXPECT_EQ(src.LastFindText, "delta");
     EXPECT_EQ(src.SourceEdit->caretLine(), 3) << "the only delta, found again after wrapping";
@@ -247,7 +247,7 @@ TEST_F(SourceWindow, GotoLineDialogRulesAndTheGotoMessage)
     responder.onModal(
         [&](QWidget& w) {
             auto& g = static_cast<TGoto_Line_Form&>(w);
-            for (const char* typed : {"1", "12", "12a"})   // one key at a time
+            for (const char* typed : {"1", "12", "12a"}) // one key at a time
                 plat::testing::typeText(g.Line_Number, typed);
             EXPECT_EQ(plat::fromQ(g.Line_Number->text()), "12");
             EXPECT_TRUE(g.btn_go->isEnabled());

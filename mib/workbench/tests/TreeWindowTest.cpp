@@ -118,8 +118,8 @@ TEST_F(TreeWindow, IfMibTreeAndPane)
 {
     TMDIChild* w = Open("IF-MIB", 1);
     ASSERT_TRUE(w);
-    EXPECT_EQ(Roots(*w), (std::vector<std::string>{"MIB Tree", "SNMPv1 Traps", "Type Assignments",
-                                                   "Textual Conventions"}));
+    EXPECT_EQ(Roots(*w),
+              (std::vector<std::string>{"MIB Tree", "SNMPv1 Traps", "Type Assignments", "Textual Conventions"}));
     EXPECT_EQ(main->progressForm()->caption(), "Loading compiled MIB module [ IF-MIB ]");
     EXPECT_TRUE(Find(*w, "ifIndex"));
     // The placeholders of what the module does not define.
@@ -222,11 +222,14 @@ TEST_F(TreeWindow, IfMibTreeAndPane)
 
 TEST_F(TreeWindow, ComplianceClausesNumberedAcrossTheModule)
 {
-    EXPECT_EQ(inst->q("SELECT Idx, count(*) FROM \"IF-MIB_Module_Comp_Component\" GROUP BY Idx"),
-              "0|11\n1|10\n2|10\n");
+    EXPECT_EQ(inst->q("SELECT Idx, count(*) FROM \"IF-MIB_Module_Comp_Component\" GROUP BY Idx"), "0|11\n1|10\n2|10\n");
     TMDIChild* w = Open("IF-MIB", 1);
     ASSERT_TRUE(w);
-    struct Case { const char* node; int components; std::vector<const char*> with, without; };
+    struct Case {
+        const char* node;
+        int components;
+        std::vector<const char*> with, without;
+    };
     const Case cases[] = {
         {"ifCompliance3", 11, {"ifVHCPacketGroup", "ifAlias"}, {"ifTestGroup", "ifStackStatus"}},
         {"ifCompliance", 10, {"ifTestGroup"}, {"ifAlias"}},
@@ -350,11 +353,15 @@ TEST_F(TreeWindow, RepeatedLabelsFollowTheRowsOids)
     plat::db::Database db = plat::db::Database::open(inst->databasePath());
     db.execute("CREATE TABLE \"LOOP-MIB\" AS SELECT * FROM \"IF-MIB\" WHERE 0");
     db.execute("CREATE TABLE \"LOOP-MIB_Trap\" AS SELECT * FROM \"IF-MIB_Trap\" WHERE 0");
-    struct R { const char* label; const char* oid; const char* parent; };
+    struct R {
+        const char* label;
+        const char* oid;
+        const char* parent;
+    };
     // Two nodes named "dup" with different children, and two rows that name each other as parent.
-    const R rows[] = {{"top", "1.9", "NULL"}, {"dup", "1.9.1", "1.9"}, {"dup", "1.9.2", "1.9"},
-                      {"a", "1.9.1.1", "1.9.1"}, {"b", "1.9.2.1", "1.9.2"},
-                      {"self", "1.9.1", "1.9.1"}, {"x", "1.9.3", "1.9.4"}, {"y", "1.9.4", "1.9.3"}};
+    const R rows[] = {{"top", "1.9", "NULL"},    {"dup", "1.9.1", "1.9"},   {"dup", "1.9.2", "1.9"},
+                      {"a", "1.9.1.1", "1.9.1"}, {"b", "1.9.2.1", "1.9.2"}, {"self", "1.9.1", "1.9.1"},
+                      {"x", "1.9.3", "1.9.4"},   {"y", "1.9.4", "1.9.3"}};
     for (const R& r : rows)
         db.execute("INSERT INTO \"LOOP-MIB\" (Label, OID, Parent_OID, Mib_Syntax) VALUES (:l, :o, :p, 16)",
                    {{"l", std::string(r.label)}, {"o", std::string(r.oid)}, {"p", std::string(r.parent)}});
@@ -494,7 +501,7 @@ TEST_F(TreeWindow, TrapsTypeAssignmentsAndTextualConventions)
     EXPECT_TRUE(Contains(pane, "Type\tTextual convention\n")) << pane;
     EXPECT_TRUE(Contains(pane, "Base syntax\tOCTET STRING\n")) << pane;
     EXPECT_TRUE(Contains(pane, "Display hint\t255a\n")) << pane;
-    EXPECT_FALSE(Contains(pane, "Status")) << pane;   // a compiled current convention has no status line
+    EXPECT_FALSE(Contains(pane, "Status")) << pane; // a compiled current convention has no status line
     pane = Click(*w, "AcmeCounter");
     EXPECT_TRUE(Contains(pane, "Type\tType assignments\n")) << pane;
     EXPECT_FALSE(Contains(pane, "Description")) << pane;
@@ -510,12 +517,12 @@ TEST_F(TreeWindow, FindInTheTree)
     ASSERT_TRUE(w);
     TForm_Find& f = *main->Form_Find;
     struct Case {
-        const char* start;   // the selected node ("" none)
+        const char* start; // the selected node ("" none)
         bool nextMode;
         const char* text;
-        int direction;       // 0 UP, 1 Down
+        int direction; // 0 UP, 1 Down
         bool matchCase, wholeWord;
-        const char* found;   // "" not found
+        const char* found; // "" not found
     };
     const Case cases[] = {
         {"", false, "ifindex", 1, false, false, "ifIndex"},
@@ -523,12 +530,12 @@ TEST_F(TreeWindow, FindInTheTree)
         {"", false, "IFINDEX", 1, false, true, "ifIndex"},
         {"", false, "iftable", 1, true, true, ""},
         {"", false, "ifTable", 1, true, true, "ifTable"},
-        {"", false, "Descr", 1, true, false, "ifDescr"},        // a part of a label finds the label
-        {"ifIndex", false, "ifIndex", 1, false, true, "ifIndex"},   // the first search may hit the start
-        {"ifIndex", true, "ifIndex", 1, false, true, ""},           // later ones start next to it
+        {"", false, "Descr", 1, true, false, "ifDescr"},          // a part of a label finds the label
+        {"ifIndex", false, "ifIndex", 1, false, true, "ifIndex"}, // the first search may hit the start
+        {"ifIndex", true, "ifIndex", 1, false, true, ""},         // later ones start next to it
         {"ifOutOctets", true, "ifIn", 0, true, false, "ifInUnknownProtos"},
         {"ifOutOctets", true, "ifIn", 1, true, false, "ifInMulticastPkts"},
-        {"", false, "MIB Tree", 0, true, true, "MIB Tree"},      // UP without a selection: node 0 only
+        {"", false, "MIB Tree", 0, true, true, "MIB Tree"}, // UP without a selection: node 0 only
         {"", false, "ifTable", 0, true, true, ""},
     };
     for (const Case& c : cases) {

@@ -141,8 +141,9 @@ TEST(KelvrinStart, WithoutDatabaseOnlyTheMessageAndStatusOne)
     plat::regWriteString(plat::Hive::LocalMachine, mibdb::kExePathKey, mibdb::kExePathValue, inst.tmp.file("none"));
     const orvtest::RunResult r = orvtest::run({kelvrinProgram, Installation::mib("IF-MIB"), "-c"});
     EXPECT_EQ(r.exitCode, 1);
-    const std::string expected = "message box answered with its default button: System stops running because database " +
-                                 inst.tmp.file("none") + "/smidb.mdb not found.\n";
+    const std::string expected =
+        "message box answered with its default button: System stops running because database " + inst.tmp.file("none") +
+        "/smidb.mdb not found.\n";
     // One message box and nothing else (the platform's own notices aside).
     EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
     size_t boxes = 0;
@@ -197,9 +198,9 @@ TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
     std::atomic<bool> done{false};
     orvtest::RunResult second;
     std::thread t([&] {
-        second = orvtest::run({"env", "-C", orvtest::sourceDir() + "/tests/data", kelvrinProgram,
-                               "mibs/iana/IANAifType-MIB", "-c"},
-                              std::chrono::seconds(120));
+        second = orvtest::run(
+            {"env", "-C", orvtest::sourceDir() + "/tests/data", kelvrinProgram, "mibs/iana/IANAifType-MIB", "-c"},
+            std::chrono::seconds(120));
         done = true;
     });
     const bool ended = PumpUntil([&] { return done.load(); }, 120000);
@@ -686,8 +687,10 @@ TEST_F(Workbench, ImportsResolveDependenciesFirstAndCancelStoresNothing)
     const orvtest::TempDir& d = inst.tmp;
     d.write("B.mib", "B-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n"
                      "bRoot OBJECT IDENTIFIER ::= { enterprises 9901 }\nEND\n");
-    d.write("A.mib", "A-MIB DEFINITIONS ::= BEGIN\nIMPORTS bRoot FROM B-MIB;\naRoot OBJECT IDENTIFIER ::= { bRoot 1 }\nEND\n");
-    d.write("C.mib", "C-MIB DEFINITIONS ::= BEGIN\nIMPORTS bRoot FROM B-MIB;\ncRoot OBJECT IDENTIFIER ::= { bRoot 2 }\nEND\n");
+    d.write("A.mib",
+            "A-MIB DEFINITIONS ::= BEGIN\nIMPORTS bRoot FROM B-MIB;\naRoot OBJECT IDENTIFIER ::= { bRoot 1 }\nEND\n");
+    d.write("C.mib",
+            "C-MIB DEFINITIONS ::= BEGIN\nIMPORTS bRoot FROM B-MIB;\ncRoot OBJECT IDENTIFIER ::= { bRoot 2 }\nEND\n");
     d.write("M.mib", "M-MIB DEFINITIONS ::= BEGIN\nIMPORTS aRoot FROM A-MIB\n        cRoot FROM C-MIB;\n"
                      "mRoot OBJECT IDENTIFIER ::= { aRoot 5 }\nmOther OBJECT IDENTIFIER ::= { cRoot 6 }\nEND\n");
     const std::map<std::string, std::string> paths{
@@ -759,7 +762,8 @@ TEST_F(Workbench, OverwriteKeepsTheModuleUntilReplacedAndRemovalDropsItsTables)
     // Replacing SNMPv2-MIB with a file that fails: the question, its tree window closes, the
     // stored module stays.
     inst.tmp.write("bad.mib", "SNMPv2-MIB DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { nowhere 1 }\nEND\n");
-    responder.answerMessage(plat::mrOk, "SNMPv2-MIB : This MIB is already in the MIB Database! Are you sure to Overwrite?");
+    responder.answerMessage(plat::mrOk,
+                            "SNMPv2-MIB : This MIB is already in the MIB Database! Are you sure to Overwrite?");
     responder.answerMessage(plat::mrOk, "Compile failed");
     w.CompileMibFile(inst.tmp.file("bad.mib"));
     ASSERT_GE(responder.messages().size(), 1u);
@@ -795,7 +799,8 @@ TEST_F(Workbench, OverwriteKeepsTheModuleUntilReplacedAndRemovalDropsItsTables)
     EXPECT_FALSE(Has(w.moduleNames(), "IF-MIB"));
 
     // A catalogue name made to break a statement: a clear error, nothing else touched.
-    inst.q("INSERT INTO MetaBase (Module_Name, Root_ID, Source_Path) VALUES ('Evil''; DROP TABLE MetaBase', 'x', 'e.mib')");
+    inst.q("INSERT INTO MetaBase (Module_Name, Root_ID, Source_Path) VALUES ('Evil''; DROP TABLE MetaBase', 'x', "
+           "'e.mib')");
     inst.q("INSERT INTO MetaBase (Module_Name, Root_ID, Source_Path) VALUES ('DOTTY-MIB', 'x', '../x')");
     w.LoadModuleList();
     const std::string tables = inst.q("SELECT count(*) FROM sqlite_master");
@@ -854,7 +859,7 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
     w.CreateMIB_SRC_Form(Installation::mib("SNMPv2-MIB"), 0);
     w.CreateMDIChild("SNMPv2-TC", 0);
     EXPECT_EQ(w.tabCaptions(), (std::vector<std::string>{"SNMPv2-SMI", "SNMPv2-MIB", "SNMPv2-TC"}));
-    w.ApplyToTabWindow(1, 0);   // "&Close" on the second tab
+    w.ApplyToTabWindow(1, 0); // "&Close" on the second tab
     PumpUntil([&] { return w.childForms().size() == 2; }, 5000);
     w.CreateMDIChild("SNMPv2-CONF", 0);
     EXPECT_EQ(w.tabNames(), (std::vector<std::string>{"Page0", "Page2", "Page3"}));

@@ -240,8 +240,13 @@ void TMainForm::BuildMenus()
         {1, nullptr, "&Close A&ll",
          [this] {
              for (plat::Form* f : childForms())
-                 QMetaObject::invokeMethod(f, [p = QPointer<plat::Form>(f)] { if (p) p->closeForm(); },
-                                           Qt::QueuedConnection);
+                 QMetaObject::invokeMethod(
+                     f,
+                     [p = QPointer<plat::Form>(f)] {
+                         if (p)
+                             p->closeForm();
+                     },
+                     Qt::QueuedConnection);
          }},
         {0, "Help", "&Help", {}, kSubmenu},
         {1, nullptr, "&Help Topics", {}, kHidden, "F1"},
@@ -370,9 +375,8 @@ void TMainForm::BuildPanels()
                 RemoveModule(item->caption());
     };
     Module_Panel->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Module_Panel->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu1->popup(Module_Panel->view()->viewport()->mapToGlobal(pos));
-    });
+    connect(Module_Panel->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(Module_Panel->view()->viewport()->mapToGlobal(pos)); });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     const plat::MenuEntry moduleRows[] = {
@@ -580,7 +584,7 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose)
             continue;
         closeReply = 0;
         SelectWindowTab(plat::tag(src));
-        src->closeForm();   // asks the user and sets the reply before it returns
+        src->closeForm(); // asks the user and sets the reply before it returns
         if (closeReply == 1) {
             canClose = false;
             return;
@@ -600,7 +604,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         if (me->button() == Qt::RightButton) {
             const int i = PageControl1->tabAt(me->position().toPoint());
             if (i < 0)
-                return true;   // no tab under the pointer: no tab to act on
+                return true; // no tab under the pointer: no tab to act on
             PageControl1->setCurrentIndex(i);
             ShowTabWindow(PageControl1->tabData(i).toInt());
             PopupMenu3->popup(me->globalPosition().toPoint());
@@ -725,7 +729,7 @@ void TMainForm::CloseModuleWindows(const std::string& moduleName, bool firstOnly
     for (plat::Form* f : childForms())
         if (f->caption() == moduleName && (firstOnly || qobject_cast<TMDIChild*>(f))) {
             f->closeForm();
-            delete f;   // at once: the module's window is gone before the list changes
+            delete f; // at once: the module's window is gone before the list changes
             if (firstOnly)
                 return;
         }
@@ -1290,7 +1294,7 @@ void TMainForm::InfoCommand(int mode)
     ctx.timeoutText = [] { return appwindows::ReadKeyValue(appwindows::kUserDataKey, "TimeOut"); };
     ctx.retriesText = [] { return appwindows::ReadKeyValue(appwindows::kUserDataKey, "Retry"); };
     ctx.mainFields = [self = QPointer<TMainForm>(this)](const std::string& agent, const std::string& read,
-                                                       const std::string& write) {
+                                                        const std::string& write) {
         if (!self)
             return;
         if (!agent.empty())

@@ -42,7 +42,7 @@ class Tbrowser_form;
 namespace plat {
 class ListView;
 class StatusBar;
-}
+} // namespace plat
 
 namespace appwindows {
 class TAbout_Form;
@@ -104,13 +104,13 @@ public:
     QComboBox* CB_IP = nullptr;
     QToolButton* BitBtn1 = nullptr;
     QTabBar* PageControl1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;   // the module list's pop-up
-    QMenu* PopupMenu3 = nullptr;   // the tabs' pop-up
+    QMenu* PopupMenu1 = nullptr; // the module list's pop-up
+    QMenu* PopupMenu3 = nullptr; // the tabs' pop-up
     QMdiArea* MdiArea = nullptr;
     plat::StatusBar* StatusBar1 = nullptr;
-    QLineEdit* Edit1 = nullptr;    // the accepted agent address
-    QLineEdit* Edit3 = nullptr;    // read community
-    QLineEdit* Edit4 = nullptr;    // write community
+    QLineEdit* Edit1 = nullptr; // the accepted agent address
+    QLineEdit* Edit3 = nullptr; // read community
+    QLineEdit* Edit4 = nullptr; // write community
     QLineEdit* ED_Version = nullptr;
     QComboBox* CB_UserName = nullptr;
     appwindows::TFontChoice FontDialog1, FontDialog2, FontDialog3; // module list, trees and output, sources
@@ -134,7 +134,7 @@ public:
     // ---- child windows and tabs ----
     void CreateMDIChild(const std::string& moduleName, int treeFlag);
     void CreateMIB_SRC_Form(const std::string& path, int line);
-    void OpenModuleTree();               // the module list's double click
+    void OpenModuleTree(); // the module list's double click
     void AddWindowTab(const std::string& text);
     void RemoveWindowTab(int tag);
     void SelectWindowTab(int tag);
@@ -188,7 +188,7 @@ public:
     void VisitWebSite();
     void ShowAbout();
     bool CheckAgentAddress();
-    void InfoCommand(int mode);          // 0 Info, 1 Table View
+    void InfoCommand(int mode); // 0 Info, 1 Table View
     // The query window the last Info or Table View opened (null once it has gone).
     QPointer<snmpquery::Tbrowser_form> browser_form;
     // The active child when it is a tree window, else null.
@@ -272,7 +272,7 @@ private:
     // font only when the dialog is confirmed.
     void ApplyFont(int which, const QFont& font, bool confirmed);
     void ApplyColors();
-    int TabIndexOf(int tag) const;   // -1 when no tab has that window number
+    int TabIndexOf(int tag) const; // -1 when no tab has that window number
     // Shows or hides a part of the window and ticks its View item to match.
     void TogglePart(QWidget* part, const char* item);
     // Runs the first compile that waited for the running one (from the event loop).

@@ -20,9 +20,9 @@ public:
     explicit TModule_Edit_Form(QWidget* owner = nullptr);
 
     QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;   // the imported module's name, set by the caller
+    QLineEdit* Edit1 = nullptr; // the imported module's name, set by the caller
     QLabel* Label2 = nullptr;
-    QLineEdit* Edit2 = nullptr;   // the path the user gives
+    QLineEdit* Edit2 = nullptr; // the path the user gives
     QToolButton* BitBtn1 = nullptr;
     mibprogress::TRpnButton* Ok_RpnButton = nullptr;
     mibprogress::TRpnButton* Cancel_RpnButton = nullptr;

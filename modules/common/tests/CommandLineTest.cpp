@@ -62,4 +62,4 @@ TEST(ModuleCommandLine, CommunitiesAreOverwrittenInArgumentMemory)
     EXPECT_STREQ("x/Rno", argv[4]);
 }
 
-}  // namespace
+} // namespace

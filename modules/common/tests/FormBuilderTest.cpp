@@ -73,7 +73,7 @@ protected:
 
 TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
 {
-    orvtest::Snmpd agent;   // the system group is writable: the configuration sets none of it
+    orvtest::Snmpd agent; // the system group is writable: the configuration sets none of it
     ASSERT_TRUE(orvtest::waitFor([] { return orvtest::udpPortBound(161); }, 10s));
 
     plat::Form form;
@@ -85,7 +85,8 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     ASSERT_TRUE(name && location && memo);
     CvSnmpOIDsVisualControl* system = built.control("SystemControl");
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 10s));
-    const auto shownName = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.5.0"});
+    const auto shownName =
+        orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.5.0"});
     EXPECT_EQ(shownName.out, "\"" + name->text().toStdString() + "\"\n");
     EXPECT_TRUE(memo->toPlainText().contains("Get:Ok!.Request:System."));
 
@@ -121,7 +122,7 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/modules-DemoForm.png"));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 

@@ -9,9 +9,8 @@
 
 namespace {
 
-devlib::OidDescriptor g_probe[] = {{"1.3.6.1.2.1.1.1", "System Description", devlib::CV_TYPE_OCTETS,
-                                    devlib::CV_ACCESS_READ},
-                                   {}};
+devlib::OidDescriptor g_probe[] = {
+    {"1.3.6.1.2.1.1.1", "System Description", devlib::CV_TYPE_OCTETS, devlib::CV_ACCESS_READ}, {}};
 
 plat::Form* createMainWindow(const modules::ModuleArguments& args, const std::string& title)
 {
@@ -36,7 +35,7 @@ plat::Form* createMainWindow(const modules::ModuleArguments& args, const std::st
     return window;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -78,9 +78,8 @@ TEST(PortMap, GridFollowsTheChassis)
 TEST(PortMap, MapRoundTripThroughTheListEditorKeepsHiddenBits)
 {
     plat::testing::ensureApplication();
-    devlib::OidDescriptor table[] = {{"1.3.6.1.4.1.32473.11.24.5.2.1.2", "Members", devlib::CV_TYPE_BINARY,
-                                      devlib::CV_ACCESS_READWRITE},
-                                     {}};
+    devlib::OidDescriptor table[] = {
+        {"1.3.6.1.4.1.32473.11.24.5.2.1.2", "Members", devlib::CV_TYPE_BINARY, devlib::CV_ACCESS_READWRITE}, {}};
     devlib::CreateSnmpSession("127.0.0.1", "public", "private");
     plat::Form form;
     devlib::CvSnmpSVIOIDsEditsControl control(&form, &form);
@@ -89,7 +88,7 @@ TEST(PortMap, MapRoundTripThroughTheListEditorKeepsHiddenBits)
     std::vector<QWidget*> rest(boxes.begin() + 1, boxes.end());
     control.AttachControl(0, boxes[0], rest);
     std::vector<uint8_t> present(26, 1);
-    present[15] = 0;   // port 16 missing
+    present[15] = 0; // port 16 missing
     ShowPresentPorts(boxes, present);
 
     *table[0].value = "80010000";
@@ -107,4 +106,4 @@ TEST(PortMap, MapRoundTripThroughTheListEditorKeepsHiddenBits)
     devlib::DestroySnmpSession();
 }
 
-}  // namespace
+} // namespace

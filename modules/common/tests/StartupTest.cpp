@@ -25,7 +25,7 @@ protected:
 TEST_F(ModuleStartTest, CommunitiesLeaveTheProcessTableAndASecondStartRaisesTheFirst)
 {
     orvtest::SimSwitchOptions options;
-    options.listen = "udp:0.0.0.0:161";   // answers on 127.0.0.1 and 127.0.0.2 alike
+    options.listen = "udp:0.0.0.0:161"; // answers on 127.0.0.1 and 127.0.0.2 alike
     orvtest::SimSwitch agent("vsm7421g", options);
     orvtest::TempDir out;
     orvtest::Process first({demo(), "/I127.0.0.1", "/Rpublic", "/Wprivate"}, out.file("first.log"));
@@ -67,4 +67,4 @@ TEST_F(ModuleStartTest, MissingArgumentsAndAFailedProbeExitWithOne)
     unsetenv("ORV_QUIT_AFTER_START");
 }
 
-}  // namespace
+} // namespace

@@ -12,14 +12,14 @@ using namespace devlib;
 
 const OidLabel kOnOffLabels[] = {{2, "Disabled"}, {1, "Enabled"}, {}};
 const OidLabel kPortLabels[] = {{1, "Ethernet"}, {2, "Wireless"}, {}};
-const OidLabel kBridgeModeLabels[] = {{1, "WBPoint to Multipoint"}, {2, "AP"}, {3, "AP Client"},
-                                      {4, "WBPoint to Point"}, {5, "Repeater"}, {}};
+const OidLabel kBridgeModeLabels[] = {{1, "WBPoint to Multipoint"}, {2, "AP"},       {3, "AP Client"},
+                                      {4, "WBPoint to Point"},      {5, "Repeater"}, {}};
 const OidLabel kPreambleLabels[] = {{1, "Short Preamble"}, {2, "Long Preamble"}, {}};
 const OidLabel kAuthenticationLabels[] = {{1, "Open System"}, {2, "Shared Key"}, {3, "Both"}, {}};
 const OidLabel kWepTypeLabels[] = {{2, "Disabled"}, {1, "Enable 64"}, {3, "Enable 128"}, {}};
-const OidLabel kKeyIdLabels[] = {{0, "None"}, {1, "WEP Key 1"}, {2, "WEP Key 2"}, {3, "WEP Key 3"},
-                                 {4, "WEP Key 4"}, {}};
-const OidLabel kRegulatoryDomainLabels[] = {{0x10, "FCC"}, {0x20, "DOC"}, {0x30, "ETSI"}, {0x31, "SPAIN"},
+const OidLabel kKeyIdLabels[] = {{0, "None"},      {1, "WEP Key 1"}, {2, "WEP Key 2"},
+                                 {3, "WEP Key 3"}, {4, "WEP Key 4"}, {}};
+const OidLabel kRegulatoryDomainLabels[] = {{0x10, "FCC"},    {0x20, "DOC"}, {0x30, "ETSI"}, {0x31, "SPAIN"},
                                             {0x32, "FRANCE"}, {0x40, "MKK"}, {0x41, "MKK1"}, {}};
 
 namespace {
@@ -138,7 +138,7 @@ std::array<uint8_t, 6> mac6(const std::string& b, size_t at)
     return m;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<uint32_t> RegulatoryDomainCode(const std::string& structure)
 {
@@ -303,4 +303,4 @@ std::optional<AuthorizedMacAnswer> DecodeAuthorizedMacAnswer(const std::string& 
     return AuthorizedMacAnswer{le16(bytes, 2), le16(bytes, 4), mac6(bytes, 6)};
 }
 
-}  // namespace skylane
+} // namespace skylane

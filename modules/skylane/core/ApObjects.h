@@ -50,8 +50,16 @@ struct ApObjectGroup {
 const std::vector<ApObjectGroup>& ApObjectGroups();
 
 // Row positions inside the Wireless Group table.
-enum WirelessGroupRow { wgChannel, wgEssId, wgBasicRates, wgAutoRateFallback, wgApName, wgBridgeMode, wgBssid,
-                        wgEssIdLength };
+enum WirelessGroupRow {
+    wgChannel,
+    wgEssId,
+    wgBasicRates,
+    wgAutoRateFallback,
+    wgApName,
+    wgBridgeMode,
+    wgBssid,
+    wgEssIdLength
+};
 // Row positions inside the Privacy Group table.
 enum PrivacyGroupRow { prKey1 = 0, prKeyId = 4, prWepEnabled = 5, prAuthentication = 6 };
 
@@ -112,4 +120,4 @@ struct AuthorizedMacAnswer {
 };
 std::optional<AuthorizedMacAnswer> DecodeAuthorizedMacAnswer(const std::string& bytes);
 
-}  // namespace skylane
+} // namespace skylane

@@ -92,7 +92,7 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> UtilityMessageTable = builtIn(kUtilityTexts);
 std::vector<std::string> CommonMessageTable = builtIn(kCommonTexts);
@@ -117,7 +117,7 @@ void LoadMessageTable(std::vector<std::string>& table, const std::string& path)
     char buf[kMessageEntryMax + 1];
     size_t entry = 0;
     while (std::fgets(buf, sizeof buf, f)) {
-        size_t len = std::strlen(buf);   // a NUL inside the line ends it, as in a C text
+        size_t len = std::strlen(buf); // a NUL inside the line ends it, as in a C text
         bool blank = true;
         for (size_t i = 0; i < len && blank; ++i)
             blank = isBlank(buf[i]);
@@ -141,4 +141,4 @@ void LoadMessageFiles(const std::string& dir)
     LoadMessageTable(SnmpMessageTable, dir + "snmp_err.txt");
 }
 
-}  // namespace skylane
+} // namespace skylane

@@ -48,4 +48,4 @@ void LoadMessageTable(std::vector<std::string>& table, const std::string& path);
 // (which ends with a separator).
 void LoadMessageFiles(const std::string& dir);
 
-}  // namespace skylane
+} // namespace skylane

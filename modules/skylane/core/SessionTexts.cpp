@@ -17,19 +17,43 @@ struct StatusEntry {
 };
 
 const StatusEntry kStatusEntries[] = {
-    {0, 0, false},     {1, 1, false},     {2, 2, true},       {3, 3, true},      {4, 4, true},
-    {5, 5, false},     {6, 6, true},      {7, 7, true},       {8, 8, true},      {9, 9, true},
-    {10, 10, true},    {11, 11, true},    {12, 12, true},     {13, 13, true},    {14, 14, true},
-    {15, 15, true},    {16, 16, false},   {17, 17, true},     {18, 18, true},    {6001, 19, false},
-    {6002, 20, true},  {6003, 21, false}, {6004, 22, false},  {6005, 23, false}, {6006, 24, false},
-    {6008, 25, false}, {-1, 26, false},   {-2, 27, false},    {-3, 28, false},   {-4, 29, false},
+    {0, 0, false},
+    {1, 1, false},
+    {2, 2, true},
+    {3, 3, true},
+    {4, 4, true},
+    {5, 5, false},
+    {6, 6, true},
+    {7, 7, true},
+    {8, 8, true},
+    {9, 9, true},
+    {10, 10, true},
+    {11, 11, true},
+    {12, 12, true},
+    {13, 13, true},
+    {14, 14, true},
+    {15, 15, true},
+    {16, 16, false},
+    {17, 17, true},
+    {18, 18, true},
+    {6001, 19, false},
+    {6002, 20, true},
+    {6003, 21, false},
+    {6004, 22, false},
+    {6005, 23, false},
+    {6006, 24, false},
+    {6008, 25, false},
+    {-1, 26, false},
+    {-2, 27, false},
+    {-3, 28, false},
+    {-4, 29, false},
     {devlib::CV_STATUS_OTHER, 30, false},
 };
 
 constexpr int kFirstStatusLine = 31;
 
 struct Storage {
-    std::deque<std::string> texts;   // stable addresses
+    std::deque<std::string> texts; // stable addresses
     std::vector<devlib::StatusTextEntry> statuses;
     devlib::MessageEntry lines[5] = {};
 };
@@ -46,7 +70,7 @@ const std::string& entry(int i)
     return i >= 0 && size_t(i) < SnmpMessageTable.size() ? SnmpMessageTable[size_t(i)] : none;
 }
 
-}  // namespace
+} // namespace
 
 devlib::CvSessionTraits SessionTraits()
 {
@@ -76,4 +100,4 @@ std::string StatusText(int32_t status, int32_t row, const devlib::OidDescriptor*
     return devlib::FormatStatusText(SessionTraits().statusTexts, status, row, table);
 }
 
-}  // namespace skylane
+} // namespace skylane

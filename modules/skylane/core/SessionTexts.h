@@ -13,4 +13,4 @@ devlib::CvSessionTraits SessionTraits();
 // The message of a status for a request over `table` whose failing row is `row`.
 std::string StatusText(int32_t status, int32_t row, const devlib::OidDescriptor* table);
 
-}  // namespace skylane
+} // namespace skylane

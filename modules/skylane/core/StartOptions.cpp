@@ -64,4 +64,4 @@ void ReadSysIniInfo(const std::string& iniPath, const std::string& deviceName, T
     info.onlyWriteCommunity = !ini.ReadString(kIniSection, "OnlyWriteCommStr", "").empty();
 }
 
-}  // namespace skylane
+} // namespace skylane

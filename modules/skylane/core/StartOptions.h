@@ -43,4 +43,4 @@ std::string WindowTitle(const std::string& title, const std::string& address);
 // Reads "Name" and "OnlyWriteCommStr" of the INI file into `info` (the title still from the rule).
 void ReadSysIniInfo(const std::string& iniPath, const std::string& deviceName, TSysIniInfo& info);
 
-}  // namespace skylane
+} // namespace skylane

@@ -75,7 +75,7 @@ TEST_F(ApFormsTest, WepKeysTypedOrDerived)
     TMainForm* form = open();
     form->PageControl->setCurrentIndex(3);
     // After the read every key shows zero bytes, nothing marked.
-    EXPECT_EQ(plat::fromQ(form->ED_Key[0]->text()), "");   // WEP disabled: no key length
+    EXPECT_EQ(plat::fromQ(form->ED_Key[0]->text()), ""); // WEP disabled: no key length
     ASSERT_TRUE(choose(form->CB_WepType, "Enable 64"));
     ASSERT_TRUE(choose(form->CB_ActiveKey, "WEP Key 2"));
     EXPECT_EQ(plat::fromQ(form->ED_Key[1]->text()), "0000000000");
@@ -247,7 +247,7 @@ TEST_F(ApFormsTest, StatisticsAndStations)
     EXPECT_EQ(form->LV_AssociatedStations->columnCaption(1), "MAC Address of Station");
     EXPECT_FALSE(form->TimerStatic->isActive());
 
-    form->PageControl->setCurrentIndex(4);   // Statistic, its Ethernet page
+    form->PageControl->setCurrentIndex(4); // Statistic, its Ethernet page
     EXPECT_TRUE(form->TimerStatic->isActive());
     const auto rx = column(form->LV_Rx, 0);
     ASSERT_EQ(rx.size(), 17u);
@@ -293,43 +293,45 @@ TEST_F(ApFormsTest, AdvancedSettingsAndMacList)
     files.write("macs.txt", "  0011223344aa \n\n   \nnot-a-mac\n0011223344BB\n00112233\n");
     const size_t before = ap.logSize();
     bool ran = false;
-    responder.onModal([&](QWidget& w) {
-        auto& f = static_cast<TAdvancedForm&>(w);
-        EXPECT_EQ(plat::testing::shownCaption(f), "Wireless Advance");
-        ASSERT_TRUE(pumpUntil([&] { return !f.ED_RTS->text().isEmpty(); }));
-        EXPECT_EQ(plat::fromQ(f.ED_RTS->text()), "2346");
-        EXPECT_EQ(plat::fromQ(f.CB_PreambleType->currentText()), "Long Preamble");
-        EXPECT_FALSE(f.BT_Download->isEnabled());
-        // The range check speaks with the common message table.
-        responder.answerMessage(plat::mrOk, "Please enter a number between 128 and 2346.");
-        f.ED_RTS->setFocus();
-        keyIn(f.ED_RTS, "99");
-        plat::testing::leave(f.ED_RTS);
-        EXPECT_EQ(plat::fromQ(f.ED_RTS->text()), "2346");
-        // Delete without a selection.
-        responder.answerMessage(plat::mrOk, "No MAC address selected!");
-        f.BT_Delete->click();
-        // Load keeps the whole addresses only.
-        responder.answerFile(files.file("macs.txt"));
-        f.BT_Load->click();
-        EXPECT_EQ(f.MacList(), (std::vector<std::string>{"0011223344aa", "0011223344BB"}));
-        keyIn(f.ED_MacAddress, "0011223344AA");   // already there in other case
-        f.BT_Add->click();
-        keyIn(f.ED_MacAddress, "00aabbccddee");
-        f.BT_Add->click();
-        ASSERT_EQ(f.MacList().size(), 3u);
-        EXPECT_TRUE(f.BT_Download->isEnabled());
-        responder.answerMessage(plat::mrOk, "Download OK!");
-        f.BT_Download->click();
-        // Get: index 1 for the count, then each entry.
-        f.GetMacs();
-        EXPECT_EQ(f.MacList(), (std::vector<std::string>{"0011223344AA", "0011223344BB", "00AABBCCDDEE"}));
-        EXPECT_TRUE(plat::testing::grabToPng(f, plat::testing::outputDir() + "/skylane-advanced.png"));
-        // The preamble alone writes all five rows.
-        ASSERT_TRUE(choose(f.CB_PreambleType, "Short Preamble"));
-        f.BT_AdvancedOk->click();
-        ran = true;
-    }, "AdvancedForm");
+    responder.onModal(
+        [&](QWidget& w) {
+            auto& f = static_cast<TAdvancedForm&>(w);
+            EXPECT_EQ(plat::testing::shownCaption(f), "Wireless Advance");
+            ASSERT_TRUE(pumpUntil([&] { return !f.ED_RTS->text().isEmpty(); }));
+            EXPECT_EQ(plat::fromQ(f.ED_RTS->text()), "2346");
+            EXPECT_EQ(plat::fromQ(f.CB_PreambleType->currentText()), "Long Preamble");
+            EXPECT_FALSE(f.BT_Download->isEnabled());
+            // The range check speaks with the common message table.
+            responder.answerMessage(plat::mrOk, "Please enter a number between 128 and 2346.");
+            f.ED_RTS->setFocus();
+            keyIn(f.ED_RTS, "99");
+            plat::testing::leave(f.ED_RTS);
+            EXPECT_EQ(plat::fromQ(f.ED_RTS->text()), "2346");
+            // Delete without a selection.
+            responder.answerMessage(plat::mrOk, "No MAC address selected!");
+            f.BT_Delete->click();
+            // Load keeps the whole addresses only.
+            responder.answerFile(files.file("macs.txt"));
+            f.BT_Load->click();
+            EXPECT_EQ(f.MacList(), (std::vector<std::string>{"0011223344aa", "0011223344BB"}));
+            keyIn(f.ED_MacAddress, "0011223344AA"); // already there in other case
+            f.BT_Add->click();
+            keyIn(f.ED_MacAddress, "00aabbccddee");
+            f.BT_Add->click();
+            ASSERT_EQ(f.MacList().size(), 3u);
+            EXPECT_TRUE(f.BT_Download->isEnabled());
+            responder.answerMessage(plat::mrOk, "Download OK!");
+            f.BT_Download->click();
+            // Get: index 1 for the count, then each entry.
+            f.GetMacs();
+            EXPECT_EQ(f.MacList(), (std::vector<std::string>{"0011223344AA", "0011223344BB", "00AABBCCDDEE"}));
+            EXPECT_TRUE(plat::testing::grabToPng(f, plat::testing::outputDir() + "/skylane-advanced.png"));
+            // The preamble alone writes all five rows.
+            ASSERT_TRUE(choose(f.CB_PreambleType, "Short Preamble"));
+            f.BT_AdvancedOk->click();
+            ran = true;
+        },
+        "AdvancedForm");
     form->BT_OPAdvanced->click();
     ASSERT_TRUE(ran);
     const auto log = ap.log();
@@ -337,10 +339,10 @@ TEST_F(ApFormsTest, AdvancedSettingsAndMacList)
     for (size_t i = before; i < log.size(); ++i)
         if (log[i].type == "set" && log[i].varbinds.front().oid == "2.6.2.0")
             records.push_back(log[i].varbinds.front().hex);
-    EXPECT_EQ(records, (std::vector<std::string>{
-                           "0100000300010011223344AA", "0100000300020011223344BB", "01000003000300AABBCCDDEE",
-                           "020000000100000000000000", "020000000100000000000000", "020000000200000000000000",
-                           "020000000300000000000000"}));
+    EXPECT_EQ(records, (std::vector<std::string>{"0100000300010011223344AA", "0100000300020011223344BB",
+                                                 "01000003000300AABBCCDDEE", "020000000100000000000000",
+                                                 "020000000100000000000000", "020000000200000000000000",
+                                                 "020000000300000000000000"}));
     const Pdu& last = log.back();
     ASSERT_EQ(oidsOf(last), (std::vector<std::string>{"2.1.4.0", "2.1.5.0", "2.1.6.0", "2.1.11.0", "2.6.1.0"}));
     EXPECT_EQ(last.varbinds[2].value, "1");
@@ -349,11 +351,13 @@ TEST_F(ApFormsTest, AdvancedSettingsAndMacList)
     EXPECT_TRUE(form->IsModified());
 
     // OK without a change sends nothing.
-    responder.onModal([&](QWidget& w) {
-        auto& f = static_cast<TAdvancedForm&>(w);
-        ASSERT_TRUE(pumpUntil([&] { return !f.ED_RTS->text().isEmpty(); }));
-        f.BT_AdvancedOk->click();
-    }, "AdvancedForm");
+    responder.onModal(
+        [&](QWidget& w) {
+            auto& f = static_cast<TAdvancedForm&>(w);
+            ASSERT_TRUE(pumpUntil([&] { return !f.ED_RTS->text().isEmpty(); }));
+            f.BT_AdvancedOk->click();
+        },
+        "AdvancedForm");
     const size_t mark = ap.logSize();
     form->BT_OPAdvanced->click();
     const auto after = ap.log();
@@ -364,22 +368,24 @@ TEST_F(ApFormsTest, AdvancedSettingsAndMacList)
 
 TEST_F(ApFormsTest, SiteSurveyAndLinkQuality)
 {
-    ap.set("1.4.1.0", "2", "4");   // WBPoint to Point: every record listed
+    ap.set("1.4.1.0", "2", "4"); // WBPoint to Point: every record listed
     TMainForm* form = open();
     EXPECT_TRUE(form->BT_SiteSurvey->isEnabled());
     size_t before = ap.logSize();
-    responder.onModal([&](QWidget& w) {
-        auto& f = static_cast<TSiteSurveyForm&>(w);
-        EXPECT_EQ(f.SavedBridgeMode(), "WBPoint to Point");
-        EXPECT_EQ(column(f.LV_Sites, -1), (std::vector<std::string>{"office", "adhoc-net",
-                                                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"}));
-        EXPECT_EQ(column(f.LV_Sites, 1), (std::vector<std::string>{"50%", "100%", "100%"}));
-        EXPECT_EQ(column(f.LV_Sites, 5), (std::vector<std::string>{"Infrastructure", "", "Infrastructure"}));
-        EXPECT_EQ(f.LV_Sites->columnCaption(3), "Link Quality");
-        EXPECT_TRUE(plat::testing::grabToPng(f, plat::testing::outputDir() + "/skylane-survey.png"));
-        f.LV_Sites->setSelected(f.LV_Sites->items().item(0));
-        f.BT_Select->click();
-    }, "SiteSurveyForm");
+    responder.onModal(
+        [&](QWidget& w) {
+            auto& f = static_cast<TSiteSurveyForm&>(w);
+            EXPECT_EQ(f.SavedBridgeMode(), "WBPoint to Point");
+            EXPECT_EQ(column(f.LV_Sites, -1),
+                      (std::vector<std::string>{"office", "adhoc-net", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"}));
+            EXPECT_EQ(column(f.LV_Sites, 1), (std::vector<std::string>{"50%", "100%", "100%"}));
+            EXPECT_EQ(column(f.LV_Sites, 5), (std::vector<std::string>{"Infrastructure", "", "Infrastructure"}));
+            EXPECT_EQ(f.LV_Sites->columnCaption(3), "Link Quality");
+            EXPECT_TRUE(plat::testing::grabToPng(f, plat::testing::outputDir() + "/skylane-survey.png"));
+            f.LV_Sites->setSelected(f.LV_Sites->items().item(0));
+            f.BT_Select->click();
+        },
+        "SiteSurveyForm");
     form->BT_SiteSurvey->click();
     auto log = ap.log();
     std::vector<Pdu> sets;
@@ -390,7 +396,7 @@ TEST_F(ApFormsTest, SiteSurveyAndLinkQuality)
     EXPECT_EQ(oidsOf(sets[0]), (std::vector<std::string>{"1.4.1.0", "1.1.6.0"}));
     EXPECT_EQ(sets[0].varbinds[0].value, "3");
     EXPECT_EQ(sets[0].varbinds[1].value, "1");
-    EXPECT_EQ(sets[1].varbinds[0].value, "4");   // the mode read at opening
+    EXPECT_EQ(sets[1].varbinds[0].value, "4"); // the mode read at opening
     // The choice is taken over: channel 6 under FCC is " 6".
     EXPECT_EQ(plat::fromQ(form->ED_ESSID->text()), "office");
     EXPECT_EQ(plat::fromQ(form->ED_BSSID->text()), "001122334455");
@@ -403,28 +409,32 @@ TEST_F(ApFormsTest, SiteSurveyAndLinkQuality)
     ap.set("1.4.1.0", "2", "3");
     ap.set("1.4.2.0", "4x", "0200000000AB");
     form->BT_Refresh->click();
-    responder.onModal([&](QWidget& w) {
-        auto& f = static_cast<TSiteSurveyForm&>(w);
-        EXPECT_EQ(column(f.LV_Sites, -1), (std::vector<std::string>{"office", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"}));
-        f.BT_Close->click();
-    }, "SiteSurveyForm");
+    responder.onModal(
+        [&](QWidget& w) {
+            auto& f = static_cast<TSiteSurveyForm&>(w);
+            EXPECT_EQ(column(f.LV_Sites, -1), (std::vector<std::string>{"office", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"}));
+            f.BT_Close->click();
+        },
+        "SiteSurveyForm");
     form->BT_SiteSurvey->click();
-    EXPECT_EQ(plat::fromQ(form->ED_ESSID->text()), "wireless");   // closed: nothing taken over
+    EXPECT_EQ(plat::fromQ(form->ED_ESSID->text()), "wireless"); // closed: nothing taken over
     struct Case {
         const char* bssid;
         int rows;
     } cases[] = {{"0200000000AB", 1}, {"0200000000ab", 0}};
     for (const Case& c : cases) {
         form->ED_BSSID->setText(c.bssid);
-        responder.onModal([&](QWidget& w) {
-            auto& f = static_cast<TLinkQualityForm&>(w);
-            EXPECT_EQ(f.LV_Sites->items().count(), c.rows) << c.bssid;
-            EXPECT_TRUE(f.RefreshTimer->isActive());
-            f.BT_Close->click();
-        }, "LinkQualityForm");
+        responder.onModal(
+            [&](QWidget& w) {
+                auto& f = static_cast<TLinkQualityForm&>(w);
+                EXPECT_EQ(f.LV_Sites->items().count(), c.rows) << c.bssid;
+                EXPECT_TRUE(f.RefreshTimer->isActive());
+                f.BT_Close->click();
+            },
+            "LinkQualityForm");
         form->BT_LinkQuality->click();
     }
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
-}  // namespace
+} // namespace

@@ -34,14 +34,14 @@ namespace aptest {
 inline const std::string kAp = "1.3.6.1.4.1.410.1.";
 
 struct VarBind {
-    std::string oid;    // below the access point's subtree, e.g. "2.1.3.0"
-    int type = 0;       // 2 INTEGER, 4 OCTET STRING, 64 IpAddress
-    std::string value;  // as text (decimal, dotted address or the characters)
-    std::string hex;    // the bytes of strings and addresses
+    std::string oid;   // below the access point's subtree, e.g. "2.1.3.0"
+    int type = 0;      // 2 INTEGER, 4 OCTET STRING, 64 IpAddress
+    std::string value; // as text (decimal, dotted address or the characters)
+    std::string hex;   // the bytes of strings and addresses
 };
 
 struct Pdu {
-    std::string type;   // "get", "set"
+    std::string type; // "get", "set"
     std::string community;
     std::vector<VarBind> varbinds;
 };
@@ -151,7 +151,10 @@ public:
         seen_ = done = false;
         added_.clear();
     }
-    long upMs() const { return long(std::chrono::duration_cast<std::chrono::milliseconds>(gone_ - firstSeen_).count()); }
+    long upMs() const
+    {
+        return long(std::chrono::duration_cast<std::chrono::milliseconds>(gone_ - firstSeen_).count());
+    }
     bool done = false;
     std::string caption, prompt;
 
@@ -252,4 +255,4 @@ protected:
     std::unique_ptr<ProgressWatch> watch_;
 };
 
-}  // namespace aptest
+} // namespace aptest

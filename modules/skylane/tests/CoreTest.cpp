@@ -27,7 +27,7 @@ ScanResult scan(const std::vector<std::string>& args)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SkylaneStartTest, SwitchesCountOnlyAtTheStartOfAnArgument)
 {
@@ -38,12 +38,12 @@ TEST(SkylaneStartTest, SwitchesCountOnlyAtTheStartOfAnArgument)
     } cases[] = {
         {{"/I10.0.0.1", "/Nap", "/Rpub", "/Wpriv"}, 4, "10.0.0.1", "ap", "pub", "priv"},
         {{"/I10.0.0.1", "/Rpub", "/Wpriv"}, 3, "10.0.0.1", "", "pub", "priv"},
-        {{"x/I10.0.0.1"}, 0, "", "", "", ""},                       // not at the start: no switch
-        {{"/i10.0.0.1", "/r1", "/w2", "/n3"}, 0, "", "", "", ""},   // lower case: no switches
-        {{"/I10.0.0.1/R1"}, 1, "10.0.0.1/R1", "", "", ""},         // one "/I", the rest is its value
+        {{"x/I10.0.0.1"}, 0, "", "", "", ""},                     // not at the start: no switch
+        {{"/i10.0.0.1", "/r1", "/w2", "/n3"}, 0, "", "", "", ""}, // lower case: no switches
+        {{"/I10.0.0.1/R1"}, 1, "10.0.0.1/R1", "", "", ""},        // one "/I", the rest is its value
         {{"/I10.0.0.1", "/I10.0.0.2", "/Rr", "/Ww"}, 4, "10.0.0.2", "", "r", "w"},
         {{"plain", "", "/", "/X1"}, 0, "", "", "", ""},
-        {{"/I", "/N", "/R", "/W"}, 4, "", "", "", ""},               // empty values still count
+        {{"/I", "/N", "/R", "/W"}, 4, "", "", "", ""}, // empty values still count
     };
     for (const Case& c : cases) {
         const ScanResult r = scan(c.args);
@@ -71,7 +71,7 @@ TEST(SkylaneStartTest, TitleAndIniSettings)
     dir.write("Skylane.ini", "[System Information]\nName= Office AP \nOnlyWriteCommStr=0\n");
     ReadSysIniInfo(dir.file("Skylane.ini"), "ignored", info);
     EXPECT_EQ(info.title, "Office AP");
-    EXPECT_TRUE(info.onlyWriteCommunity);   // any non-empty value, "0" included
+    EXPECT_TRUE(info.onlyWriteCommunity); // any non-empty value, "0" included
 }
 
 TEST(SkylaneMessagesTest, FilesReplaceEntriesLineByLine)
@@ -95,7 +95,7 @@ TEST(SkylaneMessagesTest, FilesReplaceEntriesLineByLine)
     EXPECT_EQ(UtilityMessageTable[2], "The length of the wep key is not enough!");
     EXPECT_EQ(UtilityMessageTable[16], "Apply Change and Reset System");
     EXPECT_EQ(SnmpMessageTable[21], "Zeit abgelaufen!");
-    EXPECT_EQ(SnmpMessageTable.size(), 35u);   // surplus lines are ignored
+    EXPECT_EQ(SnmpMessageTable.size(), 35u); // surplus lines are ignored
     EXPECT_EQ(SnmpMessageTable[34], "beyond the table");
     // A line longer than 255 characters is read in pieces, each a line.
     EXPECT_EQ(CommonMessageTable[0], std::string(255, 'a'));
@@ -141,7 +141,11 @@ TEST(SkylaneMessagesTest, StatusTextsComeFromTheSnmpTable)
     orvtest::TempDir dir;
     std::string snmp;
     for (int i = 0; i < 35; ++i)
-        snmp += i == 2 ? "Unbekannt \n" : i == 21 ? "Zeit abgelaufen!\n" : i == 30 ? "Anders\n" : i == 31 ? "R:[ERROR]\n" : "e" + std::to_string(i) + "\n";
+        snmp += i == 2    ? "Unbekannt \n"
+                : i == 21 ? "Zeit abgelaufen!\n"
+                : i == 30 ? "Anders\n"
+                : i == 31 ? "R:[ERROR]\n"
+                          : "e" + std::to_string(i) + "\n";
     dir.write("snmp_err.txt", snmp);
     LoadMessageFiles(dir.path() + "/");
     EXPECT_EQ(StatusText(2, 0, rows), "Unbekannt ESSID)!");
@@ -163,7 +167,7 @@ TEST(SkylaneOptionsTest, OptionFileAndSplit)
     ASSERT_EQ(list.Count(), 2);
     EXPECT_STREQ(list.Entries()[0].key, "82848B96");
     EXPECT_STREQ(list.Entries()[0].label, "Auto");
-    EXPECT_STREQ(list.Entries()[1].key, "0A141E ");   // blanks before the comma stay
+    EXPECT_STREQ(list.Entries()[1].key, "0A141E "); // blanks before the comma stay
     EXPECT_STREQ(list.Entries()[1].label, "1-2 Mbps");
     EXPECT_EQ(devlib::CvOptionList::IndexOfTextValue(list.Entries(), "82848b96"), 0);
     EXPECT_EQ(devlib::CvOptionList::IndexOfTextValue(list.Entries(), "0A141E"), -1);
@@ -216,7 +220,7 @@ TEST(SkylaneObjectsTest, TablesFollowTheDevice)
             auto [it, fresh] = seen.emplace(r->oid, r->name);
             EXPECT_TRUE(fresh || std::string(r->name) == "Bridge Mode") << r->oid;
         }
-    EXPECT_EQ(seen.size(), 42u);   // every object of the device
+    EXPECT_EQ(seen.size(), 42u); // every object of the device
     EXPECT_STREQ(kOnOffLabels[0].label, "Disabled");
     EXPECT_EQ(kWepTypeLabels[1].value, 1);
     EXPECT_STREQ(kWepTypeLabels[2].label, "Enable 128");
@@ -246,7 +250,7 @@ TEST(SkylaneObjectsTest, RegulatoryDomainsAndChannels)
         BuildChannelList(c.code, list);
         std::vector<std::string> texts;
         for (int i = 0; i < list.Count(); ++i) {
-            EXPECT_EQ(list.Entries()[i].value, i + 1);   // the value is the position
+            EXPECT_EQ(list.Entries()[i].value, i + 1); // the value is the position
             texts.push_back(list.Entries()[i].label);
         }
         EXPECT_EQ(texts, c.channels) << c.text;
@@ -257,10 +261,12 @@ TEST(SkylaneObjectsTest, RegulatoryDomainsAndChannels)
 
 TEST(SkylaneObjectsTest, StructuredValues)
 {
-    EXPECT_EQ(DecodeCounters(std::string("\x01\0\0\0\xff\xff\xff\xff\x07", 9)),
-              (std::vector<uint32_t>{1, 0xFFFFFFFF}));
+    EXPECT_EQ(DecodeCounters(std::string("\x01\0\0\0\xff\xff\xff\xff\x07", 9)), (std::vector<uint32_t>{1, 0xFFFFFFFF}));
 
-    const std::string stations("\x02\x01\xaa\xbb\xcc\xdd\xee\xff" "\x03\x00\x01\x02\x03\x04\x05\x06" "\x09", 17);
+    const std::string stations("\x02\x01\xaa\xbb\xcc\xdd\xee\xff"
+                               "\x03\x00\x01\x02\x03\x04\x05\x06"
+                               "\x09",
+                               17);
     auto s = DecodeStations(stations, 5);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].number, 0x0102);
@@ -274,7 +280,7 @@ TEST(SkylaneObjectsTest, StructuredValues)
     aps[8] = 6;
     aps[10] = 0x15;
     aps.replace(16, 4, "home");
-    aps.replace(48 + 16, 32, std::string(32, 'z'));   // a full SSID without NUL, BSSID zero: the end
+    aps.replace(48 + 16, 32, std::string(32, 'z')); // a full SSID without NUL, BSSID zero: the end
     auto list = DecodeKnownAps(aps);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].ssid, "home");
@@ -304,27 +310,30 @@ TEST(SkylaneObjectsTest, QuickKeyDerivation)
     EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{0x26, 0x39, 0xF4, 0xCB}));
     // Pass k continues from the previous pass's CRC (zlib's start value is the inverse of the
     // register) over the phrase with every byte increased by k, 255 becoming 0.
-    const char* script =
-        "import sys, zlib\n"
-        "phrase = bytes.fromhex(sys.argv[1]); total = 4 * int(sys.argv[2]); out = b''; crc = 0\n"
-        "while len(out) < total:\n"
-        "    crc = zlib.crc32(phrase, crc)\n"
-        "    out += crc.to_bytes(4, 'little')[:total - len(out)]\n"
-        "    crc ^= 0xFFFFFFFF\n"
-        "    phrase = bytes((b + 1) & 0xFF for b in phrase)\n"
-        "print(out.hex().upper())\n";
+    const char* script = "import sys, zlib\n"
+                         "phrase = bytes.fromhex(sys.argv[1]); total = 4 * int(sys.argv[2]); out = b''; crc = 0\n"
+                         "while len(out) < total:\n"
+                         "    crc = zlib.crc32(phrase, crc)\n"
+                         "    out += crc.to_bytes(4, 'little')[:total - len(out)]\n"
+                         "    crc ^= 0xFFFFFFFF\n"
+                         "    phrase = bytes((b + 1) & 0xFF for b in phrase)\n"
+                         "print(out.hex().upper())\n";
     struct Case {
         std::string phrase;
         int length;
-    } cases[] = {{"\xff" "a\xfe", 5}, {"secret\xff", 13}, {"x", 13}};
+    } cases[] = {{"\xff"
+                  "a\xfe",
+                  5},
+                 {"secret\xff", 13},
+                 {"x", 13}};
     for (const Case& c : cases) {
         std::vector<uint8_t> got(size_t(4 * c.length));
         ASSERT_EQ(QuickKeyToWepKeys(c.phrase, c.length, got.data()), 0);
         const std::string hex = devlib::BinaryToHexText(got.data(), got.size());
-        const auto python = orvtest::run({"python3", "-c", script,
-                                          devlib::BinaryToHexText(reinterpret_cast<const uint8_t*>(c.phrase.data()),
-                                                                  c.phrase.size()),
-                                          std::to_string(c.length)});
+        const auto python =
+            orvtest::run({"python3", "-c", script,
+                          devlib::BinaryToHexText(reinterpret_cast<const uint8_t*>(c.phrase.data()), c.phrase.size()),
+                          std::to_string(c.length)});
         ASSERT_EQ(python.exitCode, 0) << python.err;
         EXPECT_EQ(hex + "\n", python.out) << c.length;
     }

@@ -50,7 +50,7 @@ TEST_F(RetrieveApplyTest, FirstReadFillsThePagesAndTheDomainGivesTheChannels)
         form->PageControl->setCurrentIndex(i);
         plat::testing::processEvents(20);
         EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-ap-page" +
-                                                      std::to_string(i) + ".png"));
+                                                        std::to_string(i) + ".png"));
     }
     form->PageControl->setCurrentIndex(0);
     // Reads go with the read community, the station list's store-answer Set with the write community.
@@ -81,7 +81,7 @@ TEST_F(RetrieveApplyTest, FirstReadFillsThePagesAndTheDomainGivesTheChannels)
     EXPECT_EQ(plat::fromQ(form->CB_TransmitRate->currentText()), "2 Mbps");
     ap.setDomain(0x31);
     form->BT_Refresh->click();
-    EXPECT_EQ(plat::fromQ(form->CB_ChannelID->currentText()), " 11");   // Channel ID 2 under SPAIN
+    EXPECT_EQ(plat::fromQ(form->CB_ChannelID->currentText()), " 11"); // Channel ID 2 under SPAIN
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
@@ -176,14 +176,14 @@ TEST_F(RetrieveApplyTest, ApplyWritesTheChangedGroupsInOrderAndEndsWithAReset)
     // The Wireless Group: its eight rows, typed as the access point keeps them.
     const Pdu& wireless = sets[2];
     ASSERT_EQ(wireless.varbinds.size(), 8u);
-    const std::vector<std::pair<std::string, int>> rows = {{"2.1.1.0", 2}, {"2.1.3.0", 4}, {"2.1.8.0", 4},
+    const std::vector<std::pair<std::string, int>> rows = {{"2.1.1.0", 2}, {"2.1.3.0", 4},  {"2.1.8.0", 4},
                                                            {"2.1.9.0", 2}, {"2.1.10.0", 4}, {"1.4.1.0", 2},
                                                            {"1.4.2.0", 4}, {"2.1.2.0", 2}};
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(wireless.varbinds[i].oid, rows[i].first);
         EXPECT_EQ(wireless.varbinds[i].type, rows[i].second) << rows[i].first;
     }
-    EXPECT_EQ(wireless.varbinds[0].value, "1");          // " 10" is the first SPAIN channel
+    EXPECT_EQ(wireless.varbinds[0].value, "1"); // " 10" is the first SPAIN channel
     EXPECT_EQ(wireless.varbinds[1].value, "abcde");
     EXPECT_EQ(wireless.varbinds[2].hex, "82");
     EXPECT_EQ(wireless.varbinds[3].value, "2");
@@ -349,4 +349,4 @@ TEST_F(RetrieveApplyTest, TimedOutReadAndRefreshShowTheirWholeStatusLine)
     EXPECT_TRUE(plat::testing::grabToPng(*form_, plat::testing::outputDir() + "/skylane-refresh-timeout.png"));
 }
 
-}  // namespace
+} // namespace

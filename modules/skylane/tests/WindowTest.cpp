@@ -51,7 +51,7 @@ void keyIn(QLineEdit* edit, const std::string& text)
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(SkylaneWindowTest, StartDialogShowsItsOwnTextsAndTakesIniOverrides)
 {
@@ -69,10 +69,9 @@ TEST_F(SkylaneWindowTest, StartDialogShowsItsOwnTextsAndTakesIniOverrides)
     plat::testing::processEvents(50);
     EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/skylane-start.png"));
 
-    dir.write("Skylane.ini",
-              "[AssignIPForm Caption]\nAssignIPForm=Choose an AP\nBT_Ok=Go\n"
-              "[AssignIPForm Hidden]\nED_WriteCommStr=1\n"
-              "[AssignIPForm Width]\nAssignIPForm=abc\n[AssignIPForm Left]\nBT_Ok= -12x\n");
+    dir.write("Skylane.ini", "[AssignIPForm Caption]\nAssignIPForm=Choose an AP\nBT_Ok=Go\n"
+                             "[AssignIPForm Hidden]\nED_WriteCommStr=1\n"
+                             "[AssignIPForm Width]\nAssignIPForm=abc\n[AssignIPForm Left]\nBT_Ok= -12x\n");
     ApplyIniAppearance(&form, "AssignIPForm", dir.file("Skylane.ini"), dir.path() + "/");
     EXPECT_EQ(form.caption(), "Choose an AP");
     EXPECT_EQ(form.BT_Ok->text().toStdString(), "Go");
@@ -81,11 +80,13 @@ TEST_F(SkylaneWindowTest, StartDialogShowsItsOwnTextsAndTakesIniOverrides)
 
     // OK closes with the OK result.
     plat::testing::ScriptedResponder responder;
-    responder.onModal([](QWidget& w) {
-        auto& f = static_cast<TAssignIPForm&>(w);
-        plat::testing::typeText(f.ED_IPAddress, "127.0.0.2");
-        f.BT_Ok->click();
-    }, "AssignIPForm");
+    responder.onModal(
+        [](QWidget& w) {
+            auto& f = static_cast<TAssignIPForm&>(w);
+            plat::testing::typeText(f.ED_IPAddress, "127.0.0.2");
+            f.BT_Ok->click();
+        },
+        "AssignIPForm");
     EXPECT_EQ(form.showModal(), plat::mrOk);
     EXPECT_EQ(form.ED_IPAddress->text().toStdString(), "127.0.0.2");
 }
@@ -123,7 +124,8 @@ TEST_F(SkylaneWindowTest, InputChecksUseTheCommonMessages)
     EXPECT_TRUE(responder.unexpected().empty());
     ResetMessageTables();
     UseCommonMessagesForChecks();
-    EXPECT_STREQ(devlib::MessageText(devlib::g_CvConstraintMessages, 3), "Please enter a number between [MIN] and [MAX].");
+    EXPECT_STREQ(devlib::MessageText(devlib::g_CvConstraintMessages, 3),
+                 "Please enter a number between [MIN] and [MAX].");
 }
 
 TEST_F(SkylaneWindowTest, LeadingNumbers)
@@ -161,10 +163,12 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     EXPECT_EQ(form->CB_TransmitRate->currentText().toStdString(), "Auto");
 
     // The first read runs once the window is up; every group fails twice.
-    ASSERT_TRUE(orvtest::waitFor([&] {
-        plat::testing::processEvents(20);
-        return !responder.messages().empty();
-    }, std::chrono::seconds(60)));
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] {
+            plat::testing::processEvents(20);
+            return !responder.messages().empty();
+        },
+        std::chrono::seconds(60)));
     EXPECT_EQ(responder.messageTexts().front(), "Retrieved data is not complete!");
     EXPECT_TRUE(responder.unexpected().empty());
     // The status line ends with the first group not read whole, not with a later group's line;
@@ -176,8 +180,8 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     for (int i = 0; i < 3; ++i) {
         form->PageControl->setCurrentIndex(i);
         plat::testing::processEvents(20);
-        EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-page" +
-                                                      std::to_string(i) + ".png"));
+        EXPECT_TRUE(
+            plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-page" + std::to_string(i) + ".png"));
     }
 
     // The About page: a picture above three lines.
@@ -204,8 +208,7 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
 
     // A failed statistics read writes its status line; its counters show nothing, never 0.
     form->PageControl->setCurrentIndex(4);
-    EXPECT_NE(form->StatusBar->panel(1)->text().find(")!.Request:Ethernet Packet."),
-              std::string::npos)
+    EXPECT_NE(form->StatusBar->panel(1)->text().find(")!.Request:Ethernet Packet."), std::string::npos)
         << form->StatusBar->panel(1)->text();
     EXPECT_EQ(form->LV_Rx->items().item(0)->subItem(0), "");
     form->PageControl->setCurrentIndex(2);
@@ -217,13 +220,15 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     ASSERT_TRUE(form->BT_SiteSurvey->isEnabled());
     responder.answerMessage(plat::mrOk, "No such OID in field(Bridge Mode)!");
     bool surveyed = false;
-    responder.onModal([&](QWidget& w) {
-        auto& f = static_cast<TSiteSurveyForm&>(w);
-        EXPECT_EQ(f.LV_Sites->items().count(), 0);
-        EXPECT_EQ(f.SavedBridgeMode(), "");
-        surveyed = true;
-        f.BT_Close->click();
-    }, "SiteSurveyForm");
+    responder.onModal(
+        [&](QWidget& w) {
+            auto& f = static_cast<TSiteSurveyForm&>(w);
+            EXPECT_EQ(f.LV_Sites->items().count(), 0);
+            EXPECT_EQ(f.SavedBridgeMode(), "");
+            surveyed = true;
+            f.BT_Close->click();
+        },
+        "SiteSurveyForm");
     const size_t messagesBefore = responder.messages().size();
     form->BT_SiteSurvey->click();
     EXPECT_TRUE(surveyed);

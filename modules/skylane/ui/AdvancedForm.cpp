@@ -46,7 +46,7 @@ std::string hex4(unsigned v)
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 TAdvancedForm::TAdvancedForm(TChildFormHost& host) : plat::Form(host.HostWindow()), host_(host)
 {
@@ -279,4 +279,4 @@ void TAdvancedForm::GetMacs()
     listChanged();
 }
 
-}  // namespace skylane
+} // namespace skylane

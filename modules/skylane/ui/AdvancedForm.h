@@ -17,7 +17,7 @@ class QPushButton;
 namespace devlib {
 class CvEditConstraint;
 class CvSnmpSVIOIDsEditsControl;
-}
+} // namespace devlib
 
 namespace skylane {
 
@@ -64,4 +64,4 @@ private:
     devlib::CvSnmpSVIOIDsEditsControl* macs_ = nullptr;
 };
 
-}  // namespace skylane
+} // namespace skylane

@@ -38,4 +38,4 @@ TAssignIPForm::TAssignIPForm(QWidget* owner) : plat::Form(owner)
     doCreate();
 }
 
-}  // namespace skylane
+} // namespace skylane

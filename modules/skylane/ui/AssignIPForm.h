@@ -19,4 +19,4 @@ public:
     QPushButton* BT_Ok = nullptr;
 };
 
-}  // namespace skylane
+} // namespace skylane

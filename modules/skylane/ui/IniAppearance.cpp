@@ -45,7 +45,7 @@ QTabWidget* tabOfPage(QWidget* w, int* index)
             return *index >= 0 ? tabs : nullptr;
         }
         if (p != w->parentWidget())
-            break;   // pages sit in the tab widget's stack, one level below it
+            break; // pages sit in the tab widget's stack, one level below it
     }
     return nullptr;
 }
@@ -86,7 +86,7 @@ void applyHint(QObject* o, const std::string& value)
     if (o == qApp)
         qApp->setProperty("hint", toQ(value));
     else if (auto* action = qobject_cast<QAction*>(o))
-        action->setText(toQ(value));   // a menu item takes the hint as its caption
+        action->setText(toQ(value)); // a menu item takes the hint as its caption
     else if (auto* w = qobject_cast<QWidget*>(o))
         w->setToolTip(toQ(value));
 }
@@ -157,7 +157,7 @@ void visit(QObject* o, const std::function<void(QObject*)>& f)
     }
 }
 
-}  // namespace
+} // namespace
 
 int LeadingNumber(const std::string& text)
 {
@@ -200,11 +200,11 @@ void ApplyIniAppearance(QObject* root, const std::string& prefix, const std::str
     static const struct {
         IniKind kind;
         const char* name;
-    } kinds[] = {{IniKind::Caption, "Caption"}, {IniKind::Hint, "Hint"},     {IniKind::Image, "Image"},
-                 {IniKind::Hidden, "Hidden"},   {IniKind::Left, "Left"},     {IniKind::Top, "Top"},
+    } kinds[] = {{IniKind::Caption, "Caption"}, {IniKind::Hint, "Hint"},    {IniKind::Image, "Image"},
+                 {IniKind::Hidden, "Hidden"},   {IniKind::Left, "Left"},    {IniKind::Top, "Top"},
                  {IniKind::Width, "Width"},     {IniKind::Height, "Height"}};
     for (const auto& k : kinds)
         ApplyIni(k.kind, root, iniPath, prefix + " " + k.name, programDir);
 }
 
-}  // namespace skylane
+} // namespace skylane

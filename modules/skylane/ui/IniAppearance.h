@@ -22,4 +22,4 @@ void ApplyIniAppearance(QObject* root, const std::string& prefix, const std::str
 // The leading decimal number of a text (blanks, optional sign, digits); 0 without digits.
 int LeadingNumber(const std::string& text);
 
-}  // namespace skylane
+} // namespace skylane

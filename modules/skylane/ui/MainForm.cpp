@@ -42,8 +42,7 @@ namespace skylane {
 
 using namespace devlib;
 
-TProgressForm::TProgressForm(QWidget* owner, const std::string& caption, const std::string& prompt)
-    : plat::Form(owner)
+TProgressForm::TProgressForm(QWidget* owner, const std::string& caption, const std::string& prompt) : plat::Form(owner)
 {
     setObjectName("ProgressForm");
     setCaption(caption);
@@ -183,7 +182,7 @@ const LayoutPage kPages[] = {{"TS_System", "System", false, kSystemPage},
                              {"TS_About", "About", false, kAboutPage},
                              {}};
 
-}  // namespace
+} // namespace
 
 void UseCommonMessagesForChecks()
 {
@@ -339,9 +338,8 @@ void TMainForm::buildLayout()
 
     // What the user changes is told by the groups' records (TypedGroups), not by flags of the window.
     connect(CB_OPMode, qOverload<int>(&QComboBox::activated), this, [this] { OperationalModeRule(); });
-    connect(BT_Refresh, &QPushButton::clicked, this, [this] {
-        RetrieveAll(UtilityMessageTable[umRetrieveCaption], UtilityMessageTable[umRetrieving]);
-    });
+    connect(BT_Refresh, &QPushButton::clicked, this,
+            [this] { RetrieveAll(UtilityMessageTable[umRetrieveCaption], UtilityMessageTable[umRetrieving]); });
     connect(BT_Apply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
     connect(BT_SysReset, &QPushButton::clicked, this, [this] { SystemResetCommand(); });
     connect(BT_OPAdvanced, &QPushButton::clicked, this, [this] { openAdvanced(); });
@@ -576,7 +574,8 @@ void TMainForm::SetTransmitRateValues()
     const std::string shown = plat::fromQ(CB_TransmitRate->currentText());
     std::string value = shown;
     for (const OidLabel* e = transmitRates_.Entries(); e && e->label; ++e)
-        if (e->key && plat::fromQ(QString(e->label).toLower()) == plat::fromQ(CB_TransmitRate->currentText().toLower())) {
+        if (e->key &&
+            plat::fromQ(QString(e->label).toLower()) == plat::fromQ(CB_TransmitRate->currentText().toLower())) {
             value = e->key;
             break;
         }
@@ -742,4 +741,4 @@ void TMainForm::openSiteWindow(bool survey)
     ED_BSSID->setModified(true);
 }
 
-}  // namespace skylane
+} // namespace skylane

@@ -27,12 +27,12 @@ namespace plat {
 class ListView;
 class Panel;
 class StatusBar;
-}
+} // namespace plat
 
 namespace devlib {
 class CvSnmpOIDsVisualControl;
 class CvSnmpSVIOIDsEditsControl;
-}
+} // namespace devlib
 
 namespace skylane {
 
@@ -218,4 +218,4 @@ private:
     QMetaObject::Connection applyEnableWatch_;
 };
 
-}  // namespace skylane
+} // namespace skylane

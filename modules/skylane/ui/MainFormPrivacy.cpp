@@ -38,7 +38,7 @@ void setEcho(QLineEdit* e, bool clear)
     plat::setPasswordChar(e, clear ? QChar() : QChar('*'));
 }
 
-}  // namespace
+} // namespace
 
 void TMainForm::buildEncryptionPage(QWidget* page)
 {
@@ -148,7 +148,7 @@ std::string TMainForm::KeyLengthUnknownText() const
 
 int TMainForm::activeKey() const
 {
-    return CB_ActiveKey->currentIndex() - 1;   // -1: none
+    return CB_ActiveKey->currentIndex() - 1; // -1: none
 }
 
 std::vector<QLineEdit*> TMainForm::keyEdits(int index) const
@@ -267,4 +267,4 @@ bool TMainForm::ReadPrivacyGroup()
     return true;
 }
 
-}  // namespace skylane
+} // namespace skylane

@@ -19,13 +19,13 @@ using namespace devlib;
 
 namespace {
 
-const char* const kRxRows[] = {"TotalBytes",   "TotalPackets", "CRCError",     "Multicast",  "Broadcast",
-                               "ControlFrames", "PauseFrames", "UnknownOPC",   "AlignmentErr", "OutOfRange",
-                               "CodeError",    "FalseCarrier", "Undersize",    "Oversize",   "TotalFragments",
-                               "TotalJabber"};
-const char* const kTxRows[] = {"TotalBytes",  "TotalPackets", "CRCError",       "Multicast",       "Broadcast",
-                               "Unicast",     "PauseFrames",  "SingleDefer",    "MultiDefer",      "SingleCollisions",
-                               "MultiCollisions", "LateCollisions", "Excessive", "TotalCollisions"};
+const char* const kRxRows[] = {"TotalBytes",   "TotalPackets",  "CRCError",       "Multicast",
+                               "Broadcast",    "ControlFrames", "PauseFrames",    "UnknownOPC",
+                               "AlignmentErr", "OutOfRange",    "CodeError",      "FalseCarrier",
+                               "Undersize",    "Oversize",      "TotalFragments", "TotalJabber"};
+const char* const kTxRows[] = {"TotalBytes",      "TotalPackets",   "CRCError",    "Multicast",      "Broadcast",
+                               "Unicast",         "PauseFrames",    "SingleDefer", "MultiDefer",     "SingleCollisions",
+                               "MultiCollisions", "LateCollisions", "Excessive",   "TotalCollisions"};
 const char* const kWirelessRxRows[] = {"Unicast", "Broadcast", "Multicast", "RxBeacon", "RxACK", "RxRTS", "RxCTS"};
 const char* const kWirelessTxRows[] = {"Unicast", "Broadcast", "Multicast", "TxBeacon", "TxACK", "TxRTS", "TxCTS"};
 constexpr int kStatisticPage = 4;
@@ -72,7 +72,7 @@ std::vector<uint32_t> countersOf(const CvSnmpOIDsControl* control, int row)
     return DecodeCounters(ValueBytes(control->Table()[row]));
 }
 
-}  // namespace
+} // namespace
 
 void TMainForm::buildStatisticPage(QWidget* page)
 {
@@ -195,4 +195,4 @@ bool TMainForm::ReadAssociatedStations()
     return true;
 }
 
-}  // namespace skylane
+} // namespace skylane

@@ -38,7 +38,7 @@ const char* modeLabel(int value)
     return "";
 }
 
-}  // namespace
+} // namespace
 
 TSiteListForm::TSiteListForm(TChildFormHost& host, const char* name, const char* caption, const std::string& bssid,
                              int mode, bool matchBssid)
@@ -169,4 +169,4 @@ TLinkQualityForm::TLinkQualityForm(TChildFormHost& host, const std::string& bssi
     };
 }
 
-}  // namespace skylane
+} // namespace skylane

@@ -72,4 +72,4 @@ public:
     QTimer* RefreshTimer = nullptr;
 };
 
-}  // namespace skylane
+} // namespace skylane

@@ -98,4 +98,4 @@ int SkylaneMain(int argc, char** argv)
     return 0;
 }
 
-}  // namespace skylane
+} // namespace skylane

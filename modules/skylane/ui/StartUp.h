@@ -13,4 +13,4 @@ bool AssignAgent(int switches, const std::string& iniPath, const std::string& pr
 // Runs the program; the exit status is 0 on every way out.
 int SkylaneMain(int argc, char** argv);
 
-}  // namespace skylane
+} // namespace skylane

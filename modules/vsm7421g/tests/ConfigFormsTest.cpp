@@ -233,14 +233,15 @@ const Shown kTrunkShown[] = {{"groups", widgetText("ST_Count"), "2"},
 const Shown kMirrorShown[] = {{"entry", listRow("Mirroring", 0), "1|Port5|Port1|enable"}};
 const Shown kIgmpShown[] = {{"snooping", widgetText("CB_IGMPSwitch"), "enabled"},
                             {"timer", widgetText("ED_SwitchAgeOutTimer"), "260"}};
-const Shown kForwardingShown[] = {{"entries", widgetText("ST_StaticCount"), "2"},
-                                  {"first", listRow("StaticForwarding", 0), "0|001122334455|40000000|disabled|apply|valid"},
-                                  {"vlan", widgetText("ST_VLANID"), "0"}};
+const Shown kForwardingShown[] = {
+    {"entries", widgetText("ST_StaticCount"), "2"},
+    {"first", listRow("StaticForwarding", 0), "0|001122334455|40000000|disabled|apply|valid"},
+    {"vlan", widgetText("ST_VLANID"), "0"}};
 const Shown kFilterShown[] = {{"entries", widgetText("ST_Count"), "2"},
                               {"second", listRow("MACFiltering", 1), "5|0800200A0B0D|dst-src-addr"}};
 
 struct FormCase {
-    const char* menu;          // null: opened from the system form's button
+    const char* menu; // null: opened from the system form's button
     const char* button;
     const char* png;
     std::vector<Shown> shown;
@@ -251,7 +252,10 @@ std::vector<FormCase> formCases()
 {
     auto v = [](const auto& a) { return std::vector<Shown>(std::begin(a), std::end(a)); };
     return {
-        {"CM_System", nullptr, "SystemConfigForm", v(kSystemShown),
+        {"CM_System",
+         nullptr,
+         "SystemConfigForm",
+         v(kSystemShown),
          {"1.3.6.1.2.1.1.4.0", kAgent + ".2.7.0", kSwitch + ".1.1.4.0", kSwitch + ".1.2.7.0", kSwitch + ".1.3.4.0"}},
         {nullptr, "BT_MibCapability", "MibCapabilityForm", v(kMibShown), {kAgent + ".1.5.1.2"}},
         {nullptr, "BT_Download", "DownloadForm", v(kDownloadShown), {kAgent + ".3.3.0", kAgent + ".2.5.0"}},
@@ -285,11 +289,12 @@ TEST_F(ConfigFormsTest, EveryFormShowsTheAgentsValues)
         if (c.menu) {
             fromMenu<TSettingsForm>(c.menu, check);
         } else {
-            fromMenu<TSystemConfigForm>("CM_System",
-                                        [&](TSystemConfigForm& sys) { fromButton<TSettingsForm>(sys, c.button, check); });
+            fromMenu<TSystemConfigForm>(
+                "CM_System", [&](TSystemConfigForm& sys) { fromButton<TSettingsForm>(sys, c.button, check); });
         }
         for (const std::string& oid : c.firstReads) {
-            const bool read = !requestsWith(*agent, "get", oid).empty() || !requestsWith(*agent, "getnext", oid).empty();
+            const bool read =
+                !requestsWith(*agent, "get", oid).empty() || !requestsWith(*agent, "getnext", oid).empty();
             EXPECT_TRUE(read) << c.png << " read " << oid;
         }
     }
@@ -302,16 +307,16 @@ TEST_F(ConfigFormsTest, AgainstPlainSnmpsimEveryFormShowsTheFilesValues)
     orvtest::TempDir data;
     ASSERT_EQ(0, system(("cp " + orvtest::SimSwitch::dataFile(model) + " " + data.file("public.snmprec")).c_str()));
     orvtest::SnmpSim sim(data.path());
-    ASSERT_TRUE(plat::testing::processEventsUntil(
-        [] { return !snmpValue("1.3.6.1.2.1.1.5.0").empty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(plat::testing::processEventsUntil([] { return !snmpValue("1.3.6.1.2.1.1.5.0").empty(); },
+                                                  std::chrono::seconds(20)));
     ASSERT_TRUE(open());
     for (const FormCase& c : formCases()) {
         auto check = [&](TSettingsForm& f) { expectShown(f, c); };
         if (c.menu)
             fromMenu<TSettingsForm>(c.menu, check);
         else
-            fromMenu<TSystemConfigForm>("CM_System",
-                                        [&](TSystemConfigForm& sys) { fromButton<TSettingsForm>(sys, c.button, check); });
+            fromMenu<TSystemConfigForm>(
+                "CM_System", [&](TSystemConfigForm& sys) { fromButton<TSettingsForm>(sys, c.button, check); });
     }
 }
 
@@ -453,7 +458,8 @@ TEST_F(ConfigFormsTest, SystemStopsAtARefusedPageAndSkipsAPageWhoseReadFailed)
     // The switch control page could not be read: the other pages are written, that one is not.
     ASSERT_EQ("ok", agent->control("error " + kSwitch + ".1.2.3.0 5"));
     fromMenu<TSystemConfigForm>("CM_System", [&](TSystemConfigForm& f) {
-        EXPECT_NE(std::string::npos, memoText(f, "Memo_SystemConfig").find("Get:General error!.Request:Swicth Control"));
+        EXPECT_NE(std::string::npos,
+                  memoText(f, "Memo_SystemConfig").find("Get:General error!.Request:Swicth Control"));
         ASSERT_EQ("ok", agent->control("error off"));
         const size_t before = firstOidsOfSets(*agent).size();
         f.BT_SetClick();
@@ -620,8 +626,8 @@ TEST_F(ConfigFormsTest, BridgeShowsSecondsWritesHundredthsAndChecksItsRanges)
         settle(f);
         EXPECT_EQ("3", snmpValue(kSwitch + ".3.2.1.10.2.2"));
     });
-    EXPECT_NE(r.messageTexts().end(), std::find(r.messageTexts().begin(), r.messageTexts().end(),
-                                               "Please enter a number between 1 and 10."));
+    EXPECT_NE(r.messageTexts().end(),
+              std::find(r.messageTexts().begin(), r.messageTexts().end(), "Please enter a number between 1 and 10."));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -716,8 +722,11 @@ TEST(MirrorSpareTest, TheSpareIsNeitherTheOldNorTheNewDestination)
 {
     const struct {
         const char *oldDestination, *newDestination, *spare;
-    } cases[] = {{"Port1", "Port7", "Port2"}, {"Port1", "Port2", "Port3"}, {"Port5", "Port1", "Port2"},
-                 {"Port2", "Port1", "Port3"}, {"Port5", "Port7", "Port1"}};
+    } cases[] = {{"Port1", "Port7", "Port2"},
+                 {"Port1", "Port2", "Port3"},
+                 {"Port5", "Port1", "Port2"},
+                 {"Port2", "Port1", "Port3"},
+                 {"Port5", "Port7", "Port1"}};
     for (const auto& c : cases)
         EXPECT_EQ(c.spare, SpareMirrorPort(c.oldDestination, c.newDestination))
             << c.oldDestination << " -> " << c.newDestination;
@@ -732,11 +741,9 @@ TEST_F(ConfigFormsTest, MirroringWritesObjectByObjectWithASpareSourceFirstWhenNe
         const char *newSource, *newDestination;
         std::vector<std::string> sets;
     } cases[] = {
-        {"5", "1", "Port1", "Port7",
-         {m + "2.1=2", m + "3.1=7", m + "4.1=3", m + "2.1=1", m + "3.1=7", m + "4.1=3"}},
+        {"5", "1", "Port1", "Port7", {m + "2.1=2", m + "3.1=7", m + "4.1=3", m + "2.1=1", m + "3.1=7", m + "4.1=3"}},
         {"5", "1", "Port6", "Port1", {m + "2.1=6", m + "3.1=1", m + "4.1=3"}},
-        {"5", "1", "Port1", "Port2",
-         {m + "2.1=3", m + "3.1=2", m + "4.1=3", m + "2.1=1", m + "3.1=2", m + "4.1=3"}},
+        {"5", "1", "Port1", "Port2", {m + "2.1=3", m + "3.1=2", m + "4.1=3", m + "2.1=1", m + "3.1=2", m + "4.1=3"}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ("ok", agent->control("set " + m + "2.1 2 " + c.source));
@@ -788,7 +795,7 @@ TEST_F(ConfigFormsTest, IgmpFollowsTheVlanMode)
         grab(f, "IGMPConfigForm");
     });
     EXPECT_NE(r.messageTexts().end(), std::find(r.messageTexts().begin(), r.messageTexts().end(),
-                                               "Please enter a number between 30 and 9999."));
+                                                "Please enter a number between 30 and 9999."));
     // 802.1Q: the control page instead of the switch-wide timer.
     ASSERT_EQ("ok", agent->control("set " + kSwitch + ".5.1.2.0 2 4"));
     form->UpdateVlanMenus(true);

@@ -373,11 +373,10 @@ TEST_F(FormsTest, StpPortListWritesOnlyTheSelectedPort)
     withForm("STPPortControlTable1", "StpPort", [&](plat::Form& f) {
         auto& form = static_cast<TStpPort&>(f);
         ASSERT_TRUE(idle(form.Control("StpPortList")));
-        modules::testing::CheckListFormCase(&form, agent,
-                                            {"STP Port Control", "StpPortList", "Set", "Slot1 Port3", "3",
-                                             [](modules::TSettingsForm* t) {
-                                                 qobject_cast<QLineEdit*>(t->Widget("Edit_Priority"))->setText("64");
-                                             }});
+        modules::testing::CheckListFormCase(
+            &form, agent, {"STP Port Control", "StpPortList", "Set", "Slot1 Port3", "3", [](modules::TSettingsForm* t) {
+                               qobject_cast<QLineEdit*>(t->Widget("Edit_Priority"))->setText("64");
+                           }});
     });
 }
 

@@ -53,10 +53,10 @@ protected:
         std::vector<std::string> names;
         for (int i = 0; i < main->Stacker->GetCount(); ++i)
             names.push_back(panel(i)->objectName().toStdString());
-        EXPECT_EQ((std::vector<std::string>{"PanelTopForm", "PanelTxForm", "panelNullForm", "panelNullForm",
-                                            "PanelSxForm", "panelNullForm", "panelNullForm", "panelNullForm",
-                                            "panelNullForm"}),
-                  names);
+        EXPECT_EQ(
+            (std::vector<std::string>{"PanelTopForm", "PanelTxForm", "panelNullForm", "panelNullForm", "PanelSxForm",
+                                      "panelNullForm", "panelNullForm", "panelNullForm", "panelNullForm"}),
+            names);
         EXPECT_EQ(715, main->ClientHeight());
     }
     // A Monitor item without a pressed port button only says so.
@@ -188,7 +188,7 @@ TEST_F(MainTest, OnePortButtonIsDownAndThePictureReleasesIt)
     EXPECT_EQ(5, main->SelectedSlot);
     EXPECT_EQ(2, main->SelectedPort);
 
-    click(panel(2)->Image1);   // an empty slot's picture
+    click(panel(2)->Image1); // an empty slot's picture
     EXPECT_FALSE(sx->SpeedButtons[1]->Down());
     EXPECT_EQ(5, main->SelectedSlot);
     expectMonitorRefused("PortTraffics1");
@@ -230,7 +230,7 @@ TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return main->Stacker->GetCount() == 0; }, 5s));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return probes >= 2; }, 8s));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);   // a second apart, each waiting its time-out
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms); // a second apart, each waiting its time-out
     const std::string info = kEnterprise + ".11.28.1.1.1.0";
     const int logged = requests(agent, "get", info);
     ASSERT_EQ("ok", agent.control("silent off"));
@@ -244,7 +244,7 @@ TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers
     EXPECT_EQ(nullptr, main->SelectedPortButton);
     const int answeredProbes = probes;
     plat::testing::processEvents(2500);
-    EXPECT_EQ(answeredProbes, probes);   // the timer stopped
+    EXPECT_EQ(answeredProbes, probes); // the timer stopped
     expectMonitorRefused("PortErrors1");
 }
 
@@ -361,8 +361,8 @@ TEST(PortFormTest, SlotPanelsAndBoxesFollowTheChassis)
     plat::testing::ensureApplication();
     TPortForm twoSlots(nullptr, slotsWith({{2, 16}, {5, 12}}));
     EXPECT_EQ((std::vector<std::string>{"Panel2", "Panel4", "Panel7"}), visible(twoSlots, "Panel"));
-    EXPECT_TRUE(twoSlots.CheckBoxes()[16 * 4 + 11]->isVisibleTo(&twoSlots));    // slot 5 port 12
-    EXPECT_FALSE(twoSlots.CheckBoxes()[16 * 4 + 12]->isVisibleTo(&twoSlots));   // slot 5 port 13
+    EXPECT_TRUE(twoSlots.CheckBoxes()[16 * 4 + 11]->isVisibleTo(&twoSlots));  // slot 5 port 12
+    EXPECT_FALSE(twoSlots.CheckBoxes()[16 * 4 + 12]->isVisibleTo(&twoSlots)); // slot 5 port 13
     TPortForm lastSlot(nullptr, slotsWith({{8, 2}}));
     EXPECT_EQ((std::vector<std::string>{"CheckBox113", "CheckBox114"}), visible(lastSlot, "CheckBox"));
     TPortForm empty(nullptr, modules::ChassisSlots{});
@@ -393,17 +393,17 @@ TEST_F(MainTest, PortPickerBoundToABitMapRowPicksPorts)
     control->AttachEditor(1, picker->CheckBoxes()[0], picker->FurtherBoxes());
     control->Refresh(1);
     ASSERT_EQ(devlib::CV_STATE_DONE, control->Wait(1, 0));
-    list->setSelected(list->items().item(0));   // group 1, "C0..."
+    list->setSelected(list->items().item(0)); // group 1, "C0..."
     EXPECT_TRUE(picker->CheckBoxes()[0]->isChecked());
     EXPECT_TRUE(picker->CheckBoxes()[1]->isChecked());
     EXPECT_FALSE(picker->CheckBoxes()[2]->isChecked());
     picker->CheckBoxes()[0]->setChecked(false);
-    picker->CheckBoxes()[16 * 3 + 1]->setChecked(true);   // Slot4 Port2
+    picker->CheckBoxes()[16 * 3 + 1]->setChecked(true); // Slot4 Port2
     control->Apply(1, 0, 0);
     ASSERT_EQ(devlib::CV_STATE_DONE, control->Wait(1, 0)) << control->LastResult().message;
     std::string map = orvtest::snmpGetValue("1.3.6.1.4.1.32473.11.28.2.6.1.1.5.1");
     map.erase(std::remove(map.begin(), map.end(), ' '), map.end());
-    EXPECT_EQ("40000000000040000000000000000000", map);   // Slot1 Port2 and Slot4 Port2
+    EXPECT_EQ("40000000000040000000000000000000", map); // Slot1 Port2 and Slot4 Port2
 }
 
 } // namespace

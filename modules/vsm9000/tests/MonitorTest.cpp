@@ -40,8 +40,8 @@ protected:
     }
     void setCounter(int column, uint64_t value)
     {
-        ASSERT_EQ("ok", agent.control("set " + kStats + "." + std::to_string(column) + ".1.3.7 65 " +
-                                       std::to_string(value)));
+        ASSERT_EQ("ok",
+                  agent.control("set " + kStats + "." + std::to_string(column) + ".1.3.7 65 " + std::to_string(value)));
     }
     // Port 7 of the module at index 3 selected, the Monitor form of `item` runs `inside`.
     bool monitor(const std::string& item, const std::string& formName,

@@ -76,10 +76,9 @@ std::string snmpGet(const std::string& oid)
     return orvtest::snmpGetValue(oid);
 }
 
-OidDescriptor g_named[] = {
-    {"1.3.6.1.4.1.32473.11.1.1", "", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {"1.3.6.1.4.1.32473.11.1.2", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {}};
+OidDescriptor g_named[] = {{"1.3.6.1.4.1.32473.11.1.1", "", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                           {"1.3.6.1.4.1.32473.11.1.2", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                           {}};
 
 TEST_F(ProfileTest, StatusTextsLineAndSetBoxPerProfile)
 {
@@ -143,26 +142,21 @@ TEST_F(ProfileTest, StatusTextsLineAndSetBoxPerProfile)
 }
 
 // The trunk table and the chassis system group as the chassis's forms bind them.
-OidDescriptor g_trunks[] = {
-    {"1.3.6.1.4.1.32473.11.28.2.6.1.1.1", "Group", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {"1.3.6.1.4.1.32473.11.28.2.6.1.1.2", "Method", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.28.2.6.1.1.4", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.28.2.6.1.1.5", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.28.2.6.1.1.6", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {}};
-OidDescriptor g_system[] = {
-    {"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
-    {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
-    {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {}};
-OidDescriptor g_withWide[] = {
-    {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.9.9", "Wide", CV_TYPE_UINT64, CV_ACCESS_READWRITE},
-    {}};
-OidDescriptor g_writeOnly[] = {
-    {"1.3.6.1.4.1.32473.11.1.2.11", "Save", CV_TYPE_INTEGER, CV_ACCESS_WRITE},
-    {}};
+OidDescriptor g_trunks[] = {{"1.3.6.1.4.1.32473.11.28.2.6.1.1.1", "Group", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                            {"1.3.6.1.4.1.32473.11.28.2.6.1.1.2", "Method", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.4.1.32473.11.28.2.6.1.1.4", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.4.1.32473.11.28.2.6.1.1.5", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.4.1.32473.11.28.2.6.1.1.6", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                            {}};
+OidDescriptor g_system[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                            {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
+                            {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {}};
+OidDescriptor g_withWide[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                              {"1.3.6.1.4.1.32473.11.9.9", "Wide", CV_TYPE_UINT64, CV_ACCESS_READWRITE},
+                              {}};
+OidDescriptor g_writeOnly[] = {{"1.3.6.1.4.1.32473.11.1.2.11", "Save", CV_TYPE_INTEGER, CV_ACCESS_WRITE}, {}};
 
 TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
 {
@@ -350,13 +344,12 @@ void typeKeys(QLineEdit* edit, const std::string& keys)
     }
 }
 
-OidDescriptor g_rules[] = {
-    {"1.3.6.1.4.1.32473.11.9.1", "Address", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.9.2", "Text", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.9.3", "MAC", CV_TYPE_MAC, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.9.4", "Up", CV_TYPE_TIMETICKS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.9.5", "Vetoed", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {}};
+OidDescriptor g_rules[] = {{"1.3.6.1.4.1.32473.11.9.1", "Address", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+                           {"1.3.6.1.4.1.32473.11.9.2", "Text", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                           {"1.3.6.1.4.1.32473.11.9.3", "MAC", CV_TYPE_MAC, CV_ACCESS_READWRITE},
+                           {"1.3.6.1.4.1.32473.11.9.4", "Up", CV_TYPE_TIMETICKS, CV_ACCESS_READWRITE},
+                           {"1.3.6.1.4.1.32473.11.9.5", "Vetoed", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                           {}};
 
 TEST_F(ProfileTest, OlderEditRules)
 {
@@ -402,7 +395,7 @@ TEST_F(ProfileTest, OlderEditRules)
     EXPECT_TRUE(o0->hasFocus());
     typeKeys(o0, "6");
     plat::testing::processEvents(20);
-    EXPECT_TRUE(o1->hasFocus());   // three digits move on, and leaving refuses 256
+    EXPECT_TRUE(o1->hasFocus()); // three digits move on, and leaving refuses 256
     EXPECT_EQ("", o0->text().toStdString());
     o1->setFocus();
     typeKeys(o1, "1.");
@@ -416,7 +409,7 @@ TEST_F(ProfileTest, OlderEditRules)
     EXPECT_EQ(1, CvEditConstraint::BeepCount() - beeps);
 
     plat::testing::typeText(text, "abcdef");
-    EXPECT_EQ("abcdef", text->text().toStdString());   // typing does not cut
+    EXPECT_EQ("abcdef", text->text().toStdString()); // typing does not cut
     beeps = CvEditConstraint::BeepCount();
     plat::testing::leave(text);
     EXPECT_EQ("abcde", text->text().toStdString());
@@ -442,13 +435,12 @@ TEST_F(ProfileTest, OlderEditRules)
         EXPECT_EQ("Out of range", m.caption);
 }
 
-OidDescriptor g_editors[] = {
-    {"1.3.6.1.4.1.32473.11.9.1", "Up", CV_TYPE_TIMETICKS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.9.2", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.9.3", "Flag", CV_TYPE_BOOL, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.9.4", "Flag too", CV_TYPE_BOOL, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.9.5", "MAC", CV_TYPE_MAC, CV_ACCESS_READWRITE},
-    {}};
+OidDescriptor g_editors[] = {{"1.3.6.1.4.1.32473.11.9.1", "Up", CV_TYPE_TIMETICKS, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.4.1.32473.11.9.2", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.4.1.32473.11.9.3", "Flag", CV_TYPE_BOOL, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.4.1.32473.11.9.4", "Flag too", CV_TYPE_BOOL, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.4.1.32473.11.9.5", "MAC", CV_TYPE_MAC, CV_ACCESS_READWRITE},
+                             {}};
 
 TEST_F(ProfileTest, OlderEditorsAndConversions)
 {
@@ -503,7 +495,7 @@ TEST_F(ProfileTest, OlderEditorsAndConversions)
     e[1].typeName = "uint";
     ApplyOidExpressions(e, numbers, false);
     EXPECT_EQ("2.5", RowValue(numbers[1]));
-    EXPECT_EQ("", RowValue(numbers[2]));   // the record's previous result: none yet
+    EXPECT_EQ("", RowValue(numbers[2])); // the record's previous result: none yet
 
     // Instances: made and decoded.
     static OidDescriptor keys[] = {{"1.1", "Address", CV_TYPE_IPADDRESS, CV_ACCESS_INDEX},
@@ -526,10 +518,10 @@ TEST_F(ProfileTest, OlderEditorsAndConversions)
     EXPECT_EQ("", instance);
     instance = "10.0";
     SnmpSession()->IndexToValue(keys[0], instance);
-    EXPECT_EQ("10.0", RowValue(keys[0]));   // a short address takes what is there
+    EXPECT_EQ("10.0", RowValue(keys[0])); // a short address takes what is there
     instance = "7.7.7.7.7.7.7.7";
     SnmpSession()->IndexToValue(keys[2], instance);
-    EXPECT_EQ("300", RowValue(keys[2]));    // no 64-bit types: unchanged
+    EXPECT_EQ("300", RowValue(keys[2])); // no 64-bit types: unchanged
 }
 
 TEST_F(ProfileTest, LedsDrivenFromOutsideAndTheScaledChart)
@@ -541,7 +533,7 @@ TEST_F(ProfileTest, LedsDrivenFromOutsideAndTheScaledChart)
     bool blink = false;
     plat::TColor colour = 0;
     leds.LedState(0, 0x08, blink, colour, colours, 0x0C, 0);
-    EXPECT_EQ(0x0000FF, colour);   // (0x08 & 0x0C) >> 2 = 2
+    EXPECT_EQ(0x0000FF, colour); // (0x08 & 0x0C) >> 2 = 2
     leds.LedState(0, 0x03, blink, colour, colours, 0x0C, 0x01);
     EXPECT_TRUE(blink);
     leds.LedState(0, 0x02, blink, colour, colours, 0x0C, 0x01);
@@ -591,9 +583,8 @@ TEST_F(ProfileTest, LedsDrivenFromOutsideAndTheScaledChart)
     EXPECT_EQ(1600.0, chart->SeriesValues(0).back());
     EXPECT_DOUBLE_EQ(1760.0, chart->AxisMaximum(0));
 
-    static OidDescriptor walked[] = {{"1.1", "Time", CV_TYPE_TIMETICKS, CV_ACCESS_INDEX},
-                                     {"1.2", "Octets", CV_TYPE_GAUGE, CV_ACCESS_READ},
-                                     {}};
+    static OidDescriptor walked[] = {
+        {"1.1", "Time", CV_TYPE_TIMETICKS, CV_ACCESS_INDEX}, {"1.2", "Octets", CV_TYPE_GAUGE, CV_ACCESS_READ}, {}};
     SnmpSession()->RegisterTable(walked);
     auto* walk = new CvSnmpOIDsChartControl(&form, &form);
     walk->Bind(walked, CV_MODE_TABLE, 1, 0, 0.0);

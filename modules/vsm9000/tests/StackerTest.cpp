@@ -54,14 +54,14 @@ TEST_F(StackerTest, PanelsStackByKeyWithTwoPixelGaps)
     for (int i = 0; i < stacker.GetCount(); ++i)
         keys.push_back(stacker.GetPanel(i).key);
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 5, 5, 9}), keys);
-    EXPECT_EQ(forms[1], stacker.GetPanel(2).form);   // the second 5 goes after the first
+    EXPECT_EQ(forms[1], stacker.GetPanel(2).form); // the second 5 goes after the first
     EXPECT_EQ(forms[4], stacker.GetPanel(3).form);
     EXPECT_EQ(box, forms[0]->parentWidget());
 
     int height = 0;
     for (int i = 0; i < 4; ++i)
         height = stacker.AddPanel(10 + i, panelForm(), nullptr, "");
-    EXPECT_EQ(709, height);   // nine panels of 77
+    EXPECT_EQ(709, height); // nine panels of 77
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(79 * i, stacker.GetPanel(i).form->y());
     EXPECT_EQ(nullptr, stacker.GetPanel(9).form.data());
@@ -70,7 +70,7 @@ TEST_F(StackerTest, PanelsStackByKeyWithTwoPixelGaps)
     stacker.Clear();
     EXPECT_EQ(0, stacker.GetCount());
     EXPECT_TRUE(first.isNull());
-    stacker.Clear();   // an empty stacker clears at once
+    stacker.Clear(); // an empty stacker clears at once
     EXPECT_EQ(0, stacker.GetCount());
 }
 
@@ -123,22 +123,22 @@ TEST_F(StackerTest, OnePollTimerReadsThePanelsAndABusyPanelEndsThePass)
         [&] { return top.leds->State() == CV_STATE_DONE && sx.leds->State() == CV_STATE_DONE; }));
     EXPECT_EQ(1, getsOf(agent, chassisOid));
     EXPECT_EQ(1, getsOf(agent, sxOid));
-    EXPECT_EQ(plat::clLime, top.led->brushColor());   // E0: bit 0x80 set
-    EXPECT_EQ(plat::clLime, sx.led->brushColor());    // 80: set
+    EXPECT_EQ(plat::clLime, top.led->brushColor()); // E0: bit 0x80 set
+    EXPECT_EQ(plat::clLime, sx.led->brushColor());  // 80: set
     EXPECT_EQ(CV_STATE_BUSY, tx.leds->State());
 
     plat::advanceClock(2999);
     plat::testing::processEvents(50);
     EXPECT_EQ(1, getsOf(agent, chassisOid));
-    plat::advanceClock(1);   // a pass: the top panel again, then the busy Tx panel ends it
+    plat::advanceClock(1); // a pass: the top panel again, then the busy Tx panel ends it
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return getsOf(agent, chassisOid) == 2; }));
     plat::testing::processEvents(100);
     EXPECT_EQ(1, getsOf(agent, sxOid));
 
     // The Tx read times out; the next pass reaches every panel again.
     plat::advanceClock(7100);
-    ASSERT_TRUE(plat::testing::processEventsUntil(
-        [&] { return tx.leds->State() == CV_STATE_FAILED && top.leds->Idle(); }));
+    ASSERT_TRUE(
+        plat::testing::processEventsUntil([&] { return tx.leds->State() == CV_STATE_FAILED && top.leds->Idle(); }));
     plat::advanceClock(2000);
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return getsOf(agent, sxOid) == 2; }));
 

@@ -34,7 +34,7 @@ namespace {
 
 struct BenchInstallation {
     plat::PrivateTempDir root{"orv-startbench"};
-    int treeNodes = 0;   // what the tree must hold: every domain, and every device once per domain
+    int treeNodes = 0; // what the tree must hold: every domain, and every device once per domain
 
     BenchInstallation(int devices, int subnets)
     {
@@ -89,8 +89,8 @@ struct BenchInstallation {
 };
 
 struct StartResult {
-    double ms = -1;       // exec to the tree shown
-    double peakMB = -1;   // largest resident size of the process
+    double ms = -1;     // exec to the tree shown
+    double peakMB = -1; // largest resident size of the process
     int treeNodes = -1;
 };
 
@@ -141,7 +141,7 @@ void BM_StartToTreeShown(benchmark::State& state)
     auto& installation = installations[devices];
     if (!installation) {
         installation = std::make_unique<BenchInstallation>(devices, subnets);
-        TimedStart();   // the first start writes the default pictures and the module rows
+        TimedStart(); // the first start writes the default pictures and the module rows
     }
     setenv("ORV_ROOT", installation->root.path().c_str(), 1);
     setenv("ORV_USER_DIR", installation->root.file("user").c_str(), 1);

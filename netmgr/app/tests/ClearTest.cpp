@@ -67,14 +67,16 @@ struct Window : netmgrtest::StandInWindow {
     {
         ScriptedResponder r;
         r.answerMessage(plat::mrYes, "Clear Database ");
-        r.onModal([&](QWidget&) {
-            if (status)
-                status->push_back(form->StatusBar1->panel(0)->text());
-        }, "ClearDBForm");
+        r.onModal(
+            [&](QWidget&) {
+                if (status)
+                    status->push_back(form->StatusBar1->panel(0)->text());
+            },
+            "ClearDBForm");
         if (!fresh.empty())
             r.onModal([fresh](QWidget& w) { plat::testing::clickButton(w, fresh); }, "CreateNewDatabaseForm");
         else
-            r.answerMessage(plat::mrOk);   // the database's error
+            r.answerMessage(plat::mrOk); // the database's error
         r.onModal([](QWidget&) {}, "FindWaitingForm");
         form->findChild<QAction*>("ClearDBS1")->trigger();
         EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
@@ -107,8 +109,8 @@ TEST(ClearDatabase, EmptiesTheNetworkAndRebuildsTheFixedDomains)
     EXPECT_EQ(w.clear("No", &status), std::vector<std::string>{"Clear Database "});
     EXPECT_TRUE(w.discover->Calls.empty() || w.discover->Calls.front() == "FreeTopDomains");
     EXPECT_FALSE(w.discover->RepollingEnabled);
-    for (const char* table : {"GeneralInfoTab", "IPDeviceSysInfoTab", "DeviceMapRelationTab", "TologyInfoTab",
-                              "LineInfoTab"})
+    for (const char* table :
+         {"GeneralInfoTab", "IPDeviceSysInfoTab", "DeviceMapRelationTab", "TologyInfoTab", "LineInfoTab"})
         EXPECT_EQ(Rows(inst.db, table), 0) << table;
     EXPECT_EQ(Rows(inst.db, "MapTab"), 5);
     EXPECT_EQ(Rows(inst.db, "DeviceUtilitiesMapTab"), 1);
@@ -142,10 +144,11 @@ TEST(ClearDatabase, AFailedEmptyingLosesNothing)
     Installation inst;
     Window w(inst);
     const auto before = w.tree();
-    ASSERT_EQ(sqlite3_exec(inst.db.handle(),
-                           "create trigger nodelete before delete on GeneralInfoTab begin select raise(abort, 'kept'); end",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(inst.db.handle(),
+                     "create trigger nodelete before delete on GeneralInfoTab begin select raise(abort, 'kept'); end",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     const auto messages = w.clear("");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[1].find("kept"), std::string::npos) << messages[1];

@@ -58,7 +58,8 @@ struct Installation : netmgrtest::Installation {
 
     Installation()
     {
-        netmgrtest::SetPath("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", root.file("bin") + ";");
+        netmgrtest::SetPath("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
+                            root.file("bin") + ";");
         root.write("conf/Resources/CompanyIDTab.ini",
                    "1.3.6.1.4.1.32473\tCorvane\t9\n1.3.6.1.4.1.9\tAlpha\t7\n1.3.6.1.4.1.11\tGamma\t11\n");
         WriteMissingDefaults(resources);
@@ -241,11 +242,13 @@ struct Window {
     {
         click(n);
         ScriptedResponder r;
-        r.onModal([ticked](QWidget& box) {
-            if (ticked)
-                *ticked = box.findChild<QCheckBox*>("CheckBox1")->isChecked();
-            plat::testing::clickButton(box, "Yes");
-        }, "DeleteDialogForm");
+        r.onModal(
+            [ticked](QWidget& box) {
+                if (ticked)
+                    *ticked = box.findChild<QCheckBox*>("CheckBox1")->isChecked();
+                plat::testing::clickButton(box, "Yes");
+            },
+            "DeleteDialogForm");
         trigger(record(n)->IsDevice() ? "Delete2" : "Delete1");
     }
     // "Save To Database" answered Yes; true when "Save Complete" was shown.
@@ -255,10 +258,12 @@ struct Window {
         r.answerMessage(plat::mrYes, "Save To Database ");
         r.onModal([](QWidget&) {}, "SaveToDBForm");
         bool complete = false;
-        r.onModal([&](QWidget& box) {
-            complete = LabelOf(box) == "Save Complete";
-            plat::testing::clickButton(box, "Yes");
-        }, "MessageForm");
+        r.onModal(
+            [&](QWidget& box) {
+                complete = LabelOf(box) == "Save Complete";
+                plat::testing::clickButton(box, "Yes");
+            },
+            "MessageForm");
         trigger("Save1");
         if (messages)
             *messages = r.messageTexts();
@@ -269,18 +274,22 @@ struct Window {
 // Answers the next "Confirm" box, keeping its text.
 void ConfirmInto(ScriptedResponder& r, std::vector<std::string>& texts)
 {
-    r.onModal([&texts](QWidget& box) {
-        texts.push_back(LabelOf(box));
-        plat::testing::clickButton(box, "Yes");
-    }, "MessageForm");
+    r.onModal(
+        [&texts](QWidget& box) {
+            texts.push_back(LabelOf(box));
+            plat::testing::clickButton(box, "Yes");
+        },
+        "MessageForm");
 }
 
 void AnswerRepoll(ScriptedResponder& r, const char* answer)
 {
-    r.onModal([answer](QWidget& box) {
-        EXPECT_EQ(LabelOf(box), "Repolling Now");
-        plat::testing::clickButton(box, answer);
-    }, "MsgYesNOForm");
+    r.onModal(
+        [answer](QWidget& box) {
+            EXPECT_EQ(LabelOf(box), "Repolling Now");
+            plat::testing::clickButton(box, answer);
+        },
+        "MsgYesNOForm");
 }
 
 std::string ReadFile(const std::string& path)
@@ -300,33 +309,37 @@ TEST(NetmgrEditing, NewDeviceInASubnetDomainIsPlacedAndSavedWithItsModuleList)
     w->click(w->node("192.168.1.0"));
     std::vector<std::string> confirms;
     ScriptedResponder r;
-    r.onModal([&](QWidget& dialog) {
-        Type(dialog, "DeviceNameEdit", "sw1");
-        Type(dialog, "IpEdit", "192.168.2.5");
-        Type(dialog, "ReadEdit", "public");
-        Type(dialog, "WriteEdit", "private");
-        plat::testing::clickButton(dialog, "OK");
-        Type(dialog, "IpEdit", "192.168.1.5");
-        plat::testing::clickButton(dialog, "Type");
-        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
-            if (box->text() == "IF-MIB")
-                box->setChecked(true);
-        EXPECT_EQ(dialog.findChildren<QCheckBox*>().size(), 2u) << "RFC1213-MIB gets no box";
-        ASSERT_TRUE(plat::testing::grabToPng(dialog, plat::testing::outputDir() + "/new-device-dialog.png"));
-        plat::testing::clickButton(dialog, "OK");
-    }, "NewDeviceForm");
+    r.onModal(
+        [&](QWidget& dialog) {
+            Type(dialog, "DeviceNameEdit", "sw1");
+            Type(dialog, "IpEdit", "192.168.2.5");
+            Type(dialog, "ReadEdit", "public");
+            Type(dialog, "WriteEdit", "private");
+            plat::testing::clickButton(dialog, "OK");
+            Type(dialog, "IpEdit", "192.168.1.5");
+            plat::testing::clickButton(dialog, "Type");
+            for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                if (box->text() == "IF-MIB")
+                    box->setChecked(true);
+            EXPECT_EQ(dialog.findChildren<QCheckBox*>().size(), 2u) << "RFC1213-MIB gets no box";
+            ASSERT_TRUE(plat::testing::grabToPng(dialog, plat::testing::outputDir() + "/new-device-dialog.png"));
+            plat::testing::clickButton(dialog, "OK");
+        },
+        "NewDeviceForm");
     ConfirmInto(r, confirms);
-    r.onModal([](QWidget& w) {
-        auto& chooser = dynamic_cast<TChangeModuleTypeForm&>(w);
-        plat::ListItem* corvane = chooser.CompanyNameLV->findCaption("Corvane");
-        ASSERT_NE(corvane, nullptr);
-        chooser.CompanyNameLV->setSelected(corvane);
-        chooser.CompanyNameLVClick();
-        ASSERT_EQ(chooser.DeviceModuleLV->items().count(), 1);
-        chooser.DeviceModuleLV->setSelected(chooser.DeviceModuleLV->items().item(0));
-        chooser.DeviceModuleLVClick();
-        plat::testing::clickButton(w, "OK");
-    }, "ChangeModuleTypeForm");
+    r.onModal(
+        [](QWidget& w) {
+            auto& chooser = dynamic_cast<TChangeModuleTypeForm&>(w);
+            plat::ListItem* corvane = chooser.CompanyNameLV->findCaption("Corvane");
+            ASSERT_NE(corvane, nullptr);
+            chooser.CompanyNameLV->setSelected(corvane);
+            chooser.CompanyNameLVClick();
+            ASSERT_EQ(chooser.DeviceModuleLV->items().count(), 1);
+            chooser.DeviceModuleLV->setSelected(chooser.DeviceModuleLV->items().item(0));
+            chooser.DeviceModuleLVClick();
+            plat::testing::clickButton(w, "OK");
+        },
+        "ChangeModuleTypeForm");
     AnswerRepoll(r, "No");
     w->trigger("AddDevice1");
     EXPECT_EQ(confirms, std::vector<std::string>{"IP does not belong to this domain"});
@@ -367,17 +380,19 @@ TEST(NetmgrEditing, AddressesOfNewDevicesUnderEthernet)
     std::vector<std::string> confirms;
     const std::vector<std::string> refused = {"0.1.2.3", "224.0.0.1", "1.2.3", "1..2.3", "a.b.c.d", "10.0.0.1 x"};
     ScriptedResponder r;
-    r.onModal([&](QWidget& dialog) {
-        Type(dialog, "DeviceNameEdit", "n1");
-        Type(dialog, "ReadEdit", "public");
-        Type(dialog, "WriteEdit", "private");
-        for (const std::string& address : refused) {
-            Type(dialog, "IpEdit", address);
+    r.onModal(
+        [&](QWidget& dialog) {
+            Type(dialog, "DeviceNameEdit", "n1");
+            Type(dialog, "ReadEdit", "public");
+            Type(dialog, "WriteEdit", "private");
+            for (const std::string& address : refused) {
+                Type(dialog, "IpEdit", address);
+                plat::testing::clickButton(dialog, "OK");
+            }
+            Type(dialog, "IpEdit", "10.1.2.3");
             plat::testing::clickButton(dialog, "OK");
-        }
-        Type(dialog, "IpEdit", "10.1.2.3");
-        plat::testing::clickButton(dialog, "OK");
-    }, "NewDeviceForm");
+        },
+        "NewDeviceForm");
     for (std::size_t i = 0; i < refused.size(); ++i)
         ConfirmInto(r, confirms);
     AnswerRepoll(r, "No");
@@ -394,15 +409,17 @@ TEST(NetmgrEditing, AddressesOfNewDevicesUnderEthernet)
     // The same address written otherwise clashes; a valid one polled at once goes to the engine.
     confirms.clear();
     ScriptedResponder r2;
-    r2.onModal([&](QWidget& dialog) {
-        Type(dialog, "DeviceNameEdit", "n2");
-        Type(dialog, "ReadEdit", "public");
-        Type(dialog, "WriteEdit", "private");
-        Type(dialog, "IpEdit", "10.1.2.03");
-        plat::testing::clickButton(dialog, "OK");
-        Type(dialog, "IpEdit", "223.255.255.254");
-        plat::testing::clickButton(dialog, "OK");
-    }, "NewDeviceForm");
+    r2.onModal(
+        [&](QWidget& dialog) {
+            Type(dialog, "DeviceNameEdit", "n2");
+            Type(dialog, "ReadEdit", "public");
+            Type(dialog, "WriteEdit", "private");
+            Type(dialog, "IpEdit", "10.1.2.03");
+            plat::testing::clickButton(dialog, "OK");
+            Type(dialog, "IpEdit", "223.255.255.254");
+            plat::testing::clickButton(dialog, "OK");
+        },
+        "NewDeviceForm");
     ConfirmInto(r2, confirms);
     AnswerRepoll(r2, "Yes");
     w.trigger("AddDevice2");
@@ -434,12 +451,14 @@ TEST(NetmgrEditing, NewSubDomainNamesAndCompanies)
     const int nextMapID = w.form->Selection().NextMapID;
     std::vector<std::string> confirms;
     ScriptedResponder r;
-    r.onModal([&](QWidget& dialog) {
-        for (const char* name : {"10.0.0.1", "10.0.0", "010.0.0.0", "10.0.0.0"}) {
-            Type(dialog, "DoamainNameEdit", name);
-            plat::testing::clickButton(dialog, "Ok");
-        }
-    }, "NewDomainForm");
+    r.onModal(
+        [&](QWidget& dialog) {
+            for (const char* name : {"10.0.0.1", "10.0.0", "010.0.0.0", "10.0.0.0"}) {
+                Type(dialog, "DoamainNameEdit", name);
+                plat::testing::clickButton(dialog, "Ok");
+            }
+        },
+        "NewDomainForm");
     for (int i = 0; i < 3; ++i)
         ConfirmInto(r, confirms);
     w.trigger("AddSubDomain1");
@@ -455,13 +474,15 @@ TEST(NetmgrEditing, NewSubDomainNamesAndCompanies)
     w.click(w.node("CompanyGroup"));
     std::vector<std::string> offered;
     ScriptedResponder r2;
-    r2.onModal([&](QWidget& dialog) {
-        auto* combo = dialog.findChild<QComboBox*>("ComNameCB");
-        for (int i = 0; i < combo->count(); ++i)
-            offered.push_back(combo->itemText(i).toStdString());
-        ASSERT_TRUE(plat::testing::grabToPng(dialog, plat::testing::outputDir() + "/new-domain-dialog.png"));
-        plat::testing::clickButton(dialog, "Ok");
-    }, "NewDomainForm");
+    r2.onModal(
+        [&](QWidget& dialog) {
+            auto* combo = dialog.findChild<QComboBox*>("ComNameCB");
+            for (int i = 0; i < combo->count(); ++i)
+                offered.push_back(combo->itemText(i).toStdString());
+            ASSERT_TRUE(plat::testing::grabToPng(dialog, plat::testing::outputDir() + "/new-domain-dialog.png"));
+            plat::testing::clickButton(dialog, "Ok");
+        },
+        "NewDomainForm");
     w.trigger("ToolButtonAddDomain");
     EXPECT_EQ(offered, std::vector<std::string>{"Gamma"});
     EXPECT_NE(w.at("CompanyGroup", "Gamma"), nullptr);
@@ -482,16 +503,26 @@ TEST(NetmgrEditing, PasteAndDeleteCases)
         std::vector<std::string> messages;
     };
     const std::vector<Step> steps = {
-        {"a device into Favorite domains, then again", [&] {
+        {"a device into Favorite domains, then again",
+         [&] {
              w.copy(w.at("192.168.1.0", "core"));
              w.paste("A");
              w.paste("B");
              w.paste("A");
          },
          {"The device core had been in this domain already."}},
-        {"a device into a domain below another subnet", [&] { w.copy(w.at("192.168.1.0", "core")); w.paste("Lab2"); },
+        {"a device into a domain below another subnet",
+         [&] {
+             w.copy(w.at("192.168.1.0", "core"));
+             w.paste("Lab2");
+         },
          {"Illegal Paste"}},
-        {"a device into a domain below its own subnet", [&] { w.copy(w.at("192.168.1.0", "core")); w.paste("Lab"); }, {}},
+        {"a device into a domain below its own subnet",
+         [&] {
+             w.copy(w.at("192.168.1.0", "core"));
+             w.paste("Lab");
+         },
+         {}},
         {"two rows, one already there: nothing added",
          [&] {
              w.click(w.node("A"));
@@ -503,7 +534,12 @@ TEST(NetmgrEditing, PasteAndDeleteCases)
              w.paste("B");
          },
          {"The device core had been in this domain already."}},
-        {"a domain into another, twice", [&] { w.copy(w.node("B")); w.paste("A"); w.paste("A"); },
+        {"a domain into another, twice",
+         [&] {
+             w.copy(w.node("B"));
+             w.paste("A");
+             w.paste("A");
+         },
          {"The domain B had been in this domain already."}},
         {"a domain into a domain below it",
          [&] {
@@ -582,7 +618,8 @@ TEST(NetmgrEditing, DeviceMovedBetweenFavoriteDomainsKeepsWhatTheSaveDoesNotWrit
     EXPECT_EQ(inst.rows("select MapName from MapTab m join DeviceMapRelationTab r on m.MapID=r.MapID where "
                         "r.DeviceID=3"),
               std::vector<std::string>{"B"});
-    EXPECT_EQ(inst.rows("select ManagerID, IPX from GeneralInfoTab where DeviceID=3"), std::vector<std::string>{"5|ipx"});
+    EXPECT_EQ(inst.rows("select ManagerID, IPX from GeneralInfoTab where DeviceID=3"),
+              std::vector<std::string>{"5|ipx"});
     EXPECT_EQ(inst.rows("select sysDescr, Version from IPDeviceSysInfoTab where IP=3232237319"),
               std::vector<std::string>{"fav descr|2"});
 }
@@ -651,7 +688,12 @@ TEST(NetmgrEditing, FailedSaveLeavesDatabaseAndPendingChanges)
     {
         ScriptedResponder r;
         std::string asked;
-        r.onModal([&](QWidget& box) { asked = LabelOf(box); plat::testing::clickButton(box, "No"); }, "MsgYesNOForm");
+        r.onModal(
+            [&](QWidget& box) {
+                asked = LabelOf(box);
+                plat::testing::clickButton(box, "No");
+            },
+            "MsgYesNOForm");
         EXPECT_TRUE(w.form->closeForm());
         EXPECT_EQ(asked, "Save to databse");
         w.form->showForm();
@@ -719,15 +761,17 @@ TEST(NetmgrEditing, ManagerFormShowsTheManagerAndGivesTheNodeAnother)
     w.click(w.at("192.168.1.0", "core"));
     ScriptedResponder r;
     r.answerMessage(plat::mrOk, "not a valid integer value");
-    r.onModal([&](QWidget& form) {
-        for (QLineEdit* edit : form.findChildren<QLineEdit*>())
-            EXPECT_FALSE(edit->text().isEmpty()) << edit->objectName().toStdString();
-        EXPECT_EQ(form.findChild<QComboBox*>("DBRoleComboBox")->currentText().toStdString(), "Leve2 User");
-        Type(form, "ManagerIDEdit", "x");
-        plat::testing::clickButton(form, "Apply");
-        Type(form, "ManagerIDEdit", "7");
-        plat::testing::clickButton(form, "Apply");
-    }, "ManagerInformationForm");
+    r.onModal(
+        [&](QWidget& form) {
+            for (QLineEdit* edit : form.findChildren<QLineEdit*>())
+                EXPECT_FALSE(edit->text().isEmpty()) << edit->objectName().toStdString();
+            EXPECT_EQ(form.findChild<QComboBox*>("DBRoleComboBox")->currentText().toStdString(), "Leve2 User");
+            Type(form, "ManagerIDEdit", "x");
+            plat::testing::clickButton(form, "Apply");
+            Type(form, "ManagerIDEdit", "7");
+            plat::testing::clickButton(form, "Apply");
+        },
+        "ManagerInformationForm");
     w.trigger("ManagerInfo2");
     EXPECT_EQ(r.messageTexts(), std::vector<std::string>{"'x' is not a valid integer value"});
     EXPECT_EQ(core->GetManagerID(), 7);
@@ -746,9 +790,9 @@ TEST(NetmgrEditing, ManagerFormShowsTheManagerAndGivesTheNodeAnother)
 TEST(NetmgrEditing, SubnetNamesAndTheModuleOrder)
 {
     const std::pair<const char*, bool> names[] = {
-        {"10.0.0.0", true},     {"172.16.0.0", true},  {"192.168.1.0", true}, {"230.1.2.3", true},
-        {"255.255.255.255", true}, {"10.1.0.0", false}, {"172.16.1.0", false}, {"192.168.1.1", false},
-        {"010.0.0.0", false},   {"0.0.0.0", false},    {"10.0.0", false},     {"lab", false},
+        {"10.0.0.0", true},        {"172.16.0.0", true}, {"192.168.1.0", true}, {"230.1.2.3", true},
+        {"255.255.255.255", true}, {"10.1.0.0", false},  {"172.16.1.0", false}, {"192.168.1.1", false},
+        {"010.0.0.0", false},      {"0.0.0.0", false},   {"10.0.0", false},     {"lab", false},
     };
     for (const auto& [name, valid] : names)
         EXPECT_EQ(IsNetworkAddress(name), valid) << name;

@@ -69,8 +69,7 @@ struct Installation : netmgrtest::Installation {
 
     Installation()
     {
-        SetPath("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
-                root.file("bin") + ";");
+        SetPath("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", root.file("bin") + ";");
     }
 
     void companies(const std::string& table) { root.write("conf/Resources/CompanyIDTab.ini", table); }
@@ -88,7 +87,8 @@ struct Installation : netmgrtest::Installation {
     }
     void relation(int mapID, int deviceID)
     {
-        db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, :D)", {{"M", mapID}, {"D", deviceID}});
+        db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, :D)",
+                   {{"M", mapID}, {"D", deviceID}});
     }
 
     // Two companies listed out of alphabetical order, devices in two subnets, a user domain
@@ -389,7 +389,12 @@ TEST(MainWindowClose, UnsavedChangesAskToSaveAndExitNoKeepsRunning)
         // "Exit" answered "No": the window stays; the title-bar close never asks "Exit".
         ScriptedResponder r;
         std::string asked;
-        r.onModal([&](QWidget& box) { asked = label(box); plat::testing::clickButton(box, "No"); }, "MsgYesNOForm");
+        r.onModal(
+            [&](QWidget& box) {
+                asked = label(box);
+                plat::testing::clickButton(box, "No");
+            },
+            "MsgYesNOForm");
         w.item("Close1")->trigger();
         EXPECT_EQ(asked, "Exit Orvanto 5.1");
         EXPECT_TRUE(w.form->isVisible());
@@ -403,7 +408,12 @@ TEST(MainWindowClose, UnsavedChangesAskToSaveAndExitNoKeepsRunning)
         w.record("printer")->MarkChanged();
         ScriptedResponder r;
         std::string asked;
-        r.onModal([&](QWidget& box) { asked = label(box); plat::testing::clickButton(box, "No"); }, "MsgYesNOForm");
+        r.onModal(
+            [&](QWidget& box) {
+                asked = label(box);
+                plat::testing::clickButton(box, "No");
+            },
+            "MsgYesNOForm");
         EXPECT_TRUE(w.form->closeForm());
         EXPECT_EQ(asked, "Save to databse");
         EXPECT_EQ(w.record("printer")->GetChangeState(), NodeChanged);
@@ -416,10 +426,20 @@ TEST(MainWindowClose, UnsavedChangesAskToSaveAndExitNoKeepsRunning)
         MoveToDeleted(std::move(gone), w.form->DeletedNodes);
         ScriptedResponder r;
         std::string asked;
-        r.onModal([&](QWidget& box) { asked = label(box); plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
-        r.onModal([](QWidget&) {}, "SaveToDBForm");   // the pass runs and closes the dialog itself
+        r.onModal(
+            [&](QWidget& box) {
+                asked = label(box);
+                plat::testing::clickButton(box, "Yes");
+            },
+            "MsgYesNOForm");
+        r.onModal([](QWidget&) {}, "SaveToDBForm"); // the pass runs and closes the dialog itself
         std::string done;
-        r.onModal([&](QWidget& box) { done = label(box); plat::testing::clickButton(box, "Yes"); }, "MessageForm");
+        r.onModal(
+            [&](QWidget& box) {
+                done = label(box);
+                plat::testing::clickButton(box, "Yes");
+            },
+            "MessageForm");
         EXPECT_TRUE(w.form->closeForm());
         EXPECT_EQ(done, "Save Complete");
         EXPECT_EQ(asked, "Save to databse");
@@ -501,7 +521,7 @@ TEST(MainWindowPanes, ListColourChangeWritesFourLines)
     w.item("TreeViewColor1")->trigger();
     EXPECT_EQ(ReadAll(inst.resources + "ViewColor.ini"), "255\n-2147483643\n-2147483643\n");
     r.answerColor(std::nullopt);
-    w.item("MessagesColor1")->trigger();   // cancelled: nothing written
+    w.item("MessagesColor1")->trigger(); // cancelled: nothing written
     EXPECT_EQ(ReadAll(inst.resources + "ViewColor.ini"), "255\n-2147483643\n-2147483643\n");
     r.answerColor(plat::clLime);
     w.item("ListViewColor1")->trigger();
@@ -572,7 +592,7 @@ TEST(MainWindowPanes, WindowMenuListsTheOpenWindows)
     other->showForm();
     plat::testing::processEvents(20);
     Q_EMIT window->aboutToShow();
-    Q_EMIT window->aboutToShow();   // listed afresh, not twice
+    Q_EMIT window->aboutToShow(); // listed afresh, not twice
     std::vector<QAction*> listed = entries();
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0]->text().toStdString(), "&1 " + w.form->ListViewForm->caption());
@@ -651,14 +671,14 @@ TEST(MainWindowPanes, TrapMessagesColumnFillsThePane)
 TEST(MainWindowPanes, ViewColorFileProblemsGiveTheirMessages)
 {
     struct Case {
-        const char* content;   // nullptr: no file
+        const char* content; // nullptr: no file
         const char* message;
         plat::TColor tree, messages;
     };
     const Case cases[] = {
         {nullptr, "Can not find file ", plat::clWindow, plat::clWindow},
         {"255\nabc\n7\n", "ViewColor.ini eroor can not initial Orvanto background", 255, plat::clWindow},
-        {"255\n", nullptr, 255, plat::clWindow},   // fewer lines colour what they can, silently
+        {"255\n", nullptr, 255, plat::clWindow}, // fewer lines colour what they can, silently
         {"4294967295\n16711680\n0\n", nullptr, -1, 0xFF0000},
     };
     for (const Case& c : cases) {
@@ -682,7 +702,8 @@ TEST(MainWindowPanes, ViewColorFileProblemsGiveTheirMessages)
             EXPECT_EQ(texts, std::vector<std::string>{});
         }
         if (!c.content)
-            EXPECT_EQ(texts[0], "Can not find file " + inst.resources + "ViewColor.ini to initial Orvanto background color");
+            EXPECT_EQ(texts[0],
+                      "Can not find file " + inst.resources + "ViewColor.ini to initial Orvanto background color");
         EXPECT_EQ(form.PaneColor(TmainForm::PaneColorTarget::Tree), c.tree);
         EXPECT_EQ(form.PaneColor(TmainForm::PaneColorTarget::Messages), c.messages);
     }
@@ -693,8 +714,8 @@ TEST(MainWindowPanes, ViewLogHandsTheLogPathToTheEditorAsOneArgument)
     Installation inst;
     inst.fixture();
     const std::string record = inst.root.file("editor-args");
-    inst.root.write("bin/recording-editor", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                                record + ".tmp\"\nmv \"" + record + ".tmp\" \"" + record + "\"\n");
+    inst.root.write("bin/recording-editor", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record +
+                                                ".tmp\"\nmv \"" + record + ".tmp\" \"" + record + "\"\n");
     chmod(inst.root.file("bin/recording-editor").c_str(), 0755);
     SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", inst.root.file("bin/recording-editor") + " %1", "TextEditor");
     Window w(inst);
@@ -799,8 +820,8 @@ TEST(Orvanto51Program, SecondStartRaisesTheFirstAndEndsWithZero)
     // It hands over and ends at once; the bound only has to tell that from a second window staying
     // up, with room for a sanitizer build's start on a loaded machine.
     EXPECT_LT(took, std::chrono::seconds(5));
-    EXPECT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("raised") != std::string::npos; },
-                                 std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        orvtest::waitFor([&] { return ReadAll(log).find("raised") != std::string::npos; }, std::chrono::seconds(5)));
     EXPECT_TRUE(first.running());
     QImage shot(QString::fromStdString(png));
     EXPECT_FALSE(shot.isNull());

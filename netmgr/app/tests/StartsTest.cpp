@@ -57,7 +57,9 @@ struct Installation : netmgrtest::Installation {
     std::string recorder(const std::string& path)
     {
         const std::string program = root.file(path);
-        root.write(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.out\"\n");
+        root.write(
+            path,
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.out\"\n");
         chmod(program.c_str(), 0755);
         ::unlink((program + ".out").c_str());
         return program;
@@ -87,7 +89,7 @@ struct Window : netmgrtest::StandInWindow {
 
 // A device node as the tree holds it.
 CNode SnmpNode(const std::string& ip, const std::string& read, const std::string& write, const std::string& oid,
-             int type = 1)
+               int type = 1)
 {
     CNode n;
     n.SetIPAddress(ip);
@@ -183,10 +185,8 @@ TEST_F(Starts, MibViewersTakeCommunitiesOrTheAgentFilesSnmpV3Switches)
         const char* item;
         const char* program;
     } views[] = {
-        {"View_MIB_IFTable", "bin/MIBs/MIB"},
-        {"View_MIB_SNMPCounters", "bin/MIBs/MIB"},
-        {"View_IFMib_ifStackTable", "bin/MIBs/IFMib"},
-        {"View_Bridge_STPPort", "bin/MIBs/Bridge"},
+        {"View_MIB_IFTable", "bin/MIBs/MIB"},          {"View_MIB_SNMPCounters", "bin/MIBs/MIB"},
+        {"View_IFMib_ifStackTable", "bin/MIBs/IFMib"}, {"View_Bridge_STPPort", "bin/MIBs/Bridge"},
         {"View_Bridge_TpPortInfo", "bin/MIBs/Bridge"},
     };
     for (const auto& v : views) {
@@ -197,9 +197,9 @@ TEST_F(Starts, MibViewersTakeCommunitiesOrTheAgentFilesSnmpV3Switches)
         EXPECT_EQ(inst.recorded(v.program), (std::vector<std::string>{"/I10.1.2.3", "/Rpublic", "/Wprivate", view}));
     }
     // The menu's groups keep the names the menu rules know.
-    for (const char* group : {"MIBII1", "IFMIB1", "Entity1", "Bridge8021d1", "SpanningTree1", "TransparentBridge1",
-                              "RMON1", "Bridge1", "VLANMgmtCtrl1", "TrafficStatistics1", "Layer3Utilities1",
-                              "SNMPV3DEMO1"})
+    for (const char* group :
+         {"MIBII1", "IFMIB1", "Entity1", "Bridge8021d1", "SpanningTree1", "TransparentBridge1", "RMON1", "Bridge1",
+          "VLANMgmtCtrl1", "TrafficStatistics1", "Layer3Utilities1", "SNMPV3DEMO1"})
         EXPECT_NE(w->item(group), nullptr) << group;
 
     // A blank AgentIP is no SNMPv3 agent.
@@ -236,8 +236,8 @@ TEST_F(Starts, MibToolsTelnetAndTheBrowser)
     w->form->Selection().CurrentNode = &node;
 
     w->item("MIBBrowser1")->trigger();
-    EXPECT_EQ(inst.recorded("bin/Maskell"), (std::vector<std::string>{"192.168.1.5", "", "private",
-                                                                      inst.root.file("conf/MBF/192.168.1.5.mbf")}));
+    EXPECT_EQ(inst.recorded("bin/Maskell"),
+              (std::vector<std::string>{"192.168.1.5", "", "private", inst.root.file("conf/MBF/192.168.1.5.mbf")}));
     {
         ScriptedResponder r;
         r.answerMessage(plat::mrOk, " Mib Compiler not exist");

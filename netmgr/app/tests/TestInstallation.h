@@ -15,7 +15,7 @@
 namespace netmgr {
 class TmainForm;
 struct MainWindowParts;
-}
+} // namespace netmgr
 namespace plat {
 class TreeNode;
 }

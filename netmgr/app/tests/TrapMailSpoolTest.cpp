@@ -6,10 +6,10 @@
 //
 // Each cell of the table runs in a child of its own, in a private network and mount namespace: an
 // installation laid out as the installation step lays it out (the spool sticky and writable by
-// the operators' group, which the second user is in), a line kept by an earlier run in the per-user folder and one in the user's spool folder,
-// the per-user folder made read-only (a read-only bind mount) or full (a small tmpfs filled up),
-// the copies started as the user (the second in a host namespace on a bridge, with a trap port of
-// its own), two informs to each, each copy ended, and the next start's first send.
+// the operators' group, which the second user is in), a line kept by an earlier run in the per-user folder and one in
+// the user's spool folder, the per-user folder made read-only (a read-only bind mount) or full (a small tmpfs filled
+// up), the copies started as the user (the second in a host namespace on a bridge, with a trap port of its own), two
+// informs to each, each copy ended, and the next start's first send.
 #include "TestInstallation.h"
 
 #include <netmgr/app/MainForm.h>

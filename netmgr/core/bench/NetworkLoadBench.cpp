@@ -172,14 +172,16 @@ std::string InsertScript()
         const double ip = AddressToColumn((10u << 24) | std::uint32_t(i + 1));
         script +=
             fmt::format("insert into DeviceMapRelationTab (MapID, DeviceID) values ({}, {});\n", 6 + i % kSubnets, id);
-        script += fmt::format("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
-                              "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress, ManagerID) values ({}, '', "
-                              "{:.1f}, '', 'new-{}', 1, 0, 0, '1.3.6.1.4.1.32473.1', 0, 0, '', 0);\n",
-                              id, ip, i);
-        script += fmt::format("insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysObjectID, sysContact, "
-                              "sysUptime, sysLocation, sysService, MacAddress, ReadComm, WriteComm) values ({:.1f}, '', "
-                              "'new-{}', '1.3.6.1.4.1.32473.1', '', '', '', 0, '', 'public', 'private');\n",
-                              ip, i);
+        script +=
+            fmt::format("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
+                        "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress, ManagerID) values ({}, '', "
+                        "{:.1f}, '', 'new-{}', 1, 0, 0, '1.3.6.1.4.1.32473.1', 0, 0, '', 0);\n",
+                        id, ip, i);
+        script +=
+            fmt::format("insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysObjectID, sysContact, "
+                        "sysUptime, sysLocation, sysService, MacAddress, ReadComm, WriteComm) values ({:.1f}, '', "
+                        "'new-{}', '1.3.6.1.4.1.32473.1', '', '', '', 0, '', 'public', 'private');\n",
+                        ip, i);
     }
     return script + "COMMIT;\n";
 }

@@ -29,8 +29,8 @@ CNodeTexts& CNode::EditTexts()
     return *Texts;
 }
 
-void CNode::SetListTexts(const std::string& alias, const std::string& location,
-                         const std::string& role, const std::string& company)
+void CNode::SetListTexts(const std::string& alias, const std::string& location, const std::string& role,
+                         const std::string& company)
 {
     CNodeTexts& texts = EditTexts();
     texts.AliasName = alias;

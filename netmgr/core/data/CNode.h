@@ -12,10 +12,10 @@ namespace netmgr {
 
 // Values of CNode::ChangeState.
 enum NodeChangeState : int {
-    NodeSaved = 0,     // as in the database
-    NodeChanged = 1,   // saved once, changed in memory since
-    NodeNew = 2,       // not yet in the database
-    NodeDeleted = 3,   // removed from the tree, waiting in the deleted-node list
+    NodeSaved = 0,   // as in the database
+    NodeChanged = 1, // saved once, changed in memory since
+    NodeNew = 2,     // not yet in the database
+    NodeDeleted = 3, // removed from the tree, waiting in the deleted-node list
 };
 
 // Values of CNode::NodeKind.
@@ -87,7 +87,11 @@ public:
     void SetDeviceType(int v) { DeviceType = v; }
     int GetImageIndex() const { return ImageIndex; }
     int GetSelectedIndex() const { return SelectedIndex; }
-    void SetImageIndexes(int image, int selected) { ImageIndex = image; SelectedIndex = selected; }
+    void SetImageIndexes(int image, int selected)
+    {
+        ImageIndex = image;
+        SelectedIndex = selected;
+    }
     bool GetAlive() const { return Alive; }
     void SetAlive(bool v) { Alive = v; }
     int GetMissCount() const { return MissCount; }
@@ -129,8 +133,8 @@ public:
     std::string GetRoleText() const { return ReadTexts().RoleText.Str(); }
     std::string GetCompanyName() const { return ReadTexts().CompanyName.Str(); }
     void SetCompanyName(const std::string& v) { EditTexts().CompanyName = v; }
-    void SetListTexts(const std::string& alias, const std::string& location,
-                      const std::string& role, const std::string& company);
+    void SetListTexts(const std::string& alias, const std::string& location, const std::string& role,
+                      const std::string& company);
     int GetSysServices() const { return SysServices; }
     void SetSysServices(int v) { SysServices = v; }
     std::string GetModuleName() const { return ReadTexts().ModuleName.Str(); }

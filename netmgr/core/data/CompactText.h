@@ -37,7 +37,7 @@ public:
     }
     CompactText& operator=(std::string_view text)
     {
-        CompactText made(text);   // `text` may point into this object
+        CompactText made(text); // `text` may point into this object
         return *this = std::move(made);
     }
     ~CompactText() { Release(); }

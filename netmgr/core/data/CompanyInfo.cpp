@@ -176,8 +176,8 @@ bool ReadCommunities(const std::string& path, std::string& readCommunity, std::s
     return true;
 }
 
-bool WriteCommunities(const std::string& path, const std::string& readCommunity,
-                      const std::string& writeCommunity, std::string* error)
+bool WriteCommunities(const std::string& path, const std::string& readCommunity, const std::string& writeCommunity,
+                      std::string* error)
 {
     // The communities are secrets: the file is its owner's only.
     return plat::writeFileAtomic(path, readCommunity + "\n" + writeCommunity, error, plat::kPrivateFile);

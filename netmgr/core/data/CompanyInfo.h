@@ -20,8 +20,8 @@ std::string CompanyTablePath();
 std::string CommunityFilePath();
 
 struct CompanyEntry {
-    std::string Prefix;   // dotted OID, at most 255 characters
-    std::string Name;     // at most 127 characters
+    std::string Prefix; // dotted OID, at most 255 characters
+    std::string Name;   // at most 127 characters
     int ID = 0;
 };
 
@@ -93,7 +93,7 @@ bool ReadCommunities(const std::string& path, std::string& readCommunity, std::s
 // Writes the read community, a line feed and the write community (no line feed after it). The file
 // is replaced as a whole and readable by its owner only. False (with the reason in `error`) when
 // it cannot be written.
-bool WriteCommunities(const std::string& path, const std::string& readCommunity,
-                      const std::string& writeCommunity, std::string* error = nullptr);
+bool WriteCommunities(const std::string& path, const std::string& readCommunity, const std::string& writeCommunity,
+                      std::string* error = nullptr);
 
 } // namespace netmgr

@@ -50,8 +50,8 @@ bool FromHex(const std::string& text, std::vector<unsigned char>& out)
     return true;
 }
 
-bool Derive(const std::string& password, const std::vector<unsigned char>& salt, int iterations,
-            std::size_t length, std::vector<unsigned char>& out)
+bool Derive(const std::string& password, const std::vector<unsigned char>& salt, int iterations, std::size_t length,
+            std::vector<unsigned char>& out)
 {
     out.assign(length, 0);
     return PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt.data(), int(salt.size()), iterations,
@@ -94,8 +94,8 @@ bool VerifyManagerPassword(const std::string& password, const std::string& store
         iterations = iterations * 10 + (c - '0');
     }
     std::vector<unsigned char> salt, expected, actual;
-    if (iterations < 1 || !FromHex(parts[2], salt) || !FromHex(parts[3], expected) || salt.empty()
-        || expected.empty() || expected.size() > 64)
+    if (iterations < 1 || !FromHex(parts[2], salt) || !FromHex(parts[3], expected) || salt.empty() ||
+        expected.empty() || expected.size() > 64)
         return false;
     if (!Derive(password, salt, iterations, expected.size(), actual))
         return false;

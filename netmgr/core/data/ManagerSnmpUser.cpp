@@ -29,8 +29,7 @@ std::string Open(const plat::SecretBox& box, const std::string& stored, int mana
 
 } // namespace
 
-bool SetManagerSnmpUser(plat::db::Database& db, int managerID, const ManagerSnmpUser& user,
-                        const plat::SecretBox& box)
+bool SetManagerSnmpUser(plat::db::Database& db, int managerID, const ManagerSnmpUser& user, const plat::SecretBox& box)
 {
     const std::string auth = Seal(box, user.AuthPassword);
     const std::string priv = Seal(box, user.PrivPassword);

@@ -23,8 +23,7 @@ std::vector<MapRow> FixedMapRows()
 }
 
 MapRebuildResult ComputeMapRebuild(const std::vector<RebuildDevice>& devices,
-                                   const std::function<std::string(int)>& companyName,
-                                   const RebuildProgress& progress)
+                                   const std::function<std::string(int)>& companyName, const RebuildProgress& progress)
 {
     auto show = [&](int panel, const std::string& text) {
         if (progress)

@@ -13,7 +13,7 @@ namespace netmgr {
 // What the rebuild reads of a GeneralInfoTab row.
 struct RebuildDevice {
     int DeviceID = 0;
-    double IP = 0;        // stored address number
+    double IP = 0; // stored address number
     int CompanyID = 0;
 };
 
@@ -22,7 +22,7 @@ struct MapRow {
     int MapID = 0;
     std::string MapName;
     int MapType = 0;
-    std::optional<int> MapNumber;   // left empty on the fixed rows that carry no count
+    std::optional<int> MapNumber; // left empty on the fixed rows that carry no count
     int ParentID = 0;
 };
 
@@ -33,9 +33,9 @@ struct RelationRow {
 };
 
 struct MapRebuildResult {
-    std::vector<MapRow> Maps;            // in MapID order: fixed rows, subnets, companies
-    std::vector<RelationRow> Relations;  // in the order they are made
-    int NextMapID = 0;                   // one above the highest MapID
+    std::vector<MapRow> Maps;           // in MapID order: fixed rows, subnets, companies
+    std::vector<RelationRow> Relations; // in the order they are made
+    int NextMapID = 0;                  // one above the highest MapID
 };
 
 // Status texts of the rebuild's phases and devices, for a progress display.

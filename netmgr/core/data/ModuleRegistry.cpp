@@ -19,8 +19,7 @@ std::array<std::string, 4> SplitModuleDescription(const std::string& data)
     return tokens;
 }
 
-std::size_t ApplyModuleDescription(std::vector<ModuleRow>& rows, const std::string& name,
-                                   const std::string& data)
+std::size_t ApplyModuleDescription(std::vector<ModuleRow>& rows, const std::string& name, const std::string& data)
 {
     const std::string trimmedName = plat::Trim(name);
     for (std::size_t i = 0; i < rows.size(); ++i) {

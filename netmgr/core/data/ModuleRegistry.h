@@ -13,13 +13,13 @@ namespace netmgr {
 
 // One DeviceUtilitiesMapTab row.
 struct ModuleRow {
-    std::string OID;          // 255
-    std::string DeviceRole;   // 64
-    std::string ICON;         // 64
-    std::string WebPath;      // 255
-    std::string ExeName;      // 128
-    std::string ModuleName;   // 128
-    std::string CompanyName;  // 128
+    std::string OID;         // 255
+    std::string DeviceRole;  // 64
+    std::string ICON;        // 64
+    std::string WebPath;     // 255
+    std::string ExeName;     // 128
+    std::string ModuleName;  // 128
+    std::string CompanyName; // 128
 };
 
 // The first four tokens of a description: runs of characters between ";" separators; several
@@ -30,7 +30,6 @@ std::array<std::string, 4> SplitModuleDescription(const std::string& data);
 // takes role, module name, web path and company from the trimmed data (its OID and ICON stay);
 // without a match a row is appended with the name and the data as read, the first token also as
 // ICON. Returns the index of the row written.
-std::size_t ApplyModuleDescription(std::vector<ModuleRow>& rows, const std::string& name,
-                                   const std::string& data);
+std::size_t ApplyModuleDescription(std::vector<ModuleRow>& rows, const std::string& name, const std::string& data);
 
 } // namespace netmgr

@@ -37,8 +37,7 @@ std::optional<std::uint32_t> ParseAddress(const std::string& dotted)
 
 std::string FormatAddress(std::uint32_t address)
 {
-    return fmt::format("{}.{}.{}.{}", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
-                       address & 0xFF);
+    return fmt::format("{}.{}.{}.{}", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
 }
 
 std::optional<std::uint32_t> AddressFromColumn(double value)

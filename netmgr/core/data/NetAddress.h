@@ -14,7 +14,10 @@ std::string FormatAddress(std::uint32_t address);
 // A value read from an IP column; nothing when it is no whole number in 0..4294967295.
 std::optional<std::uint32_t> AddressFromColumn(double value);
 // The column value of an address (always positive).
-inline double AddressToColumn(std::uint32_t address) { return static_cast<double>(address); }
+inline double AddressToColumn(std::uint32_t address)
+{
+    return static_cast<double>(address);
+}
 
 // Classful rules: class A below 128.0.0.0, B below 192.0.0.0, C below 224.0.0.0.
 constexpr std::uint32_t kClassBLowBound = 2147483648u; // 128.0.0.0

@@ -77,14 +77,16 @@ void CheckNetworkDatabase(const Database& db)
     for (const plat::db::TableSchema& table : plat::db::networkSchema()) {
         if (!db.tableExists(table.name))
             throw DbError(fmt::format("Cannot open the network database {}: it is not a network database (it has "
-                                      "no table {})", db.path(), table.name));
+                                      "no table {})",
+                                      db.path(), table.name));
         const std::vector<plat::db::FieldDef> stored = db.fieldDefs(table.name);
         for (const plat::db::FieldDef& field : table.fields) {
             const bool found = std::any_of(stored.begin(), stored.end(),
                                            [&](const auto& f) { return plat::sameText(f.name, field.name); });
             if (!found)
                 throw DbError(fmt::format("Cannot open the network database {}: it is not a network database "
-                                          "(table {} has no column {})", db.path(), table.name, field.name));
+                                          "(table {} has no column {})",
+                                          db.path(), table.name, field.name));
         }
     }
 }
@@ -331,11 +333,11 @@ int SyncModuleRegistry(Database& db, plat::Registry& registry)
     return copied;
 }
 
-void LoadNodeIcons(NodeIconRegistry& icons, const std::string& bitmapsPath, const CCompanyInfo& companies,
-                   Database& db, plat::Registry& registry, PictureLoader& loader)
+void LoadNodeIcons(NodeIconRegistry& icons, const std::string& bitmapsPath, const CCompanyInfo& companies, Database& db,
+                   plat::Registry& registry, PictureLoader& loader)
 {
-    icons.LoadNodeIcons(bitmapsPath, companies.GetCompanyNames(), ReadModuleRows(db),
-                        IconPathsFromRegistry(registry), loader);
+    icons.LoadNodeIcons(bitmapsPath, companies.GetCompanyNames(), ReadModuleRows(db), IconPathsFromRegistry(registry),
+                        loader);
 }
 
 namespace {
@@ -346,8 +348,7 @@ class RowReader {
 public:
     RowReader(const char* table, plat::db::Field& key, std::vector<std::string>& skipped)
         : table_(table), key_(key), skipped_(skipped)
-    {
-    }
+    {}
     int Int(plat::db::Field& f) { return column_ = &f, f.asInteger(); }
     double Float(plat::db::Field& f) { return column_ = &f, f.isNull() ? 0.0 : f.asFloat(); }
     std::string Text(plat::db::Field& f) { return column_ = &f, f.asString(); }
@@ -658,7 +659,7 @@ void DeleteOrphanDevice(Database& db, const CNode& node)
     left.paramByName("Did").setAsInteger(node.GetDeviceID());
     left.open();
     if (left.fieldByName("N").asInteger() > 0)
-        return;   // still shown in a domain: its rows stay
+        return; // still shown in a domain: its rows stay
     Query row(db);
     row.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
     row.paramByName("Did").setAsInteger(node.GetDeviceID());
@@ -672,15 +673,17 @@ void DeleteOrphanDevice(Database& db, const CNode& node)
 
 void WriteMapNode(Database& db, const CNode& node)
 {
-    const Params values = {{"Mid", node.GetMapID()},        {"Name", node.GetAliasName()},
-                           {"Type", node.GetMapType()},     {"Number", node.GetMapNumber()},
+    const Params values = {{"Mid", node.GetMapID()},          {"Name", node.GetAliasName()},
+                           {"Type", node.GetMapType()},       {"Number", node.GetMapNumber()},
                            {"Parent", node.GetParentMapID()}, {"Role", node.GetMapRole()},
                            {"Manager", node.GetManagerID()}};
     const int changed = db.execute("update MapTab set MapName=:Name, MapType=:Type, MapNumber=:Number, "
-                                   "ParentID=:Parent, MapRole=:Role, ManagerID=:Manager where MapID=:Mid", values);
+                                   "ParentID=:Parent, MapRole=:Role, ManagerID=:Manager where MapID=:Mid",
+                                   values);
     if (changed == 0)
         db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, MapRole, ParentID, ManagerID) "
-                   "values (:Mid, :Name, :Type, :Number, :Role, :Parent, :Manager)", values);
+                   "values (:Mid, :Name, :Type, :Number, :Role, :Parent, :Manager)",
+                   values);
 }
 
 // DeviceName is the name discovery found: an SNMP device's sysName, as every discovery mode

@@ -52,8 +52,7 @@ inline constexpr int kMaxTopologyID = 32767;
 std::vector<RebuildDevice> ReadRebuildDevices(plat::db::Database& db);
 // Rebuilds MapTab and DeviceMapRelationTab from GeneralInfoTab in one transaction. Does nothing
 // and returns false when MapTab holds any row. `nextMapID` receives the next free MapID.
-bool RebuildMaps(plat::db::Database& db, CCompanyInfo& companies, int& nextMapID,
-                 const RebuildProgress& progress = {});
+bool RebuildMaps(plat::db::Database& db, CCompanyInfo& companies, int& nextMapID, const RebuildProgress& progress = {});
 
 // Empties the network tables as the clear command does, each after its progress text on panel 0
 // ("Clearing Map Table" ...): MapTab, GeneralInfoTab, IPDeviceSysInfoTab, DeviceMapRelationTab,

@@ -53,8 +53,7 @@ NodePicture LoadOrThrow(PictureLoader& loader, const std::string& path)
 
 IconLoadError::IconLoadError(const std::string& path)
     : std::runtime_error("Cannot open file \"" + path + "\""), path_(path)
-{
-}
+{}
 
 NodePicture FilePictureLoader::Load(const std::string& path)
 {

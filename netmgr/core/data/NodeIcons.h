@@ -37,8 +37,8 @@ enum NodeIconIndex : int {
 };
 
 struct BuiltInIcon {
-    const char* Name;      // registry name (icon 6 is spelled "GenearlSnmpDevice")
-    const char* FileStem;  // files FileStem.ico and FileStem.bmp in the bitmaps folder
+    const char* Name;     // registry name (icon 6 is spelled "GenearlSnmpDevice")
+    const char* FileStem; // files FileStem.ico and FileStem.bmp in the bitmaps folder
 };
 extern const BuiltInIcon kBuiltInIcons[BuiltInIconCount];
 
@@ -50,6 +50,7 @@ class IconLoadError : public std::runtime_error {
 public:
     explicit IconLoadError(const std::string& path);
     const std::string& path() const { return path_; }
+
 private:
     std::string path_;
 };
@@ -81,8 +82,8 @@ public:
                        const std::vector<ModuleRow>& moduleRows, const IconPathLookup& iconPathOf,
                        PictureLoader& loader);
     // Adds one icon per company name from `index` on; returns the next index.
-    int LoadCompanyIcons(int index, const std::string& bitmapsPath,
-                         const std::vector<std::string>& companyNames, PictureLoader& loader);
+    int LoadCompanyIcons(int index, const std::string& bitmapsPath, const std::vector<std::string>& companyNames,
+                         PictureLoader& loader);
     void Clear() { items_.clear(); }
 
     // Index of the first entry whose trimmed OID equals the trimmed text; 6 when none.

@@ -46,7 +46,7 @@ struct OrvantoShapeObjectData {
     std::int32_t FontHeight = 0;
     std::int32_t FontSize = 0;
     std::int32_t ListIndex = 0;
-    std::string FontName;   // kept in memory only
+    std::string FontName; // kept in memory only
     bool operator==(const OrvantoShapeObjectData&) const = default;
 };
 

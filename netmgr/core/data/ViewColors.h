@@ -16,9 +16,9 @@ enum ViewColorLine : int { TreeColorLine, MessagesColorLine, TrapsColorLine, Lis
 using ViewColorLines = std::array<std::optional<std::int64_t>, ViewColorLineCount>;
 
 struct ViewColors {
-    bool Found = false;                 // the file could be read
-    ViewColorLines Lines;               // a line's colour; nothing when the line is missing or bad
-    std::array<bool, ViewColorLineCount> Bad{};   // the line is there but is not a number
+    bool Found = false;                         // the file could be read
+    ViewColorLines Lines;                       // a line's colour; nothing when the line is missing or bad
+    std::array<bool, ViewColorLineCount> Bad{}; // the line is there but is not a number
 };
 
 // Lines end with LF or CR LF; the last line needs no line end.

@@ -27,13 +27,12 @@ std::string ReadAll(const std::string& path)
 TEST(CompanyInfoTest, TableByIdAndNameList)
 {
     orvtest::TempDir dir;
-    dir.write("CompanyIDTab.ini",
-              "1.3.6.1.4.1.1\tGeneral\t0\r\n"
-              "1.3.6.1.4.1.32473\tCorvane\t7\r\n"
-              "\t,1.3.6.1.4.1.32474,,\tCorvane\t7\n"
-              "1.3.6.1.4.1.9,Brantel,9\n"
-              "\n"
-              "1.3.6.1.4.1.32475\tCorvane\t 8 \n");
+    dir.write("CompanyIDTab.ini", "1.3.6.1.4.1.1\tGeneral\t0\r\n"
+                                  "1.3.6.1.4.1.32473\tCorvane\t7\r\n"
+                                  "\t,1.3.6.1.4.1.32474,,\tCorvane\t7\n"
+                                  "1.3.6.1.4.1.9,Brantel,9\n"
+                                  "\n"
+                                  "1.3.6.1.4.1.32475\tCorvane\t 8 \n");
     CCompanyInfo info(dir.file("CompanyIDTab.ini"));
     EXPECT_EQ(info.ReadError(), "");
     ASSERT_EQ(info.Entries().size(), 5u);
@@ -53,7 +52,8 @@ TEST(CompanyInfoTest, TableByIdAndNameList)
 TEST(CompanyInfoTest, BadLineStopsTheMainWindowsReader)
 {
     orvtest::TempDir dir;
-    for (const char* bad : {"1.3.6.1.4.1.9\tBrantel\n", "1.3.6.1.4.1.9\tBrantel\tnine\n", "1.3.6.1.4.1.9\tBrantel\t9x\n"}) {
+    for (const char* bad :
+         {"1.3.6.1.4.1.9\tBrantel\n", "1.3.6.1.4.1.9\tBrantel\tnine\n", "1.3.6.1.4.1.9\tBrantel\t9x\n"}) {
         dir.write("c.ini", std::string("1.3.6.1.4.1.32473\tCorvane\t7\n") + bad + "1.3.6.1.4.1.5\tLast\t5\n");
         CCompanyInfo info(dir.file("c.ini"));
         EXPECT_EQ(info.ReadError(), "textss") << bad;
@@ -65,19 +65,20 @@ TEST(CompanyInfoTest, BadLineStopsTheMainWindowsReader)
 TEST(CompanyInfoTest, EngineChainMatchesWholeOidComponents)
 {
     orvtest::TempDir dir;
-    dir.write("c.ini",
-              "1.3.6.1.4.1.32473\tCorvane\t7\n"
-              "broken line\n"
-              "1.3.6.1.4.1.9,Brantel,9\n");
+    dir.write("c.ini", "1.3.6.1.4.1.32473\tCorvane\t7\n"
+                       "broken line\n"
+                       "1.3.6.1.4.1.9,Brantel,9\n");
     CCompanyChain chain;
     chain.ReadCompanyTable(dir.file("c.ini"));
     EXPECT_EQ(chain.Count(), 2);
-    struct Case { const char* oid; int id; const char* name; };
-    for (const Case& c : {Case{"1.3.6.1.4.1.32473.10.36", 7, "Corvane"},
-                          Case{"1.3.6.1.4.1.324731.2", 0, "General"},
-                          Case{"1.3.6.1.4.1.32473", 0, "General"},
-                          Case{"1.3.6.1.4.1.9.1.5", 9, "Brantel"},
-                          Case{"9.9.1.3.6.1.4.1.9.1", 9, "Brantel"},   // found anywhere in the text
+    struct Case {
+        const char* oid;
+        int id;
+        const char* name;
+    };
+    for (const Case& c : {Case{"1.3.6.1.4.1.32473.10.36", 7, "Corvane"}, Case{"1.3.6.1.4.1.324731.2", 0, "General"},
+                          Case{"1.3.6.1.4.1.32473", 0, "General"}, Case{"1.3.6.1.4.1.9.1.5", 9, "Brantel"},
+                          Case{"9.9.1.3.6.1.4.1.9.1", 9, "Brantel"}, // found anywhere in the text
                           Case{"", 0, "General"}}) {
         EXPECT_EQ(chain.FindCompanyID(c.oid), c.id) << c.oid;
         EXPECT_EQ(chain.FindCompanyName(c.oid), c.name) << c.oid;
@@ -123,7 +124,7 @@ TEST(CompanyInfoTest, CommunitiesFileRoundTrip)
     std::string error;
     EXPECT_FALSE(WriteCommunities(dir.file("no/such/folder/commstring.ini"), "a", "b", &error));
     EXPECT_NE(error.find("no/such/folder/commstring.ini"), std::string::npos) << error;
-    EXPECT_FALSE(ReadCommunities(dir.path(), readComm, writeComm));   // a folder, not a file
+    EXPECT_FALSE(ReadCommunities(dir.path(), readComm, writeComm)); // a folder, not a file
     EXPECT_EQ(readComm, "r0");
     // A file that is missing and one that is there but cannot be read are told apart: the second is
     // named, with the reason.

@@ -52,15 +52,21 @@ TEST(CNodeTest, NewNodeIsEmptyAndAssignCopiesTexts)
 TEST(CNodeTest, TextsOfEveryLengthSurviveCopiesMovesAndReplacement)
 {
     const std::string nul("a\0b", 3);
-    const std::vector<std::string> texts = {"", "x", std::string(14, 'a'), std::string(15, 'b'),
-                                            std::string(16, 'c'), "1.3.6.1.4.1.32473.1", std::string(5000, 'd'), nul};
+    const std::vector<std::string> texts = {"",
+                                            "x",
+                                            std::string(14, 'a'),
+                                            std::string(15, 'b'),
+                                            std::string(16, 'c'),
+                                            "1.3.6.1.4.1.32473.1",
+                                            std::string(5000, 'd'),
+                                            nul};
     for (const std::string& first : texts) {
         for (const std::string& second : texts) {
             CNode node;
             node.SetSysObjectID(first);
             node.SetSysDescr(second);
             CNode copy(node);
-            node.SetSysObjectID(second);   // the copy keeps its own text
+            node.SetSysObjectID(second); // the copy keeps its own text
             EXPECT_EQ(copy.GetSysObjectID(), first);
             EXPECT_EQ(node.GetSysObjectID(), second);
             CNode moved(std::move(copy));
@@ -84,7 +90,7 @@ TEST(CNodeTest, ChangeStatesOfEditing)
 
     CNode fresh;
     fresh.SetChangeState(NodeNew);
-    fresh.MarkChanged();   // still unknown to the database: stays new
+    fresh.MarkChanged(); // still unknown to the database: stays new
     EXPECT_EQ(fresh.GetChangeState(), NodeNew);
 
     CNode deleted;
@@ -95,10 +101,17 @@ TEST(CNodeTest, ChangeStatesOfEditing)
 
 TEST(CNodeTest, RoleTexts)
 {
-    const std::map<int, std::string> cases = {
-        {-3, "Unknown"}, {0, "Unknown"}, {1, "Hub/Repeater"}, {2, "Bridge/Switch"}, {3, "Bridge/Switch"},
-        {4, "Router/Switch"}, {7, "Router/Switch"}, {8, "Session Service"}, {63, "Session Service"},
-        {64, "Application Server"}, {200, "Application Server"}};
+    const std::map<int, std::string> cases = {{-3, "Unknown"},
+                                              {0, "Unknown"},
+                                              {1, "Hub/Repeater"},
+                                              {2, "Bridge/Switch"},
+                                              {3, "Bridge/Switch"},
+                                              {4, "Router/Switch"},
+                                              {7, "Router/Switch"},
+                                              {8, "Session Service"},
+                                              {63, "Session Service"},
+                                              {64, "Application Server"},
+                                              {200, "Application Server"}};
     for (const auto& [services, text] : cases)
         EXPECT_EQ(GetRoleText(services), text) << services;
 }
@@ -107,18 +120,21 @@ TEST(NetAddressTest, StoredNumbersAndClassfulNetworks)
 {
     EXPECT_EQ(ParseAddress("192.168.1.1"), 3232235777u);
     EXPECT_EQ(FormatAddress(3232235777u), "192.168.1.1");
-    EXPECT_EQ(AddressToColumn(*ParseAddress("200.1.1.1")), 3355508993.0);   // stays positive
+    EXPECT_EQ(AddressToColumn(*ParseAddress("200.1.1.1")), 3355508993.0); // stays positive
     EXPECT_EQ(AddressFromColumn(4294967295.0), 0xFFFFFFFFu);
     for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1..2.3", "a.b.c.d", "1.2.3.4 ", "-1.2.3.4"})
         EXPECT_FALSE(ParseAddress(bad)) << bad;
     for (double bad : {-1.0, 4294967296.0, 1.5, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_FALSE(AddressFromColumn(bad)) << bad;
 
-    struct Case { const char* address; const char* network; };
-    for (const Case& c : {Case{"10.1.2.3", "10.0.0.0"}, Case{"127.255.255.255", "127.0.0.0"},
-                          Case{"128.0.0.1", "128.0.0.0"}, Case{"172.16.5.9", "172.16.0.0"},
-                          Case{"191.255.1.1", "191.255.0.0"}, Case{"192.168.1.77", "192.168.1.0"},
-                          Case{"223.1.2.3", "223.1.2.0"}, Case{"230.1.2.3", "230.1.2.3"}})
+    struct Case {
+        const char* address;
+        const char* network;
+    };
+    for (const Case& c :
+         {Case{"10.1.2.3", "10.0.0.0"}, Case{"127.255.255.255", "127.0.0.0"}, Case{"128.0.0.1", "128.0.0.0"},
+          Case{"172.16.5.9", "172.16.0.0"}, Case{"191.255.1.1", "191.255.0.0"}, Case{"192.168.1.77", "192.168.1.0"},
+          Case{"223.1.2.3", "223.1.2.0"}, Case{"230.1.2.3", "230.1.2.3"}})
         EXPECT_EQ(FormatAddress(ClassfulNetwork(*ParseAddress(c.address))), c.network) << c.address;
 
     const std::uint32_t net10 = *ParseAddress("10.0.0.0");
@@ -137,7 +153,8 @@ TEST(NetAddressTest, StoredNumbersAndClassfulNetworks)
 TEST(ModuleRegistryTest, DescriptionTokens)
 {
     using T = std::array<std::string, 4>;
-    EXPECT_EQ(SplitModuleDescription("Switch;vsm7421g;http://x;Corvane;extra"), (T{"Switch", "vsm7421g", "http://x", "Corvane"}));
+    EXPECT_EQ(SplitModuleDescription("Switch;vsm7421g;http://x;Corvane;extra"),
+              (T{"Switch", "vsm7421g", "http://x", "Corvane"}));
     EXPECT_EQ(SplitModuleDescription("a;;b"), (T{"a", "b", "", ""}));
     EXPECT_EQ(SplitModuleDescription(";;lead;x"), (T{"lead", "x", "", ""}));
     EXPECT_EQ(SplitModuleDescription(""), (T{"", "", "", ""}));
@@ -208,9 +225,9 @@ TEST(NodeIconsTest, BuiltInsCompaniesAndLookups)
     icons.LoadNodeIcons("/b/", {"Corvane", "Brantel"}, modules, {}, loader);
 
     ASSERT_EQ(icons.Count(), 19);
-    const char* names[] = {"Root", "Ethernet", "CompanyGroup", "Favorite", "Group", "NotSnmpDevice",
-                           "GenearlSnmpDevice", "Disconnect", "Map", "Building", "Floor", "Area", "Box",
-                           "Topology", "IASDevice"};
+    const char* names[] = {
+        "Root", "Ethernet", "CompanyGroup", "Favorite", "Group", "NotSnmpDevice", "GenearlSnmpDevice", "Disconnect",
+        "Map",  "Building", "Floor",        "Area",     "Box",   "Topology",      "IASDevice"};
     for (int i = 0; i < BuiltInIconCount; ++i) {
         EXPECT_EQ(icons.At(i)->GetName(), names[i]);
         EXPECT_EQ(icons.At(i)->GetImageIndex(), i);
@@ -221,7 +238,7 @@ TEST(NodeIconsTest, BuiltInsCompaniesAndLookups)
     EXPECT_EQ(icons.At(16)->GetName(), "Brantel");
     EXPECT_EQ(icons.At(17)->GetOID(), "1.3.6.1.4.1.32473.1");
 
-    EXPECT_EQ(icons.GetImageIndexForOID("1.3.6.1.4.1.32473.1 "), 17);   // first of two equal rows
+    EXPECT_EQ(icons.GetImageIndexForOID("1.3.6.1.4.1.32473.1 "), 17); // first of two equal rows
     EXPECT_EQ(icons.GetImageIndexForOID("0"), 0);
     EXPECT_EQ(icons.GetImageIndexForOID(""), GeneralSnmpDeviceIcon);
     EXPECT_EQ(icons.GetImageIndexForOID("1.3.6.1.4.1.9.1"), GeneralSnmpDeviceIcon);
@@ -260,25 +277,30 @@ TEST(NodeIconsTest, ModuleIconFallbacks)
     loader.add("/b/Switch");
     loader.present.insert("/opt/mod/Switch24.ico");
     loader.present.insert("/opt/mod/Switch24.bmp");
-    loader.present.insert("/opt/ap/Ap11.ico");     // its bitmap lies in the bitmaps folder
+    loader.present.insert("/opt/ap/Ap11.ico"); // its bitmap lies in the bitmaps folder
     loader.present.insert("/b/Ap11.bmp");
     std::map<std::string, std::string> iconPaths = {
         {"1.1", "/opt/mod/Switch24.ico"}, {"1.2", "/opt/ap/Ap11.ico"}, {"1.3", "/missing/Gone.ico"}};
-    std::vector<ModuleRow> modules = {{"1.1", "", "Switch"}, {"1.2", "", "Switch"}, {"1.3", "", "Switch"},
-                                      {"1.4", "", ""}, {"1.5", "", "NoSuchIcon"}};
+    std::vector<ModuleRow> modules = {{"1.1", "", "Switch"},
+                                      {"1.2", "", "Switch"},
+                                      {"1.3", "", "Switch"},
+                                      {"1.4", "", ""},
+                                      {"1.5", "", "NoSuchIcon"}};
     NodeIconRegistry icons;
-    icons.LoadNodeIcons("/b/", {}, modules,
-                        [&](const std::string& oid) { return iconPaths.count(oid) ? iconPaths[oid] : ""; }, loader);
+    icons.LoadNodeIcons(
+        "/b/", {}, modules, [&](const std::string& oid) { return iconPaths.count(oid) ? iconPaths[oid] : ""; }, loader);
     ASSERT_EQ(icons.Count(), 20);
     EXPECT_EQ(icons.At(15)->GetName(), "Switch24");
     EXPECT_EQ(icons.At(16)->GetName(), "Ap11");
-    EXPECT_EQ(icons.At(17)->GetName(), "Switch");      // registered file missing: the ICON column's pictures
-    EXPECT_EQ(icons.At(18)->GetName(), "");            // empty ICON: general pictures, empty name
-    EXPECT_EQ(icons.At(19)->GetName(), "NoSuchIcon");  // keeps its ICON name with the general pictures
+    EXPECT_EQ(icons.At(17)->GetName(), "Switch");     // registered file missing: the ICON column's pictures
+    EXPECT_EQ(icons.At(18)->GetName(), "");           // empty ICON: general pictures, empty name
+    EXPECT_EQ(icons.At(19)->GetName(), "NoSuchIcon"); // keeps its ICON name with the general pictures
     EXPECT_EQ(icons.GetImageIndexForOID("1.4"), 18);
 
     // The folder of the registered file is tried before the bitmaps folder.
-    auto pos = [&](const std::string& p) { return std::find(loader.asked.begin(), loader.asked.end(), p) - loader.asked.begin(); };
+    auto pos = [&](const std::string& p) {
+        return std::find(loader.asked.begin(), loader.asked.end(), p) - loader.asked.begin();
+    };
     EXPECT_LT(pos("/opt/ap/Ap11.bmp"), pos("/b/Ap11.bmp"));
     EXPECT_LT(pos("/b/Ap11.bmp"), std::ptrdiff_t(loader.asked.size()));
 }
@@ -295,7 +317,7 @@ TEST(NodeIconsTest, MissingPicturesEndLoading)
     } catch (const IconLoadError& e) {
         EXPECT_EQ(e.path(), "/b/Topology.bmp");
     }
-    EXPECT_EQ(icons.Count(), 13);   // the icons before stay
+    EXPECT_EQ(icons.Count(), 13); // the icons before stay
 
     loader.addBuiltIns("/b/");
     EXPECT_THROW(icons.LoadNodeIcons("/b/", {"Unknown Maker"}, {}, {}, loader), IconLoadError);
@@ -331,9 +353,19 @@ TEST(NodeIconsTest, ReadsIconAndBitmapFiles)
 TEST(NodeTreeTest, InUseRule)
 {
     // Root / Ethernet / 10.0.0.0 / Lab / dev 7 ; Favorite / dev 7 (same device elsewhere) ; dev 8
-    auto map = [](int mapID) { CNode n; n.SetMapID(mapID); n.SetDeviceID(-1); return n; };
+    auto map = [](int mapID) {
+        CNode n;
+        n.SetMapID(mapID);
+        n.SetDeviceID(-1);
+        return n;
+    };
     auto dev = [](int deviceID, int parent) {
-        CNode n; n.SetMapID(-1); n.SetDeviceID(deviceID); n.SetParentMapID(parent); n.SetNodeKind(DeviceNodeKind); return n;
+        CNode n;
+        n.SetMapID(-1);
+        n.SetDeviceID(deviceID);
+        n.SetParentMapID(parent);
+        n.SetNodeKind(DeviceNodeKind);
+        return n;
     };
     std::vector<CNode> nodes = {map(1), map(2), map(6), map(9), dev(7, 9), map(4), dev(7, 4), dev(8, 4)};
     const int levels[] = {0, 1, 2, 3, 4, 1, 2, 2};
@@ -342,20 +374,20 @@ TEST(NodeTreeTest, InUseRule)
         tree.push_back({&nodes[i], levels[i]});
 
     EXPECT_FALSE(IsNodeInUse(tree, -1, 6));
-    EXPECT_FALSE(IsNodeInUse(tree, 99, -1));   // no such node
+    EXPECT_FALSE(IsNodeInUse(tree, 99, -1)); // no such node
 
-    SetNodeInUse(tree, 7, -1, true);            // every occurrence of device 7
+    SetNodeInUse(tree, 7, -1, true); // every occurrence of device 7
     EXPECT_TRUE(nodes[4].GetInUse());
     EXPECT_TRUE(nodes[6].GetInUse());
     EXPECT_FALSE(nodes[7].GetInUse());
     EXPECT_TRUE(IsNodeInUse(tree, 7, -1));
-    EXPECT_TRUE(IsNodeInUse(tree, -1, 6));      // two levels above the device
+    EXPECT_TRUE(IsNodeInUse(tree, -1, 6)); // two levels above the device
     EXPECT_TRUE(IsNodeInUse(tree, -1, 1));
     EXPECT_FALSE(IsNodeInUse(tree, 8, -1));
 
     SetNodeInUse(tree, 7, -1, false);
     EXPECT_FALSE(IsNodeInUse(tree, -1, 6));
-    SetNodeInUse(tree, -1, 9, true);             // the domain's own mark
+    SetNodeInUse(tree, -1, 9, true); // the domain's own mark
     EXPECT_TRUE(IsNodeInUse(tree, -1, 9));
     EXPECT_TRUE(IsNodeInUse(tree, -1, 2));
     EXPECT_FALSE(IsNodeInUse(tree, -1, 4));
@@ -366,7 +398,7 @@ TEST(NodeIconsTest, IconFilesRegisteredPerModule)
     orvtest::TempDir dir;
     plat::Registry reg(plat::Hive::LocalMachine, dir.file("registry.reg"));
     auto lookup = IconPathsFromRegistry(reg);
-    EXPECT_EQ(lookup("1.3.6.1.4.1.32473.1"), "");   // no key
+    EXPECT_EQ(lookup("1.3.6.1.4.1.32473.1"), ""); // no key
     ASSERT_TRUE(reg.openKey(kModuleIconPathKey, true));
     reg.writeString("1.3.6.1.4.1.32473.1", "/opt/mod/Switch24.ico");
     reg.writeInteger("1.3.6.1.4.1.32473.2", 3);

@@ -31,13 +31,19 @@ struct NetworkDb {
     std::string path = dir.file("NodeInfoDB.mdb");
     Database db = OpenNetworkDatabase(path);
 
-    void addDevice(int id, const char* ip, int company, int type = 1, const char* alias = "dev",
-                   int support1x = 0, int ias = 0)
+    void addDevice(int id, const char* ip, int company, int type = 1, const char* alias = "dev", int support1x = 0,
+                   int ias = 0)
     {
         db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID, Support1X, "
                    "IASStatus) values (:Id, :Ip, :Company, :Type, :Alias, :Oid, :S, :Ias)",
-                   {{"Id", id}, {"Ip", ip ? AddressToColumn(*ParseAddress(ip)) : 0.0}, {"Company", company},
-                    {"Type", type}, {"Alias", alias}, {"Oid", "1.3.6.1.4.1.32473.1"}, {"S", support1x}, {"Ias", ias}});
+                   {{"Id", id},
+                    {"Ip", ip ? AddressToColumn(*ParseAddress(ip)) : 0.0},
+                    {"Company", company},
+                    {"Type", type},
+                    {"Alias", alias},
+                    {"Oid", "1.3.6.1.4.1.32473.1"},
+                    {"S", support1x},
+                    {"Ias", ias}});
     }
     // Rows of a query, each as "a|b|c" (nulls empty).
     std::vector<std::string> rows(const std::string& sql)
@@ -104,10 +110,11 @@ TEST(NetworkDatabaseTest, AliasesComeFromTheDatabasePathSetting)
 {
     NetworkDb n;
     // the installation's registry store names the database folder (a Windows-style path)
-    n.dir.write("root/etc/registry.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\n\"Path\"=\"" +
-                                             n.dir.path() + "\\\\\"\n");
+    n.dir.write("root/etc/registry.reg",
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\n\"Path\"=\"" + n.dir.path() +
+                    "\\\\\"\n");
     plat::makeDirs(n.dir.file("user"));
-    ::chmod(n.dir.file("user").c_str(), 0700);   // a per-user folder must be private
+    ::chmod(n.dir.file("user").c_str(), 0700); // a per-user folder must be private
     ::setenv("ORV_ROOT", n.dir.file("root").c_str(), 1);
     ::setenv("ORV_USER_DIR", n.dir.file("user").c_str(), 1);
     plat::db::clearAliases();
@@ -136,15 +143,14 @@ TEST(NetworkDatabaseTest, RebuildFromTheDeviceTable)
     int nextMapID = 0;
     ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
     EXPECT_EQ(nextMapID, 13);
-    EXPECT_EQ(n.rows("select MapID, MapName, MapType, MapNumber, ParentID from MapTab order by MapID"),
-              (std::vector<std::string>{"1|Root|0|3|0", "2|Ethernet|1|4|1", "3|CompanyGroup|2||1",
-                                        "4|Favorite|3||1", "5|Topology|5||1",
-                                        "6|10.0.0.0|1|2|2", "7|172.16.0.0|1|1|2", "8|172.17.0.0|1|1|2",
-                                        "9|192.168.1.0|1|1|2",
-                                        "10|Corvane|2|3|3", "11|Brantel|2|2|3", "12|General|2|1|3"}));
-    EXPECT_EQ(n.rows("select MapID, DeviceID from DeviceMapRelationTab order by MapID, DeviceID"),
-              (std::vector<std::string>{"6|1", "6|2", "7|3", "8|4", "9|5", "10|1", "10|3", "10|6", "11|2",
-                                        "11|5", "12|4"}));
+    EXPECT_EQ(
+        n.rows("select MapID, MapName, MapType, MapNumber, ParentID from MapTab order by MapID"),
+        (std::vector<std::string>{"1|Root|0|3|0", "2|Ethernet|1|4|1", "3|CompanyGroup|2||1", "4|Favorite|3||1",
+                                  "5|Topology|5||1", "6|10.0.0.0|1|2|2", "7|172.16.0.0|1|1|2", "8|172.17.0.0|1|1|2",
+                                  "9|192.168.1.0|1|1|2", "10|Corvane|2|3|3", "11|Brantel|2|2|3", "12|General|2|1|3"}));
+    EXPECT_EQ(
+        n.rows("select MapID, DeviceID from DeviceMapRelationTab order by MapID, DeviceID"),
+        (std::vector<std::string>{"6|1", "6|2", "7|3", "8|4", "9|5", "10|1", "10|3", "10|6", "11|2", "11|5", "12|4"}));
 
     // A second start finds maps and rebuilds nothing, even without relations.
     n.db.execute("Delete * From DeviceMapRelationTab");
@@ -176,8 +182,8 @@ TEST(NetworkDatabaseTest, ClearEmptiesTheNetworkTablesOnly)
     ASSERT_TRUE(RebuildMaps(n.db, companies, next));
     std::vector<std::string> texts;
     ClearNetworkTables(n.db, [&](int panel, const std::string& t) { texts.push_back(t); });
-    for (const char* table : {"MapTab", "GeneralInfoTab", "IPDeviceSysInfoTab", "DeviceMapRelationTab",
-                              "TologyInfoTab", "LineInfoTab"})
+    for (const char* table :
+         {"MapTab", "GeneralInfoTab", "IPDeviceSysInfoTab", "DeviceMapRelationTab", "TologyInfoTab", "LineInfoTab"})
         EXPECT_TRUE(n.rows(std::string("select * from ") + table).empty()) << table;
     EXPECT_EQ(n.rows("select ModuleName from DeviceUtilitiesMapTab"), (std::vector<std::string>{"m"}));
     EXPECT_EQ(n.rows("select Name from ManagerInfoTab"), (std::vector<std::string>{"Ada"}));
@@ -248,7 +254,7 @@ TEST(NetworkDatabaseTest, ModuleRegistryFillsAndUpdatesTheModuleTable)
     EXPECT_EQ(rows[0].ICON, "Switch");
     EXPECT_EQ(rows[0].ModuleName, "vsm7422");
     EXPECT_EQ(rows[0].WebPath, "");
-    EXPECT_EQ(rows[1].DeviceRole, "AP");   // an existing row gets the trimmed description
+    EXPECT_EQ(rows[1].DeviceRole, "AP"); // an existing row gets the trimmed description
 
     // A value that is not text ends the copy silently; the rows written before it stay.
     ASSERT_TRUE(reg.openKey(kModuleInfoKey, false));
@@ -271,7 +277,7 @@ TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
     CCompanyInfo companies = Companies(n.dir);
     int nextMapID = 0;
     ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
-    n.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, 77)");   // device gone
+    n.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, 77)"); // device gone
     n.db.execute("insert into DeviceUtilitiesMapTab (OID, ICON) values ('1.3.6.1.4.1.32473.1 ', 'Switch')");
     struct AnyPicture : PictureLoader {
         NodePicture Load(const std::string&) override { return std::make_shared<const QImage>(); }
@@ -279,7 +285,7 @@ TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
     plat::Registry reg(plat::Hive::LocalMachine, n.dir.file("registry.reg"));
     NodeIconRegistry icons;
     LoadNodeIcons(icons, "/", companies, n.db, reg, loader);
-    ASSERT_EQ(icons.Count(), 18);   // built-ins, two companies, one module
+    ASSERT_EQ(icons.Count(), 18); // built-ins, two companies, one module
 
     LoadedNetwork net = LoadNetwork(n.db, icons, companies);
     ASSERT_EQ(net.Domains.size(), 5u + 2u + 2u);
@@ -292,7 +298,7 @@ TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
     EXPECT_EQ(net.Domains[5]->GetImageIndex(), GroupIcon);
     EXPECT_EQ(net.Domains[5]->GetMapNumber(), 2);
 
-    ASSERT_EQ(net.Devices.size(), 6u);   // each device in its subnet and its company domain
+    ASSERT_EQ(net.Devices.size(), 6u); // each device in its subnet and its company domain
     const CNode& core = *net.Devices[0];
     EXPECT_EQ(core.GetParentMapID(), 6);
     EXPECT_EQ(core.GetMapID(), -1);
@@ -302,7 +308,7 @@ TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
     EXPECT_EQ(core.GetRoleText(), "Router/Switch");
     EXPECT_EQ(core.GetCompanyName(), "Corvane");
     EXPECT_EQ(core.GetReadComm(), "public");
-    EXPECT_EQ(core.GetImageIndex(), 17);   // the module's icon
+    EXPECT_EQ(core.GetImageIndex(), 17); // the module's icon
     EXPECT_EQ(core.GetChangeState(), NodeSaved);
     EXPECT_TRUE(core.GetAlive());
     const CNode& printer = *net.Devices[1];
@@ -310,9 +316,9 @@ TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
     EXPECT_EQ(printer.GetSysName(), "Unknown");
     EXPECT_EQ(printer.GetCompanyName(), "General");
     const CNode& radius = *net.Devices[2];
-    EXPECT_EQ(radius.GetAliasName(), "radius (802.1X)");   // already marked
+    EXPECT_EQ(radius.GetAliasName(), "radius (802.1X)"); // already marked
     EXPECT_EQ(radius.GetImageIndex(), IASDeviceIcon);
-    EXPECT_EQ(net.Devices[3]->GetParentMapID(), 8);   // Corvane's domain comes after the subnets
+    EXPECT_EQ(net.Devices[3]->GetParentMapID(), 8); // Corvane's domain comes after the subnets
     EXPECT_EQ(net.Devices[3]->GetDeviceID(), 1);
     // The company domain's record of the device is whole, and a change to it stays its own.
     CNode& again = *net.Devices[3];
@@ -427,7 +433,7 @@ TEST(NetworkDatabaseTest, FailedSaveLosesNoChange)
     n.db.execute("drop table GeneralInfoTab");
     EXPECT_THROW(SaveNetworkChanges(n.db, tree, deleted), plat::db::DbError);
     EXPECT_EQ(device->GetChangeState(), NodeNew);
-    EXPECT_TRUE(n.rows("select * from DeviceMapRelationTab").empty());   // rolled back
+    EXPECT_TRUE(n.rows("select * from DeviceMapRelationTab").empty()); // rolled back
     EXPECT_FALSE(n.db.inTransaction());
 }
 
@@ -514,7 +520,7 @@ TEST(NetworkDatabaseTest, ManagerPasswordsAreSaltedHashes)
     // Few iterations here: the rule is the same, the default count is checked below.
     const std::string a = HashManagerPassword("s3cret", 10);
     const std::string b = HashManagerPassword("s3cret", 10);
-    EXPECT_NE(a, b);   // fresh salt each time
+    EXPECT_NE(a, b); // fresh salt each time
     EXPECT_EQ(a.rfind("pbkdf2-sha256$10$", 0), 0u);
     EXPECT_EQ(a.find("s3cret"), std::string::npos);
     EXPECT_TRUE(VerifyManagerPassword("s3cret", a));
@@ -554,7 +560,8 @@ TEST(NetworkDatabaseTest, RowWithAnUnreadableValueIsLeftOutAndTheRestLoads)
         {"update MapTab set MapType='?' where MapName='10.0.0.0'",
          "MapTab: the row with MapID 6 is left out: column MapType: '?' is not a valid integer value"},
         {"update GeneralInfoTab set IP='not-an-ip' where DeviceID=2",
-         "GeneralInfoTab: the row with DeviceID 2 is left out: column IP: 'not-an-ip' is not a valid floating point value"},
+         "GeneralInfoTab: the row with DeviceID 2 is left out: column IP: 'not-an-ip' is not a valid floating point "
+         "value"},
         {"update GeneralInfoTab set DeviceType='x' where DeviceID=3",
          "GeneralInfoTab: the row with DeviceID 3 is left out: column DeviceType: 'x' is not a valid integer value"},
         {"update GeneralInfoTab set CompanyID=1e308 where DeviceID=4",
@@ -582,14 +589,13 @@ TEST(NetworkDatabaseTest, FileThatIsNotANetworkDatabaseIsRefusedUnchanged)
     orvtest::TempDir dir;
     struct Case {
         const char* name;
-        const char* sql;   // makes the file (sqlite3, rollback journal)
+        const char* sql; // makes the file (sqlite3, rollback journal)
         const char* message;
     };
     const std::vector<Case> cases = {
         {"foreign.db", "create table notes (id integer, body text); insert into notes values (1, 'keep me');",
          "it is not a network database (it has no table GeneralInfoTab)"},
-        {"old.mdb",
-         "create table GeneralInfoTab (DeviceID integer); create table IPDeviceSysInfoTab (IP double);",
+        {"old.mdb", "create table GeneralInfoTab (DeviceID integer); create table IPDeviceSysInfoTab (IP double);",
          "it is not a network database (table GeneralInfoTab has no column MACAddress)"},
     };
     for (const Case& c : cases) {

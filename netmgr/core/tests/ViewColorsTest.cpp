@@ -18,7 +18,7 @@ TEST(ViewColorFile, FourthLineIsTheListColour)
         return ReadViewColors(path).Lines[ListColorLine];
     };
     EXPECT_EQ(write("1\r\n2\r\n3\r\n16777215\r\n"), 16777215);
-    EXPECT_EQ(write("1\n2\n3\n255"), 255);   // no line end after the last line: no digit lost
+    EXPECT_EQ(write("1\n2\n3\n255"), 255); // no line end after the last line: no digit lost
     EXPECT_EQ(write("1\n2\n3\nblue\n"), std::nullopt);
     EXPECT_EQ(write("1\n2\n"), std::nullopt);
     EXPECT_EQ(ReadViewColors(dir.path() + "/missing.ini").Lines[ListColorLine], std::nullopt);

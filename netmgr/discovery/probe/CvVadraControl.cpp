@@ -17,7 +17,7 @@ namespace netmgr::discovery {
 namespace {
 constexpr uintptr_t kExpiryTimer = 1;
 constexpr unsigned kExpiryTickMs = 20;
-}  // namespace
+} // namespace
 
 CvVadraControl::CvVadraControl()
     : window_(std::make_unique<plat::MessageWindow>(
@@ -30,8 +30,8 @@ CvVadraControl::CvVadraControl()
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) < 0
-        || ::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) < 0) {
+    if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) < 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) < 0) {
         ::close(fd);
         return;
     }
@@ -107,8 +107,8 @@ int CvVadraControl::SendRequest(VadraEntry* table, uint8_t type, CvVadraHandler 
     to.sin_family = AF_INET;
     to.sin_port = htons(kVadraPort);
     to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-    if (::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to)
-        != static_cast<ssize_t>(packet.size()))
+    if (::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) !=
+        static_cast<ssize_t>(packet.size()))
         return kVadraSocketError;
     lastRequest_ = std::move(packet);
     if (type != kVadraDiscovery)
@@ -142,8 +142,8 @@ void CvVadraControl::ReadReply()
     std::vector<uint8_t> buffer(kVadraReplyBuffer, 0);
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const ssize_t n =
+        ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n <= 0 || ntohs(from.sin_port) != kVadraPort)
         return;
     const size_t length = static_cast<size_t>(n);

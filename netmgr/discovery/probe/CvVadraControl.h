@@ -28,7 +28,7 @@ struct CvVadraError {
     std::string text;
     uint8_t sequence = 0;
     uint8_t requestType = 0;
-    std::string mac;            // the request's target MAC, 12 upper-case hex digits
+    std::string mac; // the request's target MAC, 12 upper-case hex digits
 };
 
 // (result, the request's table); the decoded values are in the table's value texts for code 0.

@@ -17,13 +17,12 @@ uint16_t InternetChecksum(const uint8_t* data, size_t length)
     return static_cast<uint16_t>(~sum & 0xFFFF);
 }
 
-std::vector<uint8_t> BuildEchoRequest(const uint8_t identifier[2], uint16_t sequence, uint32_t tick,
-                                      size_t dataLength)
+std::vector<uint8_t> BuildEchoRequest(const uint8_t identifier[2], uint16_t sequence, uint32_t tick, size_t dataLength)
 {
     if (dataLength > kIcmpMaxData)
         dataLength = kIcmpMaxData;
     std::vector<uint8_t> p(kIcmpHeaderSize + dataLength, kIcmpFill);
-    p[0] = 8;   // echo request
+    p[0] = 8; // echo request
     p[1] = 0;
     p[2] = p[3] = 0;
     p[4] = identifier[0];
@@ -52,7 +51,7 @@ bool CheckEchoReply(const uint8_t* data, size_t length, bool withIpHeader, const
     if (length < header + 8)
         return false;
     const uint8_t* icmp = data + header;
-    if (icmp[0] != 0)   // echo reply
+    if (icmp[0] != 0) // echo reply
         return false;
     if (icmp[4] != identifier[0] || icmp[5] != identifier[1])
         return false;

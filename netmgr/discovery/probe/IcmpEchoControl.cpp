@@ -36,7 +36,7 @@ std::string Errno(const char* what)
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-}  // namespace
+} // namespace
 
 IcmpEchoControl::IcmpEchoControl()
     : window_(std::make_unique<plat::MessageWindow>(
@@ -70,8 +70,8 @@ void IcmpEchoControl::OpenSocket()
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) < 0
-        || ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) < 0) {
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) < 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) < 0) {
         socketError_ = Errno("ICMP socket options");
         ::close(fd);
         return;

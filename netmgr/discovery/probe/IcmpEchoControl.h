@@ -39,8 +39,8 @@ enum class IcmpSocketKind { None, Raw, Datagram };
 // One echo request that was sent.
 struct CvIcmpReqData {
     uint16_t sequence = 0;
-    std::string address;        // the target, then the source of each reply
-    uint64_t deadline = 0;      // tick count at sending plus the time-out
+    std::string address;   // the target, then the source of each reply
+    uint64_t deadline = 0; // tick count at sending plus the time-out
     uint8_t expired = 0;
 };
 
@@ -124,7 +124,7 @@ private:
     std::string length_ = "0";
     int replyCount_ = 0;
     int timeout_ = kPingDefaultTimeout;
-    uint16_t sequence_ = 0;     // datagram sockets count their own; raw sockets share one counter
+    uint16_t sequence_ = 0; // datagram sockets count their own; raw sockets share one counter
     std::list<CvIcmpReqData> pending_;
     int options_ = 0;
     std::string logPath_;

@@ -18,9 +18,9 @@ bool Md5(const std::vector<uint8_t>& data, uint8_t digest[16])
 {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     unsigned int len = 0;
-    const bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1
-        && EVP_DigestUpdate(ctx, data.data(), data.size()) == 1 && EVP_DigestFinal_ex(ctx, digest, &len) == 1
-        && len == 16;
+    const bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1 &&
+                    EVP_DigestUpdate(ctx, data.data(), data.size()) == 1 &&
+                    EVP_DigestFinal_ex(ctx, digest, &len) == 1 && len == 16;
     EVP_MD_CTX_free(ctx);
     return ok;
 }
@@ -29,9 +29,7 @@ bool Md5(const std::vector<uint8_t>& data, uint8_t digest[16])
 bool EncodeValue(uint8_t type, const devlib::OidLabel* labels, const std::string& text, std::vector<uint8_t>& out)
 {
     switch (type) {
-    case kVadraByte:
-        out.push_back(static_cast<uint8_t>(devlib::ValueOfLabel(labels, text)));
-        return true;
+    case kVadraByte: out.push_back(static_cast<uint8_t>(devlib::ValueOfLabel(labels, text))); return true;
     case kVadraInt32: {
         const uint32_t v = static_cast<uint32_t>(devlib::ValueOfLabel(labels, text));
         for (int shift = 24; shift >= 0; shift -= 8)
@@ -64,8 +62,7 @@ bool EncodeValue(uint8_t type, const devlib::OidLabel* labels, const std::string
         out.insert(out.end(), bytes.Bytes().begin(), bytes.Bytes().end());
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -80,12 +77,10 @@ bool DecodeValue(uint8_t type, const devlib::OidLabel* labels, const uint8_t* v,
     case kVadraInt32:
         if (n != 4)
             return false;
-        text = devlib::LabelOfValue(labels, static_cast<int32_t>(static_cast<uint32_t>(v[0]) << 24 | v[1] << 16
-                                                                 | v[2] << 8 | v[3]));
+        text = devlib::LabelOfValue(
+            labels, static_cast<int32_t>(static_cast<uint32_t>(v[0]) << 24 | v[1] << 16 | v[2] << 8 | v[3]));
         return true;
-    case kVadraString:
-        text = devlib::LabelOfKey(labels, std::string(reinterpret_cast<const char*>(v), n));
-        return true;
+    case kVadraString: text = devlib::LabelOfKey(labels, std::string(reinterpret_cast<const char*>(v), n)); return true;
     case kVadraIpAddress:
         if (n != 4)
             return false;
@@ -96,15 +91,12 @@ bool DecodeValue(uint8_t type, const devlib::OidLabel* labels, const uint8_t* v,
             return false;
         text = devlib::MacToText(v);
         return true;
-    case kVadraBytes:
-        text = devlib::BinaryToHexText(v, n);
-        return true;
-    default:
-        return true;   // an unknown type leaves the text as it is
+    case kVadraBytes: text = devlib::BinaryToHexText(v, n); return true;
+    default: return true; // an unknown type leaves the text as it is
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string VadraErrorText(int code)
 {

@@ -30,8 +30,8 @@ constexpr uint8_t kVadraMac = 5;
 constexpr uint8_t kVadraBytes = 6;
 
 // Entry flags.
-constexpr uint8_t kVadraAsked = 1;     // asked for by a get request, expected in replies
-constexpr uint8_t kVadraWritten = 2;   // sent with its value by a set request
+constexpr uint8_t kVadraAsked = 1;   // asked for by a get request, expected in replies
+constexpr uint8_t kVadraWritten = 2; // sent with its value by a set request
 
 // Result codes.
 constexpr int kVadraOk = 0;
@@ -49,8 +49,9 @@ constexpr int kVadraUnknownStatus = -11;
 
 struct VadraSubEntry {
     VadraSubEntry(const char* n = nullptr, uint8_t i = 0, uint8_t t = 0, const devlib::OidLabel* l = nullptr)
-        : name(n), id(i), type(t), labels(l) {}
-    const char* name = nullptr;           // null ends a sub-list
+        : name(n), id(i), type(t), labels(l)
+    {}
+    const char* name = nullptr; // null ends a sub-list
     uint8_t id = 0;
     uint8_t type = 0;
     const devlib::OidLabel* labels = nullptr;
@@ -61,7 +62,8 @@ struct VadraSubEntry {
 struct VadraEntry {
     VadraEntry(const char* n = nullptr, uint8_t i = 0, uint8_t t = 0, uint8_t f = 0,
                const devlib::OidLabel* l = nullptr, VadraSubEntry* s = nullptr)
-        : name(n), id(i), type(t), flags(f), labels(l), subs(s) {}
+        : name(n), id(i), type(t), flags(f), labels(l), subs(s)
+    {}
     const char* name = nullptr;
     uint8_t id = 0;
     uint8_t type = 0;
@@ -85,7 +87,7 @@ int EncodeVadraRequest(uint8_t type, uint8_t sequence, const uint8_t mac[6], con
 struct VadraReplyHeader {
     uint8_t type = 0;
     uint8_t sequence = 0;
-    uint8_t status = 0;     // low four bits of byte 10
+    uint8_t status = 0; // low four bits of byte 10
     uint8_t mac[6] = {};
 };
 bool ParseVadraReplyHeader(const uint8_t* data, size_t length, VadraReplyHeader& header);

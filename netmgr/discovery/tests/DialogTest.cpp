@@ -69,14 +69,16 @@ TEST_F(DialogTest, CommunityDialogWritesTheFileOwnerOnlyAndAsksAboutAnEmptyCommu
     const std::string path = netmgr::CommunityFilePath();
 
     plat::testing::ScriptedResponder r;
-    r.onModal([](QWidget& w) {
-        auto& d = As<TComm_Config>(w);
-        EXPECT_EQ(QLineEdit::Password, d.ED_Write->echoMode());
-        typeText(d.ED_Read, "site-read");
-        typeText(d.ED_Write, "site-write");
-        clickButton(w, "OK");
-    }, "Comm_Config");
-    QAction* menuItem = form->findChild<QAction*>("CommConfig1");   // System > Community String Configure
+    r.onModal(
+        [](QWidget& w) {
+            auto& d = As<TComm_Config>(w);
+            EXPECT_EQ(QLineEdit::Password, d.ED_Write->echoMode());
+            typeText(d.ED_Read, "site-read");
+            typeText(d.ED_Write, "site-write");
+            clickButton(w, "OK");
+        },
+        "Comm_Config");
+    QAction* menuItem = form->findChild<QAction*>("CommConfig1"); // System > Community String Configure
     ASSERT_NE(nullptr, menuItem);
     menuItem->trigger();
     EXPECT_EQ("site-read\nsite-write", ReadAll(path));
@@ -87,26 +89,30 @@ TEST_F(DialogTest, CommunityDialogWritesTheFileOwnerOnlyAndAsksAboutAnEmptyCommu
     EXPECT_EQ("site-write", engine->WriteComm);
 
     // An empty write community: No keeps the dialog open with the texts as typed, Yes stores them.
-    r.onModal([&r](QWidget& w) {
-        auto& d = As<TComm_Config>(w);
-        EXPECT_EQ("site-read", d.ED_Read->text().toStdString());
-        typeText(d.ED_Write, "");
-        r.answerMessage(plat::mrNo, "The Comm String is Empty! Are you sure?");
-        clickButton(w, "OK");
-        EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ("", d.ED_Write->text().toStdString());
-        r.answerMessage(plat::mrYes, "The Comm String is Empty! Are you sure?");
-        clickButton(w, "OK");
-    }, "Comm_Config");
+    r.onModal(
+        [&r](QWidget& w) {
+            auto& d = As<TComm_Config>(w);
+            EXPECT_EQ("site-read", d.ED_Read->text().toStdString());
+            typeText(d.ED_Write, "");
+            r.answerMessage(plat::mrNo, "The Comm String is Empty! Are you sure?");
+            clickButton(w, "OK");
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ("", d.ED_Write->text().toStdString());
+            r.answerMessage(plat::mrYes, "The Comm String is Empty! Are you sure?");
+            clickButton(w, "OK");
+        },
+        "Comm_Config");
     engine->ShowCommunityDialog();
     EXPECT_EQ("site-read\n", ReadAll(path));
     EXPECT_EQ("", engine->WriteComm);
 
     // Cancel changes nothing.
-    r.onModal([](QWidget& w) {
-        typeText(As<TComm_Config>(w).ED_Read, "other");
-        clickButton(w, "Cancel");
-    }, "Comm_Config");
+    r.onModal(
+        [](QWidget& w) {
+            typeText(As<TComm_Config>(w).ED_Read, "other");
+            clickButton(w, "Cancel");
+        },
+        "Comm_Config");
     engine->ShowCommunityDialog();
     EXPECT_EQ("site-read\n", ReadAll(path));
     EXPECT_EQ(0, r.pending());
@@ -123,36 +129,38 @@ TEST_F(DialogTest, RepollingDialogChecksItsValuesAndSetsTheEngine)
 
     plat::testing::ScriptedResponder r;
     // Bad values: the message, and repolling keeps its settings.
-    r.onModal([&r](QWidget& w) {
-        auto& d = As<TForm_Repolling>(w);
-        EXPECT_EQ("30", d.ED_Interval->text().toStdString());
-        EXPECT_EQ("3", d.ED_Timeout->text().toStdString());
-        EXPECT_FALSE(d.CB_Enable->isChecked());
-        const struct {
-            const char *interval, *timeout, *message;
-        } cases[] = {{"61", "3", "Interval timer is out of range !"},
-                     {"9", "3", "Interval timer is out of range !"},
-                     {"-", "3", "Interval timer is out of range !"},
-                     {"", "3", "Interval Time is Empty! Please key in valid integer"},
-                     {"30", "", "TimeOut is Empty! Please key in valid integer"},
-                     {"30", "11", "TimeOut timer is out of range !"},
-                     {"30", "0", "TimeOut timer is out of range !"}};
-        for (const auto& c : cases) {
-            typeText(d.ED_Interval, c.interval);
-            typeText(d.ED_Timeout, c.timeout);
-            r.answerMessage(plat::mrOk, c.message);
-            clickButton(w, "Set");
-        }
-        // "Don't Repolling" greys both edits; Default brings them back without applying anything.
-        d.CB_Enable->click();
-        EXPECT_FALSE(d.ED_Interval->isEnabled());
-        EXPECT_FALSE(d.ED_Timeout->isEnabled());
-        clickButton(w, "Default");
-        EXPECT_TRUE(d.ED_Interval->isEnabled());
-        EXPECT_EQ("30", d.ED_Interval->text().toStdString());
-        clickButton(w, "Close");
-    }, "Form_Repolling");
-    QAction* menuItem = form->findChild<QAction*>("Repolling1");    // System > Repolling Configuration
+    r.onModal(
+        [&r](QWidget& w) {
+            auto& d = As<TForm_Repolling>(w);
+            EXPECT_EQ("30", d.ED_Interval->text().toStdString());
+            EXPECT_EQ("3", d.ED_Timeout->text().toStdString());
+            EXPECT_FALSE(d.CB_Enable->isChecked());
+            const struct {
+                const char *interval, *timeout, *message;
+            } cases[] = {{"61", "3", "Interval timer is out of range !"},
+                         {"9", "3", "Interval timer is out of range !"},
+                         {"-", "3", "Interval timer is out of range !"},
+                         {"", "3", "Interval Time is Empty! Please key in valid integer"},
+                         {"30", "", "TimeOut is Empty! Please key in valid integer"},
+                         {"30", "11", "TimeOut timer is out of range !"},
+                         {"30", "0", "TimeOut timer is out of range !"}};
+            for (const auto& c : cases) {
+                typeText(d.ED_Interval, c.interval);
+                typeText(d.ED_Timeout, c.timeout);
+                r.answerMessage(plat::mrOk, c.message);
+                clickButton(w, "Set");
+            }
+            // "Don't Repolling" greys both edits; Default brings them back without applying anything.
+            d.CB_Enable->click();
+            EXPECT_FALSE(d.ED_Interval->isEnabled());
+            EXPECT_FALSE(d.ED_Timeout->isEnabled());
+            clickButton(w, "Default");
+            EXPECT_TRUE(d.ED_Interval->isEnabled());
+            EXPECT_EQ("30", d.ED_Interval->text().toStdString());
+            clickButton(w, "Close");
+        },
+        "Form_Repolling");
+    QAction* menuItem = form->findChild<QAction*>("Repolling1"); // System > Repolling Configuration
     ASSERT_NE(nullptr, menuItem);
     menuItem->trigger();
     EXPECT_EQ(30000u, engine->RepollIntervalMs);
@@ -162,15 +170,17 @@ TEST_F(DialogTest, RepollingDialogChecksItsValuesAndSetsTheEngine)
     EXPECT_TRUE(engine->RepollTimerActive());
 
     // Interval 20, time-out 2, repolling off: the engine takes them at "Set".
-    r.onModal([](QWidget& w) {
-        auto& d = As<TForm_Repolling>(w);
-        typeText(d.ED_Interval, "20");
-        typeText(d.ED_Timeout, "2");
-        d.CB_Enable->click();
-        clickButton(w, "Set");
-        EXPECT_TRUE(d.isVisible());
-        clickButton(w, "Close");
-    }, "Form_Repolling");
+    r.onModal(
+        [](QWidget& w) {
+            auto& d = As<TForm_Repolling>(w);
+            typeText(d.ED_Interval, "20");
+            typeText(d.ED_Timeout, "2");
+            d.CB_Enable->click();
+            clickButton(w, "Set");
+            EXPECT_TRUE(d.isVisible());
+            clickButton(w, "Close");
+        },
+        "Form_Repolling");
     engine->ShowRepollingDialog();
     EXPECT_EQ(20000u, engine->RepollIntervalMs);
     EXPECT_EQ(2.0f, engine->RepollTimeoutSeconds);
@@ -184,16 +194,18 @@ TEST_F(DialogTest, RepollingDialogChecksItsValuesAndSetsTheEngine)
     EXPECT_EQ(sent + 2000, engine->SweepPing().Pending().back().deadline);
 
     // Opened again while repolling is off: ticked, both edits disabled, the values shown.
-    r.onModal([](QWidget& w) {
-        auto& d = As<TForm_Repolling>(w);
-        EXPECT_TRUE(d.CB_Enable->isChecked());
-        EXPECT_FALSE(d.ED_Interval->isEnabled());
-        EXPECT_FALSE(d.ED_Timeout->isEnabled());
-        EXPECT_EQ("20", d.ED_Interval->text().toStdString());
-        EXPECT_EQ("2", d.ED_Timeout->text().toStdString());
-        EXPECT_TRUE(plat::testing::grabToPng(w, plat::testing::outputDir() + "/repolling_dialog.png"));
-        clickButton(w, "Close");
-    }, "Form_Repolling");
+    r.onModal(
+        [](QWidget& w) {
+            auto& d = As<TForm_Repolling>(w);
+            EXPECT_TRUE(d.CB_Enable->isChecked());
+            EXPECT_FALSE(d.ED_Interval->isEnabled());
+            EXPECT_FALSE(d.ED_Timeout->isEnabled());
+            EXPECT_EQ("20", d.ED_Interval->text().toStdString());
+            EXPECT_EQ("2", d.ED_Timeout->text().toStdString());
+            EXPECT_TRUE(plat::testing::grabToPng(w, plat::testing::outputDir() + "/repolling_dialog.png"));
+            clickButton(w, "Close");
+        },
+        "Form_Repolling");
     engine->ShowRepollingDialog();
     EXPECT_EQ(0, r.pending());
     EXPECT_TRUE(r.unexpected().empty());
@@ -252,7 +264,7 @@ void TypeHost(TThePing& p, int host)
     TypeAddress(p, "192", "168", "77", std::to_string(host));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(DialogTest, PingToolListsRepliesAndTimeOuts)
 {
@@ -268,7 +280,7 @@ TEST_F(DialogTest, PingToolListsRepliesAndTimeOuts)
     const auto rows = Rows(ping.LV_Ping);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(3u, rows[i].size());
-        EXPECT_EQ(std::to_string(3 - i), rows[i][0]);   // the newest on top
+        EXPECT_EQ(std::to_string(3 - i), rows[i][0]); // the newest on top
         EXPECT_EQ("192.168.77.11", rows[i][1]);
         EXPECT_EQ(0u, rows[i][2].rfind("Reply from 192.168.77.11 : byte = 132 , at ", 0)) << rows[i][2];
     }
@@ -348,8 +360,8 @@ TEST_F(DialogTest, PingWindowsKeepTheirOwnCountsAndAtMostFiftyInfoLines)
         typeText(p->ED_Iteration, "99999");
         clickButton(*p, "Start");
     }
-    ASSERT_TRUE(pumpUntil([&] { return first.LV_Ping->items().count() == 1 && second.LV_Ping->items().count() == 1; },
-                          60s));
+    ASSERT_TRUE(
+        pumpUntil([&] { return first.LV_Ping->items().count() == 1 && second.LV_Ping->items().count() == 1; }, 60s));
     EXPECT_EQ("1", Rows(first.LV_Ping)[0][0]);
     EXPECT_EQ("192.168.77.11", Rows(first.LV_Ping)[0][1]);
     EXPECT_EQ("1", Rows(second.LV_Ping)[0][0]);

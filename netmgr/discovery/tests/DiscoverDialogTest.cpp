@@ -599,8 +599,8 @@ protected:
             cfg.listen = "udp:161";
             cfg.roCommunity = "kestro";
             cfg.rwCommunity = "tamsone";
-            cfg.extraLines = {"sysName " + AgentName(n), "sysObjectID " + kObjectIDs.at(n),
-                              "sysDescr " + AgentDescr(n), "sysServices 72"};
+            cfg.extraLines = {"sysName " + AgentName(n), "sysObjectID " + kObjectIDs.at(n), "sysDescr " + AgentDescr(n),
+                              "sysServices 72"};
             agents_.push_back(std::make_unique<orvtest::Snmpd>(cfg, network_->hosts.at(size_t(n - 11))));
         }
         for (auto [host, address] : {std::pair{11, "127.0.0.1"}, {12, kOtherHost}}) {
@@ -836,7 +836,8 @@ TEST_F(DefaultAgentTest, FirstStartStoresBothAgentsWithSysServicesZero)
     EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), AgentName(11) + "|0"}, {Addr(12), AgentName(12) + "|0"}}),
               Sqlite(db, "select AliasName, coalesce(DeviceName,'') || '|' || coalesce(DeviceRole,'') "
                          "from GeneralInfoTab"));
-    EXPECT_EQ((std::map<std::string, std::string>{{AgentName(11), "0|" + AgentDescr(11)}, {AgentName(12), "0|" + AgentDescr(12)}}),
+    EXPECT_EQ((std::map<std::string, std::string>{{AgentName(11), "0|" + AgentDescr(11)},
+                                                  {AgentName(12), "0|" + AgentDescr(12)}}),
               Sqlite(db, "select sysName, sysService || '|' || sysDescr from IPDeviceSysInfoTab"));
     ExpectTreeHoldsBothAgentsOnly();
     const auto lines = PaneLines(form_->msgList);

@@ -50,7 +50,7 @@ plat::TreeNode* FindNode(plat::TreeView* tree, const std::function<bool(plat::Tr
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 class DiscoveryTest : public ::testing::Test {
 protected:
@@ -109,7 +109,8 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
         30s);
     EXPECT_EQ("3232255243", std::to_string(*netmgr::ParseAddress(Addr(11))));
     // The agents serve no sysServices (Net-SNMP's default): their role is 0.
-    EXPECT_EQ("|1|" + AgentName(11) + "|1.3.6.1.4.1.32473.10.36|7|0||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
+    EXPECT_EQ("|1|" + AgentName(11) + "|1.3.6.1.4.1.32473.10.36|7|0||||192.168.77.11", at(11))
+        << ::testing::PrintToString(general);
     EXPECT_EQ(support1X, at(12));
     EXPECT_EQ("|1|" + AgentName(13) + "|1.3.6.1.4.1.32473.20.1|7|0||||192.168.77.13", at(13));
     if (!GetParam())
@@ -140,7 +141,9 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
 }
 
 INSTANTIATE_TEST_SUITE_P(SpecialSearch, FirstRunTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "WithoutVtSearch" : "WithVtSearch"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "WithoutVtSearch" : "WithVtSearch";
+                         });
 
 // A sweep with a populated tree: new devices come in as new nodes under their subnet and company
 // domains; a device found again keeps what the user gave it; one whose company changed moves.
@@ -158,9 +161,8 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     const int nextDeviceID = form->NextDeviceID;
     EXPECT_EQ(41, nextDeviceID);
     plat::TreeView* tree = form->TreeViewForm->Tree();
-    plat::TreeNode* coreNode = FindNode(tree, [](plat::TreeNode*, netmgr::CNode* c) {
-        return c && c->IsDevice() && c->GetIPAddress() == Addr(11);
-    });
+    plat::TreeNode* coreNode = FindNode(
+        tree, [](plat::TreeNode*, netmgr::CNode* c) { return c && c->IsDevice() && c->GetIPAddress() == Addr(11); });
     ASSERT_NE(nullptr, coreNode);
     const std::string alias = static_cast<netmgr::CNode*>(coreNode->data())->GetAliasName();
 
@@ -171,7 +173,8 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
 
     auto device = [&](int n, const std::string& parentText) -> netmgr::CNode* {
         plat::TreeNode* node = FindNode(tree, [&](plat::TreeNode* t, netmgr::CNode* c) {
-            return c && c->IsDevice() && c->GetIPAddress() == Addr(n) && t->parent() && t->parent()->text() == parentText;
+            return c && c->IsDevice() && c->GetIPAddress() == Addr(n) && t->parent() &&
+                   t->parent()->text() == parentText;
         });
         return node ? static_cast<netmgr::CNode*>(node->data()) : nullptr;
     };

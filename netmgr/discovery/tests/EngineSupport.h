@@ -118,4 +118,4 @@ inline std::map<std::string, std::string> Descriptions(netmgr::discovery::TForm_
     return out;
 }
 
-}  // namespace probetest
+} // namespace probetest

@@ -54,7 +54,8 @@ struct Installation : netmgrtest::Installation {
                 break;
             db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
                        "(:Id, :Ip, 0, 1, :A, '1.3.6.1.4.1.32473.1')",
-                       {{"Id", n}, {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(addr(n)))},
+                       {{"Id", n},
+                        {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(addr(n)))},
                         {"A", "host" + std::to_string(n)}});
             db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, :D)", {{"D", n}});
         }
@@ -65,7 +66,8 @@ struct Installation : netmgrtest::Installation {
         for (int n = 1; n <= farDevices; ++n) {
             db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
                        "(:Id, :Ip, 0, 1, :A, '1.3.6.1.4.1.32473.1')",
-                       {{"Id", 100 + n}, {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress("192.168.78." + std::to_string(n)))},
+                       {{"Id", 100 + n},
+                        {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress("192.168.78." + std::to_string(n)))},
                         {"A", "far" + std::to_string(n)}});
             db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (7, :D)", {{"D", 100 + n}});
         }
@@ -102,7 +104,7 @@ bool StartChild()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // The engine on a host over the installation's network database, on the manual clock.
 class EngineTest : public ProbeNetworkTest {
@@ -161,12 +163,12 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
         plat::advanceClock(1200);
         EXPECT_TRUE(pumpUntil([&] { return sweep.Pending().empty(); }, 20s));
     };
-    cycle();   // everyone answers
+    cycle(); // everyone answers
     ASSERT_EQ(0, orvtest::run({"ip", "link", "set", "orvv13", "down"}).exitCode);
     up.erase(Installation::addr(13));
     for (int i = 0; i < 3; ++i)
         cycle();
-    cycle();   // its tick shows .13 down
+    cycle(); // its tick shows .13 down
     EXPECT_EQ(kDisconnectImage, nodeOf(Installation::addr(13))->imageIndex());
     EXPECT_NE(kDisconnectImage, nodeOf(Installation::addr(12))->imageIndex());
     auto lines = PaneLines(form->msgList);
@@ -210,8 +212,8 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
     ASSERT_EQ(0, orvtest::run({"ip", "link", "set", "orvv13", "up"}).exitCode);
     ASSERT_TRUE(WaitForHost(13));
     up.insert(Installation::addr(13));
-    cycle();   // answered again
-    tick();    // shown up again
+    cycle(); // answered again
+    tick();  // shown up again
     EXPECT_EQ(moduleIcon, nodeOf(Installation::addr(13))->imageIndex());
     lines = PaneLines(form->msgList);
     EXPECT_EQ(0u, lines[0].find("IP : 192.168.77.13     is connected     at ")) << ::testing::PrintToString(lines);
@@ -221,7 +223,8 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
     for (std::string line; std::getline(log, line);)
         if (line.find("IP : ") != std::string::npos)
             logLines.push_back(line.substr(line.find("     ") + 5));
-    EXPECT_EQ((std::vector<std::string>{"IP : 192.168.77.13     is disconnected !", "IP : 192.168.77.13     is    connected !"}),
+    EXPECT_EQ((std::vector<std::string>{"IP : 192.168.77.13     is disconnected !",
+                                        "IP : 192.168.77.13     is    connected !"}),
               logLines);
 
     // The message pane keeps the newest line on top and at most 101 lines.
@@ -229,7 +232,6 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
         engine->AddPaneLine("line " + std::to_string(i));
     EXPECT_EQ(101, form->msgList->count());
     EXPECT_EQ("line 149", form->msgList->item(0)->text().toStdString());
-
 }
 
 TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
@@ -259,11 +261,11 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
         return n;
     };
     farEchoes(0);
-    const uint64_t start = plat::tickCount64();   // the repolling timer counts from here
+    const uint64_t start = plat::tickCount64(); // the repolling timer counts from here
     plat::advanceClock(kRepollTickMs);
     EXPECT_EQ(50, farEchoes(50));
     EXPECT_NE(0, engine->BatchPosition);
-    plat::advanceClock(1000 + 50 * 20 + 40);  // 50 time-outs, one per 20 ms tick, start the next batch
+    plat::advanceClock(1000 + 50 * 20 + 40); // 50 time-outs, one per 20 ms tick, start the next batch
     EXPECT_EQ(50, farEchoes(50));
     plat::advanceClock(1000 + 50 * 20 + 40);
     EXPECT_EQ(20, farEchoes(20));
@@ -273,7 +275,7 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
     plat::advanceClock(kRepollTickMs);
     EXPECT_EQ(0, farEchoes(0));
     engine->RepollingEnabled = true;
-    plat::advanceClock(start + 3 * kRepollTickMs - plat::tickCount64());   // just the next tick
+    plat::advanceClock(start + 3 * kRepollTickMs - plat::tickCount64()); // just the next tick
     EXPECT_EQ(50, farEchoes(50));
 
     // A sweep started mid-batch takes the control over; repolling starts afresh at the next tick.
@@ -342,7 +344,8 @@ TEST(EngineChild, NoIcmpSocket)
     plat::disableManualClock();
     // The ping tool shows the echo it cannot send in red.
     TThePing ping;
-    for (auto [edit, text] : {std::pair{ping.ED_a1, "192"}, {ping.ED_a2, "168"}, {ping.ED_a3, "77"}, {ping.ED_a4, "11"}})
+    for (auto [edit, text] :
+         {std::pair{ping.ED_a1, "192"}, {ping.ED_a2, "168"}, {ping.ED_a3, "77"}, {ping.ED_a4, "11"}})
         plat::testing::typeText(edit, text);
     plat::testing::clickButton(ping, "Start");
     EXPECT_EQ((std::deque<std::string>{"sendto failed", "Ping : 192.168.77.11 with 32 bytes ."}), ping.InfoLines());
@@ -374,11 +377,13 @@ TEST(EngineChild, OnlyLoopback)
     EXPECT_FALSE(engine->SweepRunning);
     const auto lines = PaneLines(form->msgList);
     EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
-                               [](const std::string& l) { return l.rfind("SNMP Ping : ", 0) == 0 && l.find("  at ") != std::string::npos; }))
+                               [](const std::string& l) {
+                                   return l.rfind("SNMP Ping : ", 0) == 0 && l.find("  at ") != std::string::npos;
+                               }))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.rfind("SNMP Ping : 255.255.255.255  at ", 0) == 0; }));
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.rfind("ICMP Ping : 255.255.255.255", 0) == 0; }))
-        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("ICMP Ping : 255.255.255.255", 0) == 0;
+    })) << ::testing::PrintToString(lines);
 }

@@ -26,7 +26,7 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
-}  // namespace
+} // namespace
 
 ProbeNetwork::ProbeNetwork(int lastHost, bool ownAddressesOnly, bool answerEcho, const std::string& subnet)
     : net(subnet)
@@ -44,7 +44,10 @@ ProbeNetwork::ProbeNetwork(int lastHost, bool ownAddressesOnly, bool answerEcho,
 
 ProbeNetwork* ProbeNetworkTest::network_ = nullptr;
 
-void ProbeNetworkTest::SetUpTestSuite() { network_ = new ProbeNetwork; }
+void ProbeNetworkTest::SetUpTestSuite()
+{
+    network_ = new ProbeNetwork;
+}
 
 void ProbeNetworkTest::TearDownTestSuite()
 {
@@ -52,28 +55,44 @@ void ProbeNetworkTest::TearDownTestSuite()
     network_ = nullptr;
 }
 
-void ProbeNetworkTest::SetUp() { ensureApp(); }
+void ProbeNetworkTest::SetUp()
+{
+    ensureApp();
+}
 
 VadraResponder::VadraResponder(const ProbeNetwork& network, int host, const std::string& mac,
                                std::vector<std::string> extraArgs)
 {
-    std::vector<std::string> argv = {"/usr/bin/python3", orvtest::sourceDir() + "/tests/support/vadra_responder.py",
-                                     "--mac", mac, "--ip", network.address(host), "--errors", dir_.file("errors"),
-                                     "--log", dir_.file("requests")};
+    std::vector<std::string> argv = {"/usr/bin/python3",
+                                     orvtest::sourceDir() + "/tests/support/vadra_responder.py",
+                                     "--mac",
+                                     mac,
+                                     "--ip",
+                                     network.address(host),
+                                     "--errors",
+                                     dir_.file("errors"),
+                                     "--log",
+                                     dir_.file("requests")};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     dir_.write("errors", "");
     proc_ = orvtest::Process(network.net.wrap(network.hosts.at(static_cast<size_t>(host - 11)), argv),
                              dir_.file("out.log"));
-    if (!orvtest::waitFor([&] { return readFile(dir_.file("out.log")).find("ready") != std::string::npos
-                                       || !proc_.running(); },
-                          std::chrono::seconds(10))
-        || !proc_.running())
+    if (!orvtest::waitFor(
+            [&] { return readFile(dir_.file("out.log")).find("ready") != std::string::npos || !proc_.running(); },
+            std::chrono::seconds(10)) ||
+        !proc_.running())
         throw std::runtime_error("vadra responder did not start: " + readFile(dir_.file("out.log")));
 }
 
-VadraResponder::~VadraResponder() { proc_.stop(); }
+VadraResponder::~VadraResponder()
+{
+    proc_.stop();
+}
 
-std::string VadraResponder::errors() const { return readFile(dir_.file("errors")); }
+std::string VadraResponder::errors() const
+{
+    return readFile(dir_.file("errors"));
+}
 
 std::vector<std::string> VadraResponder::requests() const
 {
@@ -126,6 +145,9 @@ std::string selfExe()
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-void ensureApp() { plat::testing::ensureApplication(); }
+void ensureApp()
+{
+    plat::testing::ensureApplication();
+}
 
-}  // namespace probetest
+} // namespace probetest

@@ -22,7 +22,7 @@ struct ProbeNetwork {
     explicit ProbeNetwork(int lastHost = 13, bool ownAddressesOnly = false, bool answerEcho = true,
                           const std::string& subnet = kSubnet);
     orvtest::TestNetwork net;
-    std::vector<std::string> hosts;     // namespaces of .11, .12, ...
+    std::vector<std::string> hosts; // namespaces of .11, .12, ...
     std::string address(int n) const { return net.address(n); }
 };
 
@@ -45,6 +45,7 @@ public:
     std::string errors() const;
     // "<type> <hex>" per request seen.
     std::vector<std::string> requests() const;
+
 private:
     orvtest::TempDir dir_;
     orvtest::Process proc_;
@@ -60,6 +61,7 @@ public:
     bool ok() const { return fd_ >= 0; }
     // The IPv4 packet of the next waiting frame; false when none is waiting.
     bool next(std::vector<uint8_t>& packet);
+
 private:
     int fd_ = -1;
 };
@@ -71,4 +73,4 @@ void ensureApp();
 using devlibtest::pumpFor;
 using devlibtest::pumpUntil;
 
-}  // namespace probetest
+} // namespace probetest

@@ -48,7 +48,8 @@ struct Recorder {
     }
     int timeouts() const
     {
-        return static_cast<int>(std::count_if(list.begin(), list.end(), [](const Result& r) { return r.code == kPingTimeout; }));
+        return static_cast<int>(
+            std::count_if(list.begin(), list.end(), [](const Result& r) { return r.code == kPingTimeout; }));
     }
     std::vector<std::string> repliers() const
     {
@@ -61,7 +62,10 @@ struct Recorder {
     }
 };
 
-std::string addr(int n) { return std::string(kSubnet) + "." + std::to_string(n); }
+std::string addr(int n)
+{
+    return std::string(kSubnet) + "." + std::to_string(n);
+}
 
 // An echo to one host: one reply from it, then at the deadline exactly one -8; an echo to a free
 // address: only the -8, carrying the target, about the time-out after sending.
@@ -148,11 +152,12 @@ void Inject(const std::string& to, uint8_t type, const uint8_t id[2], uint16_t s
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     ::inet_pton(AF_INET, to.c_str(), &sa.sin_addr);
-    EXPECT_EQ(static_cast<ssize_t>(sizeof p), ::sendto(fd, p, sizeof p, 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
+    EXPECT_EQ(static_cast<ssize_t>(sizeof p),
+              ::sendto(fd, p, sizeof p, 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
     ::close(fd);
 }
 
-}  // namespace
+} // namespace
 
 using PingTest = ProbeNetworkTest;
 
@@ -209,7 +214,8 @@ TEST_F(PingTest, DefaultHandlingFillsTheBoundControlsAndTheLog)
     ASSERT_EQ(7u, shown.size());
     EXPECT_EQ("ICMP Ping : " + addr(255), shown[0]);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(0u, shown[static_cast<size_t>(i)].find("Find Device !  IP = " + std::string(kSubnet) + ".1")) << shown[static_cast<size_t>(i)];
+        EXPECT_EQ(0u, shown[static_cast<size_t>(i)].find("Find Device !  IP = " + std::string(kSubnet) + ".1"))
+            << shown[static_cast<size_t>(i)];
     EXPECT_NE(std::string::npos, shown[1].find(" at "));
     EXPECT_EQ("ICMP : OK", shown[4]);
     EXPECT_EQ("ICMP Ping : " + addr(50), shown[5]);
@@ -252,18 +258,21 @@ TEST_F(PingTest, EchoOnTheWireHasTheLayoutAndChecksum)
         ping.SetLength(lengthText);
         ping.Send();
         std::vector<uint8_t> echo;
-        ASSERT_TRUE(pumpUntil([&] {
-            std::vector<uint8_t> ip;
-            while (cap.next(ip)) {
-                const size_t ihl = 4u * (ip[0] & 0x0F);
-                if (ip[9] == IPPROTO_ICMP && ip[12] == 192 && ip[13] == 168 && ip[14] == 77 && ip[15] == 1
-                    && ip.size() > ihl && ip[ihl] == 8) {
-                    echo.assign(ip.begin() + static_cast<long>(ihl), ip.end());
-                    return true;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                std::vector<uint8_t> ip;
+                while (cap.next(ip)) {
+                    const size_t ihl = 4u * (ip[0] & 0x0F);
+                    if (ip[9] == IPPROTO_ICMP && ip[12] == 192 && ip[13] == 168 && ip[14] == 77 && ip[15] == 1 &&
+                        ip.size() > ihl && ip[ihl] == 8) {
+                        echo.assign(ip.begin() + static_cast<long>(ihl), ip.end());
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 2s)) << lengthText;
+                return false;
+            },
+            2s))
+            << lengthText;
         ASSERT_EQ(static_cast<size_t>(expected), echo.size()) << lengthText;
         const uint16_t stored = static_cast<uint16_t>(echo[2] << 8 | echo[3]);
         echo[2] = echo[3] = 0;
@@ -291,16 +300,16 @@ TEST_F(PingTest, ForeignDatagramsChangeNothing)
     const unsigned pid = static_cast<unsigned>(::getpid());
     const uint8_t ours[2] = {static_cast<uint8_t>(pid), static_cast<uint8_t>(pid >> 8)};
     const uint8_t other[2] = {static_cast<uint8_t>(ours[0] ^ 0x5A), ours[1]};
-    Inject("127.0.0.1", 0, other, seq);                               // another identifier
-    Inject("127.0.0.1", 8, ours, seq);                                // an echo request
-    Inject("127.0.0.1", 0, ours, static_cast<uint16_t>(seq + 1000));  // no pending sequence
+    Inject("127.0.0.1", 0, other, seq);                              // another identifier
+    Inject("127.0.0.1", 8, ours, seq);                               // an echo request
+    Inject("127.0.0.1", 0, ours, static_cast<uint16_t>(seq + 1000)); // no pending sequence
     pumpFor(300ms);
     EXPECT_TRUE(r.list.empty());
-    Inject("127.0.0.1", 0, ours, seq);                                // ours: counted
+    Inject("127.0.0.1", 0, ours, seq); // ours: counted
     ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, 1s));
     EXPECT_EQ("127.0.0.1", r.list[0].address);
     ASSERT_TRUE(pumpUntil([&] { return r.timeouts() == 1; }, 3s));
-    Inject("127.0.0.1", 0, ours, seq);                                // after the deadline
+    Inject("127.0.0.1", 0, ours, seq); // after the deadline
     pumpFor(300ms);
     EXPECT_EQ(2u, r.list.size());
     orvtest::run({"sysctl", "-qw", "net.ipv4.icmp_echo_ignore_all=0"});
@@ -328,12 +337,16 @@ TEST_F(PingTest, TwoControlsReportOnlyTheirOwnReplies)
 // ping_group_range admits it, and has no socket where it does not.
 TEST_F(PingTest, SocketKindsWithoutRawPrivilege)
 {
-    struct Case { const char* range; const char* mode; };
+    struct Case {
+        const char* range;
+        const char* mode;
+    };
     for (const Case& c : {Case{"0 2147483647", "datagram"}, Case{"1 0", "none"}}) {
         ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", std::string("net.ipv4.ping_group_range=") + c.range}).exitCode);
         ::setenv("ORV_PING_CHILD", c.mode, 1);
         auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--", selfExe(),
-                               "--gtest_filter=PingChild.*"}, 60s);
+                               "--gtest_filter=PingChild.*"},
+                              60s);
         ::unsetenv("ORV_PING_CHILD");
         EXPECT_EQ(0, r.exitCode) << c.mode << "\n" << r.out << r.err;
         EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;

@@ -23,7 +23,7 @@ const devlib::OidLabel kAuthLabels[] = {{0, "Open System", "open"}, {0, "Shared 
 
 struct Seen {
     CvVadraError result;
-    std::map<std::string, std::string> values;   // the table's value texts at the time of the call
+    std::map<std::string, std::string> values; // the table's value texts at the time of the call
     uint64_t at = 0;
 };
 
@@ -43,13 +43,15 @@ struct Collector {
     }
 };
 
-}  // namespace
+} // namespace
 
 class VadraTest : public ProbeNetworkTest {
 protected:
-
-    VadraSubEntry discoverySubs_[5] = {{"Module Name", 1, kVadraString}, {"Mac Address", 2, kVadraMac},
-                                       {"IP Address", 3, kVadraIpAddress}, {"Netmask", 4, kVadraIpAddress}, {}};
+    VadraSubEntry discoverySubs_[5] = {{"Module Name", 1, kVadraString},
+                                       {"Mac Address", 2, kVadraMac},
+                                       {"IP Address", 3, kVadraIpAddress},
+                                       {"Netmask", 4, kVadraIpAddress},
+                                       {}};
     VadraEntry discovery_[2] = {{"Discovery", 0, 0, kVadraAsked, nullptr, discoverySubs_}, {}};
     static constexpr uint8_t kBoth = kVadraAsked | kVadraWritten;
     VadraEntry every_[7] = {{"Channel", 10, kVadraByte, kBoth},
@@ -59,8 +61,8 @@ protected:
                             {"Peer MAC", 14, kVadraMac, kBoth},
                             {"Key", 15, kVadraBytes, kBoth},
                             {}};
-    const std::vector<std::string> everyAttrs_ = {"--attr", "10:byte:-5", "--attr", "11:int32:2",
-                                                  "--attr", "12:string:shared", "--attr", "13:ip:192.168.77.254",
+    const std::vector<std::string> everyAttrs_ = {"--attr", "10:byte:-5",          "--attr", "11:int32:2",
+                                                  "--attr", "12:string:shared",    "--attr", "13:ip:192.168.77.254",
                                                   "--attr", "14:mac:00a0c9123456", "--attr", "15:bytes:deadbeef"};
 };
 
@@ -127,10 +129,14 @@ TEST_F(VadraTest, BadRepliesStatusesAndEveryValueType)
     EXPECT_EQ(kVadraTimeout, dropped.result.code);
     EXPECT_EQ("0011223344AA", dropped.result.mac);
 
-    struct Case { int code; const char* text; };
-    for (const Case& c : {Case{kVadraBadPacket, "Bad Packet!"}, Case{kVadraBadPacket, "Bad Packet!"},
-                          Case{kVadraPasswordError, "Password Error!"}, Case{kVadraNotDone, "Not Done!"},
-                          Case{kVadraBadRequestType, "Bad Request Type!"}, Case{kVadraUnknownStatus, "Unknown Error!"}}) {
+    struct Case {
+        int code;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{kVadraBadPacket, "Bad Packet!"}, Case{kVadraBadPacket, "Bad Packet!"},
+          Case{kVadraPasswordError, "Password Error!"}, Case{kVadraNotDone, "Not Done!"},
+          Case{kVadraBadRequestType, "Bad Request Type!"}, Case{kVadraUnknownStatus, "Unknown Error!"}}) {
         Seen s = request(kVadraGet);
         EXPECT_EQ(c.code, s.result.code) << c.text;
         EXPECT_EQ(c.text, s.result.text);
@@ -161,8 +167,13 @@ TEST_F(VadraTest, BadRepliesStatusesAndEveryValueType)
     EXPECT_EQ("5 ", seen[0].substr(0, 2));
     EXPECT_EQ("0a00030b00030c00030d00030e00030f0003", seen[0].substr(2 + 72));
     EXPECT_EQ("3 ", seen[8].substr(0, 2));
-    EXPECT_EQ("0a00040b"   "0b000700000001"   "0c00076f70656e"   "0d00070a010203"
-              "0e00090011223344ff"   "0f000601" "02ab",
+    EXPECT_EQ("0a00040b"
+              "0b000700000001"
+              "0c00076f70656e"
+              "0d00070a010203"
+              "0e00090011223344ff"
+              "0f000601"
+              "02ab",
               seen[8].substr(2 + 72));
     EXPECT_EQ("", device.errors());
 }
@@ -173,8 +184,8 @@ TEST_F(VadraTest, RequestsRefusedBeforeSending)
     VadraEntry odd[] = {{"Odd", 20, 9, kVadraWritten}, {}};
     VadraEntry badIp[] = {{"Gateway", 13, kVadraIpAddress, kVadraWritten}, {}};
     CvVadraControl vadra;
-    badIp[0].value = "10.1.2";   // the table's value texts are emptied when it is registered
-    EXPECT_EQ(kVadraNoMemory, vadra.SendRequest(odd, kVadraSet, nullptr));   // not registered
+    badIp[0].value = "10.1.2"; // the table's value texts are emptied when it is registered
+    EXPECT_EQ(kVadraNoMemory, vadra.SendRequest(odd, kVadraSet, nullptr)); // not registered
     vadra.AddRequestTable(odd);
     vadra.AddRequestTable(badIp);
     badIp[0].value = "10.1.2";
@@ -195,13 +206,16 @@ TEST_F(VadraTest, RequestsRefusedBeforeSending)
         ASSERT_EQ(i, vadra.SendRequest(discovery_, kVadraDiscovery, nullptr));
     EXPECT_EQ(0, vadra.SendRequest(discovery_, kVadraDiscovery, nullptr));
 
-    struct Text { int code; const char* text; };
-    for (const Text& t : {Text{0, "Ok!"}, Text{-1, "No Memory!"}, Text{-2, "Bad timeout value.It should be more than 30 !"},
-                          Text{-3, "Password Error!"}, Text{-4, "Not Done!"}, Text{-5, "Bad Request Type!"},
-                          Text{-6, "Bad Attribute Value Type!"},
-                          Text{-7, "Socket Not Ready! Please check if the network is ready."},
-                          Text{-8, "Socket: Read/Write Error!"}, Text{-9, "Timeout!"}, Text{-10, "Bad Packet!"},
-                          Text{-11, "Unknown Error!"}, Text{7, "Unknown Error!"}}) {
+    struct Text {
+        int code;
+        const char* text;
+    };
+    for (const Text& t :
+         {Text{0, "Ok!"}, Text{-1, "No Memory!"}, Text{-2, "Bad timeout value.It should be more than 30 !"},
+          Text{-3, "Password Error!"}, Text{-4, "Not Done!"}, Text{-5, "Bad Request Type!"},
+          Text{-6, "Bad Attribute Value Type!"}, Text{-7, "Socket Not Ready! Please check if the network is ready."},
+          Text{-8, "Socket: Read/Write Error!"}, Text{-9, "Timeout!"}, Text{-10, "Bad Packet!"},
+          Text{-11, "Unknown Error!"}, Text{7, "Unknown Error!"}}) {
         CvVadraError e;
         e.code = t.code;
         EXPECT_EQ(t.text, vadra.GetErrorText(e));

@@ -83,20 +83,20 @@ TEST_F(TrapMailDialogsTest, SmtpSettingsRequiredFieldsAndMailIni)
     }
 
     plat::testing::typeText(dialog.SMTPPort, "0025");
-    plat::testing::typeText(dialog.edtPassword, "   ");   // blanks pass
+    plat::testing::typeText(dialog.edtPassword, "   "); // blanks pass
     plat::testing::typeText(dialog.CCMailEdit, "");
     dialog.cboAuthType->setCurrentIndex(1);
     dialog.BitBtn1->click();
     EXPECT_FALSE(dialog.BitBtn1->isEnabled());
     const std::string path = form_->ResourcePath + "Mail.ini";
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     std::string text;
     ASSERT_TRUE(plat::readFile(path, text));
-    for (const char* key : {"ServerName=smtp.example.com", "ServerPort=0025", "ServerUser=login_account",
-                            "UserName=Name", "SMTPAuthenticationType=1", "PersonalEmail=sender@example.com",
-                            "TrapEmail=admin@example.com", "CCEmail="})
+    for (const char* key :
+         {"ServerName=smtp.example.com", "ServerPort=0025", "ServerUser=login_account", "UserName=Name",
+          "SMTPAuthenticationType=1", "PersonalEmail=sender@example.com", "TrapEmail=admin@example.com", "CCEmail="})
         EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
     EXPECT_NE(text.find("ServerPassword=gcm1:"), std::string::npos);
     EXPECT_EQ(form_->TrapMail->Smtp.serverPort, 25);
@@ -125,7 +125,7 @@ TEST_F(TrapMailDialogsTest, RulesDialogInputsMessagesAndFile)
     struct Step {
         std::function<void()> input;
         QPushButton* button;
-        std::string message;   // empty: added
+        std::string message; // empty: added
     };
     auto ip = [&](const char* a, int level, const char* m) {
         return [&d, a, level, m] {
@@ -203,8 +203,9 @@ TEST_F(TrapMailDialogsTest, RulesDialogInputsMessagesAndFile)
     d.BitBtn1->click();
     std::string text;
     ASSERT_TRUE(plat::readFile(form_->ResourcePath + "TrapMailList.ini", text));
-    for (const char* line : {"[IP-10.0.0.9-All]", "Alarm Level=All", "[IP-10.0.0.5-Link Down]", "[OID-1.3.6.1.2.1-mib2]",
-                             "IP Address=All", "Set=Schedule", "[Schedule:07-05]", "time=07:05"})
+    for (const char* line :
+         {"[IP-10.0.0.9-All]", "Alarm Level=All", "[IP-10.0.0.5-Link Down]", "[OID-1.3.6.1.2.1-mib2]", "IP Address=All",
+          "Set=Schedule", "[Schedule:07-05]", "time=07:05"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("Times"), std::string::npos);
     // The main window uses the new rules at once.

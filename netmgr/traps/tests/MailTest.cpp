@@ -51,19 +51,19 @@ TEST(TrapMailRules, FileAndMatching)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Device-10.0.0.5  10:15:30  .iso.3.6.1.6.3.1.1.5.3  uplink");
     EXPECT_EQ(lines[1], "Device-10.0.0.5  10:15:30  .iso.3.6.1.6.3.1.1.5.3  any");
-    EXPECT_EQ(rules[1].Match, ".iso.3.6.1.2.1");   // rewritten at its first use
+    EXPECT_EQ(rules[1].Match, ".iso.3.6.1.2.1"); // rewritten at its first use
     EXPECT_EQ(matchTrap(rules, ".iso.3.6.1.2.1.11.0.2", "10.0.0.5", 2, "t").size(), 3u);
     EXPECT_EQ(matchTrap(rules, "1.3.6.1.2.1.11", "10.0.0.9", 2, "t").size(), 0u);
     // A coldStart matches only "All"; a v2c trap (type 0, empty OID) matches a "Cold Start" rule.
     EXPECT_EQ(matchTrap(rules, ".iso.3.6.1.6.3.1.1.5.1", "10.0.0.5", 0, "t").size(), 1u);
     std::vector<TrapMailAlarmCondiction> cold{{1, "10.0.0.7", "Cold Start", "c"}, {2, ".iso.3", "All", "o"},
-                                               {1, "010.000.000.007", "All", "z"}, {1, "10.0.0.7", "", "e"},
-                                               {2, "", "10.0.0.7", "every"}, {2, ".iso.3.6.1.4.1.1", "All", "ch"}};
+                                              {1, "010.000.000.007", "All", "z"}, {1, "10.0.0.7", "", "e"},
+                                              {2, "", "10.0.0.7", "every"},       {2, ".iso.3.6.1.4.1.1", "All", "ch"}};
     auto v2 = matchTrap(cold, "", "10.0.0.7", 0, "t");
     ASSERT_EQ(v2.size(), 2u);
     EXPECT_EQ(v2[0], "Device-10.0.0.7  t    c");
     EXPECT_EQ(v2[1], "Device-10.0.0.7  t    every");
-    EXPECT_EQ(matchTrap(cold, ".iso.3.6.1.4.1.10.2", "10.0.0.8", 6, "t").size(), 2u);   // characters, not arcs
+    EXPECT_EQ(matchTrap(cold, ".iso.3.6.1.4.1.10.2", "10.0.0.8", 6, "t").size(), 2u); // characters, not arcs
 }
 
 TEST(TrapMailRules, FileEdges)
@@ -125,12 +125,22 @@ TEST(TrapMailRules, ScheduleDecision)
             s.push_back({1, t});
         return s;
     };
-    struct Case { std::vector<std::string> times; int h, m; std::size_t lines; bool send; };
-    for (const auto& c : std::vector<Case>{
-             {{"09:05"}, 9, 5, 1, true},     {{"09:05"}, 9, 5, 0, false},   {{"00:00"}, 0, 0, 1, true},
-             {{"23:59"}, 23, 59, 1, true},   {{"09:05"}, 9, 6, 1, false},   {{"10:00"}, 9, 30, 501, true},
-             {{"10:00"}, 9, 30, 500, false}, {{}, 9, 30, 9000, false},      {{"9:5", "09:05"}, 9, 5, 3, false},
-             {{"10:00", "09:05"}, 9, 5, 3, true}}) {
+    struct Case {
+        std::vector<std::string> times;
+        int h, m;
+        std::size_t lines;
+        bool send;
+    };
+    for (const auto& c : std::vector<Case>{{{"09:05"}, 9, 5, 1, true},
+                                           {{"09:05"}, 9, 5, 0, false},
+                                           {{"00:00"}, 0, 0, 1, true},
+                                           {{"23:59"}, 23, 59, 1, true},
+                                           {{"09:05"}, 9, 6, 1, false},
+                                           {{"10:00"}, 9, 30, 501, true},
+                                           {{"10:00"}, 9, 30, 500, false},
+                                           {{}, 9, 30, 9000, false},
+                                           {{"9:5", "09:05"}, 9, 5, 3, false},
+                                           {{"10:00", "09:05"}, 9, 5, 3, true}}) {
         EXPECT_EQ(scheduleDue(at(c.times), c.h, c.m, c.lines), c.send)
             << (c.times.empty() ? "-" : c.times[0]) << " " << c.h << ":" << c.m << " " << c.lines;
     }
@@ -142,7 +152,7 @@ TEST(TrapMailSettings, MailIni)
     const std::string path = dir.file("Mail.ini");
     SmtpSettings s;
     s.serverName = "old";
-    ASSERT_TRUE(readSmtpSettings(path, s, SmtpSettings{}));   // missing: the defaults
+    ASSERT_TRUE(readSmtpSettings(path, s, SmtpSettings{})); // missing: the defaults
     EXPECT_EQ(s.serverName, "smtp.example.com");
     EXPECT_EQ(s.serverPassword, "quillmer");
     EXPECT_EQ(s.serverUser, "login_account");
@@ -151,7 +161,7 @@ TEST(TrapMailSettings, MailIni)
     s.serverPortText = "0025";
     s.serverPassword = "  s3cret-pw ";
     ASSERT_TRUE(writeSmtpSettings(path, s));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     std::string text;
@@ -169,7 +179,7 @@ TEST(TrapMailSettings, MailIni)
     SmtpSettings bad;
     EXPECT_FALSE(readSmtpSettings(path, bad, SmtpSettings{}));
     EXPECT_EQ(bad.serverName, "first");
-    EXPECT_EQ(bad.serverUser, "login_account");   // not reached
+    EXPECT_EQ(bad.serverUser, "login_account"); // not reached
 
     EXPECT_EQ(splitAddresses(" a@x , ,\"Doe, J\" <j@x>,"), (std::vector<std::string>{"a@x", "\"Doe, J\" <j@x>"}));
     EXPECT_EQ(mailbox("\"Doe, J\" <j@x>"), "j@x");
@@ -198,9 +208,15 @@ protected:
                        bool verify = true)
     {
         std::optional<SendResult> out;
-        EXPECT_TRUE(sender.send(settings, verify, subject, suffix, [] { return std::string("10:15:30"); },
-                                [&](const SendResult& r) { out = r; }));
-        EXPECT_TRUE(orvtest::waitFor([&] { pump(); return out.has_value(); }, 60s));
+        EXPECT_TRUE(sender.send(
+            settings, verify, subject, suffix, [] { return std::string("10:15:30"); },
+            [&](const SendResult& r) { out = r; }));
+        EXPECT_TRUE(orvtest::waitFor(
+            [&] {
+                pump();
+                return out.has_value();
+            },
+            60s));
         return out.value_or(SendResult{});
     }
 
@@ -230,7 +246,7 @@ TEST_F(Sending, DeliversHeadersRecipientsAndBody)
     EXPECT_TRUE(sender.body().empty());
     settings.ccEmail = "   ";
     sender.appendLine("second");
-    settings.authType = 7;   // neither none nor login: authentication unchanged (none)
+    settings.authType = 7; // neither none nor login: authentication unchanged (none)
     EXPECT_TRUE(sendNow().ok);
     settings.ccEmail = "None , c@example.com";
     settings.trapEmail = "a@example.com";
@@ -247,7 +263,8 @@ TEST_F(Sending, DeliversHeadersRecipientsAndBody)
     EXPECT_NE(m.find("Content-Type: text/plain"), std::string::npos);
     EXPECT_EQ(m.find("Cc:"), std::string::npos);
     EXPECT_NE(m.find("\r\n\r\nDevice-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink\r\n10:15:30 Trap Message End"),
-              std::string::npos) << m;
+              std::string::npos)
+        << m;
     EXPECT_EQ(mails[1].find("Cc:"), std::string::npos);
     EXPECT_NE(mails[2].find("Cc: None, c@example.com"), std::string::npos) << mails[2];
     EXPECT_NE(mails[2].find("X-Rcpt-To: a@example.com,None,c@example.com"), std::string::npos) << mails[2];
@@ -386,19 +403,31 @@ TEST_F(Sending, PausedServerEndsAtTheLimitAndSendsNeverOverlap)
     server.pause();
     sender.appendLine("before");
     std::optional<SendResult> first;
-    ASSERT_TRUE(sender.send(settings, true, " ", " End", [] { return std::string("t"); },
-                            [&](const SendResult& r) { first = r; }));
+    ASSERT_TRUE(sender.send(
+        settings, true, " ", " End", [] { return std::string("t"); }, [&](const SendResult& r) { first = r; }));
     EXPECT_TRUE(sender.busy());
     // A second occasion meanwhile does nothing; a queued one waits; new lines come in at once.
-    EXPECT_FALSE(sender.send(settings, true, " ", " End", [] { return std::string("t"); }, nullptr));
+    EXPECT_FALSE(sender.send(
+        settings, true, " ", " End", [] { return std::string("t"); }, nullptr));
     bool queuedDone = false;
-    ASSERT_TRUE(sender.send(settings, true, "Mail function test mail ", "Test Messages",
-                            [] { return std::string("t"); }, [&](const SendResult&) { queuedDone = true; }, true));
+    ASSERT_TRUE(sender.send(
+        settings, true, "Mail function test mail ", "Test Messages", [] { return std::string("t"); },
+        [&](const SendResult&) { queuedDone = true; }, true));
     sender.appendLine("during");
-    ASSERT_TRUE(orvtest::waitFor([&] { pump(); return first.has_value(); }, 60s));
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] {
+            pump();
+            return first.has_value();
+        },
+        60s));
     EXPECT_FALSE(first->ok);
     server.resume();
-    ASSERT_TRUE(orvtest::waitFor([&] { pump(); return queuedDone; }, 60s));
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] {
+            pump();
+            return queuedDone;
+        },
+        60s));
     EXPECT_TRUE(sender.body().empty());
     auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u);
@@ -410,12 +439,17 @@ TEST_F(Sending, SuccessRemovesOnlyTheLinesItCarried)
     orvtest::SmtpServer server(kPort);
     sender.appendLine("one");
     std::optional<SendResult> out;
-    ASSERT_TRUE(sender.send(settings, true, " ", " End", [] { return std::string("t"); },
-                            [&](const SendResult& r) { out = r; }));
+    ASSERT_TRUE(sender.send(
+        settings, true, " ", " End", [] { return std::string("t"); }, [&](const SendResult& r) { out = r; }));
     // Lines put before the pending ones meanwhile (kept by an earlier run) are not the send's.
     sender.insertFront({"kept"});
     sender.appendLine("late");
-    ASSERT_TRUE(orvtest::waitFor([&] { pump(); return out.has_value(); }, 60s));
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] {
+            pump();
+            return out.has_value();
+        },
+        60s));
     ASSERT_TRUE(out->ok);
     EXPECT_EQ(sender.body(), (std::vector<std::string>{"kept", "late"}));
 }

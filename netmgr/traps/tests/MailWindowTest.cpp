@@ -73,11 +73,7 @@ protected:
     {
         return f.msgList->count() > 0 && f.msgList->item(0)->text().toStdString().rfind(text, 0) == 0;
     }
-    static bool Pump(const std::function<bool()>& done)
-    {
-        return plat::testing::processEventsUntil(done, 60s);
-    }
-
+    static bool Pump(const std::function<bool()>& done) { return plat::testing::processEventsUntil(done, 60s); }
 };
 
 TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
@@ -93,7 +89,8 @@ TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
     ASSERT_TRUE(Pump([&] { return form->TrapListView->items().count() == 2; }));
     const auto& body = form->TrapMail->Sender.body();
     ASSERT_EQ(body.size(), 1u);
-    EXPECT_TRUE(std::regex_match(body[0], std::regex("Device-10\\.0\\.0\\.5  \\d\\d:\\d\\d:\\d\\d  \\.iso\\.3\\.6\\.1\\.4\\.1\\.32473  uplink")))
+    EXPECT_TRUE(std::regex_match(
+        body[0], std::regex("Device-10\\.0\\.0\\.5  \\d\\d:\\d\\d:\\d\\d  \\.iso\\.3\\.6\\.1\\.4\\.1\\.32473  uplink")))
         << body[0];
     const std::string line = body[0];
 
@@ -121,7 +118,7 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
     EXPECT_FALSE(form->TrapMail->Sender.busy());
 
     // No server: both failure lines, the send failure on top; the body keeps its closing line.
-    clock = plat::EncodeDateTime(2026, 3, 2, 9, 5, 59);   // late in the minute still sends
+    clock = plat::EncodeDateTime(2026, 3, 2, 9, 5, 59); // late in the minute still sends
     form->TrapMail->ScheduleTimerTimer();
     ASSERT_TRUE(form->TrapMail->Sender.busy());
     ASSERT_TRUE(Pump([&] { return !form->TrapMail->Sender.busy(); }));

@@ -171,7 +171,6 @@ protected:
     std::vector<std::string> notices_;
 };
 
-
 } // namespace
 
 TEST_F(TrapReceiverTest, EnterpriseTrapIsNamedListedLoggedAndRenamedInTheEditor)

@@ -151,10 +151,7 @@ private:
             Enable({"ToolButtonRepolling", "MapNode1"});
     }
     bool ManySelected() const { return f_.ListPaneExists && f_.ListSelectionCount > 1; }
-    const MenuSelection* Selected() const
-    {
-        return f_.Selection && f_.Selection->Node ? &*f_.Selection : nullptr;
-    }
+    const MenuSelection* Selected() const { return f_.Selection && f_.Selection->Node ? &*f_.Selection : nullptr; }
 
     const MenuFacts& f_;
     MenuState state_;
@@ -168,7 +165,7 @@ MenuState Rules::Run()
     if (f_.FromView && Selected())
         n = Selected()->Node;
     if (!n)
-        return state_;   // nothing to look at: the reset steps only
+        return state_; // nothing to look at: the reset steps only
     if (f_.FromView)
         TreeSelection(*n);
     else
@@ -181,9 +178,27 @@ MenuState Rules::Run()
 void Rules::Reset()
 {
     Show({"BasicInfomation1"});
-    Enable({"MIBs1", "AddSubDomain1", "ToolButtonAddDomain", "ToolButtonRepolling", "MapNode1", "AddDevice1",
-            "ToolButtonAddDevice", "Copy1", "Paste1", "Delete1", "EditDomain1", "EditDevice1", "AddSubDomain2",
-            "AddDevice2", "Copy4", "Paste2", "Delete4", "Excute1", "MIBsTool1", "MIBTool1", "MIBBrowser2",
+    Enable({"MIBs1",
+            "AddSubDomain1",
+            "ToolButtonAddDomain",
+            "ToolButtonRepolling",
+            "MapNode1",
+            "AddDevice1",
+            "ToolButtonAddDevice",
+            "Copy1",
+            "Paste1",
+            "Delete1",
+            "EditDomain1",
+            "EditDevice1",
+            "AddSubDomain2",
+            "AddDevice2",
+            "Copy4",
+            "Paste2",
+            "Delete4",
+            "Excute1",
+            "MIBsTool1",
+            "MIBTool1",
+            "MIBBrowser2",
             "MIBBrowser1"});
     Hide({"TopologyView1"});
     Show({"AddSubDomain1", "AddDevice1", "Excute1", "MIBsTool1", "NodeInfo1", "BasicInformation1", "AddModify1",
@@ -205,9 +220,8 @@ void Rules::PrintAndFixedItems()
         Disable({"Topology1"});
     if (f_.PagesHidden)
         Disable({"Messages3", "TrapMessage1"});
-    Disable({"Layer3Utilities1", "SnmpConfiguration1", "SNMPV3DEMO1", "Bridge1", "VLANMgmtCtrl1",
-             "TrafficStatistics1", "Vadra1", "TFTP1", "BootTp1", "PING1", "A2", "TrapMailSMTPSetting1",
-             "TrapMailSetting1"});
+    Disable({"Layer3Utilities1", "SnmpConfiguration1", "SNMPV3DEMO1", "Bridge1", "VLANMgmtCtrl1", "TrafficStatistics1",
+             "Vadra1", "TFTP1", "BootTp1", "PING1", "A2", "TrapMailSMTPSetting1", "TrapMailSetting1"});
     if (f_.SelectionPane == TopologyPaneCode) {
         Hide({"Copy2", "Copy3"});
     } else {
@@ -312,8 +326,8 @@ void Rules::TreeSelection(const CNode& n)
     const std::string alias = n.GetAliasName();
     if (n.GetMapType() > FavoriteMapType) {
         Hide({"AddSubDomain1", "AddDevice1"});
-        Disable({"EditDomain1", "ToolButtonAddDevice", "ToolButtonAddDomain", "ToolButtonRepolling", "Copy1",
-                 "Paste1"});
+        Disable(
+            {"EditDomain1", "ToolButtonAddDevice", "ToolButtonAddDomain", "ToolButtonRepolling", "Copy1", "Paste1"});
         Enable({"Topology2"});
         if (alias == "Topology") {
             Show({"AddTopology1"});
@@ -359,8 +373,8 @@ void Rules::TreeSelection(const CNode& n)
     if (n.GetMapType() == TopologyMapType && alias != "Topology") {
         EnableDrawingButtons(true);
         Hide({"AddSubDomain1", "AddDevice1"});
-        Disable({"AddSubDomain2", "AddDevice2", "ToolButtonAddDomain", "ToolButtonAddDevice", "ListView3",
-                 "ListView1"});
+        Disable(
+            {"AddSubDomain2", "AddDevice2", "ToolButtonAddDomain", "ToolButtonAddDevice", "ListView3", "ListView1"});
     }
     const MenuSelection* s = Selected();
     if (s) {

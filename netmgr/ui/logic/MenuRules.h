@@ -27,29 +27,29 @@ namespace netmgr::ui {
 
 // The tree pane's selected node as the rules see it.
 struct MenuSelection {
-    const CNode* Node = nullptr;       // its record
-    int Level = 0;                     // root 0
+    const CNode* Node = nullptr; // its record
+    int Level = 0;               // root 0
     bool HasChildren = false;
-    bool HasDeviceChild = false;       // a device among its direct children
-    const CNode* Parent = nullptr;     // the parent's record; null at the top
+    bool HasDeviceChild = false;   // a device among its direct children
+    const CNode* Parent = nullptr; // the parent's record; null at the top
 };
 
 struct MenuFacts {
-    const CNode* Given = nullptr;      // the node the update is for (may be none)
-    bool FromView = false;             // the flag: the rules look at the tree's selection
+    const CNode* Given = nullptr; // the node the update is for (may be none)
+    bool FromView = false;        // the flag: the rules look at the tree's selection
     std::optional<MenuSelection> Selection;
     int ActivePane = TreePaneCode;
     int SelectionPane = TreePaneCode;
-    bool TreePaneHidden = false;       // the tree pane exists and cannot be seen
+    bool TreePaneHidden = false; // the tree pane exists and cannot be seen
     bool ListPaneExists = false;
-    bool ListPaneActive = false;       // the active MDI child is the list pane
+    bool ListPaneActive = false; // the active MDI child is the list pane
     int ListSelectionCount = 0;
-    bool PagesHidden = false;          // the message and trap pages
+    bool PagesHidden = false; // the message and trap pages
     std::vector<const CNode*> Clipboard;
 };
 
 struct ItemState {
-    std::optional<bool> Shown;         // unset: the rules left it as it was
+    std::optional<bool> Shown; // unset: the rules left it as it was
     std::optional<bool> Enabled;
     bool operator==(const ItemState&) const = default;
 };

@@ -11,8 +11,14 @@ namespace netmgr::ui {
 
 namespace {
 
-const CNode& at(const Tree& tree, int i) { return *tree[std::size_t(i)].Node; }
-int levelOf(const Tree& tree, int i) { return tree[std::size_t(i)].Level; }
+const CNode& at(const Tree& tree, int i)
+{
+    return *tree[std::size_t(i)].Node;
+}
+int levelOf(const Tree& tree, int i)
+{
+    return tree[std::size_t(i)].Level;
+}
 
 std::string asciiLower(std::string s)
 {
@@ -33,7 +39,10 @@ std::vector<int> childrenOf(const Tree& tree, int i)
     return out;
 }
 
-bool isMapNode(const CNode& n) { return n.GetNodeKind() == MapNodeKind; }
+bool isMapNode(const CNode& n)
+{
+    return n.GetNodeKind() == MapNodeKind;
+}
 
 } // namespace
 
@@ -59,13 +68,14 @@ int Level2Index(const Tree& tree, int i)
 
 int FindMapIndex(const Tree& tree, int mapID)
 {
-    return netmgr::FindNodeIndex(int(tree.size()), [&](int i) { return tree[i].Node; }, SameMap(mapID));
+    return netmgr::FindNodeIndex(
+        int(tree.size()), [&](int i) { return tree[i].Node; }, SameMap(mapID));
 }
 
 int FindNodeIndex(const Tree& tree, int mapID, int deviceID, int parentMapID)
 {
-    return netmgr::FindNodeIndex(int(tree.size()), [&](int i) { return tree[i].Node; },
-                                 SameNode(mapID, deviceID, parentMapID));
+    return netmgr::FindNodeIndex(
+        int(tree.size()), [&](int i) { return tree[i].Node; }, SameNode(mapID, deviceID, parentMapID));
 }
 
 bool IsBelow(const Tree& tree, int inner, int outer)
@@ -210,8 +220,7 @@ int CompareText(const std::string& a, const std::string& b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int CompareRowCells(const std::vector<std::string>& a, const std::vector<std::string>& b, int column,
-                    bool descending)
+int CompareRowCells(const std::vector<std::string>& a, const std::vector<std::string>& b, int column, bool descending)
 {
     static const std::string empty;
     const std::string& x = column >= 0 && column < int(a.size()) ? a[std::size_t(column)] : empty;
@@ -253,7 +262,7 @@ FindResult FindNodes(const Tree& tree, SearchKind kind, const std::string& text,
     const std::string lowered = asciiLower(text);
     for (const TreeEntry& e : tree) {
         const CNode& n = *e.Node;
-        const std::string value = kind == SearchKind::AliasName ? n.GetAliasName()
+        const std::string value = kind == SearchKind::AliasName   ? n.GetAliasName()
                                   : kind == SearchKind::IPAddress ? n.GetIPAddress()
                                                                   : n.GetModuleName();
         const bool match = wholeWords ? value == text : asciiLower(value).find(lowered) != std::string::npos;
@@ -269,8 +278,7 @@ FindResult FindNodes(const Tree& tree, SearchKind kind, const std::string& text,
                          n.GetDeviceType() == 1 ? n.GetRoleText() : std::string("Unknown")};
         } else {
             row.Cells = {n.GetAliasName(), "",
-                         n.GetParentMapID() == -1 ? std::string() : DomainName(tree, n.GetParentMapID()),
-                         "Domain"};
+                         n.GetParentMapID() == -1 ? std::string() : DomainName(tree, n.GetParentMapID()), "Domain"};
         }
         result.rows.push_back(std::move(row));
     }
@@ -363,8 +371,8 @@ DomainStatistics CountDomain(const Tree& tree, int index)
     const std::vector<int> children = childrenOf(tree, index);
     if (levelOf(tree, index) == 1 && node.GetAliasName() != "Favorite") {
         s.TopLevel = true;
-        s.rows.push_back({node.GetMapType() == TopologyMapType ? "Total Topology" : "Total Subdomain",
-                          int(children.size())});
+        s.rows.push_back(
+            {node.GetMapType() == TopologyMapType ? "Total Topology" : "Total Subdomain", int(children.size())});
         for (int c : children) {
             const int members = int(childrenOf(tree, c).size());
             s.rows.push_back({"  " + at(tree, c).GetAliasName(), members});

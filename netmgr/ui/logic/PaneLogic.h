@@ -51,10 +51,10 @@ bool IsTopologyNode(const CNode* n);
 bool SameLevel2Domain(const Tree& tree, int target, int source);
 
 enum class DropAction {
-    Nothing,    // silently refused
-    Message,    // refused with `message`
-    ErrorBox,   // refused with the "Error" box; the current MapIDs go back
-    Copy,       // copy the source (with its subtree) below the target
+    Nothing,  // silently refused
+    Message,  // refused with `message`
+    ErrorBox, // refused with the "Error" box; the current MapIDs go back
+    Copy,     // copy the source (with its subtree) below the target
 };
 struct DropVerdict {
     DropAction action = DropAction::Nothing;
@@ -69,9 +69,9 @@ DropVerdict CheckTreeDrop(const Tree& tree, int source, int target);
 // handled in order (added or skipped) until one stops the drop with a message.
 enum class EntryAction { Add, Skip };
 struct ListDropPlan {
-    std::string duplicateMessage;        // set: nothing is added
-    std::vector<EntryAction> entries;    // one per entry handled, in order
-    DropAction stop = DropAction::Nothing;   // Message or ErrorBox when an entry stopped the drop
+    std::string duplicateMessage;          // set: nothing is added
+    std::vector<EntryAction> entries;      // one per entry handled, in order
+    DropAction stop = DropAction::Nothing; // Message or ErrorBox when an entry stopped the drop
     std::string stopMessage;
 };
 ListDropPlan PlanListDrop(const Tree& tree, int target, const std::vector<const CNode*>& entries);
@@ -79,8 +79,7 @@ ListDropPlan PlanListDrop(const Tree& tree, int target, const std::vector<const 
 // Case-insensitive comparison of ASCII letters (the class library's CompareText).
 int CompareText(const std::string& a, const std::string& b);
 // The cells of a list row: caption first, then the sub-items; a missing cell is empty text.
-int CompareRowCells(const std::vector<std::string>& a, const std::vector<std::string>& b, int column,
-                    bool descending);
+int CompareRowCells(const std::vector<std::string>& a, const std::vector<std::string>& b, int column, bool descending);
 
 // ---- find ----
 enum class SearchKind { AliasName, IPAddress, ModuleName };
@@ -94,14 +93,14 @@ bool IsValidIPAddress(const std::string& text);
 // One result row: its texts and the identity of its node (never the node itself: the node may
 // be deleted while the dialog is open).
 struct FindRow {
-    std::vector<std::string> Cells;   // Name, IP Address, Domain, Role
+    std::vector<std::string> Cells; // Name, IP Address, Domain, Role
     int MapID = 0;
     int ParentMapID = 0;
     int DeviceID = 0;
     int ImageIndex = 0;
 };
 struct FindResult {
-    std::string inputError;   // set: the search did not run
+    std::string inputError; // set: the search did not run
     std::vector<FindRow> rows;
 };
 FindResult FindNodes(const Tree& tree, SearchKind kind, const std::string& text, bool wholeWords);
@@ -144,9 +143,9 @@ struct ChartPoint {
     std::int32_t Color = 0;
 };
 struct DomainStatistics {
-    bool TopLevel = false;          // a top domain other than "Favorite": one point per child
+    bool TopLevel = false; // a top domain other than "Favorite": one point per child
     std::vector<StatRow> rows;
-    std::vector<ChartPoint> childPoints;   // TopLevel only; colours left 0 for the caller
+    std::vector<ChartPoint> childPoints; // TopLevel only; colours left 0 for the caller
     int Domains = 0;
     DeviceCounts Devices;
 };

@@ -20,7 +20,7 @@ public:
     struct Entry {
         CNode* node;
         int level;
-        int parent;   // index, -1 at the top
+        int parent; // index, -1 at the top
     };
 
     Network()

@@ -173,7 +173,7 @@ TEST(ListSort, ColumnsCompareWithoutCaseAndMissingCellsAsEmpty)
     const std::vector<std::string> device{"Alpha", "Lab", "Router/Switch", "Corvane"};
     EXPECT_GT(CompareRowCells(domain, device, 0, false), 0);
     EXPECT_LT(CompareRowCells(domain, device, 0, true), 0);
-    EXPECT_LT(CompareRowCells(domain, device, 2, false), 0);   // "" before "Router/Switch"
+    EXPECT_LT(CompareRowCells(domain, device, 2, false), 0); // "" before "Router/Switch"
     EXPECT_EQ(CompareRowCells({"ABC"}, {"abc"}, 0, false), 0);
     EXPECT_EQ(CompareRowCells({"a"}, {"b"}, 7, false), 0);
 }
@@ -202,7 +202,11 @@ TEST(FindRules, MatchesInTreeOrderWithDomainAndRole)
     // The text is used as typed: blanks are part of it.
     EXPECT_TRUE(FindNodes(s.tree, SearchKind::AliasName, " Net10", false).rows.empty());
 
-    struct Bad { SearchKind kind; std::string text; const char* message; };
+    struct Bad {
+        SearchKind kind;
+        std::string text;
+        const char* message;
+    };
     for (const Bad& b :
          {Bad{SearchKind::AliasName, "  ", kNoStringMessage}, Bad{SearchKind::ModuleName, "", kNoStringMessage},
           Bad{SearchKind::IPAddress, "224.0.0.1", kBadAddressMessage},
@@ -229,7 +233,7 @@ TEST(Statistics, TreeCountsEachDeviceOnceInItsSubnet)
     EXPECT_EQ(t.Devices.Total, 2);
     EXPECT_EQ(t.Devices.Snmp, 1);
     EXPECT_EQ(t.Devices.General, 1);
-    EXPECT_EQ(t.Devices.Roles[2], 1);   // Router/Switch
+    EXPECT_EQ(t.Devices.Roles[2], 1); // Router/Switch
     EXPECT_EQ(t.Domains, 13);
     EXPECT_EQ(t.Ethernet, 4);
     EXPECT_EQ(t.CompanyGroup, 2);
@@ -248,7 +252,7 @@ TEST(Statistics, DomainCountsDirectChildrenAndTopDomainsListTheirChildren)
     EXPECT_FALSE(net10.TopLevel);
     EXPECT_EQ(net10.rows[0].Name, "Total Domain");
     EXPECT_EQ(net10.rows[0].Count, 1);
-    EXPECT_EQ(net10.rows[1].Count, 1);   // A only; C is one level deeper
+    EXPECT_EQ(net10.rows[1].Count, 1); // A only; C is one level deeper
     const DomainStatistics fav = CountDomain(s.tree, s.index("Favorite"));
     EXPECT_FALSE(fav.TopLevel);
     EXPECT_EQ(fav.Domains, 2);

@@ -68,11 +68,8 @@ void OrvantoShapeObject::UpdateData()
                 Data.Color = g.brushStyle == bsClear ? g.penColor : g.brushColor;
                 break;
             case Device:
-            case UserDefined:
-                Data.Color = g.penColor;
-                break;
-            default:
-                break;
+            case UserDefined: Data.Color = g.penColor; break;
+            default: break;
             }
         } else {
             plat::ShowMessage(kShapeDataErrorText);
@@ -124,18 +121,11 @@ void OrvantoShapeObject::PlaceLabel()
     int y;
     switch (Data.Kind) {
     case UserDefined:
-    case Device:
-        y = m.Top + m.Height() + 2;
-        break;
+    case Device: y = m.Top + m.Height() + 2; break;
     case Link:
-    case Domain:
-        y = m.Top + m.Height() / 2;
-        break;
-    case Shape:
-        y = m.Top + m.Height() / 2 - 8;
-        break;
-    default:
-        return;
+    case Domain: y = m.Top + m.Height() / 2; break;
+    case Shape: y = m.Top + m.Height() / 2 - 8; break;
+    default: return;
     }
     Label->SetPos(x, y);
     Label->ShowObject();
@@ -156,17 +146,10 @@ TcdCreator* RestoreCreator(const OrvantoShapeObjectData& r, TcdDrawbox& box, QOb
     switch (r.Kind) {
     case UserDefined:
     case Device:
-    case Shape:
-        cls = CreatorClass::Lines;
-        break;
-    case Link:
-        cls = CreatorClass::LineDepends;
-        break;
-    case Text:
-        cls = CreatorClass::Text;
-        break;
-    default:
-        return nullptr;
+    case Shape: cls = CreatorClass::Lines; break;
+    case Link: cls = CreatorClass::LineDepends; break;
+    case Text: cls = CreatorClass::Text; break;
+    default: return nullptr;
     }
     if (number < INT16_MIN || number > INT16_MAX)
         return nullptr;

@@ -77,9 +77,9 @@ private:
 
 // The window's own creators that restored creators refer to.
 struct MapDesignCreators {
-    plat::draw::TcdPoints* ConPoint = nullptr;       // connection points (slave of boxes)
-    plat::draw::TcdPoints* LinePoint = nullptr;      // free link ends
-    plat::draw::TLineDepends* CLine = nullptr;       // its object-found handler goes to links
+    plat::draw::TcdPoints* ConPoint = nullptr;  // connection points (slave of boxes)
+    plat::draw::TcdPoints* LinePoint = nullptr; // free link ends
+    plat::draw::TLineDepends* CLine = nullptr;  // its object-found handler goes to links
 };
 
 // Makes again the creator a stored record's object was drawn with, under the creator number the

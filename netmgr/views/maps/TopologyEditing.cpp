@@ -260,9 +260,8 @@ void TTopologyForm::RemoveSelectedShapes()
                 break;
             }
     for (TcdObject* o : SelectedObjects) {
-        auto it = std::find_if(ShapeObjects.begin(), ShapeObjects.end(), [o](const auto& s) {
-            return s->GetMainObject() == o || s->GetTextObject() == o;
-        });
+        auto it = std::find_if(ShapeObjects.begin(), ShapeObjects.end(),
+                               [o](const auto& s) { return s->GetMainObject() == o || s->GetTextObject() == o; });
         if (it == ShapeObjects.end())
             continue;
         const int listIndex = (*it)->GetData().ListIndex;
@@ -362,8 +361,8 @@ void TTopologyForm::DropStaleShapes()
             const plat::TreeNodes& nodes = main_.TreePane()->Tree()->items();
             for (int k = 0; k < nodes.count(); ++k)
                 if (CNode* r = RecordOf(nodes.item(k)); r && r->IsDevice() && r->GetDeviceID() == s->GetObjectID() &&
-                                                       r->GetParentMapID() == TopologyMapID &&
-                                                       r->GetChangeState() == NodeNew) {
+                                                        r->GetParentMapID() == TopologyMapID &&
+                                                        r->GetChangeState() == NodeNew) {
                     DropTreeNode(main_, nodes.item(k), false);
                     break;
                 }
@@ -716,9 +715,9 @@ void TTopologyForm::RemoveUnsavedTreeNodes()
 void TTopologyForm::RemoveUnusedCreators()
 {
     CopiedObjects.clear();
-    const std::set<const TcdCreator*> design{LinePoint,      ConPoint,      ConPointsCreator, MapCreator,
-                                             CLine,          VirLineDe,     VirtualShapeLines, VirPictureLines,
-                                             DomainLines,    NodeText,      PublicUDFText,    StringText};
+    const std::set<const TcdCreator*> design{LinePoint,   ConPoint,  ConPointsCreator,  MapCreator,
+                                             CLine,       VirLineDe, VirtualShapeLines, VirPictureLines,
+                                             DomainLines, NodeText,  PublicUDFText,     StringText};
     std::set<TcdCreator*> freed;
     for (TcdCreator* c : DeletedCreators) {
         // Each at most once; never one the window draws with; only those the window owns.

@@ -135,7 +135,7 @@ public:
 
     // ---- editing: delete, undo, copy, paste, moving, keys, closing ----------------------------
     std::vector<OrvantoShapeObjectData> UndoRecords; // records of deleted map objects (ListIndex set)
-    std::vector<CNode> UndoTreeNodes;               // device nodes the deletes took from the tree
+    std::vector<CNode> UndoTreeNodes;                // device nodes the deletes took from the tree
     std::vector<plat::draw::TcdCreator*> DeletedCreators;
     std::vector<plat::draw::TcdObject*> PasteSources, PasteTargets;
     QPoint CopyOrigin;

@@ -42,8 +42,9 @@ void TTopologyForm::ConnectStyles()
     for (int item = 2; item <= 6; ++item)
         on("Line" + std::to_string(item), [this, width = 3 * item - 2] { SetLineStyle(std::nullopt, width); });
     const std::pair<const char*, std::uint8_t> brushes[] = {
-        {"BrushSolid", bsSolid},           {"BrushCross", bsCross},         {"BrushDiagCross", bsDiagCross},
-        {"BrushHorizontal", bsHorizontal}, {"BrushVertical", bsVertical},   {"BrushFDiagonal", bsFDiagonal},
+        {"BrushSolid", bsSolid},         {"BrushCross", bsCross},
+        {"BrushDiagCross", bsDiagCross}, {"BrushHorizontal", bsHorizontal},
+        {"BrushVertical", bsVertical},   {"BrushFDiagonal", bsFDiagonal},
         {"BrushClear", bsClear}};
     for (const auto& [name, style] : brushes)
         on(name, [this, style = style] { SetShapeStyle(style); });

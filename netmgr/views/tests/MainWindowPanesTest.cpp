@@ -90,7 +90,7 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
     const std::string path = plat::testing::outputDir() + "/network-manager-panes.png";
     ASSERT_TRUE(plat::testing::grabToPng(*form, path));
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
-    EXPECT_EQ(stats->ListView1->items().item(1)->subItem(0), "2");   // "Total Device"
+    EXPECT_EQ(stats->ListView1->items().item(1)->subItem(0), "2"); // "Total Device"
 
     // The find and statistics commands each open a window of their own.
     auto count = [](const char* name) {

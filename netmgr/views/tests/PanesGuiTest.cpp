@@ -122,11 +122,12 @@ struct NetworkFixture {
         RebuildMaps(db, none, next);
         if (bare)
             return;
-        const char* maps[][4] = {{"6", "Net10", "1", "2"}, {"7", "Net20", "1", "2"},    {"8", "Corvane", "2", "3"},
+        const char* maps[][4] = {{"6", "Net10", "1", "2"}, {"7", "Net20", "1", "2"},  {"8", "Corvane", "2", "3"},
                                  {"9", "Fav1", "3", "4"},  {"10", "Sub10", "1", "6"}, {"11", "Topo1", "5", "5"}};
         for (auto& m : maps)
-            db.execute("insert into MapTab (MapID, MapName, MapType, ParentID) values (:Id, :Name, :Type, :Parent)",
-                       {{"Id", std::stoi(m[0])}, {"Name", m[1]}, {"Type", std::stoi(m[2])}, {"Parent", std::stoi(m[3])}});
+            db.execute(
+                "insert into MapTab (MapID, MapName, MapType, ParentID) values (:Id, :Name, :Type, :Parent)",
+                {{"Id", std::stoi(m[0])}, {"Name", m[1]}, {"Type", std::stoi(m[2])}, {"Parent", std::stoi(m[3])}});
         device(1, "core", "10.1.1.1", 1, 2, 0, 6, {6, 8});
         device(2, "printer", "10.1.1.10", 0, 0, 0, 0, {6});
         device(3, "radius 802.1X", "110.1.1.1", 1, 1, 1, 80, {7});
@@ -142,7 +143,8 @@ struct NetworkFixture {
                    "IASStatus) values (:Id, :Ip, 7, :Type, :Alias, '1.3.6.1.4.1.32473.1', :S, :Ias)",
                    {{"Id", id}, {"Ip", address}, {"Type", type}, {"Alias", alias}, {"S", support1x}, {"Ias", ias}});
         db.execute("insert into IPDeviceSysInfoTab (IP, ModuleName, sysLocation, sysService) "
-                   "values (:Ip, 'vsm7421g', 'Lab', :Svc)", {{"Ip", address}, {"Svc", services}});
+                   "values (:Ip, 'vsm7421g', 'Lab', :Svc)",
+                   {{"Ip", address}, {"Svc", services}});
         for (int d : domains)
             db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, :D)", {{"M", d}, {"D", id}});
     }
@@ -158,7 +160,6 @@ struct Application {
 
 class PanesTest : public ::testing::Test {
 protected:
-
     // Builds the tree pane over the database and shows the main window.
     void load(NetworkFixture& net)
     {
@@ -238,9 +239,9 @@ TEST_F(PanesTest, MapRowWithoutParentGoesBelowTheRowBeforeOrTheRoot)
     };
     NodeList rows;
     rows.push_back(map(1, "Root", -1));
-    rows.push_back(map(7, "Orphan", 99));   // nothing found before it: below the root
+    rows.push_back(map(7, "Orphan", 99)); // nothing found before it: below the root
     rows.push_back(map(2, "Ethernet", 1));
-    rows.push_back(map(8, "Lost", 98));     // below the parent of the row before
+    rows.push_back(map(8, "Lost", 98)); // below the parent of the row before
     tree->LoadDomains(std::move(rows), 9);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Root", " Orphan", " Ethernet", " Lost"}));
 }
@@ -249,10 +250,10 @@ TEST_F(PanesTest, DevicesLoadWithAliasesIconsListTextsAndProgress)
 {
     NetworkFixture net;
     load(net);
-    EXPECT_EQ(texts(), (std::vector<std::string>{
-                           "Root", " Ethernet", "  Net10", "   Sub10", "    deep", "   core (802.1X)", "   printer",
-                           "  Net20", "   radius 802.1X", "   edge", " CompanyGroup", "  Corvane",
-                           "   core (802.1X)", " Favorite", "  Fav1", " Topology", "  Topo1"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Root", " Ethernet", "  Net10", "   Sub10", "    deep",
+                                                 "   core (802.1X)", "   printer", "  Net20", "   radius 802.1X",
+                                                 "   edge", " CompanyGroup", "  Corvane", "   core (802.1X)",
+                                                 " Favorite", "  Fav1", " Topology", "  Topo1"}));
     EXPECT_EQ(host.Selection().NextMapID, 12);
     // One record per domain for a device of two domains.
     CNode* core1 = TreeViewForm::NodeOf(item("core (802.1X)", 0));
@@ -270,7 +271,8 @@ TEST_F(PanesTest, DevicesLoadWithAliasesIconsListTextsAndProgress)
     EXPECT_EQ(item("radius 802.1X")->selectedIndex(), IASDeviceIcon);
 
     auto shown = [&](int panel, const std::string& text) {
-        return std::find(host.statuses.begin(), host.statuses.end(), std::make_pair(panel, text)) != host.statuses.end();
+        return std::find(host.statuses.begin(), host.statuses.end(), std::make_pair(panel, text)) !=
+               host.statuses.end();
     };
     EXPECT_TRUE(shown(1, "Creating Map Root"));
     EXPECT_TRUE(shown(1, "Creating Map Topo1"));
@@ -302,9 +304,9 @@ TEST_F(PanesTest, ClicksKeepTheListPaneAndMenusInStep)
     QTest::mouseClick(tree->treeView->viewport(), Qt::LeftButton, {},
                       QPoint(10, tree->treeView->viewport()->height() - 5));
     host.enabled.erase(HostMenuItem::View3);
-    EXPECT_EQ(host.enabled, (std::map<HostMenuItem, bool>{
-                                {HostMenuItem::EditDevice1, false}, {HostMenuItem::EditDomain1, false},
-                                {HostMenuItem::MIBs1, false}}));
+    EXPECT_EQ(host.enabled, (std::map<HostMenuItem, bool>{{HostMenuItem::EditDevice1, false},
+                                                          {HostMenuItem::EditDomain1, false},
+                                                          {HostMenuItem::MIBs1, false}}));
     EXPECT_EQ(host.Selection().CurrentNode, before);
     EXPECT_EQ(listCaptions(), rowsBefore);
 
@@ -353,7 +355,7 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
         const char* source;
         int nth;
         const char* target;
-        std::string message;   // empty: silently nothing
+        std::string message; // empty: silently nothing
     };
     const Case refused[] = {
         {"core (802.1X)", 0, "Net10", "The device core (802.1X) had been in this domain already."},
@@ -379,17 +381,19 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
         ScriptedResponder r;
         tree->treeView->setSelected(item(c.source, c.nth));
         dropOnTree(item(c.target));
-        EXPECT_EQ(r.messageTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(r.messageTexts(),
+                  c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         EXPECT_EQ(texts(), before);
         EXPECT_EQ(host.Selection().NextMapID, next);
     }
-    {   // empty space
+    { // empty space
         ScriptedResponder r;
         tree->treeView->setSelected(item("printer"));
-        tree->treeView->OnDragDrop(tree->treeView, tree->treeView, QPoint(10, tree->treeView->viewport()->height() - 3));
+        tree->treeView->OnDragDrop(tree->treeView, tree->treeView,
+                                   QPoint(10, tree->treeView->viewport()->height() - 3));
         EXPECT_TRUE(r.messages().empty());
     }
-    {   // a domain onto its own subdomain: the "Error" box, the current MapIDs as before
+    { // a domain onto its own subdomain: the "Error" box, the current MapIDs as before
         click(item("Fav1"));
         ASSERT_EQ(host.Selection().CurrentMapID, 9);
         ScriptedResponder r;
@@ -403,7 +407,7 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
         EXPECT_EQ(tree->CurrentMapID, 9);
         EXPECT_EQ(texts(), before);
     }
-    {   // a device below its own subnet's subdomain, then a domain with its subtree into a favourite
+    { // a device below its own subnet's subdomain, then a domain with its subtree into a favourite
         ScriptedResponder r;
         tree->treeView->setSelected(item("printer"));
         dropOnTree(item("Sub10"));
@@ -431,7 +435,8 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
     EXPECT_EQ(copiedDevice->GetParentMapID(), 13);
     EXPECT_EQ(copiedDevice->GetMapID(), -1);
     for (const char* name : {"Net10", "Sub10", "deep", "core (802.1X)"})
-        EXPECT_EQ(TreeViewForm::NodeOf(item(name, name == std::string("core (802.1X)") ? 2 : 1))->GetChangeState(), NodeNew)
+        EXPECT_EQ(TreeViewForm::NodeOf(item(name, name == std::string("core (802.1X)") ? 2 : 1))->GetChangeState(),
+                  NodeNew)
             << name;
     EXPECT_EQ(TreeViewForm::NodeOf(item("Net10"))->GetChangeState(), NodeSaved);
     ASSERT_EQ(host.ClipboardNodes.size(), 1u);
@@ -443,7 +448,7 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
 TEST_F(PanesTest, ListPaneStylesSortDropsColourAndRecreation)
 {
     NetworkFixture net;
-    std::ofstream(net.dir.file("ViewColor.ini")) << "1\n2\n3\n255\n";   // red
+    std::ofstream(net.dir.file("ViewColor.ini")) << "1\n2\n3\n255\n"; // red
     host.style = plat::vsReport;
     load(net);
     click(item("Net10"));
@@ -460,7 +465,7 @@ TEST_F(PanesTest, ListPaneStylesSortDropsColourAndRecreation)
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"core (802.1X)", "Printer", "Sub10"}));
     list->listViewColumnClick(0);
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"Sub10", "Printer", "core (802.1X)"}));
-    list->listViewColumnClick(2);   // role: the domain row's missing cell is empty text
+    list->listViewColumnClick(2); // role: the domain row's missing cell is empty text
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"Sub10", "core (802.1X)", "Printer"}));
     list->listViewColumnClick(2);
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"Printer", "core (802.1X)", "Sub10"}));
@@ -477,12 +482,12 @@ TEST_F(PanesTest, ListPaneStylesSortDropsColourAndRecreation)
         EXPECT_EQ(r.messageTexts(), (std::vector<std::string>{"The device edge had been in this domain already."}));
         EXPECT_EQ(texts(), before);
     }
-    {   // onto a topology in the tree
+    { // onto a topology in the tree
         ScriptedResponder r;
         dropOnTree(item("Topo1"), list->listView);
         EXPECT_EQ(r.messageTexts(), (std::vector<std::string>{"Can not paste to topology domain in tree view"}));
     }
-    {   // onto a favourite: both added as new records
+    { // onto a favourite: both added as new records
         ScriptedResponder r;
         list->listView->items().item(0)->setSelected(true);
         list->listView->items().item(1)->setSelected(true);
@@ -532,18 +537,18 @@ TEST_F(PanesTest, ListRowsKeepTheTreeInStepAndStartModules)
     click(item("Net10"));
     ListViewForm* list = host.ListView;
     // A click on a device row selects its tree node.
-    list->listView->setSelected(list->listView->items().item(1));   // printer
+    list->listView->setSelected(list->listView->items().item(1)); // printer
     EXPECT_EQ(tree->treeView->selected(), item("printer"));
     EXPECT_EQ(host.Selection().CurrentNode, TreeViewForm::NodeOf(item("printer")));
     // A double click on a domain row shows its members in the same pane.
-    list->listView->setSelected(list->listView->items().item(2));   // Sub10
+    list->listView->setSelected(list->listView->items().item(2)); // Sub10
     list->listViewDblClick();
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"deep"}));
     EXPECT_EQ(tree->treeView->selected(), item("Sub10"));
     EXPECT_EQ(host.Selection().CurrentMapID, 10);
     // Rows dropped on a domain row of the list itself go below that domain.
     click(item("Net20"));
-    host.ListView->listView->setSelected(host.ListView->listView->items().item(0));   // edge
+    host.ListView->listView->setSelected(host.ListView->listView->items().item(0)); // edge
     tree->treeView->setSelected(item("Net10"));
     tree->FillListView(item("Net10"));
     list = host.ListView;
@@ -551,8 +556,8 @@ TEST_F(PanesTest, ListRowsKeepTheTreeInStepAndStartModules)
         list->listView->items().item(i)->setSelected(list->listView->items().item(i)->caption() == "printer");
     {
         ScriptedResponder r;
-        const QPoint onSub10 = list->listView->reportView()->visualRect(
-            list->listView->reportView()->model()->index(2, 0)).center();
+        const QPoint onSub10 =
+            list->listView->reportView()->visualRect(list->listView->reportView()->model()->index(2, 0)).center();
         list->listView->OnDragDrop(list->listView, list->listView, onSub10);
         EXPECT_TRUE(r.messages().empty());
     }
@@ -589,11 +594,11 @@ TEST_F(PanesTest, StatisticsWindowsCountAndChart)
     auto* all = new TreeBasicInformationForm(host);
     EXPECT_EQ(all->caption(), "All Basic Information ");
     // core, printer, radius and edge count; deep (below Sub10) does not.
-    EXPECT_EQ(rows(*all), (std::vector<std::string>{
-                              "Domain=12", "Ethernet Domain=4", "CompanyGroup Domain=2", "Favorite Domain=3",
-                              "Total Device=4", "  SNMP Device=3", "      Application Server=1",
-                              "      Session Service=0", "      Router/Switch=1", "      Bridge/Switch=1",
-                              "      Hub/Repeater=0", "  General Device=1"}));
+    EXPECT_EQ(rows(*all),
+              (std::vector<std::string>{"Domain=12", "Ethernet Domain=4", "CompanyGroup Domain=2", "Favorite Domain=3",
+                                        "Total Device=4", "  SNMP Device=3", "      Application Server=1",
+                                        "      Session Service=0", "      Router/Switch=1", "      Bridge/Switch=1",
+                                        "      Hub/Repeater=0", "  General Device=1"}));
     EXPECT_FALSE(all->TypeCharts.BarShown());
     ASSERT_EQ(all->TypeCharts.PieSeries->count(), 2);
     EXPECT_EQ(all->TypeCharts.PieSeries->slices()[0]->label().toStdString(), " SNMP Device");
@@ -629,10 +634,10 @@ TEST_F(PanesTest, StatisticsWindowsCountAndChart)
     // A level-2 domain: direct children only.
     tree->treeView->setSelected(item("Net10"));
     auto* net10 = new DomainBasicInfomationForm(host);
-    EXPECT_EQ(rows(*net10), (std::vector<std::string>{
-                                "Total Domain=1", "Total Device=2", "  SNMP Device=1", "      Application Server=0",
-                                "      Session Service=0", "      Router/Switch=1", "      Bridge/Switch=0",
-                                "      Hub/Repeater=0", "  General Device=1"}));
+    EXPECT_EQ(rows(*net10), (std::vector<std::string>{"Total Domain=1", "Total Device=2", "  SNMP Device=1",
+                                                      "      Application Server=0", "      Session Service=0",
+                                                      "      Router/Switch=1", "      Bridge/Switch=0",
+                                                      "      Hub/Repeater=0", "  General Device=1"}));
     EXPECT_EQ(net10->RoleCharts.PieSeries->slices()[2]->value(), 1);
     for (plat::Form* f : std::initializer_list<plat::Form*>{all, eth, eth2, net10})
         f->closeForm();
@@ -665,7 +670,7 @@ TEST_F(PanesTest, FindDialogSearchesSortsAndShowsTheChosenNode)
 
     find->CheckBox1->setChecked(true);
     plat::testing::typeText(find->AliasNameEdit, "ethernet");
-    QTest::keyClick(find->AliasNameEdit, Qt::Key_Return);   // Enter starts the search
+    QTest::keyClick(find->AliasNameEdit, Qt::Key_Return); // Enter starts the search
     EXPECT_EQ(status(), "Can not find object");
     plat::testing::typeText(find->AliasNameEdit, "Root");
     QTest::keyClick(find->AliasNameEdit, Qt::Key_Return);
@@ -678,10 +683,10 @@ TEST_F(PanesTest, FindDialogSearchesSortsAndShowsTheChosenNode)
     EXPECT_TRUE(find->AliasNameEdit->text().isEmpty());
     plat::testing::typeText(find->AliasNameEdit, "10.1.1.1");
     QTest::mouseClick(find->Start, Qt::LeftButton);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"core (802.1X)|10.1.1.1|Net10|Router/Switch",
-                                                "printer|10.1.1.10|Net10|Unknown",
-                                                "radius 802.1X|110.1.1.1|Net20|Application Server",
-                                                "core (802.1X)|10.1.1.1|Corvane|Router/Switch"}));
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"core (802.1X)|10.1.1.1|Net10|Router/Switch", "printer|10.1.1.10|Net10|Unknown",
+                                        "radius 802.1X|110.1.1.1|Net20|Application Server",
+                                        "core (802.1X)|10.1.1.1|Corvane|Router/Switch"}));
     EXPECT_EQ(status(), "Find 4 objects");
 
     // Each column click reverses the previous direction.
@@ -692,8 +697,12 @@ TEST_F(PanesTest, FindDialogSearchesSortsAndShowsTheChosenNode)
     find->FindResultLVColumnClick(0);
     EXPECT_EQ(find->FindResultLV->items().item(0)->caption(), "core (802.1X)");
 
-    {   // the three input messages; the dialog stays on top again
-        struct Bad { int kind; const char* text; const char* message; };
+    { // the three input messages; the dialog stays on top again
+        struct Bad {
+            int kind;
+            const char* text;
+            const char* message;
+        };
         for (const Bad& b : {Bad{0, "   ", "You should input strings."}, Bad{2, "", "You should input strings."},
                              Bad{1, "224.1.1.1", "IP Address From 1.0.0.0 To 223.255.255.255"}}) {
             ScriptedResponder r;
@@ -717,7 +726,7 @@ TEST_F(PanesTest, FindDialogSearchesSortsAndShowsTheChosenNode)
     find->FindResultLV->setSelected(find->FindResultLV->items().item(0));
     find->FindResultLVDblClick();
     plat::testing::processEvents(20);
-    EXPECT_FALSE(guard);   // closed and freed
+    EXPECT_FALSE(guard); // closed and freed
     EXPECT_EQ(host.ListView->caption(), "ListViewForm-Net10");
     ASSERT_TRUE(host.ListView->listView->selected());
     EXPECT_EQ(host.ListView->listView->selected()->caption(), "printer");
@@ -819,8 +828,8 @@ TEST_F(PanesTest, IconCaptionsOfLongNamesStayWhole)
             for (QString& word : words)
                 if (metrics.horizontalAdvance(word) > room)
                     word = word.split(QString()).join(QChar(0x200B));
-            const QRect text = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::AlignHCenter | Qt::TextWordWrap,
-                                                    words.join(' '));
+            const QRect text =
+                metrics.boundingRect(QRect(0, 0, room, 10000), Qt::AlignHCenter | Qt::TextWordWrap, words.join(' '));
             EXPECT_LE(view->iconSize().height() + text.height(), cell.height()) << caption.toStdString();
         }
     }

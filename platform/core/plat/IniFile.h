@@ -23,21 +23,21 @@ public:
     std::string readString(std::string_view section, std::string_view key, const std::string& def = {}) const;
     bool sectionExists(std::string_view section) const;
     bool valueExists(std::string_view section, std::string_view key) const;
-    std::vector<std::string> sections() const;                       // file order, first spelling, no duplicates
-    std::vector<std::string> keys(std::string_view section) const;  // keys of the first matching section
+    std::vector<std::string> sections() const;                     // file order, first spelling, no duplicates
+    std::vector<std::string> keys(std::string_view section) const; // keys of the first matching section
     std::vector<std::pair<std::string, std::string>> values(std::string_view section) const;
 
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     bool deleteKey(std::string_view section, std::string_view key);
-    bool eraseSection(std::string_view section);   // every section of that name
+    bool eraseSection(std::string_view section); // every section of that name
     bool crlf() const { return crlf_; }
 
 private:
     struct Line {
         enum class Kind { Other, Section, Entry } kind = Kind::Other;
-        std::string raw;    // the line as in the file, without its line end
-        std::string name;   // trimmed section or key name
-        std::string value;  // trimmed value (Entry)
+        std::string raw;   // the line as in the file, without its line end
+        std::string name;  // trimmed section or key name
+        std::string value; // trimmed value (Entry)
     };
     // A section header and the lines up to the next one; the first holds the lines before any
     // header and has no header of its own.
@@ -77,7 +77,7 @@ public:
     std::string readString(std::string_view section, std::string_view key, const std::string& def = {}) const;
     // Decimal or "0x"/"$" hexadecimal; `def` when missing or not a number.
     std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t def = 0) const;
-    bool readBool(std::string_view section, std::string_view key, bool def = false) const;   // "0" is false
+    bool readBool(std::string_view section, std::string_view key, bool def = false) const; // "0" is false
     bool sectionExists(std::string_view section) const;
     bool valueExists(std::string_view section, std::string_view key) const;
     std::vector<std::string> sections() const;
@@ -95,9 +95,9 @@ private:
     const IniDocument& load() const;
     bool store(const IniDocument& doc);
     std::string path_;
-    mutable IniDocument cache_;     // the file's content as last read
-    mutable std::string stamp_;     // identity of that content (inode, size, time); "" = none
-    mutable std::string problem_;   // why the file there could not be read
+    mutable IniDocument cache_;   // the file's content as last read
+    mutable std::string stamp_;   // identity of that content (inode, size, time); "" = none
+    mutable std::string problem_; // why the file there could not be read
 };
 
 } // namespace plat

@@ -22,7 +22,7 @@ public:
 
 private:
     std::size_t reserved_ = 0;
-    [[maybe_unused]] bool adjusted_ = false;   // the allocator's settings were changed (unused where nothing is)
+    [[maybe_unused]] bool adjusted_ = false; // the allocator's settings were changed (unused where nothing is)
 };
 
 } // namespace plat

@@ -22,7 +22,7 @@ class QSocketNotifier;
 
 namespace plat {
 
-using WindowHandle = std::uintptr_t;   // 0 = no window
+using WindowHandle = std::uintptr_t; // 0 = no window
 using WParam = std::uintptr_t;
 using LParam = std::intptr_t;
 using LResult = std::intptr_t;
@@ -42,8 +42,14 @@ constexpr long FD_ACCEPT = 0x08;
 constexpr long FD_CONNECT = 0x10;
 constexpr long FD_CLOSE = 0x20;
 
-constexpr long selectEvent(LParam lParam) { return static_cast<long>(lParam & 0xFFFF); }
-constexpr int selectError(LParam lParam) { return static_cast<int>((lParam >> 16) & 0xFFFF); }
+constexpr long selectEvent(LParam lParam)
+{
+    return static_cast<long>(lParam & 0xFFFF);
+}
+constexpr int selectError(LParam lParam)
+{
+    return static_cast<int>((lParam >> 16) & 0xFFFF);
+}
 
 // The window procedure: (message, wParam, lParam) -> result.
 using MessageHandler = std::function<LResult(std::uint32_t msg, WParam wParam, LParam lParam)>;
@@ -73,8 +79,8 @@ public:
     bool timerActive(std::uintptr_t id) const;
 
     // WSAAsyncSelect: watch socket `fd` for `events` (FD_ bits) and post `msg` when one occurs.
-    // events == 0 stops watching (do so before closing the socket). After a FD_READ / FD_ACCEPT notification the socket is watched
-    // again only once the message has been handled (the handler is expected to read).
+    // events == 0 stops watching (do so before closing the socket). After a FD_READ / FD_ACCEPT notification the socket
+    // is watched again only once the message has been handled (the handler is expected to read).
     bool asyncSelect(int fd, std::uint32_t msg, long events);
 
     // Message delivery for the handle (static forms of PostMessage / SendMessage).
@@ -120,9 +126,9 @@ private:
         std::uint64_t due = 0;
     };
     friend void advanceClock(std::uint64_t ms);
-    std::map<std::uintptr_t, ManualTimer> manualTimers_;   // timers under the manual clock
-    std::map<std::uintptr_t, int> timers_;     // caller's id -> Qt timer id
-    std::map<int, std::uintptr_t> timerIds_;   // Qt timer id -> caller's id
+    std::map<std::uintptr_t, ManualTimer> manualTimers_; // timers under the manual clock
+    std::map<std::uintptr_t, int> timers_;               // caller's id -> Qt timer id
+    std::map<int, std::uintptr_t> timerIds_;             // Qt timer id -> caller's id
     std::map<int, std::unique_ptr<SocketWatch>> sockets_;
 };
 

@@ -14,10 +14,10 @@
 
 namespace plat {
 
-std::string programPath();   // the running program's file
-std::string programDir();    // its folder
-std::string rootDir();       // $ORV_ROOT, else the parent of programDir()
-std::string binDir();        // rootDir()/bin
+std::string programPath(); // the running program's file
+std::string programDir();  // its folder
+std::string rootDir();     // $ORV_ROOT, else the parent of programDir()
+std::string binDir();      // rootDir()/bin
 // The per-user settings folder: $ORV_USER_DIR, else $XDG_CONFIG_HOME/orvanto, else
 // ~/.config/orvanto (the home folder from the password database when HOME is not set). Created
 // 0700 on first use; throws std::runtime_error when it exists but is not a folder, belongs to

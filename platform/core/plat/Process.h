@@ -14,13 +14,13 @@ std::string mapProgram(std::string_view program);
 
 // Starts a program detached. `workDir` empty: the caller's folder. Returns the process id, or -1
 // with `error` set when the program cannot be started.
-long startProgram(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& workDir = {}, std::string* error = nullptr);
+long startProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = {},
+                  std::string* error = nullptr);
 
 // Starts a program and waits for it; returns its exit code, or -1 when it could not start, crashed
 // or did not end within `timeoutMs` (it is then killed).
-int runProgram(const std::string& program, const std::vector<std::string>& args,
-               int timeoutMs = 30000, std::string* output = nullptr);
+int runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs = 30000,
+               std::string* output = nullptr);
 
 // Splits a configured command template at blanks, keeping "double-quoted parts" together. Used for
 // configured commands only, never for data.

@@ -35,7 +35,7 @@ namespace plat {
 
 enum class Hive { LocalMachine, CurrentUser };
 
-const char* hiveName(Hive hive);   // "HKEY_LOCAL_MACHINE" / "HKEY_CURRENT_USER"
+const char* hiveName(Hive hive); // "HKEY_LOCAL_MACHINE" / "HKEY_CURRENT_USER"
 
 // A failure the caller may report (the class library's registry exception).
 class RegistryError : public std::runtime_error {
@@ -46,8 +46,8 @@ public:
 struct RegValue {
     enum class Type { String, Integer, Binary };
     Type type = Type::String;
-    std::string text;            // String, and Binary bytes
-    std::uint32_t number = 0;    // Integer (a 32-bit DWORD)
+    std::string text;         // String, and Binary bytes
+    std::uint32_t number = 0; // Integer (a 32-bit DWORD)
 
     static RegValue string(std::string s) { return {Type::String, std::move(s), 0}; }
     static RegValue integer(std::int32_t n) { return {Type::Integer, {}, static_cast<std::uint32_t>(n)}; }
@@ -63,8 +63,8 @@ std::string normalizeKeyPath(std::string_view path);
 class RegistryData {
 public:
     struct Key {
-        std::string path;                        // "HKEY_LOCAL_MACHINE\SOFTWARE\..."
-        bool deleted = false;                    // [-path]: hides the key below in the overlay
+        std::string path;     // "HKEY_LOCAL_MACHINE\SOFTWARE\..."
+        bool deleted = false; // [-path]: hides the key below in the overlay
         // value name ("" = the default value) -> value; nullopt = removed ("Name"=-)
         std::vector<std::pair<std::string, std::optional<RegValue>>> values;
     };
@@ -120,7 +120,7 @@ private:
 // "<program>: <problem>" to standard error; programs with windows show it in a message box; an
 // empty reporter keeps quiet (tools that print the RegistryError themselves).
 using RegistryReporter = std::function<void(const std::string& problem)>;
-RegistryReporter setRegistryReporter(RegistryReporter report);   // returns the previous one
+RegistryReporter setRegistryReporter(RegistryReporter report); // returns the previous one
 // Reports a problem with a store through the reporter, once per process and problem.
 void reportRegistryProblem(const std::string& problem);
 
@@ -129,8 +129,8 @@ void reportRegistryProblem(const std::string& problem);
 std::string userStoreProblem();
 
 // Paths of the machine and per-user store files.
-std::string machineStorePath();   // rootDir()/etc/registry.reg
-std::string userStorePath();      // userDir()/registry.reg
+std::string machineStorePath(); // rootDir()/etc/registry.reg
+std::string userStorePath();    // userDir()/registry.reg
 
 // The registry accessor programs use (the class library's TRegistry).
 // Reading looks in the per-user store first, then in the machine store; writing goes to the
@@ -153,14 +153,14 @@ public:
     bool openKey(std::string_view path, bool canCreate);
     bool openKeyReadOnly(std::string_view path);
     void closeKey();
-    const std::string& currentPath() const { return current_; }   // normalised, "" = root
+    const std::string& currentPath() const { return current_; } // normalised, "" = root
     bool keyExists(std::string_view path) const;
 
     bool valueExists(std::string_view name) const;
     std::optional<RegValue> readValue(std::string_view name) const;
-    std::string readString(std::string_view name) const;              // "" when missing
+    std::string readString(std::string_view name) const; // "" when missing
     std::int32_t readInteger(std::string_view name) const;
-    bool readBool(std::string_view name) const;                       // readInteger != 0
+    bool readBool(std::string_view name) const; // readInteger != 0
     std::string readBinary(std::string_view name) const;
 
     void writeString(std::string_view name, const std::string& value);
@@ -176,7 +176,7 @@ public:
 
 private:
     std::string fullPath(std::string_view path) const;
-    std::vector<std::shared_ptr<const RegistryData>> layers() const;   // user first
+    std::vector<std::shared_ptr<const RegistryData>> layers() const; // user first
     RegistryFile& writable() const;
     void requireWritable() const;
 
@@ -184,13 +184,12 @@ private:
     std::string current_;
     bool open_ = false;
     bool readOnly_ = false;
-    std::unique_ptr<RegistryFile> user_;      // the writable store (or the single store)
-    std::unique_ptr<RegistryFile> machine_;   // null with a single store
+    std::unique_ptr<RegistryFile> user_;    // the writable store (or the single store)
+    std::unique_ptr<RegistryFile> machine_; // null with a single store
 };
 
 // One-call helpers: read a string value, "" / `def` when the key or value is missing or not text.
-std::string regReadString(Hive hive, std::string_view key, std::string_view name,
-                          const std::string& def = {});
+std::string regReadString(Hive hive, std::string_view key, std::string_view name, const std::string& def = {});
 void regWriteString(Hive hive, std::string_view key, std::string_view name, const std::string& value);
 
 } // namespace plat

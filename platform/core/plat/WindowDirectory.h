@@ -38,8 +38,8 @@ private:
 class WindowEndpoint {
 public:
     virtual ~WindowEndpoint() = default;
-    virtual void raise() = 0;                   // show, restore and bring to the front
-    virtual void close() = 0;                   // WM_CLOSE: the window's close path (it may refuse)
+    virtual void raise() = 0; // show, restore and bring to the front
+    virtual void close() = 0; // WM_CLOSE: the window's close path (it may refuse)
     virtual void takeArguments(const std::vector<std::string>& args) {}
     // Any other numbered message; the result goes back to a sender that waits for it.
     virtual LResult message(std::uint32_t msg, WParam wParam, LParam lParam) { return 0; }
@@ -82,13 +82,13 @@ std::vector<RemoteWindow> listWindows();
 
 // Requests to a found window; false when it cannot be reached or refuses the peer.
 bool raiseWindow(const RemoteWindow& w, std::string* error = nullptr);
-bool closeWindow(const RemoteWindow& w, std::string* error = nullptr);      // posts WM_CLOSE
+bool closeWindow(const RemoteWindow& w, std::string* error = nullptr); // posts WM_CLOSE
 bool sendArguments(const RemoteWindow& w, const std::vector<std::string>& args, std::string* error = nullptr);
 bool postWindowMessage(const RemoteWindow& w, std::uint32_t msg, WParam wParam = 0, LParam lParam = 0,
                        std::string* error = nullptr);
 // SendMessage across processes: waits (at most timeoutMs) for the window's result.
-std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, WParam wParam = 0,
-                                         LParam lParam = 0, int timeoutMs = 5000, std::string* error = nullptr);
+std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, WParam wParam = 0, LParam lParam = 0,
+                                         int timeoutMs = 5000, std::string* error = nullptr);
 // The same with texts that travel with the message (wParam and lParam 0); `answerText` gets the
 // text the window answered with (empty when it gave none).
 std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, const std::vector<std::string>& args,

@@ -15,7 +15,6 @@ namespace plat {
 
 namespace {
 
-
 // Blanks around names and values, as the profile functions skip them (a stray CR included).
 constexpr std::string_view kBlanks = " \t\r\v\f\x1a";
 
@@ -209,8 +208,7 @@ void IniDocument::writeString(std::string_view section, std::string_view key, st
     std::string_view k = trimmed(key, kBlanks);
     if (sec.empty() || hasLineBreak(sec) || sec.find(']') != std::string_view::npos)
         throw std::invalid_argument(fmt::format("invalid section name \"{}\"", section));
-    if (k.empty() || hasLineBreak(k) || k.find('=') != std::string_view::npos || k.front() == '[' ||
-        k.front() == ';')
+    if (k.empty() || hasLineBreak(k) || k.find('=') != std::string_view::npos || k.front() == '[' || k.front() == ';')
         throw std::invalid_argument(fmt::format("invalid key name \"{}\"", key));
     if (hasLineBreak(value))
         throw std::invalid_argument("a value cannot hold a line break");
@@ -345,10 +343,10 @@ std::int32_t IniFile::readInteger(std::string_view section, std::string_view key
         return def;
     std::int64_t n = 0;
     for (char c : t) {
-        int d = (c >= '0' && c <= '9') ? c - '0'
+        int d = (c >= '0' && c <= '9')                 ? c - '0'
                 : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
                 : (base == 16 && c >= 'A' && c <= 'F') ? c - 'A' + 10
-                : -1;
+                                                       : -1;
         if (d < 0)
             return def;
         n = n * base + d;
@@ -394,7 +392,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::values(std::string_vie
 
 bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    IniDocument doc = load();   // a copy: the cache changes only once the file is written
+    IniDocument doc = load(); // a copy: the cache changes only once the file is written
     try {
         doc.writeString(section, key, value);
     } catch (const std::invalid_argument&) {

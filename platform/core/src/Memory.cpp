@@ -37,7 +37,7 @@ constexpr int kLargestHeapRequest = 32 << 20; // the highest threshold the alloc
 HeapReservation::HeapReservation(std::size_t bytes)
 {
     if (bytes < 4 * kHugePage)
-        return;   // a small load gains nothing
+        return; // a small load gains nothing
     if (bytes > kLargest)
         bytes = kLargest;
     char* const before = static_cast<char*>(::sbrk(0));

@@ -50,7 +50,8 @@ QEvent::Type messageEventType()
 class MessageEvent : public QEvent {
 public:
     MessageEvent(std::uint32_t m, WParam w, LParam l, int socketFd = -1)
-        : QEvent(messageEventType()), msg(m), wParam(w), lParam(l), fd(socketFd) {}
+        : QEvent(messageEventType()), msg(m), wParam(w), lParam(l), fd(socketFd)
+    {}
     std::uint32_t msg;
     WParam wParam;
     LParam lParam;
@@ -79,7 +80,7 @@ ManualClock& manualClock()
 struct MessageWindow::SocketWatch {
     std::uint32_t msg = 0;
     long events = 0;
-    int type = 0;   // SO_TYPE, read once: a socket's type never changes
+    int type = 0; // SO_TYPE, read once: a socket's type never changes
     std::unique_ptr<QSocketNotifier> read;
     std::unique_ptr<QSocketNotifier> write;
 };
@@ -290,7 +291,7 @@ bool MessageWindow::asyncSelect(int fd, std::uint32_t msg, long events)
     watch->events = events;
     socklen_t typeLength = sizeof watch->type;
     if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &watch->type, &typeLength) != 0)
-        watch->type = 0;   // not a socket (a pipe, say): readiness is data
+        watch->type = 0; // not a socket (a pipe, say): readiness is data
     if (events & (FD_READ | FD_ACCEPT | FD_CLOSE | FD_OOB)) {
         watch->read = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(watch->read.get(), &QSocketNotifier::activated, this, [this, fd] { socketActivated(fd, true); });

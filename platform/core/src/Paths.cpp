@@ -119,8 +119,8 @@ void checkPrivateFolder(const std::string& dir, const char* what)
     if (st.st_uid != ::getuid())
         throw std::runtime_error(fmt::format("The {} {} belongs to another user", what, dir));
     if ((st.st_mode & 0077) != 0)
-        throw std::runtime_error(
-            fmt::format("The {} {} is open to other users (mode {:04o}; it must be 0700)", what, dir, st.st_mode & 07777));
+        throw std::runtime_error(fmt::format("The {} {} is open to other users (mode {:04o}; it must be 0700)", what,
+                                             dir, st.st_mode & 07777));
 }
 
 } // namespace
@@ -146,7 +146,8 @@ std::string userDir()
             if (home.empty())
                 home = passwdHome();
             if (home.empty())
-                throw std::runtime_error("No per-user settings folder: HOME is not set and the user has no home folder");
+                throw std::runtime_error(
+                    "No per-user settings folder: HOME is not set and the user has no home folder");
             base = home + "/.config";
         }
         dir = base + "/orvanto";
@@ -259,7 +260,7 @@ std::string caseFold(std::string_view path)
 {
     bool absolute = !path.empty() && path.front() == '/';
     std::string cur = absolute ? "/" : "";
-    bool searching = true;   // once a part is missing, later parts cannot exist either
+    bool searching = true; // once a part is missing, later parts cannot exist either
     for (auto& part : splitParts(path)) {
         std::string dirName = cur.empty() ? "." : cur;
         std::string candidate = cur.empty() || cur == "/" ? cur + part : cur + "/" + part;

@@ -27,7 +27,6 @@ namespace plat {
 
 namespace {
 
-
 // True when `path` lies strictly below `parent`.
 bool isBelow(std::string_view path, std::string_view parent)
 {
@@ -90,8 +89,7 @@ bool readQuoted(std::string_view s, std::size_t& pos, std::string& out)
             pos += 2;
             break;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
     return false;
@@ -171,9 +169,7 @@ RegistryData RegistryData::parse(std::string_view text)
     std::unordered_map<std::size_t, std::unordered_map<std::string, std::size_t>> valueIndex;
     std::size_t lineNo = 0;
     std::size_t pos = 0;
-    auto fail = [&](const char* what) {
-        throw RegistryError(fmt::format("line {}: {}", lineNo, what));
-    };
+    auto fail = [&](const char* what) { throw RegistryError(fmt::format("line {}: {}", lineNo, what)); };
     // Editors on other systems start a UTF-8 file with a byte-order mark.
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         pos = 3;
@@ -198,8 +194,10 @@ RegistryData RegistryData::parse(std::string_view text)
                 inner.remove_prefix(1);
             std::string path = normalizeKeyPath(inner);
             // Keep the hive in the stored path.
-            std::string_view hive = sameText(inner.substr(0, std::min<std::size_t>(inner.size(), 17)), "HKEY_CURRENT_USER")
-                                        ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+            std::string_view hive =
+                sameText(inner.substr(0, std::min<std::size_t>(inner.size(), 17)), "HKEY_CURRENT_USER")
+                    ? "HKEY_CURRENT_USER"
+                    : "HKEY_LOCAL_MACHINE";
             std::string full = path.empty() ? std::string(hive) : std::string(hive) + "\\" + path;
             current = &data.ensureKey(full);
             if (deleted && current->values.empty())
@@ -402,7 +400,7 @@ struct ParsedStore {
     std::size_t size = 0;
     std::size_t hash = 0;
     std::shared_ptr<const RegistryData> data;
-    std::string error;   // the file's damage, when it could not be parsed
+    std::string error; // the file's damage, when it could not be parsed
 };
 
 std::mutex& storesMutex()
@@ -605,13 +603,11 @@ std::string userStoreProblem()
 
 Registry::Registry(Hive root)
     : root_(root), user_(userStore()), machine_(std::make_unique<RegistryFile>(machineStorePath()))
-{
-}
+{}
 
 Registry::Registry(Hive root, std::string singleStoreFile)
     : root_(root), user_(std::make_unique<RegistryFile>(std::move(singleStoreFile)))
-{
-}
+{}
 
 Registry::~Registry() = default;
 Registry::Registry(Registry&&) noexcept = default;
@@ -725,7 +721,7 @@ std::optional<RegValue> Registry::readValue(std::string_view name) const
     auto ls = layers();
     if (const auto* k = ls[0]->findKey(full); k && !k->deleted) {
         if (const auto* v = RegistryData::findValue(*k, name))
-            return *v;   // a removed value stays removed
+            return *v; // a removed value stays removed
     }
     if (ls.size() > 1 && !hiddenBy(*ls[0], full)) {
         if (const auto* k = ls[1]->findKey(full)) {

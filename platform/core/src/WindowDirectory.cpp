@@ -166,8 +166,8 @@ public:
         QString sock = QString::fromStdString(base_ + ".sock");
         QLocalServer::removeServer(sock);
         if (!server_.listen(sock))
-            throw std::runtime_error(fmt::format("cannot listen on {}: {}", base_ + ".sock",
-                                                 server_.errorString().toStdString()));
+            throw std::runtime_error(
+                fmt::format("cannot listen on {}: {}", base_ + ".sock", server_.errorString().toStdString()));
         QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { accept(); });
         setTitle(title);
     }
@@ -273,19 +273,22 @@ private:
         // Posted: handled after the sender has its answer, from the event loop.
         QPointer<Registration> self(this);
         Request copy = r;
-        QMetaObject::invokeMethod(this, [self, copy] {
-            if (!self)
-                return;
-            WindowEndpoint& ep = self->endpoint_;
-            if (copy.op == OpRaise)
-                ep.raise();
-            else if (copy.op == OpArgs)
-                ep.takeArguments(copy.args);
-            else if (copy.msg == WM_CLOSE)
-                ep.close();
-            else
-                ep.message(copy.msg, copy.wParam, copy.lParam);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self, copy] {
+                if (!self)
+                    return;
+                WindowEndpoint& ep = self->endpoint_;
+                if (copy.op == OpRaise)
+                    ep.raise();
+                else if (copy.op == OpArgs)
+                    ep.takeArguments(copy.args);
+                else if (copy.msg == WM_CLOSE)
+                    ep.close();
+                else
+                    ep.message(copy.msg, copy.wParam, copy.lParam);
+            },
+            Qt::QueuedConnection);
     }
 
     WindowEndpoint& endpoint_;
@@ -388,7 +391,7 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
 
 std::string lockName(const std::string& title)
 {
-    std::uint64_t h = 1469598103934665603ull;   // FNV-1a of the lower-case title
+    std::uint64_t h = 1469598103934665603ull; // FNV-1a of the lower-case title
     for (char c : title) {
         char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         h = (h ^ static_cast<unsigned char>(l)) * 1099511628211ull;
@@ -530,7 +533,7 @@ bool SingleInstance::acquire(const std::vector<std::string>& args)
     try {
         dir = runtimeDir();
     } catch (const std::exception&) {
-        return true;   // without a runtime folder every start is a first instance
+        return true; // without a runtime folder every start is a first instance
     }
     int fd = ::open((dir + "/" + lockName(title_)).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {

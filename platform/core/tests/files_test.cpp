@@ -82,7 +82,7 @@ TEST(IniTest, ReadsSeeAFileRewrittenInPlace)
     tmp.write("r.ini", "[A]\nk=1\n");
     IniFile ini(tmp.file("r.ini"));
     EXPECT_EQ(ini.readString("A", "k"), "1");
-    tmp.write("r.ini", "[A]\nk=2\n");   // same size, same file, within the same clock tick
+    tmp.write("r.ini", "[A]\nk=2\n"); // same size, same file, within the same clock tick
     EXPECT_EQ(ini.readString("A", "k"), "2");
     ::unlink(tmp.file("r.ini").c_str());
     EXPECT_EQ(ini.readString("A", "k", "gone"), "gone");
@@ -105,7 +105,8 @@ TEST(IniTest, NumbersAndBooleans)
 TEST(IniTest, WritingKeepsTheRestOfTheFile)
 {
     orvtest::TempDir tmp;
-    const std::string original = "; comment\r\n[Mail]\r\nPort = 25\r\nFrom=a@b\r\n\r\n; rules follow\r\n[Rules]\r\n1=x\r\n";
+    const std::string original =
+        "; comment\r\n[Mail]\r\nPort = 25\r\nFrom=a@b\r\n\r\n; rules follow\r\n[Rules]\r\n1=x\r\n";
     tmp.write("w.ini", original);
     IniFile ini(tmp.file("w.ini"));
     ASSERT_TRUE(ini.writeString("MAIL", "port", "2525"));
@@ -216,7 +217,7 @@ TEST(PathTest, WholeFileWritesReplaceInOneStepAndKeepOrSetTheMode)
     orvtest::TempDir tmp;
     const std::string file = tmp.file("a.ini");
     auto modeOf = [](const std::string& path) {
-        struct stat st{};
+        struct stat st {};
         ::stat(path.c_str(), &st);
         return st.st_mode & 0777;
     };
@@ -225,7 +226,11 @@ TEST(PathTest, WholeFileWritesReplaceInOneStepAndKeepOrSetTheMode)
         orvtest::RunResult ls = orvtest::run({"ls", "-A", tmp.path()});
         std::string name;
         for (char c : ls.out)
-            if (c == '\n') { names.push_back(name); name.clear(); } else name += c;
+            if (c == '\n') {
+                names.push_back(name);
+                name.clear();
+            } else
+                name += c;
         return names;
     };
     const mode_t old = ::umask(022);
@@ -368,7 +373,8 @@ TEST(ReadBackTest, UnnamedFilesLeaveNothingUntilNamed)
 TEST(ProcessTest, ArgumentsArriveUnsplit)
 {
     orvtest::TempDir tmp;
-    const std::vector<std::string> args = {"/I10.0.0.1", "a b  c", "/T Brantel_IGMP", "", "\"quoted\"", "$HOME;ls", "-x"};
+    const std::vector<std::string> args = {"/I10.0.0.1", "a b  c", "/T Brantel_IGMP", "", "\"quoted\"",
+                                           "$HOME;ls",   "-x"};
     const std::string out = tmp.file("args.txt");
     std::vector<std::string> argv = {out};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -55,8 +55,14 @@ protected:
 TEST_F(MessageWindowTest, PostedMessagesKeepOrderAndReachTheirOwnWindow)
 {
     std::vector<Received> gotA, gotB;
-    MessageWindow a([&](std::uint32_t m, WParam w, LParam l) { gotA.push_back({m, w, l}); return 0; });
-    MessageWindow b([&](std::uint32_t m, WParam w, LParam l) { gotB.push_back({m, w, l}); return 0; });
+    MessageWindow a([&](std::uint32_t m, WParam w, LParam l) {
+        gotA.push_back({m, w, l});
+        return 0;
+    });
+    MessageWindow b([&](std::uint32_t m, WParam w, LParam l) {
+        gotB.push_back({m, w, l});
+        return 0;
+    });
     ASSERT_NE(a.handle(), b.handle());
 
     const std::vector<Received> forA = {{1025, 1, -1}, {1624, 2, 0}, {33169, 3, 7}, {0x81F5, 4, 0}, {1025, 5, 5}};
@@ -108,9 +114,12 @@ TEST_F(MessageWindowTest, PostingToADestroyedWindowFailsAndDeliversNothing)
     int delivered = 0;
     WindowHandle h = 0;
     {
-        auto w = std::make_unique<MessageWindow>([&](std::uint32_t, WParam, LParam) { ++delivered; return 0; });
+        auto w = std::make_unique<MessageWindow>([&](std::uint32_t, WParam, LParam) {
+            ++delivered;
+            return 0;
+        });
         h = w->handle();
-        EXPECT_TRUE(MessageWindow::postMessage(h, 1025));   // queued, then the window goes
+        EXPECT_TRUE(MessageWindow::postMessage(h, 1025)); // queued, then the window goes
     }
     EXPECT_FALSE(MessageWindow::isWindow(h));
     EXPECT_FALSE(MessageWindow::postMessage(h, 1025));
@@ -161,7 +170,7 @@ TEST_F(MessageWindowTest, SocketReadinessPostsTheChosenMessage)
     MessageWindow w([&](std::uint32_t m, WParam wp, LParam lp) {
         msgs.push_back({m, wp, lp});
         char buf[64];
-        ssize_t n = ::recv(static_cast<int>(wp), buf, sizeof buf, 0);   // one datagram per notice
+        ssize_t n = ::recv(static_cast<int>(wp), buf, sizeof buf, 0); // one datagram per notice
         if (n > 0)
             datagrams.emplace_back(buf, static_cast<std::size_t>(n));
         return 0;
@@ -243,7 +252,7 @@ TEST_F(MessageWindowTest, ManualClockDrivesTimersWithoutWaiting)
         if (m == WM_TIMER && id == 2) {
             slow.push_back(tickCount64());
             if (slow.size() == 2)
-                b.killTimer(2);   // a handler may stop its own timer
+                b.killTimer(2); // a handler may stop its own timer
         }
         return 0;
     });
@@ -252,7 +261,7 @@ TEST_F(MessageWindowTest, ManualClockDrivesTimersWithoutWaiting)
     EXPECT_TRUE(b.timerActive(2));
     advanceClock(19);
     EXPECT_TRUE(fast.empty());
-    advanceClock(2981);   // now 8000
+    advanceClock(2981); // now 8000
     ASSERT_EQ(fast.size(), 150u);
     EXPECT_EQ(fast.front(), 5020u);
     EXPECT_EQ(fast.back(), 8000u);
@@ -261,7 +270,7 @@ TEST_F(MessageWindowTest, ManualClockDrivesTimersWithoutWaiting)
     EXPECT_EQ(slow, (std::vector<std::uint64_t>{8000, 11000}));
     EXPECT_FALSE(b.timerActive(2));
     EXPECT_EQ(tickCount64(), 14000u);
-    a.setTimer(1, 60000);   // re-setting restarts the period from now
+    a.setTimer(1, 60000); // re-setting restarts the period from now
     fast.clear();
     advanceClock(59999);
     EXPECT_TRUE(fast.empty());
@@ -278,7 +287,7 @@ TEST(TickTest, MonotonicAndReplaceable)
     EXPECT_GE(b, a + 4);
     setTickSource([] { return 0x1'0000'0005ull; });
     EXPECT_EQ(tickCount64(), 0x1'0000'0005ull);
-    EXPECT_EQ(tickCount(), 5u);   // the 32-bit form wraps
+    EXPECT_EQ(tickCount(), 5u); // the 32-bit form wraps
     setTickSource({});
     EXPECT_GE(tickCount64(), b);
 }

@@ -56,16 +56,15 @@ protected:
         ::setenv("ORV_USER_DIR", (tmp.path() + "/user").c_str(), 1);
         makeDirs(tmp.path() + "/root/etc");
         ::mkdir((tmp.path() + "/user").c_str(), 0700);
-        tmp.write("root/etc/registry.reg",
-                  "; written by the installation\r\n"
-                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\r\n"
-                  "\"Path\"=\"/opt/orv/db/\"\r\n"
-                  "@=\"default text\"\r\n"
-                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Modules\\ExePath]\r\n"
-                  "\"1.3.6.1.4.1.9999.1.2\"=\"/opt/orv/bin/vsm7421g\"\r\n"
-                  "\"Bad Type\"=dword:0000002a\r\n"
-                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Fieldnet]\r\n"
-                  "\"First Time Running\"=dword:00000001\r\n");
+        tmp.write("root/etc/registry.reg", "; written by the installation\r\n"
+                                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\r\n"
+                                           "\"Path\"=\"/opt/orv/db/\"\r\n"
+                                           "@=\"default text\"\r\n"
+                                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Modules\\ExePath]\r\n"
+                                           "\"1.3.6.1.4.1.9999.1.2\"=\"/opt/orv/bin/vsm7421g\"\r\n"
+                                           "\"Bad Type\"=dword:0000002a\r\n"
+                                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Fieldnet]\r\n"
+                                           "\"First Time Running\"=dword:00000001\r\n");
         machineBefore = slurp(machineStorePath());
     }
     void TearDown() override
@@ -151,16 +150,16 @@ TEST(RegistryDataTest, RepeatedKeysAndValuesMergeInFileOrder)
 TEST(RegistryDataTest, MalformedStoreNamesTheLine)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"\"a\"=\"b\"\n", "line 1"},                       // value before any key
+        {"\"a\"=\"b\"\n", "line 1"}, // value before any key
         {"[K]\n\"a\"=\"unterminated\n", "line 2"},
-        {"[K]\n\"a\"=dword:123456789\n", "line 2"},        // more than 32 bits
+        {"[K]\n\"a\"=dword:123456789\n", "line 2"}, // more than 32 bits
         {"[K]\n\"a\"=dword:xyz\n", "line 2"},
         {"[K]\n\"a\"=hex:0,1\n", "line 2"},
         {"[K]\n\"a\"=hex:01,\n", "line 2"},
         {"[K]\n\"a\"=qword:1\n", "line 2"},
         {"[K]\n\"a\"\"b\"\n", "line 2"},
         {"[K\n", "line 1"},
-        {"[K]\n\"a\\q\"=\"x\"\n", "line 2"},               // unknown escape
+        {"[K]\n\"a\\q\"=\"x\"\n", "line 2"}, // unknown escape
         {"[K]\n\"a\"=\"x\\x4\"\n", "line 2"},
     };
     for (const auto& [text, where] : cases) {
@@ -222,7 +221,7 @@ TEST_F(RegistryTest, WritesGoToTheUserStoreAndOverlayTheMachine)
     EXPECT_TRUE(reg.valueNames().empty());
     reg.writeString("File1", "x.mib");
 
-    Registry other;   // a fresh accessor sees what was written
+    Registry other; // a fresh accessor sees what was written
     ASSERT_TRUE(other.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false));
     EXPECT_EQ(other.readInteger("First Time Running"), 0);
     EXPECT_EQ(other.valueNames(), (std::vector<std::string>{"First Time Running", "Last. File Name"}));
@@ -291,7 +290,7 @@ TEST_F(RegistryTest, DamagedStoreIsReportedOnceWithFileAndLineAndNeverOverwritte
         EXPECT_EQ(r.err, "orvreg: " + tmp.file(store) + ": line 3: unknown value type\n" +
                              (userStore ? "orvreg: no value \"x\" under \\SOFTWARE\\Corvane\\Fieldnet\n" : ""));
         if (store == "root/etc/registry.reg")
-            tmp.write(store, before);   // the fixture checks the machine store is as it was
+            tmp.write(store, before); // the fixture checks the machine store is as it was
         else
             ::unlink(tmp.file(store).c_str());
     }
@@ -334,7 +333,8 @@ TEST_F(RegistryTest, StoresThatAreNotRegularFilesAreRefusedByNameAndLeftAsTheyAr
 
 TEST_F(RegistryTest, StoreWithAByteOrderMarkIsRead)
 {
-    tmp.write("user/registry.reg", "\xEF\xBB\xBF[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Fieldnet]\r\n\"Edited\"=\"yes\"\r\n");
+    tmp.write("user/registry.reg",
+              "\xEF\xBB\xBF[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Fieldnet]\r\n\"Edited\"=\"yes\"\r\n");
     EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Fieldnet", "Edited"), "yes");
     EXPECT_THROW(RegistryData::parse("[K]\n\xEF\xBB\xBF\"a\"=\"b\"\n"), RegistryError) << "only at the start";
 }
@@ -365,15 +365,17 @@ TEST_F(RegistryTest, PerUserFolderOpenToOthersOrOwnedByAnotherUserIsRefused)
         {"open to all", [](const std::string& d) { ::chmod(d.c_str(), 0777); }, "is open to other users"},
         {"group readable", [](const std::string& d) { ::chmod(d.c_str(), 0750); }, "is open to other users"},
         {"another user's", [](const std::string& d) { ::chown(d.c_str(), 65534, 65534); }, "belongs to another user"},
-        {"a link", [](const std::string& d) {
+        {"a link",
+         [](const std::string& d) {
              std::filesystem::rename(d, d + ".real");
              ::symlink((d + ".real").c_str(), d.c_str());
-         }, "is not a folder"},
+         },
+         "is not a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (::getuid() != 0 && std::string(c.name) == "another user's")
-            continue;   // only root can give a folder away
+            continue; // only root can give a folder away
         orvtest::TempDir shared;
         const std::string dir = shared.path() + "/orvanto";
         makeDirs(dir);
@@ -501,9 +503,11 @@ TEST_F(RegistryTest, ToolWritesTheMachineStoreOnlyWhenAsked)
 {
     orvtest::TempDir other;
     std::string file = other.path() + "/m.reg";
-    auto r = orvtest::run({orvreg, "--file", file, "set", "\\SOFTWARE\\Corvane\\Modules\\IconPath", "1.3.6.1.4.1.1", "/i/a.ico"});
+    auto r = orvtest::run(
+        {orvreg, "--file", file, "set", "\\SOFTWARE\\Corvane\\Modules\\IconPath", "1.3.6.1.4.1.1", "/i/a.ico"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    r = orvtest::run({orvreg, "--file", file, "set", "\\SOFTWARE\\Corvane\\Modules\\IconPath", "1.3.6.1.4.1.1", "/i/b.ico"});
+    r = orvtest::run(
+        {orvreg, "--file", file, "set", "\\SOFTWARE\\Corvane\\Modules\\IconPath", "1.3.6.1.4.1.1", "/i/b.ico"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = orvtest::run({orvreg, "--file", file, "list", "\\SOFTWARE\\Corvane\\Modules\\IconPath"});
     EXPECT_EQ(r.out, "\"1.3.6.1.4.1.1\"=/i/b.ico\n") << "a re-run replaces, never duplicates";
@@ -600,8 +604,8 @@ TEST(SecretBox, SealsUnderAPrivateKeyAndOpensOnlyWithIt)
     std::string changed = sealed;
     changed[changed.size() - 3] = changed[changed.size() - 3] == 'A' ? 'B' : 'A';
     plat::SecretBox other(tmp.file("other.key"));
-    for (const std::string& bad : {std::string("md5password"), changed, other.seal("md5password"),
-                                   sealed.substr(0, 12), std::string("gcm1:")})
+    for (const std::string& bad :
+         {std::string("md5password"), changed, other.seal("md5password"), sealed.substr(0, 12), std::string("gcm1:")})
         EXPECT_EQ(box.open(bad), std::nullopt) << bad;
 
     // A key file others may read is refused rather than trusted.

@@ -130,8 +130,8 @@ TEST_F(WindowDirectoryTest, PeerOfAnotherUserIsRefused)
     std::filesystem::copy_file(winpeer, tools + "/winpeer");
     for (const std::string& p : {tmp.path(), runtime, tools, tools + "/winpeer", w->socketPath})
         ASSERT_EQ(::chmod(p.c_str(), 0777), 0) << p;
-    auto r = orvtest::run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", tools + "/winpeer", "raw",
-                           w->socketPath});
+    auto r = orvtest::run(
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", tools + "/winpeer", "raw", w->socketPath});
     EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
     EXPECT_EQ(r.out, "REFUSED\n");
 

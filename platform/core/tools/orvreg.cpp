@@ -34,10 +34,8 @@ int usage()
 std::string show(const plat::RegValue& v)
 {
     switch (v.type) {
-    case plat::RegValue::Type::String:
-        return v.text;
-    case plat::RegValue::Type::Integer:
-        return std::to_string(static_cast<std::int32_t>(v.number));
+    case plat::RegValue::Type::String: return v.text;
+    case plat::RegValue::Type::Integer: return std::to_string(static_cast<std::int32_t>(v.number));
     case plat::RegValue::Type::Binary: {
         std::string out;
         for (std::size_t i = 0; i < v.text.size(); ++i)

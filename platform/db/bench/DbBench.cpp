@@ -24,7 +24,8 @@ std::string scratchPath()
 
 void removeDb(const std::string& path)
 {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        ::unlink((path + suffix).c_str());
 }
 
 const std::vector<FieldDef> kObjectTable = {{"Label", FieldType::String, 80},
@@ -45,7 +46,8 @@ void appendRows(benchmark::State& state, bool oneTransaction)
         Table t(db, "IF-MIB");
         t.open();
         state.ResumeTiming();
-        if (oneTransaction) db.startTransaction();
+        if (oneTransaction)
+            db.startTransaction();
         for (int i = 0; i < rows; ++i) {
             t.append();
             t.fieldByName("Label").setAsString("object" + std::to_string(i));
@@ -54,7 +56,8 @@ void appendRows(benchmark::State& state, bool oneTransaction)
             t.fieldByName("Mib_Syntax").setAsInteger(2);
             t.post();
         }
-        if (oneTransaction) db.commit();
+        if (oneTransaction)
+            db.commit();
         state.PauseTiming();
         t.close();
         db.close();
@@ -64,8 +67,14 @@ void appendRows(benchmark::State& state, bool oneTransaction)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-void BM_AppendEachPost(benchmark::State& state) { appendRows(state, false); }
-void BM_AppendOneTransaction(benchmark::State& state) { appendRows(state, true); }
+void BM_AppendEachPost(benchmark::State& state)
+{
+    appendRows(state, false);
+}
+void BM_AppendOneTransaction(benchmark::State& state)
+{
+    appendRows(state, true);
+}
 
 // The exact-label query of the tree windows on a module of `rows` objects.
 void BM_LabelQuery(benchmark::State& state)

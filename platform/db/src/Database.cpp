@@ -62,7 +62,8 @@ void fail(sqlite3* db, const std::string& what)
 
 std::string upper(std::string s)
 {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -72,7 +73,8 @@ std::vector<std::string> splitFieldList(const std::string& list)
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find(';', start);
-        if (end == std::string::npos) end = list.size();
+        if (end == std::string::npos)
+            end = list.size();
         const std::string_view part = plat::trimmed(std::string_view(list).substr(start, end - start), " \t");
         if (!part.empty())
             out.push_back(std::string(part));
@@ -89,37 +91,54 @@ Statement::Statement(sqlite3* db, const std::string& sql) : db_(db), sql_(sql)
         stmt_ = nullptr;
         fail(db, "SQL statement refused");
     }
-    if (!stmt_) throw DbError("Empty SQL statement");
+    if (!stmt_)
+        throw DbError("Empty SQL statement");
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
 
 void Statement::bind(int index, const Value& v)
 {
     int rc;
-    if (v.isNull()) rc = sqlite3_bind_null(stmt_, index);
-    else if (v.isInteger()) rc = sqlite3_bind_int64(stmt_, index, v.integer());
-    else if (v.isFloat()) rc = sqlite3_bind_double(stmt_, index, v.number());
-    else if (v.isText()) rc = sqlite3_bind_text64(stmt_, index, v.text().data(), v.text().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    else if (v.bytes().empty()) rc = sqlite3_bind_zeroblob(stmt_, index, 0);
-    else rc = sqlite3_bind_blob64(stmt_, index, v.bytes().data(), v.bytes().size(), SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK) fail(db_, "Cannot bind a parameter");
+    if (v.isNull())
+        rc = sqlite3_bind_null(stmt_, index);
+    else if (v.isInteger())
+        rc = sqlite3_bind_int64(stmt_, index, v.integer());
+    else if (v.isFloat())
+        rc = sqlite3_bind_double(stmt_, index, v.number());
+    else if (v.isText())
+        rc = sqlite3_bind_text64(stmt_, index, v.text().data(), v.text().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    else if (v.bytes().empty())
+        rc = sqlite3_bind_zeroblob(stmt_, index, 0);
+    else
+        rc = sqlite3_bind_blob64(stmt_, index, v.bytes().data(), v.bytes().size(), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(db_, "Cannot bind a parameter");
 }
 
 bool Statement::step()
 {
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     const int ext = sqlite3_extended_errcode(db_);
     if ((ext & 0xff) == SQLITE_CONSTRAINT) {
-        if (ext == SQLITE_CONSTRAINT_NOTNULL) fail(db_, "A required field has no value");
+        if (ext == SQLITE_CONSTRAINT_NOTNULL)
+            fail(db_, "A required field has no value");
         fail(db_, "Key violation");
     }
     fail(db_, "Database error");
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
 
 std::string Statement::columnName(int i) const
 {
@@ -136,10 +155,8 @@ std::string Statement::columnDecl(int i) const
 Value Statement::column(int i) const
 {
     switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER:
-        return Value(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
-    case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(stmt_, i));
+    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         return Value(std::string(p, p + sqlite3_column_bytes(stmt_, i)));
@@ -148,8 +165,7 @@ Value Statement::column(int i) const
         const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
         return Value(Bytes(p, p + sqlite3_column_bytes(stmt_, i)));
     }
-    default:
-        return Value();
+    default: return Value();
     }
 }
 
@@ -159,13 +175,15 @@ std::string Statement::text(int i) const
     return p ? std::string(p, p + sqlite3_column_bytes(stmt_, i)) : std::string();
 }
 
-int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+int Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(stmt_);
+}
 
 void exec(sqlite3* db, const std::string& sql)
 {
     Statement st(db, sql);
-    while (st.step()) {
-    }
+    while (st.step()) {}
 }
 
 namespace {
@@ -186,10 +204,12 @@ void strCompFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     int r;
     if (mode == 0) {
         r = std::memcmp(a, b, static_cast<size_t>(std::min(an, bn)));
-        if (r == 0) r = an < bn ? -1 : (an > bn ? 1 : 0);
+        if (r == 0)
+            r = an < bn ? -1 : (an > bn ? 1 : 0);
     } else {
         r = sqlite3_strnicmp(a, b, std::min(an, bn));
-        if (r == 0) r = an < bn ? -1 : (an > bn ? 1 : 0);
+        if (r == 0)
+            r = an < bn ? -1 : (an > bn ? 1 : 0);
     }
     sqlite3_result_int(ctx, r < 0 ? -1 : (r > 0 ? 1 : 0));
 }
@@ -199,8 +219,8 @@ void strCompFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void registerFunctions(sqlite3* db)
 {
     for (int argc : {2, 3})
-        if (sqlite3_create_function(db, "StrComp", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                    strCompFunction, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_create_function(db, "StrComp", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, strCompFunction,
+                                    nullptr, nullptr) != SQLITE_OK)
             fail(db, "Cannot register StrComp");
 }
 
@@ -212,17 +232,18 @@ using detail::fail;
 
 bool isValidIdentifier(const std::string& name)
 {
-    if (name.empty() || name.size() > 255) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-    });
+    if (name.empty() || name.size() > 255)
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
 }
 
 std::string quoteIdentifier(const std::string& name)
 {
     if (!isValidIdentifier(name)) {
         std::string shown;
-        for (char c : name) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+        for (char c : name)
+            shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
         throw DbError(fmt::format("Invalid table or field name: \"{}\"", shown));
     }
     return "\"" + name + "\"";
@@ -279,7 +300,7 @@ namespace {
 std::mutex aliasMutex;
 std::map<std::string, std::string>& aliasMap()
 {
-    static std::map<std::string, std::string> m;   // upper-case alias -> path
+    static std::map<std::string, std::string> m; // upper-case alias -> path
     return m;
 }
 
@@ -308,7 +329,8 @@ std::optional<std::string> aliasPath(const std::string& alias)
     {
         std::lock_guard lock(aliasMutex);
         const auto it = aliasMap().find(detail::upper(alias));
-        if (it != aliasMap().end()) return it->second;
+        if (it != aliasMap().end())
+            return it->second;
     }
     return std::nullopt;
 }
@@ -318,7 +340,8 @@ std::optional<std::string> aliasPath(const std::string& alias)
 Database::Impl::~Impl()
 {
     if (db) {
-        if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (inTransaction)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
 }
@@ -366,7 +389,8 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
         throw DbError(fmt::format("Cannot open database file {}: {}", path, std::strerror(errno)));
     if (S_ISLNK(st.st_mode))
         throw DbError(fmt::format("Cannot open database file {}: it is a symbolic link", path));
-    if (!S_ISREG(st.st_mode)) throw DbError(fmt::format("Cannot open database file {}: not a file", path));
+    if (!S_ISREG(st.st_mode))
+        throw DbError(fmt::format("Cannot open database file {}: not a file", path));
 
     // SQLite counts every allocation it makes under one lock for the whole process; nothing here
     // reads those counts, so the library is set up without them before its first connection.
@@ -418,14 +442,19 @@ Database::Database() = default;
 
 Database::Database(std::shared_ptr<Impl> impl) : impl_(std::move(impl))
 {
-    if (impl_) ++impl_->handles;
+    if (impl_)
+        ++impl_->handles;
 }
 
-Database::~Database() { close(); }
+Database::~Database()
+{
+    close();
+}
 
 Database::Database(const Database& o) : impl_(o.impl_)
 {
-    if (impl_) ++impl_->handles;
+    if (impl_)
+        ++impl_->handles;
 }
 
 Database& Database::operator=(const Database& o)
@@ -433,7 +462,8 @@ Database& Database::operator=(const Database& o)
     if (this != &o) {
         close();
         impl_ = o.impl_;
-        if (impl_) ++impl_->handles;
+        if (impl_)
+            ++impl_->handles;
     }
     return *this;
 }
@@ -451,7 +481,8 @@ Database& Database::operator=(Database&& o) noexcept
 
 void Database::close()
 {
-    if (!impl_) return;
+    if (!impl_)
+        return;
     if (--impl_->handles == 0 && impl_->inTransaction) {
         // the last handle goes: what the transaction wrote does not stay
         sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -467,12 +498,16 @@ void Database::close()
     impl_.reset();
 }
 
-Database Database::open(const std::string& path) { return open(path, {}); }
+Database Database::open(const std::string& path)
+{
+    return open(path, {});
+}
 
 Database Database::open(const std::string& path, const std::function<void(const Database&)>& check)
 {
     Database db(connect(path));
-    if (check) check(db);   // a refusal closes the connection before anything was written
+    if (check)
+        check(db); // a refusal closes the connection before anything was written
     useWriteAheadLog(db.impl_->db);
     return db;
 }
@@ -480,15 +515,17 @@ Database Database::open(const std::string& path, const std::function<void(const 
 Database Database::openAlias(const std::string& alias)
 {
     const auto path = aliasPath(alias);
-    if (!path) throw DbError(fmt::format("Unknown database alias: {}", alias));
+    if (!path)
+        throw DbError(fmt::format("Unknown database alias: {}", alias));
     return open(*path);
 }
 
 Database Database::create(const std::string& path, mode_t mode)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) throw DbError(fmt::format("Cannot create database file {}: {}", path, std::strerror(errno)));
-    ::fchmod(fd, mode);   // exactly these bits, whatever the umask
+    if (fd < 0)
+        throw DbError(fmt::format("Cannot create database file {}: {}", path, std::strerror(errno)));
+    ::fchmod(fd, mode); // exactly these bits, whatever the umask
     ::close(fd);
     try {
         return open(path);
@@ -501,14 +538,21 @@ Database Database::create(const std::string& path, mode_t mode)
 namespace {
 Database::Impl& need(const std::shared_ptr<Database::Impl>& impl)
 {
-    if (!impl) throw DbError("Database is not open");
+    if (!impl)
+        throw DbError("Database is not open");
     return *impl;
 }
 } // namespace
 
-const std::string& Database::path() const { return need(impl_).path; }
+const std::string& Database::path() const
+{
+    return need(impl_).path;
+}
 
-sqlite3* Database::handle() const { return need(impl_).db; }
+sqlite3* Database::handle() const
+{
+    return need(impl_).db;
+}
 
 std::string Database::damage() const
 {
@@ -588,7 +632,8 @@ void reopenWhenWritable(Database::Impl& c)
 void Database::startTransaction()
 {
     Impl& c = need(impl_);
-    if (c.inTransaction) throw DbError("A transaction is already active on this database");
+    if (c.inTransaction)
+        throw DbError("A transaction is already active on this database");
     reopenWhenWritable(c);
     detail::exec(c.db, "BEGIN IMMEDIATE");
     c.inTransaction = true;
@@ -597,7 +642,8 @@ void Database::startTransaction()
 void Database::commit()
 {
     Impl& c = need(impl_);
-    if (!c.inTransaction) throw DbError("No transaction is active on this database");
+    if (!c.inTransaction)
+        throw DbError("No transaction is active on this database");
     detail::exec(c.db, "COMMIT");
     c.inTransaction = false;
 }
@@ -605,35 +651,43 @@ void Database::commit()
 void Database::rollback()
 {
     Impl& c = need(impl_);
-    if (!c.inTransaction) throw DbError("No transaction is active on this database");
+    if (!c.inTransaction)
+        throw DbError("No transaction is active on this database");
     c.inTransaction = false;
-    if (sqlite3_get_autocommit(c.db) == 0) detail::exec(c.db, "ROLLBACK");
+    if (sqlite3_get_autocommit(c.db) == 0)
+        detail::exec(c.db, "ROLLBACK");
     // open tables show the file again as it is now
     const std::vector<Dataset*> open = c.datasets;
     for (Dataset* ds : open) {
         auto* t = dynamic_cast<Table*>(ds);
-        if (!t || !t->active() || t->updatesPending()) continue;   // pending cached rows stay
+        if (!t || !t->active() || t->updatesPending())
+            continue; // pending cached rows stay
         try {
             t->cancel();
             t->refresh();
         } catch (const DbError&) {
-            t->close();   // its table went with the transaction
+            t->close(); // its table went with the transaction
         }
     }
 }
 
-bool Database::inTransaction() const { return need(impl_).inTransaction; }
+bool Database::inTransaction() const
+{
+    return need(impl_).inTransaction;
+}
 
 Transaction::Transaction(Database& db, Mode mode) : db_(db)
 {
-    if (mode == JoinOpen && db_.inTransaction()) return;
+    if (mode == JoinOpen && db_.inTransaction())
+        return;
     db_.startTransaction();
     open_ = true;
 }
 
 Transaction::~Transaction()
 {
-    if (!open_ || !db_.connected() || !db_.inTransaction()) return;
+    if (!open_ || !db_.connected() || !db_.inTransaction())
+        return;
     try {
         db_.rollback();
     } catch (const DbError& e) {
@@ -645,14 +699,16 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    if (!open_) return;
+    if (!open_)
+        return;
     db_.commit();
     open_ = false;
 }
 
 void Transaction::rollback()
 {
-    if (!open_) return;
+    if (!open_)
+        return;
     open_ = false;
     db_.rollback();
 }
@@ -669,7 +725,8 @@ void Database::beginBatch()
 void Database::flushBatch()
 {
     Impl& c = need(impl_);
-    if (!c.batch) return;
+    if (!c.batch)
+        return;
     c.batch = false;
     detail::exec(c.db, "PRAGMA synchronous = FULL");
     // The log holds the commits not yet copied into the file. What a checkpoint copied into the
@@ -686,7 +743,8 @@ void Database::flushBatch()
         if (wal && op == SQLITE_FCNTL_FILE_POINTER)
             continue;
         sqlite3_file* file = nullptr;
-        if (sqlite3_file_control(c.db, "main", op, &file) != SQLITE_OK || !file || !file->pMethods) continue;
+        if (sqlite3_file_control(c.db, "main", op, &file) != SQLITE_OK || !file || !file->pMethods)
+            continue;
         const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
         if (rc != SQLITE_OK)
             throw DbError(fmt::format("Cannot write database file {} to disk: {}", c.path, sqlite3_errstr(rc)));
@@ -697,7 +755,8 @@ int Database::execute(const std::string& sql, const std::vector<std::pair<std::s
 {
     Query q(*this);
     q.setSql(sql);
-    for (const auto& [name, value] : params) q.paramByName(name).setValue(value);
+    for (const auto& [name, value] : params)
+        q.paramByName(name).setValue(value);
     return q.execute();
 }
 
@@ -717,29 +776,32 @@ bool Database::tableExists(const std::string& table) const
 
 std::vector<std::string> Database::tableNames() const
 {
-    detail::Statement st(need(impl_).db,
-                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+    detail::Statement st(need(impl_).db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                         "'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
     std::vector<std::string> out;
-    while (st.step()) out.push_back(st.text(0));
+    while (st.step())
+        out.push_back(st.text(0));
     return out;
 }
 
 std::vector<FieldDef> Database::fieldDefs(const std::string& table) const
 {
     const std::string q = quoteIdentifier(table);
-    if (!tableExists(table)) throw DbError(fmt::format("Table does not exist: {}", table));
+    if (!tableExists(table))
+        throw DbError(fmt::format("Table does not exist: {}", table));
     detail::Statement st(need(impl_).db, fmt::format("PRAGMA table_info({})", q));
     std::vector<FieldDef> out;
     while (st.step())
-        out.push_back(fieldDefFromDecl(st.text(1), st.text(2),
-                                       st.column(3).isInteger() && st.column(3).integer() != 0));
+        out.push_back(
+            fieldDefFromDecl(st.text(1), st.text(2), st.column(3).isInteger() && st.column(3).integer() != 0));
     return out;
 }
 
 void Database::createTable(const std::string& table, const std::vector<FieldDef>& fields,
                            const std::vector<std::string>& primaryKey)
 {
-    if (fields.empty()) throw DbError(fmt::format("Table {} needs at least one field", table));
+    if (fields.empty())
+        throw DbError(fmt::format("Table {} needs at least one field", table));
     // Built by appending: a compile makes several tables for every module it stores.
     std::string sql = "CREATE TABLE ";
     sql.reserve(64 + fields.size() * 40);
@@ -747,16 +809,20 @@ void Database::createTable(const std::string& table, const std::vector<FieldDef>
     sql += " (";
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
-        if (i) sql += ", ";
+        if (i)
+            sql += ", ";
         sql += quoteIdentifier(f.name);
         sql += ' ';
         sql += declaredType(f);
-        if (f.type == FieldType::String || f.type == FieldType::Memo) sql += " COLLATE NOCASE";
-        if (f.required) sql += " NOT NULL";
+        if (f.type == FieldType::String || f.type == FieldType::Memo)
+            sql += " COLLATE NOCASE";
+        if (f.required)
+            sql += " NOT NULL";
     }
     if (!primaryKey.empty()) {
         sql += ", PRIMARY KEY (";
-        for (size_t i = 0; i < primaryKey.size(); ++i) sql += (i ? ", " : "") + quoteIdentifier(primaryKey[i]);
+        for (size_t i = 0; i < primaryKey.size(); ++i)
+            sql += (i ? ", " : "") + quoteIdentifier(primaryKey[i]);
         sql += ")";
     }
     sql += ")";
@@ -774,17 +840,19 @@ void Database::dropTable(const std::string& table)
     detail::exec(need(impl_).db, fmt::format("DROP TABLE {}", quoteIdentifier(table)));
 }
 
-void Database::createIndex(const std::string& index, const std::string& table,
-                           const std::vector<std::string>& fields, bool unique)
+void Database::createIndex(const std::string& index, const std::string& table, const std::vector<std::string>& fields,
+                           bool unique)
 {
-    if (fields.empty()) throw DbError(fmt::format("Index {} needs at least one field", index));
+    if (fields.empty())
+        throw DbError(fmt::format("Index {} needs at least one field", index));
     std::string sql = fmt::format("CREATE {}INDEX {} ON {} (", unique ? "UNIQUE " : "", quoteIdentifier(index),
                                   quoteIdentifier(table));
     // Text compares without regard to case; a number column keeps its own comparison, or a
     // look-up by number could not use the index.
     const std::vector<FieldDef> defs = fieldDefs(table);
     for (size_t i = 0; i < fields.size(); ++i) {
-        const auto def = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& d) { return plat::sameText(d.name, fields[i]); });
+        const auto def = std::find_if(defs.begin(), defs.end(),
+                                      [&](const FieldDef& d) { return plat::sameText(d.name, fields[i]); });
         const bool text = def == defs.end() || def->type == FieldType::String || def->type == FieldType::Memo;
         sql += (i ? ", " : "") + quoteIdentifier(fields[i]) + (text ? " COLLATE NOCASE" : "");
     }
@@ -794,11 +862,13 @@ void Database::createIndex(const std::string& index, const std::string& table,
 
 std::vector<std::string> Database::indexNames(const std::string& table) const
 {
-    detail::Statement st(need(impl_).db,
-                         "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE ORDER BY rowid");
+    detail::Statement st(
+        need(impl_).db,
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE ORDER BY rowid");
     st.bind(1, Value(table));
     std::vector<std::string> out;
-    while (st.step()) out.push_back(st.text(0));
+    while (st.step())
+        out.push_back(st.text(0));
     return out;
 }
 

@@ -18,9 +18,9 @@ struct Database::Impl {
     sqlite3* db = nullptr;
     std::string path;
     bool inTransaction = false;
-    bool batch = false;   // commits are not flushed one by one (beginBatch)
-    int handles = 0;                    // Database handles that share this connection
-    std::vector<Dataset*> datasets;     // open row sets, refreshed after a rollback
+    bool batch = false;             // commits are not flushed one by one (beginBatch)
+    int handles = 0;                // Database handles that share this connection
+    std::vector<Dataset*> datasets; // open row sets, refreshed after a rollback
     ~Impl();
 };
 
@@ -35,7 +35,7 @@ std::string fileProblem(int code, const std::string& path);
 [[noreturn]] void fail(sqlite3* db, const std::string& what);
 
 std::string upper(std::string s);
-std::vector<std::string> splitFieldList(const std::string& list);   // "a;b" -> {a, b}
+std::vector<std::string> splitFieldList(const std::string& list); // "a;b" -> {a, b}
 
 class Statement {
 public:
@@ -43,13 +43,13 @@ public:
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    void bind(int index, const Value& v);        // 1-based
-    bool step();                                  // true while a row is there
+    void bind(int index, const Value& v); // 1-based
+    bool step();                          // true while a row is there
     int columnCount() const;
     std::string columnName(int i) const;
     std::string columnDecl(int i) const;
     Value column(int i) const;
-    std::string text(int i) const;               // any value as text, null as ""
+    std::string text(int i) const; // any value as text, null as ""
     sqlite3_stmt* get() const { return stmt_; }
     int parameterCount() const;
 

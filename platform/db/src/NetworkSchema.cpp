@@ -8,12 +8,30 @@ namespace plat::db {
 
 namespace {
 
-FieldDef text(const char* name, int size) { return {name, FieldType::String, size}; }
-FieldDef integer(const char* name) { return {name, FieldType::Integer}; }
-FieldDef smallint(const char* name) { return {name, FieldType::SmallInt}; }
-FieldDef number(const char* name) { return {name, FieldType::Float}; }
-FieldDef blob(const char* name) { return {name, FieldType::Blob}; }
-FieldDef memo(const char* name) { return {name, FieldType::Memo}; }
+FieldDef text(const char* name, int size)
+{
+    return {name, FieldType::String, size};
+}
+FieldDef integer(const char* name)
+{
+    return {name, FieldType::Integer};
+}
+FieldDef smallint(const char* name)
+{
+    return {name, FieldType::SmallInt};
+}
+FieldDef number(const char* name)
+{
+    return {name, FieldType::Float};
+}
+FieldDef blob(const char* name)
+{
+    return {name, FieldType::Blob};
+}
+FieldDef memo(const char* name)
+{
+    return {name, FieldType::Memo};
+}
 
 } // namespace
 
@@ -26,16 +44,15 @@ const std::vector<TableSchema>& networkSchema()
     static const std::vector<TableSchema> schema = {
         {"GeneralInfoTab",
          {integer("DeviceID"), text("MACAddress", 50), number("IP"), text("IPX", 50), text("HostName", 255),
-          text("AliasName", 255), integer("DeviceType"), integer("DeviceRole"), integer("CompanyID"),
-          text("OID", 255), text("DeviceName", 255), integer("DimentionX"), integer("DimentionY"),
-          integer("Support1X"), integer("IASStatus"), text("IASAddress", 50), integer("ManagerID")},
+          text("AliasName", 255), integer("DeviceType"), integer("DeviceRole"), integer("CompanyID"), text("OID", 255),
+          text("DeviceName", 255), integer("DimentionX"), integer("DimentionY"), integer("Support1X"),
+          integer("IASStatus"), text("IASAddress", 50), integer("ManagerID")},
          {"DeviceID"},
          {}},
         {"IPDeviceSysInfoTab",
-         {number("IP"), text("ModuleName", 128), text("sysDescr", 255), text("sysObjectID", 255),
-          text("sysUptime", 50), text("sysContact", 255), text("sysName", 255), text("sysLocation", 255),
-          integer("sysService"), text("MacAddress", 50), text("ReadComm", 255), text("WriteComm", 255),
-          integer("Version")},
+         {number("IP"), text("ModuleName", 128), text("sysDescr", 255), text("sysObjectID", 255), text("sysUptime", 50),
+          text("sysContact", 255), text("sysName", 255), text("sysLocation", 255), integer("sysService"),
+          text("MacAddress", 50), text("ReadComm", 255), text("WriteComm", 255), integer("Version")},
          {},
          {{"IP"}}},
         {"MapTab",
@@ -45,9 +62,17 @@ const std::vector<TableSchema>& networkSchema()
          {}},
         {"DeviceMapRelationTab", {integer("MapID"), integer("DeviceID")}, {}, {{"MapID"}, {"DeviceID"}}},
         {"TologyInfoTab",
-         {smallint("TopologyID"), text("TopologyName", 50), integer("MapID"), integer("ParentTopologyID"),
-          blob("ImageObjectInfo"), blob("BackgroundImage"), blob("ObjectGroupInfo"), integer("BackgroundWidth"),
-          integer("BackgroundHeight"), integer("BackgroundColor"), number("ViewScale"),
+         {smallint("TopologyID"),
+          text("TopologyName", 50),
+          integer("MapID"),
+          integer("ParentTopologyID"),
+          blob("ImageObjectInfo"),
+          blob("BackgroundImage"),
+          blob("ObjectGroupInfo"),
+          integer("BackgroundWidth"),
+          integer("BackgroundHeight"),
+          integer("BackgroundColor"),
+          number("ViewScale"),
           {"Grid", FieldType::Boolean, 0, true}},
          {"TopologyID"},
          {{"MapID"}}},
@@ -64,8 +89,14 @@ const std::vector<TableSchema>& networkSchema()
          {},
          {{"ManagerID"}}},
         {"LineInfoTab",
-         {integer("LineID"), text("AliasName", 50), integer("ParentID"), integer("ChildrenID"), integer("Type"),
-          integer("Role"), {"Date", FieldType::DateTime}, memo("Comment")},
+         {integer("LineID"),
+          text("AliasName", 50),
+          integer("ParentID"),
+          integer("ChildrenID"),
+          integer("Type"),
+          integer("Role"),
+          {"Date", FieldType::DateTime},
+          memo("Comment")},
          {},
          {}},
     };

@@ -20,8 +20,7 @@ struct Token {
 
 bool isWordChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
-           static_cast<unsigned char>(c) >= 0x80;
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 // Splits the statement into tokens. Bracketed names come out as quoted identifiers.
@@ -34,16 +33,22 @@ std::vector<Token> tokenize(const std::string& s)
         const char c = s[i];
         if (std::isspace(static_cast<unsigned char>(c))) {
             size_t j = i;
-            while (j < n && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+            while (j < n && std::isspace(static_cast<unsigned char>(s[j])))
+                ++j;
             out.push_back({Kind::Space, " "});
             i = j;
         } else if (c == '\'') {
             std::string lit = "'";
             size_t j = i + 1;
             for (;;) {
-                if (j >= n) throw DbError("Unterminated string in SQL statement");
+                if (j >= n)
+                    throw DbError("Unterminated string in SQL statement");
                 if (s[j] == '\'') {
-                    if (j + 1 < n && s[j + 1] == '\'') { lit += "''"; j += 2; continue; }
+                    if (j + 1 < n && s[j + 1] == '\'') {
+                        lit += "''";
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 lit += s[j++];
@@ -53,18 +58,21 @@ std::vector<Token> tokenize(const std::string& s)
             i = j + 1;
         } else if (c == '[') {
             const size_t close = s.find(']', i + 1);
-            if (close == std::string::npos) throw DbError("Unterminated [name] in SQL statement");
+            if (close == std::string::npos)
+                throw DbError("Unterminated [name] in SQL statement");
             const std::string name(plat::trimmed(std::string_view(s).substr(i + 1, close - i - 1), " \t"));
             out.push_back({Kind::Quoted, quoteIdentifier(name)});
             i = close + 1;
         } else if (c == '"' || c == '`') {
             const size_t close = s.find(c, i + 1);
-            if (close == std::string::npos) throw DbError("Unterminated quoted name in SQL statement");
+            if (close == std::string::npos)
+                throw DbError("Unterminated quoted name in SQL statement");
             out.push_back({Kind::Quoted, quoteIdentifier(s.substr(i + 1, close - i - 1))});
             i = close + 1;
         } else if (c == ':' && i + 1 < n && isWordChar(s[i + 1])) {
             size_t j = i + 1;
-            while (j < n && isWordChar(s[j])) ++j;
+            while (j < n && isWordChar(s[j]))
+                ++j;
             out.push_back({Kind::Param, s.substr(i + 1, j - i - 1)});
             i = j;
         } else if (c == '?') {
@@ -75,7 +83,8 @@ std::vector<Token> tokenize(const std::string& s)
             throw DbError("Comments are not allowed in SQL statements");
         } else if (isWordChar(c)) {
             size_t j = i;
-            while (j < n && (isWordChar(s[j]) || (s[j] == '.' && std::isdigit(static_cast<unsigned char>(s[i]))))) ++j;
+            while (j < n && (isWordChar(s[j]) || (s[j] == '.' && std::isdigit(static_cast<unsigned char>(s[i])))))
+                ++j;
             out.push_back({Kind::Word, s.substr(i, j - i)});
             i = j;
         } else {
@@ -103,7 +112,8 @@ bool isWord(const Token& t, const char* w)
 // Index of the next token that is not a blank, from i on (tokens.size() when none).
 size_t skipSpace(const std::vector<Token>& t, size_t i)
 {
-    while (i < t.size() && t[i].kind == Kind::Space) ++i;
+    while (i < t.size() && t[i].kind == Kind::Space)
+        ++i;
     return i;
 }
 
@@ -112,31 +122,47 @@ size_t skipSpace(const std::vector<Token>& t, size_t i)
 bool wantsStoredOrder(const std::vector<Token>& t)
 {
     const size_t first = skipSpace(t, 0);
-    if (first >= t.size() || !isWord(t[first], "SELECT")) return false;
+    if (first >= t.size() || !isWord(t[first], "SELECT"))
+        return false;
     int depth = 0;
     int froms = 0;
     size_t fromAt = 0;
     for (size_t i = first; i < t.size(); ++i) {
         const Token& k = t[i];
-        if (k.kind == Kind::Punct && k.text == "(") { ++depth; continue; }
-        if (k.kind == Kind::Punct && k.text == ")") { --depth; continue; }
-        if (depth != 0) {
-            if (isWord(k, "SELECT")) return false;   // a sub-select: leave the statement alone
+        if (k.kind == Kind::Punct && k.text == "(") {
+            ++depth;
             continue;
         }
-        if (k.kind != Kind::Word) continue;
+        if (k.kind == Kind::Punct && k.text == ")") {
+            --depth;
+            continue;
+        }
+        if (depth != 0) {
+            if (isWord(k, "SELECT"))
+                return false; // a sub-select: leave the statement alone
+            continue;
+        }
+        if (k.kind != Kind::Word)
+            continue;
         static const char* const kStoppers[] = {"ORDER", "GROUP",  "UNION",     "LIMIT",  "DISTINCT",
                                                 "JOIN",  "HAVING", "COUNT",     "SUM",    "MIN",
                                                 "MAX",   "AVG",    "INTERSECT", "EXCEPT", "TOP"};
         for (const char* w : kStoppers)
-            if (plat::sameText(k.text, w)) return false;
-        if (plat::sameText(k.text, "FROM")) { ++froms; fromAt = i; }
+            if (plat::sameText(k.text, w))
+                return false;
+        if (plat::sameText(k.text, "FROM")) {
+            ++froms;
+            fromAt = i;
+        }
     }
-    if (froms != 1) return false;
+    if (froms != 1)
+        return false;
     // exactly one table after FROM: no ',' before WHERE or the end
     for (size_t i = fromAt + 1; i < t.size(); ++i) {
-        if (t[i].kind == Kind::Word && plat::sameText(t[i].text, "WHERE")) break;
-        if (t[i].kind == Kind::Punct && t[i].text == ",") return false;
+        if (t[i].kind == Kind::Word && plat::sameText(t[i].text, "WHERE"))
+            break;
+        if (t[i].kind == Kind::Punct && t[i].text == ",")
+            return false;
     }
     return true;
 }
@@ -150,7 +176,8 @@ TranslatedSql translateSql(const std::string& sql)
     // One statement only: a ';' may end the text, nothing may follow it.
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind == Kind::Punct && t[i].text == ";") {
-            if (skipSpace(t, i + 1) != t.size()) throw DbError("Only one SQL statement may be run at a time");
+            if (skipSpace(t, i + 1) != t.size())
+                throw DbError("Only one SQL statement may be run at a time");
             t.erase(t.begin() + static_cast<long>(i), t.end());
             break;
         }
@@ -158,9 +185,11 @@ TranslatedSql translateSql(const std::string& sql)
 
     const size_t first = skipSpace(t, 0);
     const bool createIndex = [&] {
-        if (first >= t.size() || !isWord(t[first], "CREATE")) return false;
+        if (first >= t.size() || !isWord(t[first], "CREATE"))
+            return false;
         size_t j = skipSpace(t, first + 1);
-        if (j < t.size() && isWord(t[j], "UNIQUE")) j = skipSpace(t, j + 1);
+        if (j < t.size() && isWord(t[j], "UNIQUE"))
+            j = skipSpace(t, j + 1);
         return j < t.size() && isWord(t[j], "INDEX");
     }();
 
@@ -186,14 +215,19 @@ TranslatedSql translateSql(const std::string& sql)
             // WITH PRIMARY: the index stands as the table's key; here it is a unique index.
             if (isWord(k, "WITH")) {
                 const size_t p = skipSpace(t, i + 1);
-                if (p < t.size() && isWord(t[p], "PRIMARY")) { i = p; continue; }
+                if (p < t.size() && isWord(t[p], "PRIMARY")) {
+                    i = p;
+                    continue;
+                }
             }
             if (k.kind == Kind::Punct && k.text == "(") {
                 ++depth;
-                if (depth == 1) inIndexColumns = true;
+                if (depth == 1)
+                    inIndexColumns = true;
             } else if (k.kind == Kind::Punct && k.text == ")") {
                 --depth;
-                if (depth == 0) inIndexColumns = false;
+                if (depth == 0)
+                    inIndexColumns = false;
             } else if (inIndexColumns && depth == 1 && (k.kind == Kind::Word || k.kind == Kind::Quoted) &&
                        !isWord(k, "ASC") && !isWord(k, "DESC")) {
                 out.text += k.kind == Kind::Word ? quoteIdentifier(k.text) : k.text;
@@ -206,13 +240,13 @@ TranslatedSql translateSql(const std::string& sql)
             out.params.push_back(k.text);
             out.text += fmt::format("?{}", out.params.size());
             break;
-        default:
-            out.text += k.text;
-            break;
+        default: out.text += k.text; break;
         }
     }
-    while (!out.text.empty() && out.text.back() == ' ') out.text.pop_back();
-    if (storedOrder) out.text += " ORDER BY rowid";
+    while (!out.text.empty() && out.text.back() == ' ')
+        out.text.pop_back();
+    if (storedOrder)
+        out.text += " ORDER BY rowid";
     return out;
 }
 

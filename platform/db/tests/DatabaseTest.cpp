@@ -42,7 +42,8 @@ TEST(DatabaseFile, MissingOrDamagedFilesGiveAClearError)
     ASSERT_GT(content.size(), 200u);
     dir.write("cut.mdb", content.substr(0, 100));
     std::string smashed = content;
-    for (size_t i = 100; i < smashed.size(); ++i) smashed[i] = static_cast<char>(0xA5);
+    for (size_t i = 100; i < smashed.size(); ++i)
+        smashed[i] = static_cast<char>(0xA5);
     dir.write("smashed.mdb", smashed);
     dir.write("text.mdb", "Standard Jet DB\nthis is not a database file at all, just some text");
     dir.write("empty.mdb", "");
@@ -52,10 +53,10 @@ TEST(DatabaseFile, MissingOrDamagedFilesGiveAClearError)
         bool opens;
     };
     const Case cases[] = {{"missing.mdb", false}, {"text.mdb", false}, {"cut.mdb", false},
-                          {"smashed.mdb", false}, {"", false}, {"empty.mdb", true}};
+                          {"smashed.mdb", false}, {"", false},         {"empty.mdb", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string path = c.file.empty() ? dir.path() : dir.file(c.file);   // "" -> a folder
+        const std::string path = c.file.empty() ? dir.path() : dir.file(c.file); // "" -> a folder
         if (c.opens) {
             EXPECT_NO_THROW(Database::open(path));
             continue;
@@ -110,8 +111,8 @@ TEST(DatabaseFile, ABatchOfCommitsIsFlushedOnceAtItsEnd)
     orvtest::TempDir dir;
     Database db = Database::create(dir.file("batch.mdb"));
     db.createTable("T", {{"A", FieldType::Integer}});
-    EXPECT_EQ(synchronousLevel(db), 2);   // every commit flushed
-    EXPECT_NO_THROW(db.flushBatch());     // no batch: nothing to do
+    EXPECT_EQ(synchronousLevel(db), 2); // every commit flushed
+    EXPECT_NO_THROW(db.flushBatch());   // no batch: nothing to do
     db.beginBatch();
     EXPECT_EQ(synchronousLevel(db), 1);
     for (int i = 0; i < 3; ++i) {
@@ -141,10 +142,9 @@ TEST(NetworkDatabase, CreatedWithItsEightTablesForItsOwnerOnly)
         EXPECT_EQ(db.tableNames().size(), 8u);
         // columns in the documented order and widths
         const std::vector<FieldDef> util = db.fieldDefs("DeviceUtilitiesMapTab");
-        const std::vector<std::pair<std::string, int>> want = {{"OID", 255},       {"DeviceRole", 64},
-                                                               {"ICON", 64},       {"WebPath", 255},
-                                                               {"ExeName", 128},   {"ModuleName", 128},
-                                                               {"CompanyName", 128}};
+        const std::vector<std::pair<std::string, int>> want = {
+            {"OID", 255},     {"DeviceRole", 64},  {"ICON", 64},        {"WebPath", 255},
+            {"ExeName", 128}, {"ModuleName", 128}, {"CompanyName", 128}};
         ASSERT_EQ(util.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) {
             EXPECT_EQ(util[i].name, want[i].first);
@@ -154,7 +154,7 @@ TEST(NetworkDatabase, CreatedWithItsEightTablesForItsOwnerOnly)
         EXPECT_EQ(topo[0].type, FieldType::SmallInt);
         EXPECT_EQ(topo[4].type, FieldType::Blob);
         EXPECT_TRUE(topo.back().required);
-        EXPECT_EQ(db.fieldDefs("GeneralInfoTab")[2].type, FieldType::Float);   // IP holds addresses >= 128.0.0.0
+        EXPECT_EQ(db.fieldDefs("GeneralInfoTab")[2].type, FieldType::Float); // IP holds addresses >= 128.0.0.0
         EXPECT_EQ(db.fieldDefs("ManagerInfoTab")[5].name, "E-Mail");
     }
     struct stat st {};
@@ -167,7 +167,7 @@ TEST(NetworkDatabase, CreatedWithItsEightTablesForItsOwnerOnly)
                           "DeviceUtilitiesMapTab", "ManagerInfoTab", "LineInfoTab"})
         EXPECT_NE(r.out.find(t), std::string::npos) << t << " in " << r.out;
 
-    EXPECT_THROW(createNetworkDatabase(path), DbError);   // never over an existing file
+    EXPECT_THROW(createNetworkDatabase(path), DbError); // never over an existing file
 }
 
 TEST(Aliases, SetByTheProgram)

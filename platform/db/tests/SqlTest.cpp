@@ -18,9 +18,11 @@ protected:
 
     void makeMetaBase()
     {
-        db.createTable("MetaBase", {{"Module_Name", FieldType::String, 80}, {"Root_ID", FieldType::String, 60},
+        db.createTable("MetaBase", {{"Module_Name", FieldType::String, 80},
+                                    {"Root_ID", FieldType::String, 60},
                                     {"Imported_Module", FieldType::String, 120},
-                                    {"Source_Path", FieldType::String, 140}, {"Snmp_Version", FieldType::Integer},
+                                    {"Source_Path", FieldType::String, 140},
+                                    {"Snmp_Version", FieldType::Integer},
                                     {"Import_Detail", FieldType::Memo}});
         Query q(db);
         q.setSql("CREATE UNIQUE INDEX index1 ON MetaBase (Module_Name DESC) WITH PRIMARY");
@@ -54,7 +56,7 @@ TEST_F(SqlTest, StrCompFindsTheExactNameAndTheUniqueIndexIgnoresCase)
     meta.fieldByName("Module_Name").setAsString("IF-MIB");
     EXPECT_THROW(meta.post(), DbError);
     meta.cancel();
-    addModule(meta, "SNMPv2-SMI");   // index2 is not unique: two modules share "None"
+    addModule(meta, "SNMPv2-SMI"); // index2 is not unique: two modules share "None"
     addModule(meta, "SNMPv2-TC");
 
     Query q(db);
@@ -94,7 +96,7 @@ TEST_F(SqlTest, StatementsOfTheProgramsRunAsWritten)
     q.addSql("Delete *  From DeviceMapRelationTab");
     q.addSql("Where MapID=:Mid");
     q.prepare();
-    EXPECT_THROW(q.execute(), DbError);   // Mid not set yet
+    EXPECT_THROW(q.execute(), DbError); // Mid not set yet
     q.paramByName("Mid").setAsInteger(1);
     EXPECT_EQ(q.execute(), 2);
     EXPECT_EQ(q.rowsAffected(), 2);
@@ -108,7 +110,7 @@ TEST_F(SqlTest, StatementsOfTheProgramsRunAsWritten)
     q.execute();
     EXPECT_FALSE(db.tableExists("SNMPv2-Conf_Trap"));
 
-    EXPECT_THROW(q.open(), DbError);   // a statement without rows cannot be opened
+    EXPECT_THROW(q.open(), DbError); // a statement without rows cannot be opened
 }
 
 TEST_F(SqlTest, RowsComeInStoredOrderEvenWhenAnIndexCouldSortThem)
@@ -122,7 +124,8 @@ TEST_F(SqlTest, RowsComeInStoredOrderEvenWhenAnIndexCouldSortThem)
     q.setSql("Select Label From [M] Where Label > 'a' And Parent_OID = '1.3'");
     q.open();
     std::vector<std::string> got;
-    for (q.first(); !q.eof(); q.next()) got.push_back(q.fields(0).asString());
+    for (q.first(); !q.eof(); q.next())
+        got.push_back(q.fields(0).asString());
     EXPECT_EQ(got, (std::vector<std::string>{"zeta", "alpha", "mid"}));
 
     // an explicit order is kept
@@ -141,7 +144,7 @@ TEST_F(SqlTest, ValuesWithQuotesAndStatementsAreStoredAsText)
 
     Query q(db);
     q.setSql("Select * From [MetaBase] Where StrComp(Module_Name, :name, 0)=0");
-    q.paramByName("NAME").setAsString(evil);   // parameter names ignore case
+    q.paramByName("NAME").setAsString(evil); // parameter names ignore case
     q.open();
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.fieldByName("Module_Name").asString(), evil);
@@ -158,7 +161,7 @@ TEST(SqlTranslate, DialectAndRefusals)
 {
     struct Case {
         const char* in;
-        const char* out;   // nullptr: refused
+        const char* out; // nullptr: refused
     };
     const Case cases[] = {
         {"Delete *  From TologyInfoTab\nWhere MapID=:Mid", "DELETE FROM TologyInfoTab Where MapID=?1"},
@@ -196,8 +199,8 @@ TEST(SqlTranslate, IdentifierQuoting)
 {
     EXPECT_EQ(quoteIdentifier("SNMPv2-SMI_Trap"), "\"SNMPv2-SMI_Trap\"");
     EXPECT_EQ(quoteIdentifier("E-Mail"), "\"E-Mail\"");
-    const std::vector<std::string> bad = {"", "a\"b", "a]b", "a b", "x;y", std::string("a\0b", 3), "t\n",
-                                          std::string(256, 'a')};
+    const std::vector<std::string> bad = {
+        "", "a\"b", "a]b", "a b", "x;y", std::string("a\0b", 3), "t\n", std::string(256, 'a')};
     for (const std::string& name : bad)
         EXPECT_THROW(quoteIdentifier(name), DbError) << name;
 }

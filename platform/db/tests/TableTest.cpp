@@ -86,7 +86,8 @@ TEST_F(TableTest, AddressesKeepTheirUnsignedValueAndRowsComeInKeyOrder)
     gen.close();
     gen.open();
     std::vector<int> ids;
-    for (gen.first(); !gen.eof(); gen.next()) ids.push_back(gen.fieldByName("DeviceID").asInteger());
+    for (gen.first(); !gen.eof(); gen.next())
+        ids.push_back(gen.fieldByName("DeviceID").asInteger());
     EXPECT_EQ(ids, (std::vector<int>{2, 5, 9}));
     gen.last();
     EXPECT_EQ(gen.fieldByName("DeviceID").asInteger(), 9);
@@ -108,8 +109,11 @@ TEST_F(TableTest, AddressesKeepTheirUnsignedValueAndRowsComeInKeyOrder)
 
 TEST_F(TableTest, NullsReadAsZeroOrEmptyAndFieldsAreReachedByPosition)
 {
-    db.createTable("T", {{"Name", FieldType::String, 20}, {"N", FieldType::Integer}, {"F", FieldType::Float},
-                         {"B", FieldType::Boolean}, {"M", FieldType::Memo}});
+    db.createTable("T", {{"Name", FieldType::String, 20},
+                         {"N", FieldType::Integer},
+                         {"F", FieldType::Float},
+                         {"B", FieldType::Boolean},
+                         {"M", FieldType::Memo}});
     Table t(db, "T");
     t.open();
     t.append();
@@ -144,18 +148,18 @@ TEST_F(TableTest, AppendPostRolledBackLeavesNothing)
     map.open();
 
     db.startTransaction();
-    EXPECT_THROW(db.startTransaction(), DbError);   // one transaction at a time
+    EXPECT_THROW(db.startTransaction(), DbError); // one transaction at a time
     map.append();
     map.fieldByName("MapID").setAsInteger(1);
     map.fieldByName("MapName").setAsString("Root");
     map.post();
     map.append();
-    map.fieldByName("MapID").setAsInteger(1);   // fails: key violation halfway through
+    map.fieldByName("MapID").setAsInteger(1); // fails: key violation halfway through
     EXPECT_THROW(map.post(), DbError);
     map.cancel();
     db.rollback();
 
-    EXPECT_EQ(map.recordCount(), 0);   // the open table shows the file as it is
+    EXPECT_EQ(map.recordCount(), 0); // the open table shows the file as it is
     EXPECT_EQ(count("MapTab"), 0);
     Database other = Database::open(db.path());
     Table fresh(other, "MapTab");
@@ -184,7 +188,7 @@ TEST_F(TableTest, ConnectionClosedInsideATransactionKeepsNothingOfIt)
         map.append();
         map.fieldByName("MapID").setAsInteger(3);
         map.post();
-    }   // table and connection gone without commit
+    } // table and connection gone without commit
     EXPECT_EQ(count("MapTab"), 0);
 }
 
@@ -217,7 +221,8 @@ TEST_F(TableTest, BlobRoundTripsThroughBuffersAndFiles)
 {
     createSchema(db, networkSchema());
     Bytes record(4 + 4 + 240);
-    for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 7);   // holds 0 bytes
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<std::uint8_t>(i * 7); // holds 0 bytes
     dir.write("drawing.bin", std::string("\x00\x01\xff\x00tail", 8));
 
     Table topo(db, "TologyInfoTab");
@@ -227,7 +232,7 @@ TEST_F(TableTest, BlobRoundTripsThroughBuffersAndFiles)
     topo.fieldByName("ObjectGroupInfo").setAsBytes(record);
     topo.fieldByName("ImageObjectInfo").loadFromFile(dir.file("drawing.bin"));
     topo.fieldByName("BackgroundImage").setAsBytes({});
-    EXPECT_THROW(topo.post(), DbError);   // Grid is required
+    EXPECT_THROW(topo.post(), DbError); // Grid is required
     topo.fieldByName("Grid").setAsBoolean(false);
     topo.post();
     topo.close();
@@ -239,7 +244,7 @@ TEST_F(TableTest, BlobRoundTripsThroughBuffersAndFiles)
     const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(back, std::string("\x00\x01\xff\x00tail", 8));
     EXPECT_TRUE(topo.fieldByName("BackgroundImage").asBytes().empty());
-    EXPECT_TRUE(topo.fieldByName("BackgroundImage").value().isBytes());   // empty, not null
+    EXPECT_TRUE(topo.fieldByName("BackgroundImage").value().isBytes()); // empty, not null
 
     topo.edit();
     EXPECT_THROW(topo.fieldByName("ImageObjectInfo").loadFromFile(dir.file("missing.bin")), DbError);
@@ -247,14 +252,26 @@ TEST_F(TableTest, BlobRoundTripsThroughBuffersAndFiles)
 
 TEST_F(TableTest, TableFromTemplateHasTheTemplateFieldsInOrder)
 {
-    const std::vector<FieldDef> working = {
-        {"Label", FieldType::String, 80}, {"OID", FieldType::Memo}, {"Parent_OID", FieldType::Memo},
-        {"Mib_Syntax", FieldType::Integer}, {"MIB_Size", FieldType::Integer}, {"Max_Value", FieldType::Integer},
-        {"Min_Value", FieldType::Integer}, {"Access", FieldType::Integer}, {"Status", FieldType::Integer},
-        {"MIB_Value", FieldType::String, 50}, {"MIB_Index", FieldType::String, 50}, {"Description", FieldType::Memo},
-        {"ref", FieldType::Memo}, {"DefVal", FieldType::String, 100}, {"MIB_Module_Name", FieldType::String, 50},
-        {"Sequence_Clause", FieldType::Memo}, {"Index_Clause", FieldType::String, 100},
-        {"Composed_Syntax", FieldType::String, 50}, {"Define_Type", FieldType::Integer}, {"Unit", FieldType::String, 50}};
+    const std::vector<FieldDef> working = {{"Label", FieldType::String, 80},
+                                           {"OID", FieldType::Memo},
+                                           {"Parent_OID", FieldType::Memo},
+                                           {"Mib_Syntax", FieldType::Integer},
+                                           {"MIB_Size", FieldType::Integer},
+                                           {"Max_Value", FieldType::Integer},
+                                           {"Min_Value", FieldType::Integer},
+                                           {"Access", FieldType::Integer},
+                                           {"Status", FieldType::Integer},
+                                           {"MIB_Value", FieldType::String, 50},
+                                           {"MIB_Index", FieldType::String, 50},
+                                           {"Description", FieldType::Memo},
+                                           {"ref", FieldType::Memo},
+                                           {"DefVal", FieldType::String, 100},
+                                           {"MIB_Module_Name", FieldType::String, 50},
+                                           {"Sequence_Clause", FieldType::Memo},
+                                           {"Index_Clause", FieldType::String, 100},
+                                           {"Composed_Syntax", FieldType::String, 50},
+                                           {"Define_Type", FieldType::Integer},
+                                           {"Unit", FieldType::String, 50}};
     db.createTable("Working_Database", working);
     db.createTableLike("IF-MIB", "Working_Database");
 
@@ -266,7 +283,7 @@ TEST_F(TableTest, TableFromTemplateHasTheTemplateFieldsInOrder)
         EXPECT_EQ(copy[i].size, working[i].size) << i;
     }
     EXPECT_TRUE(db.indexNames("IF-MIB").empty());
-    EXPECT_THROW(db.createTableLike("IF-MIB", "Working_Database"), DbError);   // exists already
+    EXPECT_THROW(db.createTableLike("IF-MIB", "Working_Database"), DbError); // exists already
     EXPECT_THROW(db.createTableLike("X", "No_Template"), DbError);
 
     // the writer fills two fields by position; table names ignore case
@@ -338,15 +355,16 @@ TEST_F(TableTest, LinkedTablesWalkDomainsDevicesAndTheirSnmpRows)
     rel.setMasterSource(&maps, "MapID", "MapID");
     gen.setMasterSource(&rel, "DeviceID", "DeviceID");
     sys.setMasterSource(&gen, "IP", "IP");
-    for (Table* t : {&maps, &rel, &gen, &sys}) t->open();
+    for (Table* t : {&maps, &rel, &gen, &sys})
+        t->open();
     int changes = 0;
     const int id = sys.addListener([&](Dataset&) { ++changes; });
 
     std::vector<std::string> seen;
     for (maps.first(); !maps.eof(); maps.next())
         for (rel.first(); !rel.eof(); rel.next())
-            seen.push_back(maps.fieldByName("MapName").asString() + "/" + gen.fieldByName("AliasName").asString() + "/" +
-                           (sys.isEmpty() ? "-" : sys.fieldByName("sysName").asString()));
+            seen.push_back(maps.fieldByName("MapName").asString() + "/" + gen.fieldByName("AliasName").asString() +
+                           "/" + (sys.isEmpty() ? "-" : sys.fieldByName("sysName").asString()));
     EXPECT_EQ(seen, (std::vector<std::string>{"10.0.0.0/one/-", "10.0.0.0/two/sys-two", "General/one/-"}));
     EXPECT_GT(changes, 0);
     sys.removeListener(id);
@@ -438,7 +456,7 @@ TEST_F(TableTest, UnidirectionalQueryWalksEveryRowOnceAndRefusesToGoBack)
     q.open();
     EXPECT_THROW(q.setUniDirectional(false), DbError);
     EXPECT_FALSE(q.isEmpty());
-    q.first();   // still on the first row
+    q.first(); // still on the first row
     Field& device = q.fieldByName("DeviceID");
     Field& label = q.fieldByName("Label");
     std::vector<std::string> seen;

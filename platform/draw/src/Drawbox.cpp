@@ -271,8 +271,9 @@ bool TLayerModule::Undo()
         break;
     case unDelete:
         // Back to their places, front-most last so every index is valid again.
-        std::sort(step.deleted.begin(), step.deleted.end(),
-                  [](const Place& a, const Place& b) { return a.layer != b.layer ? a.layer < b.layer : a.index < b.index; });
+        std::sort(step.deleted.begin(), step.deleted.end(), [](const Place& a, const Place& b) {
+            return a.layer != b.layer ? a.layer < b.layer : a.index < b.index;
+        });
         for (const Place& p : step.deleted)
             if (p.object->creator_)
                 insert(p.object, p.layer, p.index);
@@ -568,8 +569,8 @@ DrawingData TcdDrawbox::Snapshot() const
         cd.zOrder = c->zOrder_;
         if (c->slave_ && c->slave_->box_ == this)
             cd.slave = c->slave_->number_;
-        if (auto* line = dynamic_cast<const TLineDepends*>(c); line && line->masterCreator_ &&
-                                                             line->masterCreator_->box_ == this)
+        if (auto* line = dynamic_cast<const TLineDepends*>(c);
+            line && line->masterCreator_ && line->masterCreator_->box_ == this)
             cd.master = line->masterCreator_->number_;
         cd.createBoxObjects = c->createBoxObjects_;
         d.creators.push_back(std::move(cd));
@@ -817,7 +818,8 @@ void TcdDrawbox::paintEvent(QPaintEvent* e)
     if (predefinePending_) {
         predefinePending_ = false;
         QMetaObject::invokeMethod(
-            this, [this] {
+            this,
+            [this] {
                 if (OnPredefineObjects)
                     OnPredefineObjects(this);
             },

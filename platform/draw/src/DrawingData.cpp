@@ -249,8 +249,8 @@ DrawingData DecodeDrawing(std::span<const std::uint8_t> bytes)
     DrawingData d;
     boxFields(r, d.box);
     if (d.box.width <= 0 || d.box.height <= 0 || d.box.gridSize <= 0)
-        throw FormatError(fmt::format("drawing size {} x {} or grid {} is not valid", d.box.width, d.box.height,
-                                      d.box.gridSize));
+        throw FormatError(
+            fmt::format("drawing size {} x {} or grid {} is not valid", d.box.width, d.box.height, d.box.gridSize));
     r.u32(d.nextNumber, "next object number");
     if (d.nextNumber < 1 || d.nextNumber > kMaxObjectNumber + 1)
         throw FormatError(fmt::format("next object number {} is out of range", d.nextNumber));

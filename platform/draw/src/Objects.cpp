@@ -89,8 +89,7 @@ double segmentDistance(QPointF p, QPointF a, QPointF b)
 TcdObject::TcdObject(TcdDrawbox* box, TcdCreator* creator, std::uint16_t number)
     : box_(box), creator_(creator), creatorNo_(creator->Number()), cls_(creator->Class()), number_(number),
       layer_(creator->Layer())
-{
-}
+{}
 
 TcdObject::~TcdObject() = default;
 
@@ -404,8 +403,7 @@ TcdObject* TcdCreator::SetNewObj(QPoint a, QPoint b)
     if (cls_ == CreatorClass::LineDepends)
         return nullptr;
     firstCorner_.reset();
-    return makeObject({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
-                       std::max(a.y(), b.y())});
+    return makeObject({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
 }
 
 void TcdCreator::ObjectShape(TcdObject* object)
@@ -522,7 +520,7 @@ TcdObject* TLineDepends::endAt(QPointF p)
         if (accept)
             found = o;
         else
-            break;   // the object under the mouse was refused: a free end is made
+            break; // the object under the mouse was refused: a free end is made
     }
     return found ? found : NewEndPoint(ip);
 }

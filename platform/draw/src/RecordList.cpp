@@ -36,8 +36,8 @@ void TRecordList::grow()
 int TRecordList::Add(std::span<const std::uint8_t> record)
 {
     if (record.size() != recordSize_)
-        throw std::invalid_argument(fmt::format("record of {} bytes added to a list of {}-byte records",
-                                                record.size(), recordSize_));
+        throw std::invalid_argument(
+            fmt::format("record of {} bytes added to a list of {}-byte records", record.size(), recordSize_));
     if (count_ == capacity_)
         grow();
     data_.insert(data_.end(), record.begin(), record.end());

@@ -95,7 +95,7 @@ TEST(Drawing, NumbersSlavesLabelsAndFindObject)
     TcdObject* point = d.lm().FindObject(2, n + 1);
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(point->Master(), b);
-    EXPECT_EQ(point->GetRect(), (DrawRect{150, 150, 151, 151}));   // centred on its master
+    EXPECT_EQ(point->GetRect(), (DrawRect{150, 150, 151, 151})); // centred on its master
     EXPECT_EQ(label->Number(), n + 2);
     EXPECT_EQ(d.lm().FindObject(10, n), b);
     EXPECT_EQ(d.lm().FindObject(3, n + 2), label);
@@ -119,7 +119,7 @@ TEST(Drawing, MarkListKeepsMarkingOrder)
     d.lm().MarkObject(c);
     d.lm().MarkObject(a);
     d.lm().MarkObject(b);
-    d.lm().MarkObject(a);   // once only
+    d.lm().MarkObject(a); // once only
     EXPECT_EQ(d.lm().GetMarkSave(), (std::vector<TcdObject*>{c, a, b}));
     d.lm().UnMarkObject(a);
     EXPECT_EQ(d.lm().GetMarkSave(), (std::vector<TcdObject*>{c, b}));
@@ -220,10 +220,13 @@ TEST(Drawing, StackingCommandsAndRemove)
     EXPECT_LT(bg->zValue(), a->zValue());
     EXPECT_LT(a->zValue(), b->zValue());
     // A point creator's new size resizes its objects (the background picture).
-    background.ModifyGenerator([](Generator& g) { g.width = 2400; g.height = 1800; });
+    background.ModifyGenerator([](Generator& g) {
+        g.width = 2400;
+        g.height = 1800;
+    });
     EXPECT_EQ(bg->GetRect(), (DrawRect{0, 0, 2400, 1800}));
     d.lm().Remove(a);
-    d.lm().Remove(a);   // no longer in a layer: nothing
+    d.lm().Remove(a); // no longer in a layer: nothing
     EXPECT_EQ(d.order(), (std::vector<std::uint16_t>{BG, PA, PB, B}));
 }
 
@@ -255,8 +258,8 @@ TEST(Drawing, EveryLookIsDrawnAsSet)
         c->ModifyGenerator([&](Generator& g) {
             g.shapeType = type;
             g.brushStyle = brush;
-            g.brushColor = 0xFF0000;   // blue as 0x00BBGGRR
-            g.penColor = 0x0000FF;     // red
+            g.brushColor = 0xFF0000; // blue as 0x00BBGGRR
+            g.penColor = 0x0000FF;   // red
             g.penWidth = penWidth;
             g.penStyle = pen;
         });
@@ -286,17 +289,21 @@ TEST(Drawing, EveryLookIsDrawnAsSet)
         g.penColor = 0x0000FF;
     });
     solid->LinkNewObj(d.Links->NewEndPoint({0, 1000}), d.Links->NewEndPoint({1800, 1000}));
-    d.LinePoint->ModifyGenerator([](Generator& g) { g.options |= goDontFind; g.brushStyle = bsClear; g.penStyle = psClear; });
+    d.LinePoint->ModifyGenerator([](Generator& g) {
+        g.options |= goDontFind;
+        g.brushStyle = bsClear;
+        g.penStyle = psClear;
+    });
 
     QImage img = grabBox(*d.box);
     // Brush and shape types.
     EXPECT_EQ(pixelAt(img, *d.box, 200, 120), Blue);
-    EXPECT_EQ(pixelAt(img, *d.box, 10, 10), Blue);               // a rectangle fills its corner
+    EXPECT_EQ(pixelAt(img, *d.box, 10, 10), Blue); // a rectangle fills its corner
     EXPECT_EQ(pixelAt(img, *d.box, 700, 120), Blue);
-    EXPECT_EQ(pixelAt(img, *d.box, 512, 12), White);             // an ellipse leaves it
-    EXPECT_EQ(pixelAt(img, *d.box, 1020, 120), White);           // a circle keeps to the short side
+    EXPECT_EQ(pixelAt(img, *d.box, 512, 12), White);   // an ellipse leaves it
+    EXPECT_EQ(pixelAt(img, *d.box, 1020, 120), White); // a circle keeps to the short side
     EXPECT_EQ(pixelAt(img, *d.box, 1200, 120), Blue);
-    EXPECT_EQ(pixelAt(img, *d.box, 1506, 6), White);             // rounded corners
+    EXPECT_EQ(pixelAt(img, *d.box, 1506, 6), White); // rounded corners
     EXPECT_EQ(pixelAt(img, *d.box, 1510, 120), Blue);
     // A clear brush shows the pen only: red border 24 units wide, white inside.
     EXPECT_EQ(pixelAt(img, *d.box, 200, 400), Red);
@@ -330,7 +337,10 @@ TEST(Drawing, EveryLookIsDrawnAsSet)
     text->ModifyGenerator([](Generator& g) { g.fontHeight = 60; });
     text->ObjectShape(t);
     EXPECT_LT(t->GetRect().Height(), height120);
-    text->ModifyGenerator([](Generator& g) { g.fontHeight = 120; g.fontName = "DejaVu Sans Mono"; });
+    text->ModifyGenerator([](Generator& g) {
+        g.fontHeight = 120;
+        g.fontName = "DejaVu Sans Mono";
+    });
     text->ObjectShape(t);
     EXPECT_NE(t->GetRect().Width(), width);
 }
@@ -355,19 +365,30 @@ TEST(Drawing, StoredDrawingReopensExactly)
     auto* link = new TLineDepends(&d.owner);
     link->SetDrawForm(d.box.get(), 21);
     link->SetMasterObject(d.LinePoint);
-    link->ModifyGenerator([](Generator& g) { g.penStyle = psDashDot; g.penWidth = 7; g.penColor = 0x0000FF; });
+    link->ModifyGenerator([](Generator& g) {
+        g.penStyle = psDashDot;
+        g.penWidth = 7;
+        g.penColor = 0x0000FF;
+    });
     link->LinkNewObj(d.lm().FindObject(2, a->Number() + 1), d.lm().FindObject(2, b->Number() + 1));
     link->LinkNewObj(d.Links->NewEndPoint({700, 700}), d.lm().FindObject(2, b->Number() + 1));
     auto* text = new TcdText(&d.owner);
     text->SetDrawForm(d.box.get(), 22);
-    text->ModifyGenerator([](Generator& g) { g.fontName = "DejaVu Serif"; g.fontHeight = 50; g.alignment = taCenter; });
+    text->ModifyGenerator([](Generator& g) {
+        g.fontName = "DejaVu Serif";
+        g.fontHeight = 50;
+        g.alignment = taCenter;
+    });
     TcdObject* hidden = text->SetNewText({30, 600}, "Free text");
     hidden->HideObject();
     d.Label->SetNewText({120, 202}, "Label");
     TcdPoints background(&d.owner);
     background.SetDrawForm(d.box.get(), 30);
     background.SetLayer(1);
-    background.ModifyGenerator([](Generator& g) { g.picture = {PictureKind::Background, 0}; g.width = 2000; });
+    background.ModifyGenerator([](Generator& g) {
+        g.picture = {PictureKind::Background, 0};
+        g.width = 2000;
+    });
     background.SetNewObj(QPoint(0, 0));
     a->SetPicture({PictureKind::UserObject, 3});
     d.lm().SendToBack(b);
@@ -424,7 +445,10 @@ TEST(Drawing, DamagedDrawingsAreRefusedWhole)
     auto longer = good;
     longer.push_back(0);
     const std::size_t creatorCountAt = 4 + 2 + 4 * 4 + 1 + 4 * 5 + 4;
-    struct Case { const char* what; std::vector<std::uint8_t> bytes; };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
     const Case cases[] = {
         {"empty", {}},
         {"another format", patched(0, {'X'})},
@@ -472,8 +496,7 @@ TEST(Drawing, DraggedObjectsLandOnWholeUnitsAtEveryScale)
         e.box->SetScale(scale == 1.25 ? 0.75 : 1.25);
         e.box->LoadFromBytes(d.box->SaveToBytes());
         EXPECT_EQ(e.lm().FindObject(10, a->Number())->GetRect(), moved) << scale;
-        EXPECT_EQ(e.lm().FindObject(2, a->Number() + 1)->GetRect(),
-                  d.lm().FindObject(2, a->Number() + 1)->GetRect());
+        EXPECT_EQ(e.lm().FindObject(2, a->Number() + 1)->GetRect(), d.lm().FindObject(2, a->Number() + 1)->GetRect());
     }
 }
 
@@ -529,7 +552,7 @@ TEST(Drawing, FreedCreatorTakesItsObjectsOutOfTheDrawing)
     EXPECT_FALSE(d.lm().Contains(a));
     EXPECT_EQ(a->Creator(), nullptr);
     ASSERT_TRUE(d.lm().Undo());
-    EXPECT_FALSE(d.lm().Contains(b));   // its creator is gone: it stays away
+    EXPECT_FALSE(d.lm().Contains(b)); // its creator is gone: it stays away
     // The stored drawing stays readable.
     Drawing e;
     EXPECT_NO_THROW(e.box->LoadFromBytes(d.box->SaveToBytes()));
@@ -572,7 +595,10 @@ TEST(Drawing, ToolsMakeObjectsWithTheMouse)
     };
     TcdObject* line = nullptr;
     d.Links->OnObjectSetData = [&](QObject*, TcdObject* o) { line = o; };
-    d.ConPoint->ModifyGenerator([](Generator& g) { g.options &= ~goDontFind; g.width = g.height = 20; });
+    d.ConPoint->ModifyGenerator([](Generator& g) {
+        g.options &= ~goDontFind;
+        g.width = g.height = 20;
+    });
     d.Links->Activate();
     const QPoint point = d.lm().FindObject(2, b->Number() + 1)->RefPoint();
     drag(*d.box, d.box->LogToScreen({120, 120}), d.box->LogToScreen(point));
@@ -605,13 +631,17 @@ TEST(Drawing, EveryPenAndBrushStyleDrawsItsOwnPattern)
             g.penStyle = static_cast<std::uint8_t>(p);
             g.penWidth = 8;
         });
-        pens.push_back(c->LinkNewObj(d.Links->NewEndPoint({0, 300 + 100 * p}), d.Links->NewEndPoint({1600, 300 + 100 * p})));
+        pens.push_back(
+            c->LinkNewObj(d.Links->NewEndPoint({0, 300 + 100 * p}), d.Links->NewEndPoint({1600, 300 + 100 * p})));
     }
     auto* wide = new TLineDepends(&d.owner);
     wide->SetDrawForm(d.box.get());
     wide->ModifyGenerator([](Generator& g) { g.penWidth = 40; });
     TcdObject* wideLine = wide->LinkNewObj(d.Links->NewEndPoint({0, 1000}), d.Links->NewEndPoint({1600, 1000}));
-    d.LinePoint->ModifyGenerator([](Generator& g) { g.penStyle = psClear; g.brushStyle = bsClear; });
+    d.LinePoint->ModifyGenerator([](Generator& g) {
+        g.penStyle = psClear;
+        g.brushStyle = bsClear;
+    });
 
     QImage img = grabBox(*d.box);
     auto area = [&](TcdObject* o, int pad) {
@@ -629,7 +659,9 @@ TEST(Drawing, EveryPenAndBrushStyleDrawsItsOwnPattern)
     };
     // Each brush style and each pen style gives a picture none of the others gives.
     std::set<QByteArray> seen;
-    auto bytes = [](const QImage& i) { return QByteArray(reinterpret_cast<const char*>(i.constBits()), i.sizeInBytes()); };
+    auto bytes = [](const QImage& i) {
+        return QByteArray(reinterpret_cast<const char*>(i.constBits()), i.sizeInBytes());
+    };
     for (TcdObject* o : brushes)
         EXPECT_TRUE(seen.insert(bytes(area(o, 20))).second) << o->Creator()->GetGenerator().brushStyle;
     EXPECT_EQ(dark(area(brushes[bsClear], 20)), 0);
@@ -645,7 +677,10 @@ TEST(Drawing, EveryPenAndBrushStyleDrawsItsOwnPattern)
     // A font given by point size when no height is set.
     auto* text = new TcdText(&d.owner);
     text->SetDrawForm(d.box.get());
-    text->ModifyGenerator([](Generator& g) { g.fontHeight = 0; g.fontSize = 18; });
+    text->ModifyGenerator([](Generator& g) {
+        g.fontHeight = 0;
+        g.fontSize = 18;
+    });
     TcdObject* t = text->SetNewText({0, 1200}, "Size");
     const int small = t->GetRect().Height();
     text->ModifyGenerator([](Generator& g) { g.fontSize = 36; });

@@ -31,7 +31,7 @@ TEST(RecordList, StoredFormKeepsCountCapacityAndRecords)
     list.Add(a);
     list.Add(b);
     list.Add(a);
-    EXPECT_EQ(list.Capacity(), 4);   // grown by the usual first step
+    EXPECT_EQ(list.Capacity(), 4); // grown by the usual first step
     auto bytes = list.SaveToBytes();
     ASSERT_EQ(bytes.size(), 8u + 60u);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8), le({3, 4}));
@@ -60,7 +60,10 @@ TEST(RecordList, DamagedListsAreRefusedAndLeaveTheListAsItWas)
         head.resize(head.size() + recordBytes, 0);
         return head;
     };
-    struct Case { const char* what; std::vector<std::uint8_t> bytes; };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
     const Case cases[] = {
         {"nothing", {}},
         {"three bytes", {1, 0, 0}},

@@ -14,18 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     try {
         switch (data[0] % 6) {
-        case 0:
-            plat::StrToInt(text);
-            break;
-        case 1:
-            plat::StrToInt64(text);
-            break;
-        case 2:
-            plat::StrToFloat(text);
-            break;
-        case 3:
-            plat::StrToDateTime(text);
-            break;
+        case 0: plat::StrToInt(text); break;
+        case 1: plat::StrToInt64(text); break;
+        case 2: plat::StrToFloat(text); break;
+        case 3: plat::StrToDateTime(text); break;
         case 4:
             plat::FormatFloat(text, -1234.5678);
             plat::FormatFloat(text, 0.0);

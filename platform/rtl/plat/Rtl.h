@@ -26,17 +26,16 @@ void setNowSource(std::function<TDateTime()> source);
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
-void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second,
-                    int& msec);
+void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second, int& msec);
 
 // FormatDateTime with the class library's specifiers: d dd ddd dddd ddddd dddddd, m mm mmm mmmm
 // (minutes right after h/hh), yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm (the
 // 12-hour clock), "/" and ":" separators, text in single or double quotes copied as is.
 // English locale: AM/PM designators "AM" and "PM", short date "m/d/yyyy", long time "h:nn:ss AMPM".
 std::string FormatDateTime(const std::string& format, TDateTime t);
-std::string TimeToStr(TDateTime t);                   // long time format
-std::string DateToStr(TDateTime t);                   // short date format
-std::string DateTimeToStr(TDateTime t);               // "c"
+std::string TimeToStr(TDateTime t);     // long time format
+std::string DateToStr(TDateTime t);     // short date format
+std::string DateTimeToStr(TDateTime t); // "c"
 // Reads "m/d/yyyy[ h:nn[:ss][ AM|PM]]" (also "yyyy-mm-dd hh:nn:ss" and, with the year in front,
 // "yyyy/mm/dd hh:nn:ss am"); raises
 // EConvertError "'%s' is not a valid date and time" otherwise.
@@ -63,7 +62,7 @@ std::int64_t StrToInt64Def(const std::string& s, std::int64_t def);
 std::string Trim(const std::string& s);
 std::string TrimLeft(const std::string& s);
 std::string TrimRight(const std::string& s);
-std::string UpperCase(const std::string& s);          // ASCII letters only
+std::string UpperCase(const std::string& s); // ASCII letters only
 std::string LowerCase(const std::string& s);
 
 } // namespace plat

@@ -45,8 +45,7 @@ void civilFromDays(long long z, int& y, int& m, int& d)
 
 const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kLongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
@@ -86,7 +85,7 @@ Parts split(TDateTime t)
     p.minute = static_cast<int>(ms / 60000 % 60);
     p.second = static_cast<int>(ms / 1000 % 60);
     p.msec = static_cast<int>(ms % 1000);
-    long long wd = (days + 6) % 7;   // 1899-12-30 was a Saturday
+    long long wd = (days + 6) % 7; // 1899-12-30 was a Saturday
     if (wd < 0)
         wd += 7;
     p.weekday = static_cast<int>(wd);
@@ -317,7 +316,10 @@ std::function<TDateTime()>& nowSource()
 }
 } // namespace
 
-void setNowSource(std::function<TDateTime()> source) { nowSource() = std::move(source); }
+void setNowSource(std::function<TDateTime()> source)
+{
+    nowSource() = std::move(source);
+}
 
 TDateTime Now()
 {
@@ -459,7 +461,7 @@ std::string FloatToStr(double v)
         e.erase(0, 1);
     const size_t epos = e.find('e');
     const int exponent = std::atoi(e.c_str() + epos + 1);
-    std::string digits = e.substr(0, 1) + e.substr(2, epos - 2);   // 15 digits without the point
+    std::string digits = e.substr(0, 1) + e.substr(2, epos - 2); // 15 digits without the point
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
     std::string out = neg ? "-" : "";

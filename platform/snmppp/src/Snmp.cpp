@@ -58,10 +58,10 @@ struct Request {
     void* data = nullptr;
     bool sync = false;
     Stage stage = Stage::Probe;
-    void* sess = nullptr;          // Net-SNMP single-session handle
-    std::string peerKey;           // "a.b.c.d:port"
-    std::string reuseKey;          // agent, version, community and timing of a community session
-    bool sendAfterProbe = false;   // the probe found the engine ID; send the request next
+    void* sess = nullptr;        // Net-SNMP single-session handle
+    std::string peerKey;         // "a.b.c.d:port"
+    std::string reuseKey;        // agent, version, community and timing of a community session
+    bool sendAfterProbe = false; // the probe found the engine ID; send the request next
     int reason = 0;
     Pdu reply;
 };
@@ -131,7 +131,7 @@ int libraryMessage(int, int, void* message, void*)
 
 bool initNetSnmp(const char* application)
 {
-    static int state = 0;   // 0 not tried, 1 ready, -1 failed
+    static int state = 0; // 0 not tried, 1 ready, -1 failed
     if (state != 0)
         return state > 0;
     // Net-SNMP's own folder (it keeps an empty certificate index there) inside the state folder; in
@@ -158,7 +158,7 @@ bool initNetSnmp(const char* application)
     netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_WARNINGS, 0);
     netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, dir.c_str());
     netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_CONFIGURATION_DIR, dir.c_str());
-    std::string noMibs = dir + "/no-mibs";   // never created: the MIB search path finds nothing
+    std::string noMibs = dir + "/no-mibs"; // never created: the MIB search path finds nothing
     netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, noMibs.c_str());
     // An empty module list keeps Net-SNMP from looking for its default MIB modules; the variable is
     // put back afterwards so that programs started from here see the environment as it was.
@@ -210,9 +210,7 @@ int addBinding(netsnmp_pdu* p, const Vb& vb, bool withValue)
     }
     netsnmp_variable_list* added = nullptr;
     switch (vb.get_syntax()) {
-    case sNMP_SYNTAX_NULL:
-        added = snmp_add_null_var(p, name.data(), name.size());
-        break;
+    case sNMP_SYNTAX_NULL: added = snmp_add_null_var(p, name.data(), name.size()); break;
     case sNMP_SYNTAX_INT32: {
         long v = std::int32_t(std::uint32_t(vb.number()));
         added = snmp_pdu_add_variable(p, name.data(), name.size(), ASN_INTEGER, &v, sizeof v);
@@ -223,8 +221,8 @@ int addBinding(netsnmp_pdu* p, const Vb& vb, bool withValue)
     case sNMP_SYNTAX_TIMETICKS:
     case sNMP_SYNTAX_UINT32: {
         unsigned long v = std::uint32_t(vb.number());
-        u_char type = vb.get_syntax() == sNMP_SYNTAX_CNTR32    ? ASN_COUNTER
-                      : vb.get_syntax() == sNMP_SYNTAX_GAUGE32 ? ASN_GAUGE
+        u_char type = vb.get_syntax() == sNMP_SYNTAX_CNTR32      ? ASN_COUNTER
+                      : vb.get_syntax() == sNMP_SYNTAX_GAUGE32   ? ASN_GAUGE
                       : vb.get_syntax() == sNMP_SYNTAX_TIMETICKS ? ASN_TIMETICKS
                                                                  : ASN_UINTEGER;
         added = snmp_pdu_add_variable(p, name.data(), name.size(), type, &v, sizeof v);
@@ -255,12 +253,11 @@ int addBinding(netsnmp_pdu* p, const Vb& vb, bool withValue)
         if (!v.valid() || v.len() > MAX_OID_LEN)
             return SNMP_CLASS_INVALID_OID;
         auto value = toNetSnmpOid(v);
-        added = snmp_pdu_add_variable(p, name.data(), name.size(), ASN_OBJECT_ID, value.data(),
-                                      value.size() * sizeof(oid));
+        added =
+            snmp_pdu_add_variable(p, name.data(), name.size(), ASN_OBJECT_ID, value.data(), value.size() * sizeof(oid));
         break;
     }
-    default:
-        return SNMP_CLASS_INVALID_PDU;
+    default: return SNMP_CLASS_INVALID_PDU;
     }
     return added ? 0 : SNMP_CLASS_RESOURCE_UNAVAIL;
 }
@@ -269,34 +266,20 @@ Vb fromNetSnmpVar(const netsnmp_variable_list* v)
 {
     Vb vb(fromNetSnmpOid(v->name, v->name_length));
     switch (v->type) {
-    case ASN_INTEGER:
-        vb.set_value(std::int32_t(*v->val.integer));
-        break;
-    case ASN_COUNTER:
-        vb.set_unsigned(std::uint32_t(*v->val.integer), sNMP_SYNTAX_CNTR32);
-        break;
-    case ASN_GAUGE:
-        vb.set_unsigned(std::uint32_t(*v->val.integer), sNMP_SYNTAX_GAUGE32);
-        break;
-    case ASN_TIMETICKS:
-        vb.set_unsigned(std::uint32_t(*v->val.integer), sNMP_SYNTAX_TIMETICKS);
-        break;
-    case ASN_UINTEGER:
-        vb.set_unsigned(std::uint32_t(*v->val.integer), sNMP_SYNTAX_UINT32);
-        break;
+    case ASN_INTEGER: vb.set_value(std::int32_t(*v->val.integer)); break;
+    case ASN_COUNTER: vb.set_unsigned(std::uint32_t(*v->val.integer), sNMP_SYNTAX_CNTR32); break;
+    case ASN_GAUGE: vb.set_unsigned(std::uint32_t(*v->val.integer), sNMP_SYNTAX_GAUGE32); break;
+    case ASN_TIMETICKS: vb.set_unsigned(std::uint32_t(*v->val.integer), sNMP_SYNTAX_TIMETICKS); break;
+    case ASN_UINTEGER: vb.set_unsigned(std::uint32_t(*v->val.integer), sNMP_SYNTAX_UINT32); break;
     case ASN_COUNTER64:
         vb.set_value(Counter64(std::uint32_t(v->val.counter64->high), std::uint32_t(v->val.counter64->low)));
         break;
-    case ASN_OCTET_STR:
-        vb.set_value(OctetStr(v->val.string, v->val_len));
-        break;
+    case ASN_OCTET_STR: vb.set_value(OctetStr(v->val.string, v->val_len)); break;
     case ASN_BIT_STR:
         vb.set_value(OctetStr(v->val.bitstring, v->val_len));
         vb.set_syntax(sNMP_SYNTAX_BITS);
         break;
-    case ASN_OPAQUE:
-        vb.set_opaque(OctetStr(v->val.string, v->val_len));
-        break;
+    case ASN_OPAQUE: vb.set_opaque(OctetStr(v->val.string, v->val_len)); break;
     case ASN_IPADDRESS:
         if (v->val_len == 4) {
             vb.set_value(IpAddress(v->val.string));
@@ -305,18 +288,14 @@ Vb fromNetSnmpVar(const netsnmp_variable_list* v)
             vb.set_syntax(sNMP_SYNTAX_IPADDR);
         }
         break;
-    case ASN_OBJECT_ID:
-        vb.set_value(fromNetSnmpOid(v->val.objid, v->val_len / sizeof(oid)));
-        break;
+    case ASN_OBJECT_ID: vb.set_value(fromNetSnmpOid(v->val.objid, v->val_len / sizeof(oid))); break;
     case SNMP_NOSUCHOBJECT:
     case SNMP_NOSUCHINSTANCE:
     case SNMP_ENDOFMIBVIEW:
         vb.set_null();
         vb.set_syntax(v->type);
         break;
-    default:
-        vb.set_null();
-        break;
+    default: vb.set_null(); break;
     }
     return vb;
 }
@@ -361,15 +340,9 @@ void initSession(netsnmp_session& s, const SnmpTarget& t, std::string& peer)
 const oid* authProtoOid(int proto, std::size_t& len)
 {
     switch (proto) {
-    case SNMP_AUTHPROTOCOL_HMACMD5:
-        len = OID_LENGTH(usmHMACMD5AuthProtocol);
-        return usmHMACMD5AuthProtocol;
-    case SNMP_AUTHPROTOCOL_HMACSHA:
-        len = OID_LENGTH(usmHMACSHA1AuthProtocol);
-        return usmHMACSHA1AuthProtocol;
-    default:
-        len = 0;
-        return nullptr;
+    case SNMP_AUTHPROTOCOL_HMACMD5: len = OID_LENGTH(usmHMACMD5AuthProtocol); return usmHMACMD5AuthProtocol;
+    case SNMP_AUTHPROTOCOL_HMACSHA: len = OID_LENGTH(usmHMACSHA1AuthProtocol); return usmHMACSHA1AuthProtocol;
+    default: len = 0; return nullptr;
     }
 }
 
@@ -620,7 +593,7 @@ bool ensureDiscoveryUser()
     char empty[] = "";
     if (usm_get_user(nullptr, 0, empty))
         return true;
-    usmUser* user = usm_create_user();   // no authentication, no privacy
+    usmUser* user = usm_create_user(); // no authentication, no privacy
     if (!user)
         return false;
     user->name = strdup("");
@@ -713,13 +686,14 @@ int netsnmpCallback(int op, netsnmp_session* session, int reqid, netsnmp_pdu* pd
     }
     if (withPdu && pdu->command == SNMP_MSG_REPORT) {
         Pdu reply = fromNetSnmpPdu(pdu);
-        int status = pdu->variables
-            ? statusFromReportOid(fromNetSnmpOid(pdu->variables->name, pdu->variables->name_length).get_printable())
-            : statusFromNetSnmpError(snmpv3_get_report_type(pdu));
+        int status =
+            pdu->variables
+                ? statusFromReportOid(fromNetSnmpOid(pdu->variables->name, pdu->variables->name_length).get_printable())
+                : statusFromNetSnmpError(snmpv3_get_report_type(pdu));
         if (status == SNMP_CLASS_ERROR || status == 0)
             status = SNMPv3_USM_ERROR;
         if (status == SNMPv3_USM_UNKNOWN_ENGINEID)
-            engineIds().erase(r.peerKey);   // the next request discovers the engine anew
+            engineIds().erase(r.peerKey); // the next request discovers the engine anew
         reply.set_error_status(status);
         finish(r, status, std::move(reply));
         return 1;
@@ -748,8 +722,7 @@ int netsnmpCallback(int op, netsnmp_session* session, int reqid, netsnmp_pdu* pd
         finish(r, st && st != SNMP_CLASS_ERROR ? st : SNMPv3_USM_ERROR, emptyReply(r));
         return 1;
     }
-    default:
-        return 1;
+    default: return 1;
     }
 }
 
@@ -904,8 +877,7 @@ int checkRequest(const Pdu& pdu, const SnmpTarget& t)
 {
     if (!t.valid())
         return SNMP_CLASS_INVALID_ADDRESS;
-    if (t.isUserTarget() ? t.get_version() != version3
-                         : t.get_version() != version1 && t.get_version() != version2c)
+    if (t.isUserTarget() ? t.get_version() != version3 : t.get_version() != version1 && t.get_version() != version2c)
         return SNMP_CLASS_INVALID_TARGET;
     if (pdu.get_vb_count() == 0)
         return SNMP_CLASS_INVALID_PDU;
@@ -1068,7 +1040,10 @@ std::vector<int> SNMPPendingSockets()
     return fds;
 }
 
-void SNMPSetSocketsChangedHook(std::function<void()> hook) { g_socketsChanged = std::move(hook); }
+void SNMPSetSocketsChangedHook(std::function<void()> hook)
+{
+    g_socketsChanged = std::move(hook);
+}
 
 int mpInit(Snmp* session, const OctetStr& engineId, unsigned boots)
 {
@@ -1114,7 +1089,10 @@ int usmDeleteUser(const OctetStr& name)
 
 namespace {
 
-std::string toHex(const std::string& bytes) { return OctetStr(bytes).get_printable_hex(); }
+std::string toHex(const std::string& bytes)
+{
+    return OctetStr(bytes).get_printable_hex();
+}
 
 bool sameHex(std::string_view a, std::string_view b)
 {

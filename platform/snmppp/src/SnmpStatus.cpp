@@ -80,22 +80,22 @@ constexpr ErrorRow kNetSnmpErrors[] = {
 };
 
 struct ReportRow {
-    const char* oid;   // the counter object, without instance
+    const char* oid; // the counter object, without instance
     int status;
 };
 
 constexpr ReportRow kReports[] = {
-    {"1.3.6.1.6.3.15.1.1.1", SNMPv3_USM_UNSUPPORTED_SECURITY_LEVEL},   // usmStatsUnsupportedSecLevels
-    {"1.3.6.1.6.3.15.1.1.2", SNMPv3_USM_NOT_IN_TIME_WINDOW},           // usmStatsNotInTimeWindows
-    {"1.3.6.1.6.3.15.1.1.3", SNMPv3_USM_UNKNOWN_SECURITY_NAME},        // usmStatsUnknownUserNames
-    {"1.3.6.1.6.3.15.1.1.4", SNMPv3_USM_UNKNOWN_ENGINEID},             // usmStatsUnknownEngineIDs
-    {"1.3.6.1.6.3.15.1.1.5", SNMPv3_USM_AUTHENTICATION_FAILURE},       // usmStatsWrongDigests
-    {"1.3.6.1.6.3.15.1.1.6", SNMPv3_USM_DECRYPTION_ERROR},             // usmStatsDecryptionErrors
-    {"1.3.6.1.6.3.11.2.1.1", SNMPv3_MP_UNSUPPORTED_SECURITY_MODEL},    // snmpUnknownSecurityModels
-    {"1.3.6.1.6.3.11.2.1.2", SNMPv3_MP_INVALID_MESSAGE},               // snmpInvalidMsgs
-    {"1.3.6.1.6.3.11.2.1.3", SNMPv3_MP_UNKNOWN_PDU_HANDLERS},          // snmpUnknownPDUHandlers
-    {"1.3.6.1.6.3.12.1.4", SNMPv3_MP_UNAVAILABLE_CONTEXT},             // snmpUnavailableContexts
-    {"1.3.6.1.6.3.12.1.5", SNMPv3_MP_UNKNOWN_CONTEXT},                 // snmpUnknownContexts
+    {"1.3.6.1.6.3.15.1.1.1", SNMPv3_USM_UNSUPPORTED_SECURITY_LEVEL}, // usmStatsUnsupportedSecLevels
+    {"1.3.6.1.6.3.15.1.1.2", SNMPv3_USM_NOT_IN_TIME_WINDOW},         // usmStatsNotInTimeWindows
+    {"1.3.6.1.6.3.15.1.1.3", SNMPv3_USM_UNKNOWN_SECURITY_NAME},      // usmStatsUnknownUserNames
+    {"1.3.6.1.6.3.15.1.1.4", SNMPv3_USM_UNKNOWN_ENGINEID},           // usmStatsUnknownEngineIDs
+    {"1.3.6.1.6.3.15.1.1.5", SNMPv3_USM_AUTHENTICATION_FAILURE},     // usmStatsWrongDigests
+    {"1.3.6.1.6.3.15.1.1.6", SNMPv3_USM_DECRYPTION_ERROR},           // usmStatsDecryptionErrors
+    {"1.3.6.1.6.3.11.2.1.1", SNMPv3_MP_UNSUPPORTED_SECURITY_MODEL},  // snmpUnknownSecurityModels
+    {"1.3.6.1.6.3.11.2.1.2", SNMPv3_MP_INVALID_MESSAGE},             // snmpInvalidMsgs
+    {"1.3.6.1.6.3.11.2.1.3", SNMPv3_MP_UNKNOWN_PDU_HANDLERS},        // snmpUnknownPDUHandlers
+    {"1.3.6.1.6.3.12.1.4", SNMPv3_MP_UNAVAILABLE_CONTEXT},           // snmpUnavailableContexts
+    {"1.3.6.1.6.3.12.1.5", SNMPv3_MP_UNKNOWN_CONTEXT},               // snmpUnknownContexts
 };
 
 } // namespace

@@ -229,7 +229,7 @@ TimeTicks::TimeTicks(std::string_view text)
         while (n < s.size() && s[n] >= '0' && s[n] <= '9')
             ++n;
         if (i == 3 && n == 0 && s.empty())
-            break;   // no hundredths
+            break; // no hundredths
         if (!readUnsigned(s.substr(0, n), limits[i], parts[i]))
             return;
         s.remove_prefix(n);
@@ -265,8 +265,8 @@ std::string TimeTicks::get_printable() const
     t %= 360000;
     std::uint32_t minutes = t / 6000;
     t %= 6000;
-    return fmt::format("{} {} {:02}h:{:02}m:{:02}s.{:02}th", days, days == 1 ? "day" : "days", hours, minutes,
-                       t / 100, t % 100);
+    return fmt::format("{} {} {:02}h:{:02}m:{:02}s.{:02}th", days, days == 1 ? "day" : "days", hours, minutes, t / 100,
+                       t % 100);
 }
 
 // ---- Counter64 ----
@@ -291,7 +291,10 @@ Counter64 Counter64::from_string(std::string_view text)
     return Counter64(v);
 }
 
-std::string Counter64::get_printable() const { return std::to_string(value_); }
+std::string Counter64::get_printable() const
+{
+    return std::to_string(value_);
+}
 
 // ---- IpAddress ----
 
@@ -361,7 +364,7 @@ UdpAddress::UdpAddress(const std::string& text)
     if (sep != std::string::npos) {
         std::uint64_t port = 0;
         if (!readUnsigned(std::string_view(text).substr(sep + 1), 65535, port))
-            return;   // invalid
+            return; // invalid
         port_ = std::uint16_t(port);
         host = text.substr(0, sep);
     }
@@ -399,7 +402,10 @@ void Vb::set_unsigned(std::uint32_t v, int syntax)
     number_ = v;
 }
 
-void Vb::set_value(const TimeTicks& v) { set_unsigned(v.value(), sNMP_SYNTAX_TIMETICKS); }
+void Vb::set_value(const TimeTicks& v)
+{
+    set_unsigned(v.value(), sNMP_SYNTAX_TIMETICKS);
+}
 
 void Vb::set_value(const Counter64& v)
 {
@@ -507,41 +513,33 @@ int Vb::get_value(IpAddress& v) const
 std::string Vb::get_printable_value() const
 {
     switch (syntax_) {
-    case sNMP_SYNTAX_INT32:
-        return std::to_string(std::int32_t(std::uint32_t(number_)));
+    case sNMP_SYNTAX_INT32: return std::to_string(std::int32_t(std::uint32_t(number_)));
     case sNMP_SYNTAX_CNTR32:
     case sNMP_SYNTAX_GAUGE32:
-    case sNMP_SYNTAX_UINT32:
-        return std::to_string(std::uint32_t(number_));
-    case sNMP_SYNTAX_TIMETICKS:
-        return TimeTicks(std::uint32_t(number_)).get_printable();
-    case sNMP_SYNTAX_CNTR64:
-        return std::to_string(number_);
+    case sNMP_SYNTAX_UINT32: return std::to_string(std::uint32_t(number_));
+    case sNMP_SYNTAX_TIMETICKS: return TimeTicks(std::uint32_t(number_)).get_printable();
+    case sNMP_SYNTAX_CNTR64: return std::to_string(number_);
     case sNMP_SYNTAX_OCTETS:
-    case sNMP_SYNTAX_BITS:
-        return OctetStr(octets_).get_printable();
-    case sNMP_SYNTAX_OPAQUE:
-        return OctetStr(octets_).get_printable_hex();
-    case sNMP_SYNTAX_OID:
-        return oidValue_.get_printable();
+    case sNMP_SYNTAX_BITS: return OctetStr(octets_).get_printable();
+    case sNMP_SYNTAX_OPAQUE: return OctetStr(octets_).get_printable_hex();
+    case sNMP_SYNTAX_OID: return oidValue_.get_printable();
     case sNMP_SYNTAX_IPADDR:
         if (octets_.size() == 4)
             return IpAddress(reinterpret_cast<const unsigned char*>(octets_.data())).get_printable();
         return OctetStr(octets_).get_printable_hex();
-    case sNMP_SYNTAX_NOSUCHOBJECT:
-        return "noSuchObject";
-    case sNMP_SYNTAX_NOSUCHINSTANCE:
-        return "noSuchInstance";
-    case sNMP_SYNTAX_ENDOFMIBVIEW:
-        return "endOfMibView";
-    default:
-        return {};
+    case sNMP_SYNTAX_NOSUCHOBJECT: return "noSuchObject";
+    case sNMP_SYNTAX_NOSUCHINSTANCE: return "noSuchInstance";
+    case sNMP_SYNTAX_ENDOFMIBVIEW: return "endOfMibView";
+    default: return {};
     }
 }
 
 // ---- Pdu ----
 
-Pdu::Pdu(const Vb* vbs, int count) { set_vblist(vbs, count); }
+Pdu::Pdu(const Vb* vbs, int count)
+{
+    set_vblist(vbs, count);
+}
 
 bool Pdu::get_vb(Vb& vb, int i) const
 {

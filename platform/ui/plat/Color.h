@@ -30,7 +30,10 @@ constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
 // System colours (0x80000000 | index).
-constexpr TColor systemColor(int index) { return static_cast<TColor>(0x80000000u | static_cast<unsigned>(index)); }
+constexpr TColor systemColor(int index)
+{
+    return static_cast<TColor>(0x80000000u | static_cast<unsigned>(index));
+}
 constexpr TColor clScrollBar = systemColor(0);
 constexpr TColor clBackground = systemColor(1);
 constexpr TColor clActiveCaption = systemColor(2);

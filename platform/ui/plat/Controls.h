@@ -142,7 +142,7 @@ public:
     explicit StatusBar(QWidget* parent = nullptr);
     StatusPanel* addPanel(int width);
     int panelCount() const { return static_cast<int>(panels_.size()); }
-    StatusPanel* panel(int i) const;    // null when out of range
+    StatusPanel* panel(int i) const; // null when out of range
     // With simple text on, the bar shows one text over all panels.
     void setSimpleText(const std::string& text);
     void setSimplePanel(bool on);
@@ -158,7 +158,7 @@ class BusyIndicator : public QWidget {
     Q_OBJECT
 public:
     explicit BusyIndicator(QWidget* parent = nullptr);
-    void setActive(bool on);            // play or stop
+    void setActive(bool on); // play or stop
     bool active() const;
     QSize sizeHint() const override;
 

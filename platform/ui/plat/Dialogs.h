@@ -26,10 +26,10 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetr
 
 struct MessageRequest {
     std::string text;
-    std::string caption;       // empty: the application's title
+    std::string caption; // empty: the application's title
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
-    int defaultButton = 0;     // modal result of the default button; 0: the first button
+    int defaultButton = 0; // modal result of the default button; 0: the first button
 };
 
 enum class FileDialogKind { Open, Save };
@@ -37,10 +37,10 @@ enum class FileDialogKind { Open, Save };
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
     std::string title;
-    std::string filter;        // the class library's form: "MIB files (*.mib)|*.mib|All (*.*)|*.*"
+    std::string filter; // the class library's form: "MIB files (*.mib)|*.mib|All (*.*)|*.*"
     std::string initialDir;
     std::string fileName;
-    std::string defaultExt;    // without the dot
+    std::string defaultExt; // without the dot
 };
 
 struct DialogHooks {

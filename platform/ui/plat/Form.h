@@ -34,18 +34,18 @@ namespace plat {
 enum CloseAction { caNone, caHide, caFree, caMinimize };
 
 enum FormPosition {
-    poDesigned,         // where the form's geometry puts it
-    poScreenCenter,     // centred on the screen
+    poDesigned,     // where the form's geometry puts it
+    poScreenCenter, // centred on the screen
     poDesktopCenter,
-    poOwnerFormCenter,  // centred on the owner form (the screen when there is none)
+    poOwnerFormCenter, // centred on the owner form (the screen when there is none)
     poMainFormCenter,
 };
 
 enum FormBorderStyle {
-    bsSizeable,     // ordinary resizable window
-    bsDialog,       // fixed size, no minimise/maximise
-    bsSingle,       // fixed size
-    bsNone,         // no frame
+    bsSizeable, // ordinary resizable window
+    bsDialog,   // fixed size, no minimise/maximise
+    bsSingle,   // fixed size
+    bsNone,     // no frame
     bsToolWindow,
     bsSizeToolWin,
 };
@@ -78,7 +78,7 @@ public:
     NotifyEvent OnCreate;
     NotifyEvent OnActivate;
     NotifyEvent OnShow;
-    NotifyEvent OnDestroy;   // at the start of the destructor
+    NotifyEvent OnDestroy; // at the start of the destructor
     CloseQueryEvent OnCloseQuery;
     CloseEvent OnClose;
 
@@ -148,7 +148,7 @@ private:
     bool closing_ = false;
     QMdiArea* mdiArea_ = nullptr;
     friend class FormSubWindow;
-    class FormSubWindow* subWindow_ = nullptr;   // set while the form is an MDI child
+    class FormSubWindow* subWindow_ = nullptr; // set while the form is an MDI child
 };
 
 // The button's modal result: a click sets it on the button's form (the class library's

@@ -40,7 +40,7 @@ private:
     int width_;
     int height_;
     std::vector<QPixmap> images_;
-    mutable std::vector<QIcon> icons_;   // made on first use; emptied when the images change
+    mutable std::vector<QIcon> icons_; // made on first use; emptied when the images change
 };
 
 } // namespace plat

@@ -37,8 +37,8 @@ public:
     const std::vector<std::string>& subItems() const { return subItems_; }
     void setSubItems(std::vector<std::string> texts);
     void addSubItem(const std::string& text);
-    std::string subItem(int i) const;                 // empty when there is none
-    void setSubItem(int i, const std::string& text);  // adds empty sub-items up to i
+    std::string subItem(int i) const;                // empty when there is none
+    void setSubItem(int i, const std::string& text); // adds empty sub-items up to i
     int imageIndex() const { return imageIndex_; }
     void setImageIndex(int index);
     int stateIndex() const { return stateIndex_; }
@@ -81,14 +81,14 @@ struct NewListItem {
 class ListItems {
 public:
     int count() const { return static_cast<int>(items_.size()); }
-    ListItem* item(int i) const;           // null when out of range
+    ListItem* item(int i) const; // null when out of range
     ListItem* operator[](int i) const { return item(i); }
     ListItem* add();
     // Adds the items, in their order, at the end in one insertion, so that the views take in a
     // large set at once instead of item by item.
     void addItems(std::vector<NewListItem> items);
     ListItem* insert(int index);
-    void remove(ListItem* item);           // frees the item
+    void remove(ListItem* item); // frees the item
     void clear();
     void beginUpdate();
     void endUpdate();
@@ -156,16 +156,16 @@ public:
     bool multiSelect() const { return multiSelect_; }
     void setGridLines(bool on);
     bool gridLines() const { return gridLines_; }
-    void setLargeImages(ImageList* images);         // icon style
-    void setSmallImages(ImageList* images);         // the other styles
-    void setStateImages(ImageList* images);         // drawn left of the item's image
+    void setLargeImages(ImageList* images); // icon style
+    void setSmallImages(ImageList* images); // the other styles
+    void setStateImages(ImageList* images); // drawn left of the item's image
     ImageList* largeImages() const { return largeImages_.data(); }
     ImageList* smallImages() const { return smallImages_.data(); }
     ImageList* stateImages() const { return stateImages_.data(); }
 
     // The first selected item (null when none), and the next selected one after `after`.
     ListItem* selected() const;
-    void setSelected(ListItem* item);               // selects only this item; null clears
+    void setSelected(ListItem* item); // selects only this item; null clears
     ListItem* nextSelected(const ListItem* after) const;
     int selCount() const;
     ListItem* itemFocused() const;

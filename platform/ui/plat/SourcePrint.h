@@ -23,8 +23,8 @@ class Printer;
 class SourceEdit;
 
 struct SourcePrintMargins {
-    double left = 25, right = 15, top = 25, bottom = 25;   // millimetres from the paper's edges to the text
-    double header = 15, footer = 15;                       // millimetres from the edges to the header and footer
+    double left = 25, right = 15, top = 25, bottom = 25; // millimetres from the paper's edges to the text
+    double header = 15, footer = 15;                     // millimetres from the edges to the header and footer
 };
 
 class SourcePrint {
@@ -33,11 +33,27 @@ public:
 
     // Takes the editor's lines, tab width and font as they are now.
     void bind(const SourceEdit& editor);
-    void setLines(QStringList lines) { lines_ = std::move(lines); layoutFor_ = {}; }
-    void setFont(const QFont& font) { font_ = font; layoutFor_ = {}; }
+    void setLines(QStringList lines)
+    {
+        lines_ = std::move(lines);
+        layoutFor_ = {};
+    }
+    void setFont(const QFont& font)
+    {
+        font_ = font;
+        layoutFor_ = {};
+    }
     const QFont& font() const { return font_; }
-    void setTabWidth(int chars) { tabWidth_ = chars; layoutFor_ = {}; }
-    void setLineNumbers(bool on) { lineNumbers_ = on; layoutFor_ = {}; }
+    void setTabWidth(int chars)
+    {
+        tabWidth_ = chars;
+        layoutFor_ = {};
+    }
+    void setLineNumbers(bool on)
+    {
+        lineNumbers_ = on;
+        layoutFor_ = {};
+    }
     bool lineNumbers() const { return lineNumbers_; }
     SourcePrintMargins margins;
     QColor background = Qt::white;
@@ -53,7 +69,7 @@ public:
 
 private:
     struct Row {
-        int line;       // 1-based source line; its number is printed on the line's first row
+        int line; // 1-based source line; its number is printed on the line's first row
         bool first;
         QString text;
     };
@@ -79,7 +95,7 @@ public:
     // Lays the pages out again for the default printer's paper and shows the first page.
     void rebuild();
     int pageCount() const { return pages_; }
-    int page() const { return page_; }   // 1-based
+    int page() const { return page_; } // 1-based
     void nextPage();
     void previousPage();
     void firstPage();

@@ -34,21 +34,21 @@ public:
     void setText(const std::string& text);
     int imageIndex() const { return imageIndex_; }
     void setImageIndex(int index);
-    int selectedIndex() const { return selectedIndex_; }   // the image shown while selected
+    int selectedIndex() const { return selectedIndex_; } // the image shown while selected
     void setSelectedIndex(int index);
     void* data() const { return data_; }
     void setData(void* data) { data_ = data; }
 
-    int level() const;                  // 0 for a top-level node
-    TreeNode* parent() const;           // null for a top-level node
-    int count() const;                  // number of children
-    TreeNode* item(int i) const;        // child i, or null
+    int level() const;           // 0 for a top-level node
+    TreeNode* parent() const;    // null for a top-level node
+    int count() const;           // number of children
+    TreeNode* item(int i) const; // child i, or null
     TreeNode* firstChild() const { return item(0); }
     TreeNode* nextSibling() const;
     TreeNode* prevSibling() const;
     bool hasChildren() const { return count() > 0; }
-    int index() const;                  // position among its siblings
-    int absoluteIndex() const;          // position in pre-order over the whole tree
+    int index() const;         // position among its siblings
+    int absoluteIndex() const; // position in pre-order over the whole tree
 
     bool expanded() const;
     void expand(bool recurse = false);
@@ -96,7 +96,7 @@ struct NewTreeNode {
 class TreeNodes {
 public:
     int count() const;
-    TreeNode* item(int absoluteIndex) const;     // pre-order; null when out of range
+    TreeNode* item(int absoluteIndex) const; // pre-order; null when out of range
     TreeNode* operator[](int i) const { return item(i); }
     TreeNode* firstNode() const { return item(0); }
 
@@ -143,7 +143,7 @@ public:
     const TreeNodes& items() const { return nodes_; }
 
     TreeNode* selected() const;
-    void setSelected(TreeNode* node);        // null clears the selection
+    void setSelected(TreeNode* node); // null clears the selection
     TreeNode* nodeAt(QPoint viewportPos) const;
     TreeNode* nodeOf(const QTreeWidgetItem* item) const;
     // Sorts the top-level nodes by text (and their children with recurse).
@@ -180,7 +180,7 @@ private:
     void announceChange(QTreeWidgetItem* item, const QList<int>& roles);
 
     TreeNodes nodes_;
-    QPointer<ImageList> images_;   // none once the image list is gone
+    QPointer<ImageList> images_; // none once the image list is gone
     mutable std::vector<TreeNode*> order_;
     mutable bool orderValid_ = false;
     bool reverting_ = false;

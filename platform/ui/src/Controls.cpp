@@ -188,9 +188,7 @@ void Shape::paintEvent(QPaintEvent*)
     }
     switch (shape_) {
     case stRectangle:
-    case stSquare:
-        p.drawRect(r);
-        break;
+    case stSquare: p.drawRect(r); break;
     case stRoundRect:
     case stRoundSquare: {
         const qreal radius = std::min(r.width(), r.height()) / 4.0;
@@ -198,9 +196,7 @@ void Shape::paintEvent(QPaintEvent*)
         break;
     }
     case stEllipse:
-    case stCircle:
-        p.drawEllipse(r);
-        break;
+    case stCircle: p.drawEllipse(r); break;
     }
 }
 

@@ -57,12 +57,30 @@ FindTextDialog::FindTextDialog(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
 }
 
-QString FindTextDialog::findText() const { return Edit->text(); }
-void FindTextDialog::setFindText(const QString& text) { Edit->setText(text); }
-bool FindTextDialog::matchCase() const { return MatchCase->isChecked(); }
-bool FindTextDialog::wholeWord() const { return WholeWord->isChecked(); }
-bool FindTextDialog::down() const { return Down->isChecked(); }
-void FindTextDialog::setDown(bool d) { (d ? Down : Up)->setChecked(true); }
+QString FindTextDialog::findText() const
+{
+    return Edit->text();
+}
+void FindTextDialog::setFindText(const QString& text)
+{
+    Edit->setText(text);
+}
+bool FindTextDialog::matchCase() const
+{
+    return MatchCase->isChecked();
+}
+bool FindTextDialog::wholeWord() const
+{
+    return WholeWord->isChecked();
+}
+bool FindTextDialog::down() const
+{
+    return Down->isChecked();
+}
+void FindTextDialog::setDown(bool d)
+{
+    (d ? Down : Up)->setChecked(true);
+}
 
 void FindTextDialog::execute()
 {

@@ -215,13 +215,9 @@ void Form::applyBorder()
         if (menu && (icons_ & biHelp))
             flags |= Qt::WindowContextHelpButtonHint;
         break;
-    case bsNone:
-        flags = Qt::Window | Qt::FramelessWindowHint;
-        break;
+    case bsNone: flags = Qt::Window | Qt::FramelessWindowHint; break;
     case bsToolWindow:
-    case bsSizeToolWin:
-        flags = Qt::Tool;
-        break;
+    case bsSizeToolWin: flags = Qt::Tool; break;
     }
     setWindowFlags(flags);
     if (visible)
@@ -500,8 +496,7 @@ bool Form::event(QEvent* event)
             modalLoop_->quit();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QMainWindow::event(event);
 }

@@ -37,10 +37,7 @@ class ListItemModel : public QAbstractTableModel {
 public:
     explicit ListItemModel(ListView* view) : QAbstractTableModel(view), view_(view) {}
 
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : view_->items_.count();
-    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : view_->items_.count(); }
     int columnCount(const QModelIndex& parent) const override
     {
         return parent.isValid() ? 0 : std::max(1, view_->columnCount());
@@ -724,9 +721,7 @@ void ListView::setViewStyle(ViewStyle style)
 {
     style_ = style;
     switch (style) {
-    case vsReport:
-        stack_->setCurrentWidget(report_);
-        break;
+    case vsReport: stack_->setCurrentWidget(report_); break;
     case vsIcon:
         icons_->setViewMode(QListView::IconMode);
         icons_->setFlow(QListView::LeftToRight);
@@ -935,9 +930,8 @@ void ListView::alphaSort()
         customSort(OnCompare);
         return;
     }
-    customSort([](const ListItem* a, const ListItem* b) {
-        return toQ(a->caption()).localeAwareCompare(toQ(b->caption()));
-    });
+    customSort(
+        [](const ListItem* a, const ListItem* b) { return toQ(a->caption()).localeAwareCompare(toQ(b->caption())); });
 }
 
 void ListView::setAutoDrag(bool on)
@@ -1063,8 +1057,7 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
         e->accept();
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

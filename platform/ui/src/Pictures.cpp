@@ -195,7 +195,7 @@ std::vector<std::string> renderPictures(const std::vector<PictureRow>& rows, con
             auto mine = manifest.find(row.file);
             const bool untouched = mine != manifest.end() && mine->second == Hash(QByteArray::fromStdString(existing));
             if (!untouched)
-                continue;   // the user's own picture
+                continue; // the user's own picture
         }
         std::string error;
         if (!writeFileAtomic(target, std::string_view(png.constData(), size_t(png.size())), &error)) {

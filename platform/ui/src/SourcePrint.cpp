@@ -88,7 +88,10 @@ void SourcePrint::layout(const QSizeF& paper)
     const double scale = 72.0 / kMetricDpi;
     rowHeight_ = fm.lineSpacing() * scale;
     ascent_ = fm.ascent() * scale;
-    numberWidth_ = lineNumbers_ ? (fm.horizontalAdvance(QStringLiteral("999999")) + fm.horizontalAdvance(QLatin1Char(' ')) * 2) * scale : 0;
+    numberWidth_ =
+        lineNumbers_
+            ? (fm.horizontalAdvance(QStringLiteral("999999")) + fm.horizontalAdvance(QLatin1Char(' ')) * 2) * scale
+            : 0;
     const double width = paper.width() - (margins.left + margins.right) * kPointsPerMm - numberWidth_;
     const double height = paper.height() - (margins.top + margins.bottom) * kPointsPerMm;
     rowsPerPage_ = std::max(1, static_cast<int>(std::floor(height / std::max(rowHeight_, 0.1))));
@@ -186,10 +189,22 @@ void SourcePrintPreview::showPage(int page)
     update();
 }
 
-void SourcePrintPreview::nextPage() { showPage(page_ + 1); }
-void SourcePrintPreview::previousPage() { showPage(page_ - 1); }
-void SourcePrintPreview::firstPage() { showPage(1); }
-void SourcePrintPreview::lastPage() { showPage(pages_); }
+void SourcePrintPreview::nextPage()
+{
+    showPage(page_ + 1);
+}
+void SourcePrintPreview::previousPage()
+{
+    showPage(page_ - 1);
+}
+void SourcePrintPreview::firstPage()
+{
+    showPage(1);
+}
+void SourcePrintPreview::lastPage()
+{
+    showPage(pages_);
+}
 
 void SourcePrintPreview::paintEvent(QPaintEvent* event)
 {

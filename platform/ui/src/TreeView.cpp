@@ -55,8 +55,8 @@ public:
             return;
         slot = value;
         set = true;
-        node.view_->announceChange(this, text ? QList<int>{Qt::DisplayRole, Qt::EditRole}
-                                              : QList<int>{Qt::DecorationRole});
+        node.view_->announceChange(this,
+                                   text ? QList<int>{Qt::DisplayRole, Qt::EditRole} : QList<int>{Qt::DecorationRole});
     }
 
     TreeNode node;
@@ -277,9 +277,7 @@ void TreeNode::moveTo(TreeNode* destination, NodeAttachMode mode)
 
 void TreeNode::alphaSort(bool recurse)
 {
-    customSort([](const TreeNode* a, const TreeNode* b) {
-        return toQ(a->text()).localeAwareCompare(toQ(b->text()));
-    });
+    customSort([](const TreeNode* a, const TreeNode* b) { return toQ(a->text()).localeAwareCompare(toQ(b->text())); });
     if (recurse)
         for (int i = 0; i < count(); ++i)
             item(i)->alphaSort(true);
@@ -307,7 +305,7 @@ void TreeNode::customSort(const std::function<int(const TreeNode* a, const TreeN
 void TreeNode::remove()
 {
     TreeView* view = view_;
-    delete item_;   // frees this node and its children
+    delete item_; // frees this node and its children
     view->invalidateOrder();
 }
 
@@ -477,7 +475,7 @@ TreeView::~TreeView()
 void TreeView::announceChange(QTreeWidgetItem* item, const QList<int>& roles)
 {
     if (item->treeWidget() != this)
-        return;   // not in the tree yet
+        return; // not in the tree yet
     const QModelIndex index = indexFromItem(item, 0);
     if (index.isValid())
         emit model()->dataChanged(index, index, roles);

@@ -71,7 +71,8 @@ bool grabToPng(QWidget& widget, const std::string& path)
 std::string outputDir()
 {
     const char* bin = std::getenv("ORV_BINARY_DIR");
-    std::string dir = (bin && *bin) ? std::string(bin) + "/test-output" : std::filesystem::temp_directory_path().string() + "/orv-test-output";
+    std::string dir = (bin && *bin) ? std::string(bin) + "/test-output"
+                                    : std::filesystem::temp_directory_path().string() + "/orv-test-output";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;

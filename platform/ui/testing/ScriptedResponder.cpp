@@ -40,7 +40,8 @@ ScriptedResponder::ScriptedResponder()
         MessageStep step = messageSteps_.front();
         messageSteps_.pop_front();
         if (!step.contains.empty() && r.text.find(step.contains) == std::string::npos)
-            unexpected_.push_back("message box \"" + r.text + "\" where one with \"" + step.contains + "\" was expected");
+            unexpected_.push_back("message box \"" + r.text + "\" where one with \"" + step.contains +
+                                  "\" was expected");
         return step.result;
     };
     h.modalShown = [this](QWidget& w) {

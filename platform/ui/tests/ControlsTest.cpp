@@ -70,10 +70,13 @@ TEST_F(ControlsTest, ColoursConvertBothWays)
 
 TEST_F(ControlsTest, TextConversionKeepsEveryByte)
 {
-    EXPECT_EQ(toQ("Gr\xc3\xbc\xc3\x9f" "e"), QString::fromUtf8("Grüße"));
+    EXPECT_EQ(toQ("Gr\xc3\xbc\xc3\x9f"
+                  "e"),
+              QString::fromUtf8("Grüße"));
     EXPECT_EQ(toQ(std::string("Port \xe9t\xe9", 8)), QString::fromLatin1("Port \xe9t\xe9"))
         << "bytes that are not UTF-8 are read as Latin-1";
-    EXPECT_EQ(fromQ(QString::fromUtf8("Grüße")), "Gr\xc3\xbc\xc3\x9f" "e");
+    EXPECT_EQ(fromQ(QString::fromUtf8("Grüße")), "Gr\xc3\xbc\xc3\x9f"
+                                                 "e");
     EXPECT_EQ(fromQ(toQ(std::string("a\0b", 3))), std::string("a\0b", 3));
 }
 
@@ -180,9 +183,9 @@ TEST_F(ControlsTest, ClickAndChangeEventsOfOtherControls)
     events(combo).OnChange = [&](QObject*) { ++comboChanges; };
     events(label).OnClick = [&](QObject* s) { labelClicks += s == label; };
     form.showForm();
-    check->setChecked(true);      // set by code: the class library fires OnClick too
+    check->setChecked(true); // set by code: the class library fires OnClick too
     QTest::mouseClick(check, Qt::LeftButton);
-    combo->setCurrentIndex(1);    // by code: no OnChange
+    combo->setCurrentIndex(1); // by code: no OnChange
     QTest::keyClick(combo, Qt::Key_Up);
     EXPECT_EQ(combo->currentIndex(), 0);
     QTest::mouseClick(label, Qt::LeftButton);
@@ -198,7 +201,11 @@ TEST_F(ControlsTest, ShapesPaintTheirBrushColour)
 {
     Form form;
     form.client()->resize(100, 40);
-    struct Case { ShapeType type; QPoint corner; bool cornerFilled; };
+    struct Case {
+        ShapeType type;
+        QPoint corner;
+        bool cornerFilled;
+    };
     const Case cases[] = {{stRectangle, {2, 2}, true}, {stRoundRect, {1, 1}, false}, {stCircle, {2, 2}, false}};
     for (const Case& c : cases) {
         Shape shape;
@@ -415,7 +422,8 @@ TEST_F(ControlsTest, PrintingGoesToPdfChosenInThePrintDialog)
     ASSERT_GE(content.size(), 5u);
     EXPECT_EQ(content.substr(0, 5), "%PDF-");
     size_t pages = 0;
-    for (size_t pos = content.find("/Type /Page\n"); pos != std::string::npos; pos = content.find("/Type /Page\n", pos + 1))
+    for (size_t pos = content.find("/Type /Page\n"); pos != std::string::npos;
+         pos = content.find("/Type /Page\n", pos + 1))
         ++pages;
     EXPECT_EQ(pages, 2u);
 

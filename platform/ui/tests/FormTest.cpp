@@ -302,10 +302,12 @@ TEST_F(FormTest, ShowModalReturnsTheModalResultOfTheClickedButton)
     setButtonModalResult(cancel, mrCancel);
 
     ScriptedResponder responder;
-    responder.onModal([](QWidget& w) {
-        plat::testing::typeText(w.findChild<QLineEdit*>(), "public");
-        EXPECT_TRUE(plat::testing::clickButton(w, "OK"));
-    }, "TAskForm");
+    responder.onModal(
+        [](QWidget& w) {
+            plat::testing::typeText(w.findChild<QLineEdit*>(), "public");
+            EXPECT_TRUE(plat::testing::clickButton(w, "OK"));
+        },
+        "TAskForm");
     responder.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Cancel")); });
     responder.onModal([](QWidget& w) { static_cast<Form&>(w).closeForm(); });
 

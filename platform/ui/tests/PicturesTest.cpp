@@ -46,9 +46,9 @@ TEST(Pictures, RenderedFromTheNearestSizeAndUserPicturesKept)
     Theme theme;
     orvtest::TempDir target;
     const std::vector<plat::PictureRow> rows = {
-        {"Up.ico", 20, "legacy/go-up", 1},     // from the 24-pixel picture, scaled down
-        {"Big.png", 40, "legacy/go-up", 2},    // from the 48-pixel one
-        {"Huge.png", 64, "legacy/go-up", 3},   // larger than any: the largest, scaled up
+        {"Up.ico", 20, "legacy/go-up", 1},   // from the 24-pixel picture, scaled down
+        {"Big.png", 40, "legacy/go-up", 2},  // from the 48-pixel one
+        {"Huge.png", 64, "legacy/go-up", 3}, // larger than any: the largest, scaled up
         {"Gone.png", 20, "legacy/no-such", 4},
     };
     auto problems = plat::renderPictures(rows, theme.dir.path(), target.path());

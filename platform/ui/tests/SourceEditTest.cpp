@@ -17,7 +17,7 @@ TEST(SourceEdit, LoadAndSaveKeepEncodingAndLineEnds)
         const char* name;
         std::string bytes;
         int lines;
-        std::string saved;   // what a save writes back
+        std::string saved; // what a save writes back
     };
     const Case cases[] = {
         {"empty", "", 0, ""},

@@ -78,7 +78,7 @@ TEST_F(ViewsTest, ReportListShowsCaptionsAndSubItemsAndReportsSelectAndUnselect)
     lv.setRowSelect(true);
     lv.addColumn("Name", 120);
     lv.addColumn("Location", 100);
-    lv.addColumn("Role", 0);   // hidden
+    lv.addColumn("Role", 0); // hidden
     lv.addColumn("Company", 80);
     int data1 = 1, data2 = 2;
     ListItem* a = lv.items().add();
@@ -92,8 +92,8 @@ TEST_F(ViewsTest, ReportListShowsCaptionsAndSubItemsAndReportsSelectAndUnselect)
     b->setData(&data2);
     lv.show();
 
-    EXPECT_EQ(shownRows(lv), (std::vector<std::vector<std::string>>{
-                                 {"switch-1", "Lab", "Core", "Corvane"}, {"ap-7", "Hall", "", "Skylane"}}));
+    EXPECT_EQ(shownRows(lv), (std::vector<std::vector<std::string>>{{"switch-1", "Lab", "Core", "Corvane"},
+                                                                    {"ap-7", "Hall", "", "Skylane"}}));
     EXPECT_EQ(lv.reportView()->model()->headerData(1, Qt::Horizontal).toString().toStdString(), "Location");
     EXPECT_TRUE(lv.reportView()->header()->isSectionHidden(2));
     EXPECT_EQ(lv.columnWidth(2), 0);
@@ -483,8 +483,8 @@ TEST_F(ViewsTest, TreeItemsFollowPreorderAfterInsertsDeletesAndMoves)
     // Insert before a sibling, add a first child: indexes move accordingly.
     tv.items().insert(company, "Favorite");
     tv.items().addChildFirst(net, "router");
-    EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "Ethernet", "10.0.0.0", "router", "switch-1",
-                                                      "Favorite", "CompanyGroup", "Corvane", "Topology"}));
+    EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "Ethernet", "10.0.0.0", "router", "switch-1", "Favorite",
+                                                      "CompanyGroup", "Corvane", "Topology"}));
 
     // Deleting a subtree frees its nodes but leaves their data alone.
     ethernet->remove();
@@ -498,7 +498,7 @@ TEST_F(ViewsTest, TreeItemsFollowPreorderAfterInsertsDeletesAndMoves)
     EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "Favorite", "CompanyGroup", "Topology", "Corvane"}));
     company->alphaSort();
     EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "Favorite", "CompanyGroup", "Corvane", "Topology"}));
-    root->moveTo(company, naAddChild);   // below itself: refused
+    root->moveTo(company, naAddChild); // below itself: refused
     EXPECT_EQ(tv.items().item(0), root);
 
     tv.items().clear();
@@ -559,8 +559,8 @@ TEST_F(ViewsTest, ChildrenAddedAtOnceJoinTheTreeAsAddedOneByOne)
     tv.items().addChild(domain, "router");
     tv.items().addChildObjects(domain, {});
     tv.items().addChildObjects(domain, {{"switch-1", &first, 0, 1}, {"switch-2", &second, 2, 2}});
-    EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "10.0.0.0", "router", "switch-1", "switch-2",
-                                                      "Favorite"}));
+    EXPECT_EQ(preorder(tv),
+              (std::vector<std::string>{"Root", "10.0.0.0", "router", "switch-1", "switch-2", "Favorite"}));
     TreeNode* s1 = domain->item(1);
     ASSERT_NE(s1, nullptr);
     EXPECT_EQ(s1->data(), &first);
@@ -597,7 +597,7 @@ TEST_F(ViewsTest, TreeNodeTextAndPictureChangesReachTheModel)
     EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "new");
     EXPECT_EQ(index.data(Qt::EditRole).toString(), "new");
     EXPECT_EQ(leaf->qtItem()->text(0), "new");
-    leaf->setText("new");   // no change
+    leaf->setText("new"); // no change
     leaf->setImageIndex(1);
     EXPECT_EQ(qvariant_cast<QIcon>(index.data(Qt::DecorationRole)).pixmap(16, 16).toImage().pixelColor(8, 8),
               QColor(Qt::green));

@@ -79,7 +79,7 @@ struct Value {
     uint64_t counter64 = 0;
     std::string octets;
     Oid objid;
-    bool hex = false;     // an octet string given in hex: its length is fixed
+    bool hex = false; // an octet string given in hex: its length is fixed
 };
 
 struct CounterRule {
@@ -91,7 +91,7 @@ struct Agent {
     std::map<Oid, Value> data;
     std::string readCommunity = "public";
     std::string writeCommunity = "private";
-    std::vector<std::pair<Oid, long>> states;               // column, invalid value
+    std::vector<std::pair<Oid, long>> states; // column, invalid value
     struct IndexRule {
         Oid column;
         std::string tag;
@@ -99,14 +99,14 @@ struct Agent {
         size_t count = 1;
     };
     std::vector<IndexRule> indexes;
-    std::vector<std::pair<Oid, Oid>> thresholds;            // rising, falling column
-    std::vector<std::pair<Oid, std::string>> restarts;      // object, value or "*"
+    std::vector<std::pair<Oid, Oid>> thresholds;       // rising, falling column
+    std::vector<std::pair<Oid, std::string>> restarts; // object, value or "*"
     std::vector<std::pair<Oid, Oid>> returnCopies;
     std::vector<CounterRule> counters;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     int restartSeconds = 6;
     bool silent = false;
-    std::chrono::steady_clock::time_point silentUntil{};     // a reboot; epoch: none
+    std::chrono::steady_clock::time_point silentUntil{}; // a reboot; epoch: none
     Oid errorPrefix;
     int errorStatus = 0;
     int delayMs = 0;
@@ -119,11 +119,11 @@ struct Agent {
     std::map<Oid, std::vector<size_t>> lengths;
     Oid readCommunityOid, writeCommunityOid;
     Oid addressOid;
-    in_addr_t address = 0;                                  // network order; 0: any
+    in_addr_t address = 0; // network order; 0: any
     std::vector<std::pair<Oid, long>> loadDefaults;
     std::set<Oid> answerStored;
     Oid macTableOid;
-    std::vector<std::string> macTableStart, macTable;       // 6-byte entries
+    std::vector<std::string> macTableStart, macTable; // 6-byte entries
     Oid surveyKnown, surveyMode, surveyUpload;
     bool surveyReady = false;
     bool pendingLoadDefault = false;
@@ -202,8 +202,8 @@ Value parseValue(const std::string& tag, const std::string& text)
         v.type = ASN_IPADDRESS;
         unsigned a, b, c, d;
         char extra;
-        if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) != 4 || a > 255 || b > 255 ||
-            c > 255 || d > 255)
+        if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) != 4 || a > 255 || b > 255 || c > 255 ||
+            d > 255)
             throw std::runtime_error("bad IpAddress \"" + text + "\"");
         v.octets = {char(a), char(b), char(c), char(d)};
     } else if (tag == "65" || tag == "66" || tag == "67") {
@@ -272,7 +272,7 @@ void loadRules(const std::string& path)
         ss >> kind >> a >> b;
         if (kind.empty() || kind[0] == '#')
             return;
-        std::vector<std::string> more;   // the words after b
+        std::vector<std::string> more; // the words after b
         for (std::string word; ss >> word;)
             more.push_back(word);
         if (kind == "state")
@@ -330,8 +330,7 @@ Value current(const Oid& o, const Value& v)
         return v;
     for (const CounterRule& r : g.counters) {
         if (startsWith(o, r.prefix)) {
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - g.started).count();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - g.started).count();
             Value w = v;
             w.integer = long((uint64_t(v.integer) + uint64_t(r.rate * seconds)) & 0xFFFFFFFFu);
             return w;
@@ -363,14 +362,9 @@ void setVarValue(netsnmp_variable_list* vb, const Value& v)
         snmp_set_var_typed_value(vb, v.type, &c, sizeof c);
         break;
     }
-    case ASN_OBJECT_ID:
-        snmp_set_var_typed_value(vb, v.type, v.objid.data(), v.objid.size() * sizeof(oid));
-        break;
-    case ASN_NULL:
-        snmp_set_var_typed_value(vb, ASN_NULL, nullptr, 0);
-        break;
-    default:
-        snmp_set_var_typed_value(vb, v.type, v.octets.data(), v.octets.size());
+    case ASN_OBJECT_ID: snmp_set_var_typed_value(vb, v.type, v.objid.data(), v.objid.size() * sizeof(oid)); break;
+    case ASN_NULL: snmp_set_var_typed_value(vb, ASN_NULL, nullptr, 0); break;
+    default: snmp_set_var_typed_value(vb, v.type, v.octets.data(), v.octets.size());
     }
 }
 
@@ -397,24 +391,19 @@ std::string jsonEscape(const std::string& s)
 std::string logValue(const netsnmp_variable_list* vb)
 {
     switch (vb->type) {
-    case ASN_INTEGER:
-        return std::to_string(*vb->val.integer);
+    case ASN_INTEGER: return std::to_string(*vb->val.integer);
     case ASN_COUNTER:
     case ASN_GAUGE:
-    case ASN_TIMETICKS:
-        return std::to_string(static_cast<u_long>(*vb->val.integer) & 0xFFFFFFFFu);
-    case ASN_OCTET_STR:
-        return std::string(reinterpret_cast<const char*>(vb->val.string), vb->val_len);
+    case ASN_TIMETICKS: return std::to_string(static_cast<u_long>(*vb->val.integer) & 0xFFFFFFFFu);
+    case ASN_OCTET_STR: return std::string(reinterpret_cast<const char*>(vb->val.string), vb->val_len);
     case ASN_IPADDRESS: {
         const u_char* p = vb->val.string;
-        return vb->val_len == 4 ? std::to_string(p[0]) + "." + std::to_string(p[1]) + "." + std::to_string(p[2]) +
-                                      "." + std::to_string(p[3])
+        return vb->val_len == 4 ? std::to_string(p[0]) + "." + std::to_string(p[1]) + "." + std::to_string(p[2]) + "." +
+                                      std::to_string(p[3])
                                 : std::string();
     }
-    case ASN_OBJECT_ID:
-        return oidText(Oid(vb->val.objid, vb->val.objid + vb->val_len / sizeof(oid)));
-    default:
-        return {};
+    case ASN_OBJECT_ID: return oidText(Oid(vb->val.objid, vb->val.objid + vb->val_len / sizeof(oid)));
+    default: return {};
     }
 }
 
@@ -451,9 +440,9 @@ void logPdu(netsnmp_pdu* pdu)
         if (!first)
             line += ',';
         first = false;
-        line += "{\"oid\":\"" + oidText(Oid(vb->name, vb->name + vb->name_length)) + "\",\"type\":" +
-                std::to_string(int(vb->type)) + ",\"value\":\"" + jsonEscape(logValue(vb)) + "\",\"hex\":\"" +
-                hexBytes(vb) + "\"}";
+        line += "{\"oid\":\"" + oidText(Oid(vb->name, vb->name + vb->name_length)) +
+                "\",\"type\":" + std::to_string(int(vb->type)) + ",\"value\":\"" + jsonEscape(logValue(vb)) +
+                "\",\"hex\":\"" + hexBytes(vb) + "\"}";
     }
     line += "]}\n";
     std::fputs(line.c_str(), g.log);
@@ -489,22 +478,13 @@ Value fromVarbind(const netsnmp_variable_list* vb, bool hex)
     v.type = vb->type;
     v.hex = hex;
     switch (vb->type) {
-    case ASN_INTEGER:
-        v.integer = *vb->val.integer;
-        break;
+    case ASN_INTEGER: v.integer = *vb->val.integer; break;
     case ASN_COUNTER:
     case ASN_GAUGE:
-    case ASN_TIMETICKS:
-        v.integer = long(static_cast<u_long>(*vb->val.integer) & 0xFFFFFFFFu);
-        break;
-    case ASN_OBJECT_ID:
-        v.objid.assign(vb->val.objid, vb->val.objid + vb->val_len / sizeof(oid));
-        break;
-    case ASN_COUNTER64:
-        v.counter64 = (uint64_t(vb->val.counter64->high) << 32) | vb->val.counter64->low;
-        break;
-    default:
-        v.octets.assign(reinterpret_cast<const char*>(vb->val.string), vb->val_len);
+    case ASN_TIMETICKS: v.integer = long(static_cast<u_long>(*vb->val.integer) & 0xFFFFFFFFu); break;
+    case ASN_OBJECT_ID: v.objid.assign(vb->val.objid, vb->val.objid + vb->val_len / sizeof(oid)); break;
+    case ASN_COUNTER64: v.counter64 = (uint64_t(vb->val.counter64->high) << 32) | vb->val.counter64->low; break;
+    default: v.octets.assign(reinterpret_cast<const char*>(vb->val.string), vb->val_len);
     }
     return v;
 }
@@ -526,8 +506,14 @@ Oid withInstance(const Oid& column, const Oid& instance)
 }
 
 // The entry count and an index of a MAC table record, most or least significant byte first.
-unsigned be16(const u_char* p) { return unsigned(p[0]) << 8 | p[1]; }
-unsigned le16(const u_char* p) { return unsigned(p[1]) << 8 | p[0]; }
+unsigned be16(const u_char* p)
+{
+    return unsigned(p[0]) << 8 | p[1];
+}
+unsigned le16(const u_char* p)
+{
+    return unsigned(p[1]) << 8 | p[0];
+}
 
 bool macRecordValid(const netsnmp_variable_list* vb)
 {
@@ -741,7 +727,7 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
             const Oid o(r->requestvb->name, r->requestvb->name + r->requestvb->name_length);
             auto it = r->inclusive ? g.data.lower_bound(o) : g.data.upper_bound(o);
             if (it == g.data.end())
-                continue;   // beyond the data: the agent answers the end of the view
+                continue; // beyond the data: the agent answers the end of the view
             if (g.errorStatus && startsWith(it->first, g.errorPrefix)) {
                 netsnmp_set_request_error(reqinfo, r, g.errorStatus);
                 continue;
@@ -757,11 +743,8 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
             netsnmp_set_request_error(reqinfo, failed ? failed : requests, status);
         break;
     }
-    case MODE_SET_COMMIT:
-        commitSet(requests);
-        break;
-    default:
-        break;
+    case MODE_SET_COMMIT: commitSet(requests); break;
+    default: break;
     }
     return SNMP_ERR_NOERROR;
 }
@@ -892,7 +875,7 @@ bool isSilent()
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -1010,8 +993,7 @@ int main(int argc, char** argv)
             char buf[65536];
             for (int fd = 0; fd < agentMax; ++fd)
                 if (FD_ISSET(fd, &agentFds) && FD_ISSET(fd, &fds))
-                    while (recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
-                    }
+                    while (recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {}
         } else if (n > 0) {
             snmp_read(&fds);
         }

@@ -52,7 +52,7 @@ protected:
     std::optional<int> endedWith;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FirstRun, ShowsItsTexts)
 {
@@ -101,7 +101,8 @@ TEST_F(FirstRun, OkBuildsTheDatabase)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(dialog->findChild<mibprogress::TProgress_Form*>(), nullptr); // closed and freed
 
-    orvtest::RunResult r = orvtest::run({"sqlite3", dir.file("smidb.mdb"), "SELECT Module_Name FROM MetaBase ORDER BY rowid;"});
+    orvtest::RunResult r =
+        orvtest::run({"sqlite3", dir.file("smidb.mdb"), "SELECT Module_Name FROM MetaBase ORDER BY rowid;"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "RFC1155-SMI\nRFC-1212\nRFC-1215\nSNMPv2-CONF\nSNMPv2-SMI\nSNMPv2-TC\nSNMPv2-TM\n");
 }
@@ -128,7 +129,8 @@ TEST_F(FirstRun, AFileThatCannotBeMadeStopsTheProgramWithAFailure)
     plat::testing::ScriptedResponder responder;
     clickOk();
     EXPECT_EQ(responder.messageTexts(),
-              std::vector<std::string>{"Incompatible Microsoft Access version.\n Please create a blank database manually : " + path});
+              std::vector<std::string>{
+                  "Incompatible Microsoft Access version.\n Please create a blank database manually : " + path});
     EXPECT_EQ(endedWith, 1);
 }
 

@@ -22,9 +22,14 @@ protected:
     void Add(const std::string& label, const std::string& oid, const std::string& parent, int syntax, int access,
              const std::string& sequence = {}, const std::string& index = {}, const std::string& composed = {})
     {
-        db.execute("INSERT INTO [M] VALUES (:l, :o, :p, :s, :a, :q, :i, :c)",
-                   {{"l", label}, {"o", oid}, {"p", parent}, {"s", std::int64_t(syntax)}, {"a", std::int64_t(access)},
-                    {"q", sequence}, {"i", index}, {"c", composed}});
+        db.execute("INSERT INTO [M] VALUES (:l, :o, :p, :s, :a, :q, :i, :c)", {{"l", label},
+                                                                               {"o", oid},
+                                                                               {"p", parent},
+                                                                               {"s", std::int64_t(syntax)},
+                                                                               {"a", std::int64_t(access)},
+                                                                               {"q", sequence},
+                                                                               {"i", index},
+                                                                               {"c", composed}});
     }
     orvtest::TempDir dir;
     plat::db::Database db;
@@ -36,12 +41,29 @@ TEST(QueryTableTexts, TypeCodesAccessAndCells)
         int mibSyntax;
         const char* composed;
         int code;
-    } types[] = {{0, "", 2},           {1, "", 3},          {2, "", 75},           {2, "DisplayString", 75},
-                 {2, "PhysAddress", 73}, {2, "MacAddress", 73}, {2, "PortList", 3},  {2, "TAddress", 3},
-                 {2, "DateAndTime", 75}, {2, "macaddress", 75}, {3, "", 6},          {4, "", 64},
-                 {5, "", 64},          {10, "", 64},        {6, "", 65},           {7, "", 66},
-                 {8, "", 67},          {9, "", 68},         {11, "", 70},          {12, "", 71},
-                 {13, "", 75},         {14, "", 0},         {16, "", 0}};
+    } types[] = {{0, "", 2},
+                 {1, "", 3},
+                 {2, "", 75},
+                 {2, "DisplayString", 75},
+                 {2, "PhysAddress", 73},
+                 {2, "MacAddress", 73},
+                 {2, "PortList", 3},
+                 {2, "TAddress", 3},
+                 {2, "DateAndTime", 75},
+                 {2, "macaddress", 75},
+                 {3, "", 6},
+                 {4, "", 64},
+                 {5, "", 64},
+                 {10, "", 64},
+                 {6, "", 65},
+                 {7, "", 66},
+                 {8, "", 67},
+                 {9, "", 68},
+                 {11, "", 70},
+                 {12, "", 71},
+                 {13, "", 75},
+                 {14, "", 0},
+                 {16, "", 0}};
     for (const auto& t : types)
         EXPECT_EQ(TypeCodeOf(t.mibSyntax, t.composed), t.code) << t.mibSyntax << " " << t.composed;
     const std::uint32_t flags[] = {1, 2, 2, 6, 4, 6, 2};
@@ -61,9 +83,13 @@ TEST(QueryTableTexts, TypeCodesAccessAndCells)
         const CvOptionList* options;
         const char* shown;
         bool badMac;
-    } cells[] = {{"up", 2, &list, "up(1)", false},       {"7", 2, &list, "7", false},
-                 {"0a1b2c", 3, nullptr, "0a.1b.2c", false}, {"00163e0a0b0c", 73, nullptr, "00.16.3e.0a.0b.0c", false},
-                 {"", 73, nullptr, "(Zero Length)", false}, {"(NULL)", 73, nullptr, "(Zero Length)", false}, {"00163e0a0b", 73, nullptr, "00163e0a0b", true}};
+    } cells[] = {{"up", 2, &list, "up(1)", false},
+                 {"7", 2, &list, "7", false},
+                 {"0a1b2c", 3, nullptr, "0a.1b.2c", false},
+                 {"00163e0a0b0c", 73, nullptr, "00.16.3e.0a.0b.0c", false},
+                 {"", 73, nullptr, "(Zero Length)", false},
+                 {"(NULL)", 73, nullptr, "(Zero Length)", false},
+                 {"00163e0a0b", 73, nullptr, "00163e0a0b", true}};
     for (const auto& c : cells) {
         bool bad = false;
         EXPECT_EQ(ValueText(c.value, c.syntax, c.options, bad), c.shown) << c.value;
@@ -153,7 +179,7 @@ TEST_F(QueryTableBuild, FaultsFailTheBuild)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, "Query Failed!");
     EXPECT_EQ(r.messages, std::vector<std::string>{" OID Expression Error in named number"});
-    EXPECT_EQ(t.entries.size(), 1u);   // what came before the fault stays
+    EXPECT_EQ(t.entries.size(), 1u); // what came before the fault stays
     r = BuildQueryTable(db, "M", "h", t);
     EXPECT_EQ(r.messages, std::vector<std::string>{" This OID is access for notify "});
     EXPECT_EQ(r.status, "Query Failed!");

@@ -99,7 +99,10 @@ struct MapWindow {
             g.options |= goStretchPicture;
         });
         NodeText = design<TcdText>(5);
-        NodeText->ModifyGenerator([](Generator& g) { g.fontHeight = 30; g.alignment = taCenter; });
+        NodeText->ModifyGenerator([](Generator& g) {
+            g.fontHeight = 30;
+            g.alignment = taCenter;
+        });
         PublicUDFText = design<TcdText>(6);
         PublicUDFText->ModifyGenerator([](Generator& g) { g.fontHeight = 40; });
         MapCreator = design<TcdPoints>(7);
@@ -137,10 +140,10 @@ struct MapWindow {
     OrvantoShapeObject& device(int id, int icon, QPoint at, const std::string& alias)
     {
         TcdObject* pic = ownBox([&](Generator& g) {
-            g.picture = {PictureKind::Icon, icon};
-            g.options |= goStretchPicture;
-            g.penColor = 0x000080;
-        })->SetNewObj(at, at + QPoint(100, 100));
+                             g.picture = {PictureKind::Icon, icon};
+                             g.options |= goStretchPicture;
+                             g.penColor = 0x000080;
+                         })->SetNewObj(at, at + QPoint(100, 100));
         TcdObject* label = NodeText->SetNewText({at.x() + 50 - 4 * int(alias.size()), at.y() + 102}, alias);
         auto& o = add(std::make_unique<OrvantoShapeObject>(pic));
         o.SetKind(Device);
@@ -155,11 +158,11 @@ struct MapWindow {
     OrvantoShapeObject& shape(QPoint at, std::uint8_t type, std::uint8_t brush, DrawColor colour)
     {
         TcdObject* s = ownBox([&](Generator& g) {
-            g.shapeType = type;
-            g.brushStyle = brush;
-            g.brushColor = colour;
-            g.penColor = 0x000000;
-        })->SetNewObj(at, at + QPoint(160, 110));
+                           g.shapeType = type;
+                           g.brushStyle = brush;
+                           g.brushColor = colour;
+                           g.penColor = 0x000000;
+                       })->SetNewObj(at, at + QPoint(160, 110));
         auto& o = add(std::make_unique<OrvantoShapeObject>(s, Shape));
         o.SetObjectID(-1);
         o.SetConnectPoint(box->LayerModule()->FindObject(ConPoint->Number(), s->Number() + 1));
@@ -183,7 +186,11 @@ struct MapWindow {
     {
         auto* c = new TcdText(&owner);
         c->SetDrawForm(box.get());
-        c->ModifyGenerator([](Generator& g) { g.fontHeight = 50; g.fontColor = 0x800000; g.fontName = "DejaVu Serif"; });
+        c->ModifyGenerator([](Generator& g) {
+            g.fontHeight = 50;
+            g.fontColor = 0x800000;
+            g.fontName = "DejaVu Serif";
+        });
         return add(std::make_unique<OrvantoShapeObject>(c->SetNewText(at, s), Text));
     }
     // A map with an object of every kind.
@@ -192,9 +199,9 @@ struct MapWindow {
         auto& d1 = device(17, 6, {100, 100}, "core-router");
         auto& d2 = device(18, 7, {700, 100}, "edge");
         TcdObject* udf = ownBox([](Generator& g) {
-            g.picture = {PictureKind::UserObject, 4};
-            g.options |= goStretchPicture;
-        })->SetNewObj({100, 500}, {200, 600});
+                             g.picture = {PictureKind::UserObject, 4};
+                             g.options |= goStretchPicture;
+                         })->SetNewObj({100, 500}, {200, 600});
         auto& u = add(std::make_unique<OrvantoShapeObject>(udf));
         u.SetKind(UserDefined);
         u.SetObjectID(-1);
@@ -283,7 +290,10 @@ TEST(MapRecords, DamagedBlobsAreRefused)
         b.resize(b.size() + recordBytes, 0);
         return b;
     };
-    struct Case { const char* what; std::vector<std::uint8_t> bytes; };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
     const Case cases[] = {
         {"3 bytes", fromHex("010000")},
         {"negative count", blob("feffffff 04000000", 0)},
@@ -368,7 +378,8 @@ TEST(MapRecords, MapReopensFromItsDrawingAndRecords)
             EXPECT_EQ(std::tuple(g.penStyle, g.penWidth, g.penColor), std::tuple(r.PenStyle, r.PenWidth, r.Color)) << i;
         if (r.Kind == Shape)
             EXPECT_EQ(std::tuple(g.shapeType, g.brushStyle, r.BrushStyle == bsClear ? g.penColor : g.brushColor),
-                      std::tuple(r.ShapeType, r.BrushStyle, r.Color)) << i;
+                      std::tuple(r.ShapeType, r.BrushStyle, r.Color))
+                << i;
         if (r.Kind == Device)
             EXPECT_EQ(g.picture, (PictureRef{PictureKind::Icon, r.IconIndex})) << i;
         if (r.Kind == Text)
@@ -418,8 +429,8 @@ TEST(MapRecords, RestoringKeepsWhatNoLongerResolvesEmpty)
     w.fill();
     w.records();
     OrvantoShapeObjectData r = w.ShapeObjects[0]->GetData();
-    r.LabelObjectNo = 4000;            // no such label
-    r.ConnectCreatorNo = 99;           // no such creator
+    r.LabelObjectNo = 4000;  // no such label
+    r.ConnectCreatorNo = 99; // no such creator
     auto o = OrvantoShapeObject::RestoreFromRecord(r, *w.box->LayerModule());
     EXPECT_EQ(o->GetMainObject(), w.ShapeObjects[0]->GetMainObject());
     EXPECT_EQ(o->GetLabel(), nullptr);
@@ -464,17 +475,19 @@ TEST(MapRecords, PlaceLabelByKind)
 {
     MapWindow w;
     auto* labels = w.design<TcdPoints>(50);
-    labels->ModifyGenerator([](Generator& g) { g.width = 40; g.height = 20; });
+    labels->ModifyGenerator([](Generator& g) {
+        g.width = 40;
+        g.height = 20;
+    });
     auto* boxes = w.design<TcdLines>(51);
-    struct Case { int kind; DrawRect expected; };
+    struct Case {
+        int kind;
+        DrawRect expected;
+    };
     // The main object is 100 wide and 60 high at (200, 300).
     const Case cases[] = {
-        {Device, {230, 362, 270, 382}},
-        {UserDefined, {230, 362, 270, 382}},
-        {Link, {230, 330, 270, 350}},
-        {Domain, {230, 330, 270, 350}},
-        {Shape, {230, 322, 270, 342}},
-        {Text, {0, 0, 40, 20}},
+        {Device, {230, 362, 270, 382}}, {UserDefined, {230, 362, 270, 382}}, {Link, {230, 330, 270, 350}},
+        {Domain, {230, 330, 270, 350}}, {Shape, {230, 322, 270, 342}},       {Text, {0, 0, 40, 20}},
     };
     for (const Case& c : cases) {
         TcdObject* main = boxes->SetNewObj({200, 300}, {300, 360});

@@ -12,9 +12,9 @@
 
 using namespace netmgr;
 using netmgrtest::MapsWindow;
-using plat::draw::TcdObject;
 using plat::draw::DrawRect;
 using plat::draw::Generator;
+using plat::draw::TcdObject;
 
 namespace {
 
@@ -378,9 +378,9 @@ TEST_F(MapsEditing, KeysMovesTreeSelectionAndClosing)
         float to;
     };
     const Zoom zooms[] = {
-        {2.95f, Qt::Key_Up, Qt::AltModifier, 3.0f},     {0.55f, Qt::Key_Down, Qt::AltModifier, 0.5f},
-        {1.0f, Qt::Key_Up, Qt::AltModifier, 1.1f},      {1.0f, Qt::Key_Down, Qt::AltModifier, 0.9f},
-        {1.0f, Qt::Key_Up, Qt::NoModifier, 1.0f},       {1.0f, Qt::Key_Down, Qt::ControlModifier, 1.0f},
+        {2.95f, Qt::Key_Up, Qt::AltModifier, 3.0f}, {0.55f, Qt::Key_Down, Qt::AltModifier, 0.5f},
+        {1.0f, Qt::Key_Up, Qt::AltModifier, 1.1f},  {1.0f, Qt::Key_Down, Qt::AltModifier, 0.9f},
+        {1.0f, Qt::Key_Up, Qt::NoModifier, 1.0f},   {1.0f, Qt::Key_Down, Qt::ControlModifier, 1.0f},
     };
     for (const Zoom& z : zooms) {
         SCOPED_TRACE(z.from);
@@ -479,8 +479,8 @@ TEST_F(MapsEditing, DialogsTakeOnlyTheirRanges)
             QTest::keyClicks(d->Edit1, QString::fromStdString(s.width));
             QTest::keyClicks(d->Edit2, QString::fromStdString(s.height));
             d->OKBtn->click();
-            EXPECT_EQ(r.messageTexts(), s.message.empty() ? std::vector<std::string>{}
-                                                          : std::vector<std::string>{s.message});
+            EXPECT_EQ(r.messageTexts(),
+                      s.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.message});
             EXPECT_EQ(d->modalResult(), s.message.empty() ? plat::mrOk : plat::mrNone);
             EXPECT_EQ(w->BackgroundWidth, s.message.empty() ? std::stoi(s.width) : 1234);
             EXPECT_EQ(w->BackgroundHeight, s.message.empty() ? std::stoi(s.height) : 2345);
@@ -490,9 +490,10 @@ TEST_F(MapsEditing, DialogsTakeOnlyTheirRanges)
     }
 
     // Real size: proportions kept, no cap after the enlargement.
-    const std::pair<QSize, QSize> reals[] = {
-        {{300, 600}, {1600, 3200}}, {{3600, 300}, {16000, 1600}}, {{1200, 900}, {3200, 2400}},
-        {{4000, 4000}, {8000, 8000}}};
+    const std::pair<QSize, QSize> reals[] = {{{300, 600}, {1600, 3200}},
+                                             {{3600, 300}, {16000, 1600}},
+                                             {{1200, 900}, {3200, 2400}},
+                                             {{4000, 4000}, {8000, 8000}}};
     for (const auto& [pixels, size] : reals) {
         SCOPED_TRACE(pixels.width());
         TSetBackgroundWidthHeightForm d(*w, pixels, form.get());
@@ -527,8 +528,8 @@ TEST_F(MapsEditing, DialogsTakeOnlyTheirRanges)
         d.Edit1->clear();
         QTest::keyClicks(d.Edit1, QString::fromStdString(s.typed));
         d.Button1->click();
-        EXPECT_EQ(r.messageTexts(), s.message.empty() ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{s.message});
+        EXPECT_EQ(r.messageTexts(),
+                  s.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.message});
         EXPECT_FLOAT_EQ(w->ViewScale, s.scale);
         EXPECT_NEAR(w->TopologyDrawbox->GetScale(), s.scale, 1e-6);
     }
@@ -545,8 +546,11 @@ TEST_F(MapsEditing, DialogsTakeOnlyTheirRanges)
         int height;
     };
     const Font fonts[] = {
-        {"19", "Font Size From 20...100", "", 50}, {"101", "Font Size From 20...100", "", 50},
-        {"", "Please input value between 20 and 100", "", 50}, {"20", "", "20", 20}, {"100", "", "100", 100},
+        {"19", "Font Size From 20...100", "", 50},
+        {"101", "Font Size From 20...100", "", 50},
+        {"", "Please input value between 20 and 100", "", 50},
+        {"20", "", "20", 20},
+        {"100", "", "100", 100},
     };
     for (const Font& f : fonts) {
         SCOPED_TRACE(f.typed);
@@ -557,8 +561,8 @@ TEST_F(MapsEditing, DialogsTakeOnlyTheirRanges)
         d.Edit1->clear();
         QTest::keyClicks(d.Edit1, QString::fromStdString(f.typed));
         d.OKBtn->click();
-        EXPECT_EQ(r.messageTexts(), f.message.empty() ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{f.message});
+        EXPECT_EQ(r.messageTexts(),
+                  f.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{f.message});
         EXPECT_EQ(d.Edit1->text().toStdString(), f.left);
         EXPECT_EQ(text->GetTextObject()->Creator()->GetGenerator().fontHeight, f.height);
     }
@@ -647,8 +651,8 @@ TEST_F(MapsEditing, StylesColoursFontsAndStacking)
     command(w, {link}, "LineDash");
     EXPECT_EQ(pen().penStyle, plat::draw::psDash);
     EXPECT_EQ(pen().penWidth, 1);
-    const std::pair<const char*, int> widths[] = {{"Line2", 4}, {"Line3", 7}, {"Line4", 10}, {"Line5", 13},
-                                                  {"Line6", 16}};
+    const std::pair<const char*, int> widths[] = {
+        {"Line2", 4}, {"Line3", 7}, {"Line4", 10}, {"Line5", 13}, {"Line6", 16}};
     for (const auto& [name, width] : widths) {
         command(w, {link}, name);
         EXPECT_EQ(pen().penWidth, width) << name;
@@ -670,11 +674,13 @@ TEST_F(MapsEditing, StylesColoursFontsAndStacking)
     OrvantoShapeObject* shape = w->ShapeObjects.back().get();
     ASSERT_EQ(shape->GetKind(), Shape);
     TcdObject* s = shape->GetMainObject();
-    const std::pair<const char*, std::uint8_t> brushes[] = {
-        {"BrushCross", plat::draw::bsCross},         {"BrushDiagCross", plat::draw::bsDiagCross},
-        {"BrushHorizontal", plat::draw::bsHorizontal}, {"BrushVertical", plat::draw::bsVertical},
-        {"BrushFDiagonal", plat::draw::bsFDiagonal}, {"BrushSolid", plat::draw::bsSolid},
-        {"BrushClear", plat::draw::bsClear}};
+    const std::pair<const char*, std::uint8_t> brushes[] = {{"BrushCross", plat::draw::bsCross},
+                                                            {"BrushDiagCross", plat::draw::bsDiagCross},
+                                                            {"BrushHorizontal", plat::draw::bsHorizontal},
+                                                            {"BrushVertical", plat::draw::bsVertical},
+                                                            {"BrushFDiagonal", plat::draw::bsFDiagonal},
+                                                            {"BrushSolid", plat::draw::bsSolid},
+                                                            {"BrushClear", plat::draw::bsClear}};
     for (const auto& [name, style] : brushes) {
         command(w, {s}, name);
         EXPECT_EQ(s->Creator()->GetGenerator().brushStyle, style) << name;
@@ -792,8 +798,8 @@ TEST_F(MapsEditing, BackgroundPictureColourAndGrid)
         if (f.cancelSize)
             r.onModal([](QWidget& d) { plat::testing::clickButton(d, "Cancel"); }, "SetBackgroundWidthHeightForm");
         command(w, {}, "NewBackgroundPicture");
-        EXPECT_EQ(r.messageTexts(), f.message.empty() ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{f.message});
+        EXPECT_EQ(r.messageTexts(),
+                  f.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{f.message});
         EXPECT_EQ(w->BackgroundFileName, jpg);
         EXPECT_EQ(w->BackgroundFileExt, ".jpg");
         EXPECT_EQ(w->BackgroundImage.size(), QSize(300, 600));
@@ -926,8 +932,9 @@ TEST_F(MapsEditing, UnusedCreatorsAreFreedOnceAndTheWindowsOwnKept)
     {
         plat::testing::ScriptedResponder r;
         r.onModal(yes(), "DeleteDialogForm");
-        command(w, {w->ShapeObjects[1]->GetMainObject(), w->ShapeObjects[2]->GetMainObject(),
-                    w->ShapeObjects[3]->GetMainObject()},
+        command(w,
+                {w->ShapeObjects[1]->GetMainObject(), w->ShapeObjects[2]->GetMainObject(),
+                 w->ShapeObjects[3]->GetMainObject()},
                 "Delete");
     }
     ASSERT_EQ(w->ShapeObjects.size(), 1u);

@@ -429,8 +429,9 @@ TEST_F(MapsWindow, DoubleClickOnADeviceStartsItsModuleOrOffersTheDownload)
     // Programs that record their arguments.
     auto recorder = [&](const std::string& name) {
         const std::string program = inst.root.file("bin/" + name);
-        inst.root.write("bin/" + name,
-                        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.out\"\n");
+        inst.root.write(
+            "bin/" + name,
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.out\"\n");
         chmod(program.c_str(), 0755);
         return program;
     };
@@ -662,7 +663,7 @@ TEST_F(MapsWindow, RenameCarriesTheNameToTheMapAndReleasesTheNode)
     {
         plat::testing::ScriptedResponder r;
         r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
-        r.onModal([](QWidget&) {}, "SaveToDBForm");   // the pass runs and closes the dialog itself
+        r.onModal([](QWidget&) {}, "SaveToDBForm"); // the pass runs and closes the dialog itself
         r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MessageForm");
         EXPECT_TRUE(form->closeForm());
         EXPECT_EQ(r.unexpected(), std::vector<std::string>{});

@@ -36,8 +36,8 @@ enum class FieldType { String, SmallInt, Integer, Float, Boolean, DateTime, Memo
 struct FieldDef {
     std::string name;
     FieldType type = FieldType::String;
-    int size = 0;            // String: the width n; 0 for every other type
-    bool required = false;   // NOT NULL
+    int size = 0;          // String: the width n; 0 for every other type
+    bool required = false; // NOT NULL
 };
 
 // The declared type text of a field ("TEXT(80)", "LONGTEXT" ...) and back. fieldTypeFromDecl
@@ -65,7 +65,7 @@ class Dataset;
 
 class Database {
 public:
-    Database();   // not connected; every operation but connected() throws
+    Database(); // not connected; every operation but connected() throws
     ~Database();
     Database(const Database&);
     Database& operator=(const Database&);
@@ -110,9 +110,9 @@ public:
     int execute(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params = {});
 
     // Schema.
-    bool tableExists(const std::string& table) const;           // without regard to case
-    std::vector<std::string> tableNames() const;                 // in creation order
-    std::vector<FieldDef> fieldDefs(const std::string& table) const;   // in column order
+    bool tableExists(const std::string& table) const;                // without regard to case
+    std::vector<std::string> tableNames() const;                     // in creation order
+    std::vector<FieldDef> fieldDefs(const std::string& table) const; // in column order
     // Creates a table with the fields in the given order; `primaryKey` lists key fields (none: the
     // table has no key). An existing table of that name makes it throw.
     void createTable(const std::string& table, const std::vector<FieldDef>& fields,
@@ -122,8 +122,8 @@ public:
     void createTableLike(const std::string& table, const std::string& templateTable);
     void dropTable(const std::string& table);
     // Creates an index; unique indexes compare text without regard to case.
-    void createIndex(const std::string& index, const std::string& table,
-                     const std::vector<std::string>& fields, bool unique = false);
+    void createIndex(const std::string& index, const std::string& table, const std::vector<std::string>& fields,
+                     bool unique = false);
     std::vector<std::string> indexNames(const std::string& table) const;
 
     // What is damaged in the file (SQLite's quick check: its header, every page, every index's

@@ -42,8 +42,8 @@ public:
 
     bool isNull() const;
     const Value& value() const;
-    std::string asString() const;      // numbers as decimal text, booleans "True"/"False", blobs raw
-    std::int32_t asInteger() const;    // text is parsed; a number is rounded
+    std::string asString() const;   // numbers as decimal text, booleans "True"/"False", blobs raw
+    std::int32_t asInteger() const; // text is parsed; a number is rounded
     std::int64_t asLargeInt() const;
     double asFloat() const;
     bool asBoolean() const;
@@ -57,8 +57,8 @@ public:
     void setAsFloat(double v);
     void setAsBoolean(bool v);
     void setAsBytes(const Bytes& v);
-    void setValue(const Value& v);      // converted as the setters above
-    void clear();                       // null
+    void setValue(const Value& v); // converted as the setters above
+    void clear();                  // null
 
     // Blob and memo contents from and to a file (the file's bytes as they are).
     void loadFromFile(const std::string& path);
@@ -74,7 +74,7 @@ private:
 
 struct LocateOptions {
     bool caseInsensitive = false;
-    bool partialKey = false;   // text fields match when they start with the value
+    bool partialKey = false; // text fields match when they start with the value
 };
 
 class Dataset {
@@ -101,7 +101,7 @@ public:
     bool bof() const { return bof_; }
     bool isEmpty() const;
     int recordCount() const;
-    int recNo() const;                 // 1-based position of the cursor, 0 when empty
+    int recNo() const; // 1-based position of the cursor, 0 when empty
     void moveBy(int distance);
 
     // Finds the first row, in row order, whose fields equal the values; `fields` holds one field
@@ -110,9 +110,9 @@ public:
     bool locate(const std::string& fields, const std::vector<Value>& values, LocateOptions opts = {});
 
     int fieldCount() const { return static_cast<int>(fields_.size()); }
-    Field& fields(int i);                             // by position, from 0
-    Field& fieldByName(const std::string& name);      // without regard to case; unknown throws
-    Field* findField(const std::string& name);        // nullptr when unknown
+    Field& fields(int i);                        // by position, from 0
+    Field& fieldByName(const std::string& name); // without regard to case; unknown throws
+    Field* findField(const std::string& name);   // nullptr when unknown
     std::vector<std::string> fieldNames() const;
 
     // Called after the cursor moved, the rows changed, or the state changed (open, close, edit,
@@ -153,8 +153,8 @@ protected:
     bool eof_ = true;
     bool bof_ = true;
     DatasetState state_ = DatasetState::Inactive;
-    std::vector<Value> buffer_;        // the row being edited or inserted
-    std::vector<bool> modified_;       // fields set since edit/append
+    std::vector<Value> buffer_;  // the row being edited or inserted
+    std::vector<bool> modified_; // fields set since edit/append
     int insertAt_ = 0;
 
 private:
@@ -177,22 +177,21 @@ public:
 
     void setTableName(const std::string& name);
     const std::string& tableName() const { return table_; }
-    void setIndexFieldNames(const std::string& fields);   // "DeviceID" or "MapID;DeviceID"
+    void setIndexFieldNames(const std::string& fields); // "DeviceID" or "MapID;DeviceID"
     bool exists() const;
 
-    void append();            // a new row, placed at the end
-    void insert();            // a new row, placed before the current one
+    void append(); // a new row, placed at the end
+    void insert(); // a new row, placed before the current one
     void edit();
-    void post();              // writes the row (or keeps it in the cache with cached updates)
+    void post(); // writes the row (or keeps it in the cache with cached updates)
     void cancel();
     void deleteRecord();
-    void emptyTable();        // deletes every row of the table; the structure stays
+    void emptyTable(); // deletes every row of the table; the structure stays
 
     // Master-detail: this table shows only the rows whose `detailFields` equal the `masterFields`
     // of the master's current row, and follows the master's cursor. New rows get the link values.
     // Pass nullptr to unlink.
-    void setMasterSource(Dataset* master, const std::string& masterFields,
-                         const std::string& detailFields);
+    void setMasterSource(Dataset* master, const std::string& masterFields, const std::string& detailFields);
 
     // Cached updates: posts and deletions stay in memory until applyUpdates writes them all in one
     // go (all or nothing); cancelUpdates drops them.
@@ -223,8 +222,8 @@ private:
     bool cached_ = false;
     std::vector<std::int64_t> cachedDeletes_;
     std::int64_t nextTempId_ = -1;
-    std::vector<int> orderCols_;          // fields that give the row order (empty: stored order)
-    std::vector<Value> lastLink_;         // master values the rows were read for
+    std::vector<int> orderCols_;  // fields that give the row order (empty: stored order)
+    std::vector<Value> lastLink_; // master values the rows were read for
 };
 
 // A parameter of a query, set by name.
@@ -238,7 +237,7 @@ public:
     void setAsFloat(double v);
     void setAsBytes(const Bytes& v);
     void setValue(const Value& v);
-    void clear();                      // binds null
+    void clear(); // binds null
 
 private:
     friend class Query;
@@ -264,15 +263,15 @@ public:
     bool uniDirectional() const { return uniDirectional_; }
 
     void setSql(const std::string& sql);
-    void addSql(const std::string& line);     // appends one line (lines are joined by a line end)
+    void addSql(const std::string& line); // appends one line (lines are joined by a line end)
     void clearSql();
     const std::string& sql() const { return sql_; }
 
     int paramCount() const { return static_cast<int>(params_.size()); }
-    Param& paramByName(const std::string& name);   // without regard to case; unknown throws
+    Param& paramByName(const std::string& name); // without regard to case; unknown throws
     Param& params(int i);
-    void prepare();                                // checks the statement now
-    int execute();                                 // number of rows changed
+    void prepare(); // checks the statement now
+    int execute();  // number of rows changed
     int rowsAffected() const { return rowsAffected_; }
 
 protected:
@@ -284,10 +283,10 @@ protected:
 private:
     void parse();
     bool uniDirectional_ = false;
-    std::unique_ptr<detail::Statement> cursor_;   // the statement a unidirectional query reads on
+    std::unique_ptr<detail::Statement> cursor_; // the statement a unidirectional query reads on
     std::string sql_;
     std::string translated_;
-    std::vector<std::string> paramOrder_;   // parameter name of each "?n"
+    std::vector<std::string> paramOrder_; // parameter name of each "?n"
     std::vector<Param> params_;
     bool parsed_ = false;
     int rowsAffected_ = 0;

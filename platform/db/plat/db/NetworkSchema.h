@@ -11,7 +11,7 @@ struct TableSchema {
     std::string name;
     std::vector<FieldDef> fields;
     std::vector<std::string> primaryKey;
-    std::vector<std::vector<std::string>> indexes;   // plain indexes, each a list of fields
+    std::vector<std::vector<std::string>> indexes; // plain indexes, each a list of fields
 };
 
 // GeneralInfoTab, IPDeviceSysInfoTab, MapTab, DeviceMapRelationTab, TologyInfoTab,

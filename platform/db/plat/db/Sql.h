@@ -17,8 +17,8 @@
 namespace plat::db {
 
 struct TranslatedSql {
-    std::string text;                   // SQLite text; parameters as ?1, ?2 ...
-    std::vector<std::string> params;    // the parameter name of ?1, ?2 ... (as written)
+    std::string text;                // SQLite text; parameters as ?1, ?2 ...
+    std::vector<std::string> params; // the parameter name of ?1, ?2 ... (as written)
 };
 
 // Throws DbError for a bracketed name that is not a valid identifier, an unterminated string

@@ -206,8 +206,8 @@ public:
     // Measures a text object again after its looks changed.
     void ObjectShape(TcdObject* object);
 
-    ObjectEvent OnObjectSetData;     // every new object, made by code or by the mouse
-    ObjectFoundEvent OnObjectFound;  // line creators: may this object be a line end?
+    ObjectEvent OnObjectSetData;    // every new object, made by code or by the mouse
+    ObjectFoundEvent OnObjectFound; // line creators: may this object be a line end?
     CalcRefPointEvent OnCalcRefPoint;
 
 protected:
@@ -335,7 +335,11 @@ private:
     friend class TMarkMove;
     friend class TMultiSelect;
     explicit TLayerModule(TcdDrawbox* box);
-    struct Place { TcdObject* object; int layer; int index; };
+    struct Place {
+        TcdObject* object;
+        int layer;
+        int index;
+    };
     struct UndoStep {
         UndoKind kind = unMove;
         std::vector<std::pair<TcdObject*, DrawRect>> moved;
@@ -354,7 +358,7 @@ private:
     std::vector<TcdObject*> layers_[2];
     std::vector<TcdObject*> marks_;
     unsigned undoKinds_ = unMove | unDelete | unPaste;
-    std::vector<UndoStep> undo_;   // at most one step
+    std::vector<UndoStep> undo_; // at most one step
     std::optional<UndoStep> pasting_;
 };
 
@@ -407,8 +411,8 @@ private:
 };
 
 // (sender, button, shift, x, y) in drawing units.
-using DrawMouseEvent = std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                                          int x, int y)>;
+using DrawMouseEvent =
+    std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
 using DrawMoveEvent = std::function<void(QObject* sender, Qt::KeyboardModifiers shift, int x, int y)>;
 // (sender, key, shift): key is a Qt::Key value.
 using DrawKeyEvent = std::function<void(QObject* sender, int& key, Qt::KeyboardModifiers shift)>;
@@ -526,8 +530,8 @@ private:
     GridItem* grid_ = nullptr;
     std::unique_ptr<TLayerModule> layers_;
     std::map<int, TcdCreator*> creators_;
-    std::vector<std::unique_ptr<TcdCreator>> ownCreators_;   // made by a load
-    std::vector<std::unique_ptr<TcdObject>> objects_;        // every object the drawing made
+    std::vector<std::unique_ptr<TcdCreator>> ownCreators_; // made by a load
+    std::vector<std::unique_ptr<TcdObject>> objects_;      // every object the drawing made
     std::set<TcdTool*> tools_;
     std::uint32_t nextNumber_ = 1;
     BoxSettings settings_;

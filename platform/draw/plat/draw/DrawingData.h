@@ -19,16 +19,22 @@ using DrawColor = std::int32_t;
 enum PenStyle : std::uint8_t { psSolid = 0, psDash = 1, psDot = 2, psDashDot = 3, psDashDotDot = 4, psClear = 5 };
 // Brush styles in the numbering the map records store.
 enum BrushStyle : std::uint8_t {
-    bsSolid = 0, bsClear = 1, bsHorizontal = 2, bsVertical = 3, bsFDiagonal = 4, bsBDiagonal = 5, bsCross = 6,
+    bsSolid = 0,
+    bsClear = 1,
+    bsHorizontal = 2,
+    bsVertical = 3,
+    bsFDiagonal = 4,
+    bsBDiagonal = 5,
+    bsCross = 6,
     bsDiagCross = 7
 };
 // Shape types of box objects; 3 is not used and draws as a rectangle.
 enum ShapeType : std::uint8_t { stRectangle = 0, stEllipse = 1, stCircle = 2, stRoundRect = 4 };
 // Generator options.
 enum GeneratorOption : std::uint32_t {
-    goStretchPicture = 1u << 0,  // the picture fills the object's rectangle
-    goDontFind = 1u << 1,        // the object cannot be found by the mouse
-    goShadow = 1u << 2,          // the object casts the drawing box's shadow
+    goStretchPicture = 1u << 0, // the picture fills the object's rectangle
+    goDontFind = 1u << 1,       // the object cannot be found by the mouse
+    goShadow = 1u << 2,         // the object casts the drawing box's shadow
 };
 enum TextAlign : std::uint8_t { taLeftTop = 0, taCenter = 1 };
 
@@ -50,13 +56,13 @@ struct Generator {
     DrawColor brushColor = 0xFFFFFF;
     std::uint8_t brushStyle = bsSolid;
     std::string fontName = "Arial";
-    std::int32_t fontHeight = 30;   // text height in drawing units
-    std::int32_t fontSize = 0;      // point size (used when fontHeight is 0)
+    std::int32_t fontHeight = 30; // text height in drawing units
+    std::int32_t fontSize = 0;    // point size (used when fontHeight is 0)
     DrawColor fontColor = 0x000000;
     std::uint8_t shapeType = stRectangle;
     PictureRef picture;
     std::uint32_t options = 0;
-    std::int32_t width = 8;         // size of point objects
+    std::int32_t width = 8; // size of point objects
     std::int32_t height = 8;
     std::uint8_t alignment = taLeftTop;
     bool operator==(const Generator&) const = default;
@@ -85,9 +91,9 @@ struct ObjectData {
     bool visible = true;
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::string text;
-    PictureRef picture;          // the object's own picture; none = its creator's
-    std::uint16_t master = 0;    // a slave's master object (0 none)
-    std::uint16_t end1 = 0;      // a line's two end objects
+    PictureRef picture;       // the object's own picture; none = its creator's
+    std::uint16_t master = 0; // a slave's master object (0 none)
+    std::uint16_t end1 = 0;   // a line's two end objects
     std::uint16_t end2 = 0;
     bool operator==(const ObjectData&) const = default;
 };
@@ -106,9 +112,9 @@ struct BoxSettings {
 
 struct DrawingData {
     BoxSettings box;
-    std::uint32_t nextNumber = 1;        // next object number; 65536 once the numbers ran out
-    std::vector<CreatorData> creators;   // ascending numbers
-    std::vector<ObjectData> objects;     // layer 1 first, each layer from back to front
+    std::uint32_t nextNumber = 1;      // next object number; 65536 once the numbers ran out
+    std::vector<CreatorData> creators; // ascending numbers
+    std::vector<ObjectData> objects;   // layer 1 first, each layer from back to front
     bool operator==(const DrawingData&) const = default;
 };
 

@@ -35,7 +35,10 @@ public:
     // Appends a copy of a record of RecordSize() bytes; returns its index.
     int Add(std::span<const std::uint8_t> record);
     template <std::size_t N>
-    int Add(const std::array<std::uint8_t, N>& record) { return Add(std::span<const std::uint8_t>(record)); }
+    int Add(const std::array<std::uint8_t, N>& record)
+    {
+        return Add(std::span<const std::uint8_t>(record));
+    }
     // Removes the record at `index` (std::out_of_range outside 0 .. Count() - 1).
     void Delete(int index);
     std::span<const std::uint8_t> Items(int index) const;

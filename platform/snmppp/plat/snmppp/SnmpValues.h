@@ -111,7 +111,12 @@ public:
     // Reads a text as described at the top of this file; an unreadable text gives 0 and valid() false.
     TimeTicks(std::string_view text);
     TimeTicks& operator=(std::string_view text) { return *this = TimeTicks(text); }
-    TimeTicks& operator=(std::uint32_t hundredths) { ticks_ = hundredths; valid_ = true; return *this; }
+    TimeTicks& operator=(std::uint32_t hundredths)
+    {
+        ticks_ = hundredths;
+        valid_ = true;
+        return *this;
+    }
 
     bool valid() const { return valid_; }
     std::uint32_t value() const { return ticks_; }
@@ -212,8 +217,8 @@ public:
     int get_syntax() const { return syntax_; }
 
     void set_null();
-    void set_value(std::int32_t v);                     // INTEGER
-    void set_unsigned(std::uint32_t v, int syntax = sNMP_SYNTAX_UINT32);   // Counter32, Gauge32, UInteger32
+    void set_value(std::int32_t v);                                      // INTEGER
+    void set_unsigned(std::uint32_t v, int syntax = sNMP_SYNTAX_UINT32); // Counter32, Gauge32, UInteger32
     void set_value(const TimeTicks& v);
     void set_value(const Counter64& v);
     void set_value(const OctetStr& v);
@@ -227,7 +232,7 @@ public:
     int get_value(std::uint32_t& v) const;
     int get_value(TimeTicks& v) const;
     int get_value(Counter64& v) const;
-    int get_value(OctetStr& v) const;   // OCTET STRING, Opaque, BITS, IpAddress bytes
+    int get_value(OctetStr& v) const; // OCTET STRING, Opaque, BITS, IpAddress bytes
     int get_value(Oid& v) const;
     int get_value(IpAddress& v) const;
 
@@ -244,8 +249,8 @@ public:
 private:
     Oid oid_;
     int syntax_ = sNMP_SYNTAX_NULL;
-    std::uint64_t number_ = 0;   // every integer kind, as its unsigned 64-bit pattern
-    std::string octets_;         // octet strings, Opaque, BITS, IpAddress
+    std::uint64_t number_ = 0; // every integer kind, as its unsigned 64-bit pattern
+    std::string octets_;       // octet strings, Opaque, BITS, IpAddress
     Oid oidValue_;
 };
 
@@ -254,7 +259,11 @@ public:
     Pdu() = default;
     Pdu(const Vb* vbs, int count);
 
-    Pdu& operator+=(const Vb& vb) { vbs_.push_back(vb); return *this; }
+    Pdu& operator+=(const Vb& vb)
+    {
+        vbs_.push_back(vb);
+        return *this;
+    }
     Pdu& operator+=(Vb&& vb)
     {
         vbs_.push_back(std::move(vb));

@@ -37,7 +37,8 @@ std::string walk(const std::string& host, const std::string& community)
 TEST(SimSwitch, EveryModelWalksLikeSnmpsimdOnTheSameFile)
 {
     orvtest::SnmpSim reference(orvtest::sourceDir() + "/tests/support/simswitch/data", "127.0.0.2:161");
-    for (const std::string model : {"vsm7421g", "vsm7421g-base", "vsm9000", "brantel", "vsm7422", "vsm7422-100fx", "simap"}) {
+    for (const std::string model :
+         {"vsm7421g", "vsm7421g-base", "vsm9000", "brantel", "vsm7422", "vsm7422-100fx", "simap"}) {
         SCOPED_TRACE(model);
         orvtest::SimSwitchOptions options;
         options.readCommunity = model;
@@ -87,7 +88,7 @@ TEST(SimSwitch, NewIndexAddsARowAndTheInvalidStateRemovesIt)
     const std::string trunk = "1.3.6.1.4.1.32473.11.28.2.6.1.1";
     ASSERT_EQ(0, set({trunk + ".4.2", "s", "trunk2", trunk + ".6.2", "i", "3"}).exitCode);
     EXPECT_NE(std::string::npos, get(trunk + ".4.2").out.find("trunk2"));
-    ASSERT_EQ(0, set({trunk + ".6.2", "i", "4"}).exitCode);   // "clear"
+    ASSERT_EQ(0, set({trunk + ".6.2", "i", "4"}).exitCode); // "clear"
     EXPECT_NE(std::string::npos, get(trunk + ".4.2").err.find("noSuchName"));
     EXPECT_NE(std::string::npos, get(trunk + ".4.1").out.find("trunk1"));
     // The stacked top panel's instance under the chassis LED object does not exist.
@@ -117,7 +118,7 @@ TEST(SimSwitch, RestartGoesSilentAndReturnsInTheRestartMode)
     orvtest::SimSwitchOptions options;
     options.restartSeconds = 2;
     orvtest::SimSwitch agent("vsm7421g", options);
-    ASSERT_EQ(0, set({k7421 + ".5.1.1.0", "i", "4"}).exitCode);   // answered before the restart
+    ASSERT_EQ(0, set({k7421 + ".5.1.1.0", "i", "4"}).exitCode); // answered before the restart
     EXPECT_NE(std::string::npos, get(k7421 + ".5.1.2.0").err.find("Timeout"));
     ASSERT_TRUE(orvtest::waitFor([&] { return get(k7421 + ".5.1.2.0").exitCode == 0; }, 5s));
     EXPECT_NE(std::string::npos, get(k7421 + ".5.1.2.0").out.find("INTEGER: 4"));
@@ -169,9 +170,8 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     options.listen = "udp:127.0.0.2:161,udp:127.0.0.3:161";
     options.restartSeconds = 1;
     orvtest::SimSwitch agent("simap", options);
-    auto apGet = [&](const std::string& tail, const std::string& community = "public", const std::string& to = "127.0.0.2") {
-        return get(ap + tail, community, to);
-    };
+    auto apGet = [&](const std::string& tail, const std::string& community = "public",
+                     const std::string& to = "127.0.0.2") { return get(ap + tail, community, to); };
     auto apSet = [&](const std::vector<std::string>& varbinds, const std::string& community = "private",
                      const std::string& to = "127.0.0.2") {
         std::vector<std::string> full;
@@ -197,7 +197,7 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
         {{"1.2.1.0", "s", "1.2.3.4"}, "badValue"},
         {{"1.4.2.0", "x", "0011223344"}, "badValue"},
         {{"2.2.1.0", "x", "00112233"}, "badValue"},
-        {{"2.6.2.0", "x", "010000020003001122334455"}, "badValue"},   // index beyond the count
+        {{"2.6.2.0", "x", "010000020003001122334455"}, "badValue"}, // index beyond the count
     };
     for (const Case& c : cases) {
         const auto r = apSet(c.varbinds);
@@ -256,4 +256,4 @@ TEST(SimSwitch, UnreadableDataLineStopsTheStart)
     EXPECT_NE(std::string::npos, r.err.find(dir.file("bad.snmprec") + ":2:")) << r.err;
 }
 
-}  // namespace
+} // namespace

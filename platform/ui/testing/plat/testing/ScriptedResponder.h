@@ -58,8 +58,14 @@ public:
     int pending() const;
 
 private:
-    struct MessageStep { int result; std::string contains; };
-    struct ModalStep { std::function<void(QWidget&)> action; std::string name; };
+    struct MessageStep {
+        int result;
+        std::string contains;
+    };
+    struct ModalStep {
+        std::function<void(QWidget&)> action;
+        std::string name;
+    };
 
     DialogHooks previous_;
     std::deque<MessageStep> messageSteps_;
