@@ -11,7 +11,7 @@ PACKAGES=(
   libssl-dev libfmt-dev libcurl4-openssl-dev
   fonts-dejavu-core fonts-liberation2 fonts-croscore adwaita-icon-theme xvfb xauth openbox x11-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev lld
+  clang clang-format libclang-rt-14-dev lld
   smitools snmpsim python3 python3-aiosmtpd poppler-utils
   iproute2 util-linux procps psmisc libcap2-bin fping strace
 )
