@@ -2,15 +2,12 @@
 // form's record holds it (modules/common/tests/FormRecordCases.h): no other page's row, no
 // wrong-typed field, nothing after a failed read, and a typed entry written after a line was
 // chosen and let go. The test fails when a writable table of the program is on none of the forms.
-#include <devlib/core/CvSnmpControl.h>
 #include <modules/brantel/BrantelForms.h>
 #include <modules/brantel/BrantelTables.h>
 #include <modules/brantel/Mainform.h>
-#include <modules/common/ModuleCommandLine.h>
-#include <modules/common/tests/FormRecordCases.h>
+#include <modules/common/tests/FormRecordSuite.h>
 #include <plat/testing/GuiTest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -19,48 +16,20 @@ using modules::testing::AgentData;
 using modules::testing::CheckFormRecord;
 using namespace brantel;
 
-constexpr const char* kModel = "vsm7422";
+constexpr char kModel[] = "vsm7422";
 
 // The table parameters of the command line, each naming one form.
 const char* const kForms[] = {"Brantel_BasicInfo", "Brantel_Trap",      "Brantel_IPConf",
                               "Brantel_BasicConf", "Brantel_PortTrunk", "Brantel_PortMirror",
                               "Brantel_IGMP",      "Brantel_IGMPInfo",  "Brantel_IGMPQueryInfo"};
 
-class RecordTest : public ::testing::TestWithParam<const char*> {
-protected:
-    static void SetUpTestSuite()
-    {
-        plat::testing::ensureApplication();
-        runtime_ = new orvtest::TempDir;
-        setenv("XDG_RUNTIME_DIR", runtime_->path().c_str(), 1);
-        setenv("ORV_USER_DIR", runtime_->file("user").c_str(), 1);
-        agent_ = new orvtest::SimSwitch(kModel);
-        data_ = new AgentData(kModel);
-        modules::ModuleArguments args;
-        args.address = "127.0.0.1";
-        args.readCommunity = "public";
-        args.writeCommunity = "private";
-        main_ = new TMain_Form(args);
-    }
-    static void TearDownTestSuite()
-    {
-        delete main_;
-        main_ = nullptr;
-        devlib::DestroySnmpSession();
-        delete data_;
-        delete agent_;
-        delete runtime_;
-    }
-    static orvtest::TempDir* runtime_;
-    static orvtest::SimSwitch* agent_;
-    static AgentData* data_;
-    static TMain_Form* main_;
-};
+// The main window as the program opens it from its command line.
+TMain_Form* OpenMain(const modules::ModuleArguments& args)
+{
+    return new TMain_Form(args);
+}
 
-orvtest::TempDir* RecordTest::runtime_ = nullptr;
-orvtest::SimSwitch* RecordTest::agent_ = nullptr;
-AgentData* RecordTest::data_ = nullptr;
-TMain_Form* RecordTest::main_ = nullptr;
+using RecordTest = modules::testing::FormRecordSuite<TMain_Form, const char*, kModel, OpenMain>;
 
 TEST_P(RecordTest, EveryPageWritesWhatItsRecordHolds)
 {

@@ -132,22 +132,6 @@ inline std::string FormTexts(QWidget* form)
     return all;
 }
 
-// The OIDs of the Sets the agent received after log line `from`.
-inline std::vector<std::string> SetOids(const orvtest::SimSwitch& agent, size_t from)
-{
-    std::vector<std::string> oids;
-    const std::vector<std::string> log = agent.log();
-    for (size_t i = from; i < log.size(); ++i) {
-        if (log[i].find("\"type\":\"set\"") == std::string::npos)
-            continue;
-        for (size_t at = log[i].find("\"oid\":\""); at != std::string::npos; at = log[i].find("\"oid\":\"", at + 1)) {
-            const size_t start = at + 7;
-            oids.push_back(log[i].substr(start, log[i].find('"', start) - start));
-        }
-    }
-    return oids;
-}
-
 // A page of the form: one control with a writable row, the widget its list and editors lie on,
 // the tab that shows it and the button that writes it.
 struct FormPage {

@@ -69,28 +69,36 @@ inline std::string FormStatusText(const BuiltForm& built)
     return {};
 }
 
-// The OIDs of the Sets the agent received after `from` (log lines) that fall in the table's
-// columns, each with the instance that follows the column.
-inline std::vector<std::pair<std::string, std::string>> SetsInTable(const orvtest::SimSwitch& agent, size_t from,
-                                                                    const devlib::OidDescriptor* table)
+// The OIDs of the Sets the agent received after log line `from`.
+inline std::vector<std::string> SetOids(const orvtest::SimSwitch& agent, size_t from)
 {
-    std::vector<std::pair<std::string, std::string>> found;
+    std::vector<std::string> oids;
     const std::vector<std::string> log = agent.log();
     for (size_t i = from; i < log.size(); ++i) {
         if (log[i].find("\"type\":\"set\"") == std::string::npos)
             continue;
         for (size_t at = log[i].find("\"oid\":\""); at != std::string::npos; at = log[i].find("\"oid\":\"", at + 1)) {
             const size_t start = at + 7;
-            const std::string oid = log[i].substr(start, log[i].find('"', start) - start);
-            for (const devlib::OidDescriptor* r = table; r && r->oid; ++r) {
-                const std::string column = r->oid;
-                if (oid == column || oid.rfind(column + ".", 0) == 0) {
-                    found.emplace_back(oid, oid.size() > column.size() ? oid.substr(column.size() + 1) : "");
-                    break;
-                }
-            }
+            oids.push_back(log[i].substr(start, log[i].find('"', start) - start));
         }
     }
+    return oids;
+}
+
+// The Sets the agent received after log line `from` that fall in the table's columns, each OID
+// with the instance that follows the column.
+inline std::vector<std::pair<std::string, std::string>> SetsInTable(const orvtest::SimSwitch& agent, size_t from,
+                                                                    const devlib::OidDescriptor* table)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const std::string& oid : SetOids(agent, from))
+        for (const devlib::OidDescriptor* r = table; r && r->oid; ++r) {
+            const std::string column = r->oid;
+            if (oid == column || oid.rfind(column + ".", 0) == 0) {
+                found.emplace_back(oid, oid.size() > column.size() ? oid.substr(column.size() + 1) : "");
+                break;
+            }
+        }
     return found;
 }
 

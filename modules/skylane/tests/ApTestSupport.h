@@ -215,16 +215,19 @@ inline bool pumpUntil(const std::function<bool()>& pred, std::chrono::millisecon
     return plat::testing::processEventsUntil(pred, limit);
 }
 
+// The program as it starts: its message tables, and its settings naming the simulated access point.
+inline void startProgram()
+{
+    plat::testing::ensureApplication();
+    skylane::ResetMessageTables();
+    skylane::SnmpData = {"127.0.0.2", "public", "private", ""};
+    skylane::SysIniInfo = {"Wireless AP SNMP Utility", false};
+}
+
 // The main window on the simulated access point, opened by each test.
 class ApWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        plat::testing::ensureApplication();
-        skylane::ResetMessageTables();
-        skylane::SnmpData = {"127.0.0.2", "public", "private", ""};
-        skylane::SysIniInfo = {"Wireless AP SNMP Utility", false};
-    }
+    void SetUp() override { startProgram(); }
     // Opens the window and waits for its first read.
     skylane::TMainForm* open()
     {

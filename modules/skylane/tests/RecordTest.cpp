@@ -24,10 +24,7 @@ class SkylaneRecordTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        plat::testing::ensureApplication();
-        skylane::ResetMessageTables();
-        skylane::SnmpData = {"127.0.0.2", "public", "private", ""};
-        skylane::SysIniInfo = {"Wireless AP SNMP Utility", false};
+        startProgram();
         orvtest::SimSwitchOptions options;
         options.listen = "udp:127.0.0.2:161,udp:127.0.0.3:161";
         options.restartSeconds = 1;

@@ -3,9 +3,7 @@
 // nothing after a failed read, and a typed entry written after a line was chosen and let go. The
 // forms are all those that write a table of the module: the test fails when a writable table is
 // on none of them.
-#include <devlib/core/CvSnmpControl.h>
-#include <modules/common/ModuleCommandLine.h>
-#include <modules/common/tests/FormRecordCases.h>
+#include <modules/common/tests/FormRecordSuite.h>
 #include <modules/vsm7421g/Bridgeconfig.h>
 #include <modules/vsm7421g/Forwarding.h>
 #include <modules/vsm7421g/Igmpconfig.h>
@@ -21,7 +19,6 @@
 #include <modules/vsm7421g/Trunkingconfig.h>
 #include <plat/testing/GuiTest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace vsm7421g::testing {
@@ -30,7 +27,7 @@ namespace {
 using modules::testing::AgentData;
 using modules::testing::CheckFormRecord;
 
-constexpr const char* kModel = "vsm7421g-slot1";
+constexpr char kModel[] = "vsm7421g-slot1";
 
 struct FormEntry {
     const char* name;
@@ -67,41 +64,7 @@ const FormEntry kForms[] = {
      }},
 };
 
-class RecordTest : public ::testing::TestWithParam<FormEntry> {
-protected:
-    static void SetUpTestSuite()
-    {
-        plat::testing::ensureApplication();
-        runtime_ = new orvtest::TempDir;
-        setenv("XDG_RUNTIME_DIR", runtime_->path().c_str(), 1);
-        setenv("ORV_USER_DIR", runtime_->file("user").c_str(), 1);
-        agent_ = new orvtest::SimSwitch(kModel);
-        data_ = new AgentData(kModel);
-        modules::ModuleArguments args;
-        args.address = "127.0.0.1";
-        args.readCommunity = "public";
-        args.writeCommunity = "private";
-        main_ = CreateMainForm(args);
-    }
-    static void TearDownTestSuite()
-    {
-        delete main_;
-        main_ = nullptr;
-        devlib::DestroySnmpSession();
-        delete data_;
-        delete agent_;
-        delete runtime_;
-    }
-    static orvtest::TempDir* runtime_;
-    static orvtest::SimSwitch* agent_;
-    static AgentData* data_;
-    static TMainForm* main_;
-};
-
-orvtest::TempDir* RecordTest::runtime_ = nullptr;
-orvtest::SimSwitch* RecordTest::agent_ = nullptr;
-AgentData* RecordTest::data_ = nullptr;
-TMainForm* RecordTest::main_ = nullptr;
+using RecordTest = modules::testing::FormRecordSuite<TMainForm, FormEntry, kModel, CreateMainForm>;
 
 TEST_P(RecordTest, EveryPageWritesWhatItsRecordHolds)
 {

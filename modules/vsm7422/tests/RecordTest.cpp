@@ -2,15 +2,12 @@
 // form's record holds it (modules/common/tests/FormRecordCases.h): no other page's row, no
 // wrong-typed field, nothing after a failed read, and a typed entry written after a line was
 // chosen and let go. The test fails when a writable table of the module is on none of the forms.
-#include <devlib/core/CvSnmpControl.h>
-#include <modules/common/ModuleCommandLine.h>
-#include <modules/common/tests/FormRecordCases.h>
+#include <modules/common/tests/FormRecordSuite.h>
 #include <modules/vsm7422/Vsm7422Forms.h>
 #include <modules/vsm7422/Vsm7422MainForm.h>
 #include <modules/vsm7422/Vsm7422Tables.h>
 #include <plat/testing/GuiTest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -19,7 +16,7 @@ using modules::testing::AgentData;
 using modules::testing::CheckFormRecord;
 using namespace vsm7422;
 
-constexpr const char* kModel = "vsm7422";
+constexpr char kModel[] = "vsm7422";
 
 struct FormEntry {
     const char* name;
@@ -39,41 +36,7 @@ const FormEntry kForms[] = {
     {"DiffServ", [](const TMain_Form& m) { return new TDiffForm(m); }},
 };
 
-class RecordTest : public ::testing::TestWithParam<FormEntry> {
-protected:
-    static void SetUpTestSuite()
-    {
-        plat::testing::ensureApplication();
-        runtime_ = new orvtest::TempDir;
-        setenv("XDG_RUNTIME_DIR", runtime_->path().c_str(), 1);
-        setenv("ORV_USER_DIR", runtime_->file("user").c_str(), 1);
-        agent_ = new orvtest::SimSwitch(kModel);
-        data_ = new AgentData(kModel);
-        modules::ModuleArguments args;
-        args.address = "127.0.0.1";
-        args.readCommunity = "public";
-        args.writeCommunity = "private";
-        main_ = CreateMainForm(args);
-    }
-    static void TearDownTestSuite()
-    {
-        delete main_;
-        main_ = nullptr;
-        devlib::DestroySnmpSession();
-        delete data_;
-        delete agent_;
-        delete runtime_;
-    }
-    static orvtest::TempDir* runtime_;
-    static orvtest::SimSwitch* agent_;
-    static AgentData* data_;
-    static TMain_Form* main_;
-};
-
-orvtest::TempDir* RecordTest::runtime_ = nullptr;
-orvtest::SimSwitch* RecordTest::agent_ = nullptr;
-AgentData* RecordTest::data_ = nullptr;
-TMain_Form* RecordTest::main_ = nullptr;
+using RecordTest = modules::testing::FormRecordSuite<TMain_Form, FormEntry, kModel, CreateMainForm>;
 
 TEST_P(RecordTest, EveryPageWritesWhatItsRecordHolds)
 {

@@ -3,9 +3,7 @@
 // no other page's row, no wrong-typed field, nothing after a failed read, and a typed entry
 // written after a line was chosen and let go. The test fails when a writable table of the module
 // is on none of the forms.
-#include <devlib/core/CvSnmpControl.h>
-#include <modules/common/ModuleCommandLine.h>
-#include <modules/common/tests/FormRecordCases.h>
+#include <modules/common/tests/FormRecordSuite.h>
 #include <modules/vsm9000/ChassisTables.h>
 #include <modules/vsm9000/ChassisVlanTables.h>
 #include <modules/vsm9000/Igmpforms.h>
@@ -33,7 +31,6 @@
 #include <plat/Controls.h>
 #include <plat/testing/GuiTest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -42,7 +39,7 @@ using modules::testing::AgentData;
 using modules::testing::CheckFormRecord;
 using namespace vsm9000;
 
-constexpr const char* kModel = "vsm9000";
+constexpr char kModel[] = "vsm9000";
 constexpr const char* kCurrentMode = "1.3.6.1.4.1.32473.11.28.2.8.1.2.0";
 constexpr int kDisable = 2;
 constexpr int kIeee8021Q = 4;
@@ -109,31 +106,8 @@ const FormEntry kForms[] = {
      }},
 };
 
-class RecordTest : public ::testing::TestWithParam<FormEntry> {
+class RecordTest : public modules::testing::FormRecordSuite<TMain, FormEntry, kModel, CreateMainForm> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::testing::ensureApplication();
-        runtime_ = new orvtest::TempDir;
-        setenv("XDG_RUNTIME_DIR", runtime_->path().c_str(), 1);
-        setenv("ORV_USER_DIR", runtime_->file("user").c_str(), 1);
-        agent_ = new orvtest::SimSwitch(kModel);
-        data_ = new AgentData(kModel);
-        modules::ModuleArguments args;
-        args.address = "127.0.0.1";
-        args.readCommunity = "public";
-        args.writeCommunity = "private";
-        main_ = CreateMainForm(args);
-    }
-    static void TearDownTestSuite()
-    {
-        delete main_;
-        main_ = nullptr;
-        devlib::DestroySnmpSession();
-        delete data_;
-        delete agent_;
-        delete runtime_;
-    }
     // The chassis in `mode`, as the main window reads it.
     static void InMode(int mode)
     {
@@ -141,16 +115,7 @@ protected:
         main_->VlanModeReader->Refresh(1);
         main_->VlanModeReader->Wait(1, 0);
     }
-    static orvtest::TempDir* runtime_;
-    static orvtest::SimSwitch* agent_;
-    static AgentData* data_;
-    static TMain* main_;
 };
-
-orvtest::TempDir* RecordTest::runtime_ = nullptr;
-orvtest::SimSwitch* RecordTest::agent_ = nullptr;
-AgentData* RecordTest::data_ = nullptr;
-TMain* RecordTest::main_ = nullptr;
 
 TEST_P(RecordTest, EveryPageWritesWhatItsRecordHolds)
 {
