@@ -1,5 +1,6 @@
 #include <plat/Form.h>
 #include <plat/Placement.h>
+#include <plat/XServer.h>
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -125,57 +126,6 @@ bool isPlaced(const QWidget& w)
 
 // ---- the X window system ----
 
-xcb_connection_t* xConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
-{
-    static std::map<std::string, xcb_atom_t> known;
-    if (auto it = known.find(name); it != known.end())
-        return it->second;
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    known.emplace(name, atom);
-    return atom;
-}
-
-xcb_window_t rootOf(xcb_connection_t* c)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
-
-// The 32-bit values of a property (empty when it is not set).
-std::vector<uint32_t> property32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
-                                 uint32_t count)
-{
-    xcb_get_property_reply_t* r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, count), nullptr);
-    std::vector<uint32_t> values;
-    if (r && r->format == 32) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-        values.assign(v, v + xcb_get_property_value_length(r) / 4);
-    }
-    std::free(r);
-    return values;
-}
-
-// The extents of the frame the window manager gave the window (left, right, top, bottom), once it
-// has set them.
-std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t w)
-{
-    const std::vector<uint32_t> v = property32(c, w, atomOf(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
-    if (v.size() != 4)
-        return std::nullopt;
-    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-}
-
 // The window manager that has announced itself on the screen, if any, and whether it announces
 // the extents of its frames.
 struct WindowManager {
@@ -185,41 +135,9 @@ struct WindowManager {
 
 WindowManager windowManager(xcb_connection_t* c)
 {
-    const xcb_atom_t check = atomOf(c, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_window_t root = rootOf(c);
-    const std::vector<uint32_t> named = property32(c, root, check, XCB_ATOM_WINDOW, 1);
-    if (named.size() != 1 || property32(c, named[0], check, XCB_ATOM_WINDOW, 1) != named)
+    if (!xserver::managerAnnounced(c))
         return {};
-    const xcb_atom_t extents = atomOf(c, "_NET_FRAME_EXTENTS");
-    const std::vector<uint32_t> supported = property32(c, root, atomOf(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
-    return {true, std::find(supported.begin(), supported.end(), extents) != supported.end()};
-}
-
-// Where the window and its frame are, by the X server.
-struct XFrame {
-    QRect frame;
-    QMargins margins;
-};
-
-std::optional<XFrame> frameOnX(xcb_connection_t* c, QWidget& w)
-{
-    const auto id = xcb_window_t(w.winId());
-    xcb_translate_coordinates_reply_t* at =
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, rootOf(c), 0, 0), nullptr);
-    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-    std::optional<XFrame> out;
-    if (at && size) {
-        // The server counts device pixels.
-        const qreal ratio = w.devicePixelRatioF() > 0 ? w.devicePixelRatioF() : 1.0;
-        const QMargins m = frameExtents(c, id).value_or(QMargins());
-        auto scaled = [ratio](int v) { return int(v / ratio); };
-        const QMargins margins(scaled(m.left()), scaled(m.top()), scaled(m.right()), scaled(m.bottom()));
-        const QRect client(scaled(at->dst_x), scaled(at->dst_y), scaled(size->width), scaled(size->height));
-        out = XFrame{client.marginsAdded(margins), margins};
-    }
-    std::free(at);
-    std::free(size);
-    return out;
+    return {true, xserver::managerSupports(c, "_NET_FRAME_EXTENTS")};
 }
 
 // A window's frame and client area on the screen: by the X server on one (the toolkit may not have
@@ -231,9 +149,9 @@ struct Placed {
 
 Placed placedOf(QWidget& w)
 {
-    if (xcb_connection_t* c = xConnection())
-        if (const std::optional<XFrame> x = frameOnX(c, w))
-            return {x->frame, x->frame.marginsRemoved(x->margins)};
+    if (xcb_connection_t* c = xserver::connection())
+        if (const std::optional<xserver::WindowOnScreen> x = xserver::windowOnScreen(c, w))
+            return {x->frame(), x->client};
     return {w.frameGeometry(), w.geometry()};
 }
 
@@ -367,8 +285,8 @@ public:
                 it->second.mapped = true;
                 // Extents set before the window was watched (a window shown again) count too.
                 if (it->second.needsExtents && !it->second.framed)
-                    if (xcb_connection_t* c = xConnection())
-                        it->second.framed = frameExtents(c, e->window).has_value();
+                    if (xcb_connection_t* c = xserver::connection())
+                        it->second.framed = xserver::frameExtents(c, e->window).has_value();
                 settleIfDone(it);
             }
             break;
@@ -382,7 +300,8 @@ public:
         case XCB_PROPERTY_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (auto it = watched_.find(e->window); it != watched_.end() && e->state == XCB_PROPERTY_NEW_VALUE)
-                if (xcb_connection_t* c = xConnection(); c && e->atom == atomOf(c, "_NET_FRAME_EXTENTS")) {
+                if (xcb_connection_t* c = xserver::connection();
+                    c && e->atom == xserver::atom(c, "_NET_FRAME_EXTENTS")) {
                     it->second.framed = true;
                     settleIfDone(it);
                 }
@@ -434,17 +353,18 @@ private:
 
     static void placeSettled(QWidget& w, std::optional<QPoint> put)
     {
-        xcb_connection_t* c = xConnection();
+        xcb_connection_t* c = xserver::connection();
         if (!c || leftAsItIs(w))
             return;
-        const std::optional<XFrame> now = frameOnX(c, w);
+        const std::optional<xserver::WindowOnScreen> now = xserver::windowOnScreen(c, w);
         if (!now)
             return;
         // From where the program put it, else from where the manager did.
-        const QRect from = put ? QRect(*put, now->frame.size()) : now->frame;
-        const QRect to = placeFrame(sceneOf(w, from, now->margins));
-        if (to != now->frame)
-            moveOnX(c, w, now->frame, to, now->margins);
+        const QRect frame = now->frame();
+        const QRect from = put ? QRect(*put, frame.size()) : frame;
+        const QRect to = placeFrame(sceneOf(w, from, now->extents));
+        if (to != frame)
+            moveOnX(c, w, frame, to, now->extents);
     }
 
     // Asks the window manager for the frame `to` as the window's own request: the toolkit may not
@@ -454,7 +374,8 @@ private:
     {
         const auto id = xcb_window_t(w.winId());
         constexpr uint32_t kWinGravityFlag = 1u << 9;
-        const std::vector<uint32_t> hints = property32(c, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+        const std::vector<uint32_t> hints =
+            xserver::property32(c, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
         const bool isStatic = hints.size() == 18 && (hints[0] & kWinGravityFlag) && hints[17] == XCB_GRAVITY_STATIC;
         const qreal ratio = w.devicePixelRatioF() > 0 ? w.devicePixelRatioF() : 1.0;
         const QRect client = to.marginsRemoved(margins);
@@ -587,7 +508,7 @@ void placeWhenSettled(QWidget& window, bool afterShow)
 {
     if (!window.isWindow() || leftAsItIs(window))
         return;
-    if (xcb_connection_t* c = xConnection()) {
+    if (xcb_connection_t* c = xserver::connection()) {
         if (const WindowManager manager = windowManager(c); manager.running) {
             SettleWatch::instance().watch(window, manager.announcesExtents);
             return;
