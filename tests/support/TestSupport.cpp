@@ -484,7 +484,9 @@ XServer::XServer(const std::string& logFile, const Options& options)
     const auto until = std::chrono::steady_clock::now() + kDesktopStartLimit;
     const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
     // The server tries display numbers until it finds one free (its lock file and sockets are its
-    // own) and writes that number on descriptor 3 once it takes connections.
+    // own) and writes that number on descriptor 3 once it takes connections. It never resets: a
+    // server that resets when its last client leaves refuses the connections that come meanwhile
+    // (the test's next look at the screen, or the program's own start).
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         problem_ = std::string("pipe: ") + std::strerror(errno);
@@ -493,8 +495,8 @@ XServer::XServer(const std::string& logFile, const Options& options)
     const int passed = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
     ::close(fds[1]);
     try {
-        proc_ =
-            Process({"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen}, logFile, passed);
+        proc_ = Process({"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screen},
+                        logFile, passed);
     } catch (const std::exception& e) {
         problem_ = e.what();
     }
