@@ -13,7 +13,7 @@ source "$(dirname "$0")/common.sh"
 "$TOP/scripts/deps.sh" || exit 1
 BUILD=${BUILD:-$TOP/build-release}
 mkdir -p "$BUILD"
-configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF -DORV_BENCH=ON -DORV_SANITIZE=OFF || exit 1
+configure_clang "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF -DORV_BENCH=ON -DORV_SANITIZE=OFF || exit 1
 cmake --build "$BUILD" -j "$JOBS" || exit 1
 
 # Every benchmark of the tree (each has a goal): the orv_bench calls of its CMakeLists.txt files.

@@ -10,17 +10,25 @@ configure() { # configure BUILD_DIR [cmake args...]; the output stays in BUILD_D
   cmake -S "$TOP" -B "$dir" "${gen[@]}" "$@" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
 }
 
-# The test build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, the libraries
-# instrumented for libFuzzer, so the tests and the fuzz targets come from one build. A folder
-# configured before with another compiler is configured afresh (its objects are rebuilt anyway).
-configure_test() { # configure_test BUILD_DIR [cmake args...]
+# Every build is made with clang (the run build too: it compiles this code about twice as fast as
+# g++). A folder configured before with another compiler is configured afresh (its objects are
+# rebuilt anyway).
+configure_clang() { # configure_clang BUILD_DIR [cmake args...]
   local dir=$1; shift
   local fresh=()
   if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
     fresh=(--fresh -G Ninja)
   fi
-  configure "$dir" "${fresh[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DORV_SANITIZE=ON -DORV_FUZZ=ON "$@"
+  configure "$dir" "${fresh[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@"
+}
+
+# The test build: AddressSanitizer and UndefinedBehaviorSanitizer, the libraries instrumented for
+# libFuzzer, so the tests and the fuzz targets come from one build. The code under test is
+# optimized (-O1); the tests' and benchmarks' own files are not, which halves their compile time.
+configure_test() { # configure_test BUILD_DIR [cmake args...]
+  local dir=$1; shift
+  configure_clang "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
+    -DORV_TEST_CODE_FLAGS=-O0 -DORV_SANITIZE=ON -DORV_FUZZ=ON "$@"
 }
 
 # Phase clock: `phase NAME` ends the running phase and starts NAME; `phase_report` (run on exit)

@@ -68,7 +68,7 @@ EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConst
 }
 
 CvEditConstraint::CvEditConstraint(QWidget* form, bool remember, const CvEditRuleSet* ruleSet)
-    : QObject(form), form_(form), remember_(remember), ruleSet_(ruleSet ? ruleSet : &kLibraryEditRules)
+    : QObject(form), remember_(remember), ruleSet_(ruleSet ? ruleSet : &kLibraryEditRules)
 {}
 
 CvEditConstraint::~CvEditConstraint() = default;

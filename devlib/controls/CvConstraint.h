@@ -83,7 +83,6 @@ private:
     void moveOn(QLineEdit* edit);
 
     std::vector<std::unique_ptr<EditConstraint_s>> rules_;
-    QWidget* form_;
     bool remember_;
     const CvEditRuleSet* ruleSet_;
 };

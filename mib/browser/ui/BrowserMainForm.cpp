@@ -374,7 +374,7 @@ void TMainForm::Edit5Change(QLineEdit* edit)
     };
     // The focus goes on to the next control of the tool bar once the change is handled.
     QWidget* following = i < 3 ? static_cast<QWidget*>(octets_[i + 1]) : Edit3;
-    auto next = [this, following] { QTimer::singleShot(0, following, [following] { following->setFocus(); }); };
+    auto next = [following] { QTimer::singleShot(0, following, [following] { following->setFocus(); }); };
     switch (CheckOctetText(text, i == 0)) {
     case OctetCheck::TooLong:
         if (edit == focusWidget())

@@ -59,7 +59,7 @@ IniDocument IniDocument::parse(std::string_view text)
             std::size_t close = inner.find(']');
             line.name = std::string(trimmed(close == std::string_view::npos ? inner : inner.substr(0, close), kBlanks));
             doc.sectionIndex_.try_emplace(lowerText(line.name), doc.sections_.size());
-            doc.sections_.push_back(Section{std::move(line), {}, {}});
+            doc.sections_.push_back(Section{std::move(line), {}, {}, {}});
             continue;
         } else {
             line.kind = Line::Kind::Entry;

@@ -175,7 +175,7 @@ private:
     friend class TreeNodeItem;
     void invalidateOrder() { orderValid_ = false; }
     const std::vector<TreeNode*>& order() const;
-    void currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void onCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     // Tells the view that the text or picture a node's item keeps itself has changed.
     void announceChange(QTreeWidgetItem* item, const QList<int>& roles);
 

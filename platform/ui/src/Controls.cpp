@@ -46,7 +46,7 @@ public:
                 e.anchors = anchors;
                 return;
             }
-        entries_.push_back(Entry{control, anchors, control->geometry()});
+        entries_.push_back(Entry{control, anchors, control->geometry(), false, {}, {}});
     }
 
 protected:

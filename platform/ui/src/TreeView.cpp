@@ -453,7 +453,7 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent), nodes_(this)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Drops are offered to OnDragOver, which decides.
     setAutoDrag(false);
-    connect(this, &QTreeWidget::currentItemChanged, this, &TreeView::currentChanged);
+    connect(this, &QTreeWidget::currentItemChanged, this, &TreeView::onCurrentItemChanged);
     QAbstractItemModel* m = model();
     auto invalidate = [this] { invalidateOrder(); };
     connect(m, &QAbstractItemModel::rowsInserted, this, invalidate);
@@ -465,7 +465,7 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent), nodes_(this)
 
 TreeView::~TreeView()
 {
-    disconnect(this, &QTreeWidget::currentItemChanged, this, &TreeView::currentChanged);
+    disconnect(this, &QTreeWidget::currentItemChanged, this, &TreeView::onCurrentItemChanged);
     disconnect(model(), nullptr, this, nullptr);
     OnChange = nullptr;
     OnChanging = nullptr;
@@ -567,7 +567,7 @@ void TreeView::setAutoDrag(bool on)
     setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::DropOnly);
 }
 
-void TreeView::currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+void TreeView::onCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
     if (reverting_)
         return;
