@@ -334,8 +334,10 @@ void TMainForm::FormCreate()
     const std::array<std::string, 4> parts = SplitAgentAddress(plat::fromQ(Edit1->text()));
     for (int i = 0; i < 4; ++i)
         octets_[i]->setText(plat::toQ(parts[i]));
-    // An octet whose text did not change raised no change event.
-    Edit1->setText(Edit8->text() + "." + Edit7->text() + "." + Edit6->text() + "." + Edit5->text());
+    // An octet whose text did not change raised no change event. Without an address the field
+    // stays empty.
+    Edit1->setText(parts[0].empty() ? QString()
+                                    : Edit8->text() + "." + Edit7->text() + "." + Edit6->text() + "." + Edit5->text());
 }
 
 void TMainForm::FormShow()
