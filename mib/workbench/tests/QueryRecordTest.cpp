@@ -272,7 +272,7 @@ protected:
         // the whole system group: the agent serves sysServices too.
         // Every address is this namespace's own and the agent listens on all of them: whatever
         // datagram the program sends, to whichever address, reaches the agent and is counted.
-        const orvtest::RunResult route = orvtest::run({"ip", "route", "add", "local", "0.0.0.0/0", "dev", "lo"});
+        const orvtest::RunResult route = orvtest::run({"ip", "route", "replace", "local", "0.0.0.0/0", "dev", "lo"});
         ASSERT_EQ(route.exitCode, 0) << route.err;
         orvtest::SnmpdConfig cfg;
         cfg.listen = "udp:161";

@@ -274,6 +274,22 @@ void Wait(int ms)
     loop.exec();
 }
 
+// Runs an event loop of its own until `done` holds, as the program's main loop runs: a box shown
+// meanwhile runs its loop inside it.
+bool LoopUntil(const std::function<bool()>& done, int ms)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    check.start(20);
+    loop.exec();
+    return done();
+}
+
 TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompile)
 {
     TMainForm& w = Start();
@@ -592,7 +608,7 @@ TEST_F(Workbench, ABoxAnsweredAfterItsSecondStartWentLeavesTheCompilerServing)
                 ::setenv("ORV_HANDOVER_WAIT_MS", "3000", 1);
             sender = std::make_unique<orvtest::Process>(std::vector<std::string>{kelvrinProgram, box.file, "-c"}, log);
             ::unsetenv("ORV_HANDOVER_WAIT_MS");
-            const bool wasAnswered = PumpUntil([&] { return answered; }, 120000);
+            const bool wasAnswered = LoopUntil([&] { return answered; }, 120000);
             plat::setDialogHooks(previous);
             ASSERT_TRUE(wasAnswered) << ::testing::PrintToString(shown);
 
