@@ -691,9 +691,9 @@ TEST(BrowserValues, StatusTextsConversionsAndSuffixes)
     EXPECT_FALSE(d.indexAccepted(4, true, other));
 }
 
-// A new user's browser names no agent: the address fields are empty, and Info says what is missing and send nothing
-// anywhere (every address is this namespace's own and the agent listens on all of them, so it counts any datagram),
-// until the address and communities are typed.
+// A new user's browser names no agent: the address fields are empty, and Info says what is missing
+// and sends nothing anywhere (every address is this namespace's own and the agent listens on all of
+// them, so it counts any datagram), until the address is typed.
 TEST(BrowserNewUser, NoAddressIsMadeUpAndNothingIsSentWithoutOne)
 {
     pt::ensureApplication();
@@ -722,6 +722,9 @@ TEST(BrowserNewUser, NoAddressIsMadeUpAndNothingIsSentWithoutOne)
     tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
     tree->MibTreeClick();
 
+    // The communities typed, the address not.
+    main->Edit3->setText("public");
+    main->Edit4->setText("private");
     const long before = received();
     responder.answerMessage(plat::mrOk, "Mib browser parameter(s) should not be empty.");
     tree->Info_Menu->trigger();
@@ -736,8 +739,6 @@ TEST(BrowserNewUser, NoAddressIsMadeUpAndNothingIsSentWithoutOne)
     QLineEdit* edits[] = {main->Edit8, main->Edit7, main->Edit6, main->Edit5};
     for (int i = 0; i < 4; ++i)
         edits[i]->setText(octets[i]);
-    main->Edit3->setText("public");
-    main->Edit4->setText("private");
     tree->Info_Menu->trigger();
     QPointer<Tbrowser_form> w = main->browser_form;
     ASSERT_TRUE(w);
