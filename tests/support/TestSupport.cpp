@@ -946,6 +946,7 @@ void writeDescriptorLister(const std::string& path)
 {
     // ls runs as the script's child and lists the script's descriptors, which are those the program
     // was started with and the script file the shell reads (left out by the reader).
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::filesystem::remove(path + ".fds");
     std::ofstream(path)
         << "#!/bin/sh\nls -l /proc/$$/fd | sed -n 's/.* \\([0-9][0-9]*\\) -> /\\1 -> /p' > \"$0.fds.tmp\"\n"
