@@ -89,6 +89,8 @@ int Run(std::chrono::steady_clock::time_point started)
             throw std::runtime_error("Cannot open the network database " + path + ": the file does not exist");
         database = netmgr::OpenNetworkDatabase(path);
     } catch (const std::exception& e) {
+        // The start ends here: the trap port is free again while the box waits for its answer.
+        plat::releaseReservedUdpPorts();
         plat::messageBox(e.what(), netmgr::ApplicationTitle, plat::MsgIcon::Error);
         std::fprintf(stderr, "orvanto51: %s\n", e.what());
         return plat::stoppedStatus();

@@ -37,6 +37,12 @@
 8. The MIB readers stand beside the compiler: no product file of mib/tree, mib/browser or
    mib/snmptools includes mib/compiler/, and none of their libraries or programs links a library
    of it; they read the database through mib/dbbuild (its codes and module catalogue).
+9. Every descriptor a product file opens closes when the program starts another: socket,
+   socketpair, accept4, open, openat, pipe2, eventfd, inotify_init1, epoll_create1, memfd_create,
+   signalfd, timerfd_create and mkostemp name a CLOEXEC flag among their arguments, dup is
+   fcntl(F_DUPFD_CLOEXEC) or dup3(..., O_CLOEXEC), fopen's mode holds "e", and the calls that
+   cannot say it (pipe, dup, dup2, accept, inotify_init, epoll_create, mkstemp, popen) are not
+   used.
 
 Prints each finding as "path:line: text" and exits with 1 when there is any.
 """
@@ -57,6 +63,15 @@ NOT_LIBRARY = {'tests', 'bench', 'fuzz'}
 # A program's file: a test, a benchmark, a fuzz target or a main.
 PROGRAM = re.compile(r'\b(TEST|TEST_F|TEST_P|TYPED_TEST|BENCHMARK|BENCHMARK_F|LLVMFuzzerTestOneInput)\s*\(|'
                      r'\bint\s+main\s*\(')
+# Calls that open a descriptor: those that must name a CLOEXEC flag, and those that cannot.
+CLOEXEC_CALLS = ('socket', 'socketpair', 'accept4', 'open', 'openat', 'pipe2', 'eventfd', 'inotify_init1',
+                 'epoll_create1', 'memfd_create', 'signalfd', 'timerfd_create', 'mkostemp', 'dup3')
+INHERITED_CALLS = ('pipe', 'dup', 'dup2', 'accept', 'inotify_init', 'epoll_create', 'mkstemp', 'popen')
+# open, openat, socket and accept are also names of members (Database::open, a server's accept):
+# the system's are written as ::open, ::socket, ... in the suite; the others are matched unqualified too.
+QUALIFIED_ONLY = ('open', 'openat', 'socket', 'accept')
+DESCRIPTOR_CALL = re.compile(r'(?:(?<![\w:])(?:std)?::|(?<![\w.>:]))(' +
+                             '|'.join(CLOEXEC_CALLS + INHERITED_CALLS + ('fopen',)) + r')\s*\(')
 EMPTY_CATCH = re.compile(r'\bcatch\s*\((?:[^()]|\([^()]*\))*\)\s*\{[\s;]*\}')
 TRIM_NAME = re.compile(r'(?i)^(l|r)?trim(med)?(left|right)?(blanks|spaces|whitespace|ws)?$')
 # A set of blanks as code spells it: a literal of blanks and tabs (line ends too), or a name that says so.
@@ -380,6 +395,39 @@ class Checker:
                     self.error(f, line, 'a text trimmed by hand: use plat::Trim (plat/Rtl.h) or plat::trimmed '
                                '(plat/Text.h)')
 
+    def check_descriptors(self):
+        """Rule 9: descriptors opened close-on-exec (product files)."""
+        for f in self.sources:
+            if not is_product(f):
+                continue
+            with open(os.path.join(self.root, f), encoding='utf-8', errors='replace') as fh:
+                text = fh.read()
+            # Comments and literals blanked to find the calls; the arguments read from the text (fopen's
+            # mode is a literal).
+            plain = masked(text, ' ')
+            for m in DESCRIPTOR_CALL.finditer(plain):
+                name = m.group(1)
+                if name in QUALIFIED_ONLY and not plain[:m.start(1)].endswith('::'):
+                    continue
+                depth, i = 1, m.end()
+                while i < len(plain) and depth:
+                    depth += {'(': 1, ')': -1}.get(plain[i], 0)
+                    i += 1
+                args = text[m.end():i - 1]
+                line = text.count('\n', 0, m.start()) + 1
+                if name in INHERITED_CALLS:
+                    self.error(f, line, f'{name}() opens a descriptor a started program inherits: use its '
+                               'close-on-exec form (pipe2, fcntl F_DUPFD_CLOEXEC, dup3, accept4, ...)')
+                elif name == 'fopen':
+                    mode = re.search(r',\s*"([^"]*)"\s*$', args)
+                    if not mode or 'e' not in mode.group(1):
+                        self.error(f, line, 'fopen without "e" in its mode: the file must close when the program '
+                                   'starts another')
+                elif 'CLOEXEC' not in args and not any(
+                        re.search(r'\b' + word + r'\s*=[^;]*CLOEXEC', text) for word in re.findall(r'\b[A-Za-z_]\w*', args)):
+                    self.error(f, line, f'{name}() without a CLOEXEC flag: the descriptor must close when the '
+                               'program starts another')
+
     def check_cmake(self):
         lists = [f for f in self.files if os.path.basename(f) == 'CMakeLists.txt']
         calls = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)', re.S)
@@ -417,6 +465,7 @@ class Checker:
     def run(self):
         self.check_includes()
         self.check_code()
+        self.check_descriptors()
         self.check_cmake()
         for e in self.errors:
             print(e)

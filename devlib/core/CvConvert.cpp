@@ -130,7 +130,7 @@ bool CvOptionList::LoadFromFile(const std::string& path, bool textValues)
     std::string text;
     if (!plat::readFile(path, text))
         return false;
-    std::FILE* f = text.empty() ? std::fopen("/dev/null", "r") : ::fmemopen(text.data(), text.size(), "r");
+    std::FILE* f = text.empty() ? std::fopen("/dev/null", "re") : ::fmemopen(text.data(), text.size(), "r");
     if (!f)
         return false;
     Clear();

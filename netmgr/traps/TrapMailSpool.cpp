@@ -266,7 +266,7 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
             continue;
         }
         std::vector<std::string> names;
-        if (DIR* dir = ::fdopendir(::dup(place.Fd))) {
+        if (DIR* dir = ::fdopendir(::fcntl(place.Fd, F_DUPFD_CLOEXEC, 0))) {
             while (const dirent* e = ::readdir(dir))
                 if (KeptName(e->d_name))
                     names.emplace_back(e->d_name);

@@ -253,12 +253,15 @@ void CTrapd::OpenSession(int localPort)
         return;
     }
     socket_ = transport->sock;
+    // Net-SNMP opens its own socket without close-on-exec: a program started from the menus must not
+    // inherit the trap port.
+    ::fcntl(socket_, F_SETFD, FD_CLOEXEC);
     // Datagrams are read with the system's count of those it dropped (the pane says it), and with
     // the address each was sent to (an inform is answered from it).
     const int on = 1;
     setsockopt(socket_, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
     setsockopt(socket_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
-    dropped_ = droppedSaid_ = SocketDrops(socket_);
+    dropped_ = droppedSaid_ = dropsSeen_ = SocketDrops(socket_);
     DropCounters()[transport] = &dropped_;
     transport->f_recv = ReceiveCountingDrops;
     // Room for bursts while the window is busy.
@@ -313,20 +316,32 @@ void CTrapd::NoteDroppedDatagrams()
         return;
     // Drops after the last datagram read show in the socket's own count only.
     const std::uint32_t now = SocketDrops(socket_);
+    const std::uint64_t tick = plat::tickCount64();
+    if (now != dropsSeen_) {
+        dropsSeen_ = now;
+        dropsRoseAt_ = tick;
+    }
     if (static_cast<std::int32_t>(now - dropped_) > 0)
         dropped_ = now;
     const std::uint32_t unsaid = dropped_ - droppedSaid_;
     if (unsaid == 0)
         return;
-    const std::uint64_t tick = plat::tickCount64();
-    if (dropNoticeAt_ != 0 && tick < dropNoticeAt_ + kDropNoticeIntervalMs) {
-        window_.setTimer(kDropNoticeTimer, static_cast<unsigned>(dropNoticeAt_ + kDropNoticeIntervalMs - tick));
+    if (unsaidSince_ == 0)
+        unsaidSince_ = tick;
+    // A notice said while the flood still ran would leave its last drops to the next one, a minute
+    // later: the count is said once it has stopped rising (a flood that goes on is said each minute).
+    std::uint64_t due = std::min(dropsRoseAt_ + kDropQuietMs, unsaidSince_ + kDropNoticeIntervalMs);
+    if (dropNoticeAt_ != 0)
+        due = std::max(due, dropNoticeAt_ + kDropNoticeIntervalMs);
+    if (tick < due) {
+        window_.setTimer(kDropNoticeTimer, static_cast<unsigned>(due - tick));
         return;
     }
     main_.AddMessage(fmt::format("{} trap datagram{} dropped by the system: traps came faster than they could be read",
                                  unsaid, unsaid == 1 ? " was" : "s were"));
     droppedSaid_ = dropped_;
     dropNoticeAt_ = tick;
+    unsaidSince_ = 0;
 }
 
 void CTrapd::OnTrapInput(int operation, snmp_session* session, snmp_pdu* pdu)

@@ -43,8 +43,11 @@ public:
     // Datagrams read on one socket notice.
     static constexpr int kMaxReadsPerNotice = 256;
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
-    // Datagrams the system dropped for want of room are said in the message pane at most this often.
+    // Datagrams the system dropped for want of room are said in the message pane at most this often,
+    // and once they have stopped for this long: a flood is said whole, with the system's count at
+    // its end.
     static constexpr unsigned kDropNoticeIntervalMs = 60000;
+    static constexpr unsigned kDropQuietMs = 1000;
 
     explicit CTrapd(TrapReceiverHost& main, int localPort = traps::kTrapPort);
     ~CTrapd() override;
@@ -105,8 +108,9 @@ private:
     // Appends a record to the trap log; the first write that fails is said once in the message
     // pane (again only after a write has succeeded or the log was switched on anew).
     void AppendLog(const std::string& record);
-    // Says in the message pane how many datagrams the system dropped since the last notice, at
-    // most once a minute (a count that must wait is said when the minute is over).
+    // Says in the message pane how many datagrams the system dropped since the last notice, once
+    // the drops have stopped for kDropQuietMs (or have gone on for a minute) and at most once a
+    // minute (a count that must wait is said when the minute is over).
     void NoteDroppedDatagrams();
 
     TrapReceiverHost& main_;
@@ -116,6 +120,9 @@ private:
     std::uint32_t dropped_ = 0;      // the system's count of dropped datagrams, as last read
     std::uint32_t droppedSaid_ = 0;  // the count the last notice went up to
     std::uint64_t dropNoticeAt_ = 0; // tick count of the last notice (0: none yet)
+    std::uint32_t dropsSeen_ = 0;    // the socket's count when it was last read here
+    std::uint64_t dropsRoseAt_ = 0;  // tick count when that count last rose
+    std::uint64_t unsaidSince_ = 0;  // tick count of the first drop not said yet (0: none)
     bool logOn_ = false;
     int logFd_ = -1; // the trap log, open for appending while the log is on
     std::string logPath_;

@@ -275,6 +275,41 @@ class PlantedTree(unittest.TestCase):
             f'(mib/compiler/): {beside}',
         ]))
 
+    def test_descriptors_are_opened_close_on_exec(self):
+        self.plant('netmgr/discovery/probe/Probe.cpp', '''
+            namespace netmgr {
+            constexpr int kFlags = O_WRONLY | O_CLOEXEC;
+            void Open(Database& db, const char* path)
+            {
+                int a = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+                int b = ::socket(AF_INET,
+                                 SOCK_DGRAM, 0);
+                int c = ::open(path, kFlags);
+                int d = ::open(path, O_RDONLY);
+                int e = ::dup(a);
+                int f = ::fcntl(a, F_DUPFD_CLOEXEC, 0);
+                int p[2];
+                pipe(p);
+                pipe2(p, O_CLOEXEC);
+                std::FILE* g = std::fopen(path, "re");
+                std::FILE* h = std::fopen(path, "r");
+                db.open(path);
+                open(path); // a member of the same name
+                // ::socket(AF_INET, SOCK_DGRAM, 0) in a comment
+            }
+            } // namespace netmgr
+            ''')
+        # Tests may hold what they like.
+        self.plant('netmgr/discovery/tests/ProbeTest.cpp', 'TEST(Probe, A) { int fd = ::socket(AF_INET, 2, 0); }\n')
+        findings = self.findings()
+        self.assertEqual([f.split(': ')[0] for f in findings], [
+            'netmgr/discovery/probe/Probe.cpp:6', 'netmgr/discovery/probe/Probe.cpp:9',
+            'netmgr/discovery/probe/Probe.cpp:10', 'netmgr/discovery/probe/Probe.cpp:13',
+            'netmgr/discovery/probe/Probe.cpp:16'], findings)
+        self.assertIn('socket() without a CLOEXEC flag', findings[0])
+        self.assertIn('dup() opens a descriptor a started program inherits', findings[2])
+        self.assertIn('fopen without "e"', findings[4])
+
 
 if __name__ == '__main__':
     unittest.main()

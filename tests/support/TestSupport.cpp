@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -939,6 +940,65 @@ bool BadFile::untouched() const
 std::string fileText(const std::string& path)
 {
     return readFile(path);
+}
+
+void writeDescriptorLister(const std::string& path)
+{
+    // ls runs as the script's child and lists the script's descriptors, which are those the program
+    // was started with and the script file the shell reads (left out by the reader).
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::remove(path + ".fds");
+    std::ofstream(path)
+        << "#!/bin/sh\nls -l /proc/$$/fd | sed -n 's/.* \\([0-9][0-9]*\\) -> /\\1 -> /p' > \"$0.fds.tmp\"\n"
+           "mv \"$0.fds.tmp\" \"$0.fds\"\n";
+    ::chmod(path.c_str(), 0755);
+}
+
+std::vector<std::string> listedDescriptors(const std::string& path, std::chrono::milliseconds timeout)
+{
+    const std::string out = path + ".fds";
+    if (!waitFor([&] { return ::access(out.c_str(), F_OK) == 0; }, timeout))
+        return {"(not started)"};
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(out));
+    std::error_code ec;
+    const std::string script = std::filesystem::canonical(path, ec).string();
+    for (std::string line; std::getline(in, line);)
+        if (line.size() < script.size() || line.compare(line.size() - script.size(), script.size(), script) != 0)
+            lines.push_back(line);
+    std::filesystem::remove(out);
+    return lines;
+}
+
+std::vector<std::string> descriptorNumbers(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> numbers;
+    for (const std::string& line : lines)
+        numbers.push_back(line.substr(0, line.find(' ')));
+    return numbers;
+}
+
+InheritableDescriptors::InheritableDescriptors()
+{
+    const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    if (udp >= 0 && ::bind(udp, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0)
+        fds_.push_back(udp);
+    int p[2];
+    if (::pipe(p) == 0)
+        fds_.insert(fds_.end(), {p[0], p[1]});
+    for (int i = 0; i < 2; ++i)
+        if (const int fd = ::open("/dev/null", O_RDWR); fd >= 0)
+            fds_.push_back(fd);
+    if (fds_.size() != 5)
+        throw std::runtime_error("cannot open the inheritable descriptors");
+}
+
+InheritableDescriptors::~InheritableDescriptors()
+{
+    for (int fd : fds_)
+        ::close(fd);
 }
 
 ProgramFolders::ProgramFolders()

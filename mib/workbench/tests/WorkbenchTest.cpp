@@ -18,6 +18,7 @@
 #include <plat/Registry.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -971,6 +972,22 @@ TEST_F(Workbench, ModuleListShowsWholeNames)
     w.action("Set Module Font...")->trigger();
     ASSERT_EQ(list.view()->font().pixelSize(), 23);
     whole("larger font");
+}
+
+// The MIB browser started from the compiler's menu holds its standard streams only, whatever the
+// compiler holds without close-on-exec.
+TEST_F(Workbench, TheBrowserStartedFromTheMenuHoldsItsStandardStreamsOnly)
+{
+    TMainForm& w = Start();
+    const std::string browser = inst.tmp.file("browser");
+    orvtest::writeDescriptorLister(browser);
+    plat::regWriteString(plat::Hive::LocalMachine, appwindows::kBrowserExePathKey, appwindows::kExecutePathValue,
+                         browser);
+    orvtest::InheritableDescriptors leaks;
+    w.action("Corvane MIB Browser")->trigger();
+    const std::vector<std::string> listed = orvtest::listedDescriptors(browser);
+    EXPECT_EQ(orvtest::descriptorNumbers(listed), (std::vector<std::string>{"0", "1", "2"}))
+        << ::testing::PrintToString(listed);
 }
 
 TEST_F(Workbench, TabsAddressBoxAboutAndClosing)

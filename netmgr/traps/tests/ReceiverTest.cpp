@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -659,9 +660,10 @@ private:
 } // namespace
 
 // Traps sent as fast as one sender gets datagrams onto this namespace's loopback, while the window
-// is busy: what the socket's receive buffer cannot hold the system drops. The message pane says how
-// many, the number the system counted and that never arrived, at most once a minute (a count that
-// came meanwhile is said when the minute is over). What the SNMP library says about undecodable
+// is busy, and while it reads: what the socket's receive buffer cannot hold the system drops. The
+// message pane says how many, the number the system counted and that never arrived, once the flood
+// is over and at most once a minute (a count that came meanwhile is said when the minute is over):
+// its total is the system's count at the end. What the SNMP library says about undecodable
 // datagrams and an SNMPv3 trap of an unknown user goes to the program's log, held to 60 lines a
 // minute; standard error stays quiet throughout.
 TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardErrorStaysQuiet)
@@ -772,6 +774,10 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
     const std::size_t arrived = notices_.size() - before;
     ASSERT_GT(dropped, 0) << "the receive buffer took the whole flood";
     EXPECT_EQ(static_cast<long>(arrived) + dropped, kFlood);
+    // Said once the drops have stopped for a moment.
+    EXPECT_EQ(droppedLines(), std::vector<std::string>{});
+    plat::advanceClock(netmgr::CTrapd::kDropQuietMs);
+    plat::testing::processEvents(50);
     EXPECT_EQ(droppedLines(), std::vector<std::string>{std::to_string(dropped) +
                                                        " trap datagrams were dropped by the system: traps came "
                                                        "faster than they could be read"});
@@ -788,6 +794,34 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
     ASSERT_EQ(droppedLines().size(), 2u);
     EXPECT_EQ(droppedLines()[0].rfind(std::to_string(droppedAgain) + " trap datagrams were dropped", 0), 0u)
         << droppedLines()[0];
+
+    // A flood the window reads while it comes, a minute after the last notice: the notice waits for
+    // the flood's end and says the system's count there, not a part of it with the rest a minute
+    // later.
+    plat::advanceClock(60000);
+    const long dropsThird = KernelDrops(162);
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        EXPECT_EQ(kFlood, send(trap, kFlood));
+        sent = true;
+    });
+    while (!sent)
+        plat::testing::processEvents(5);
+    sender.join();
+    settle();
+    const long droppedThird = KernelDrops(162) - dropsThird;
+    ASSERT_GT(droppedThird, 0);
+    EXPECT_EQ(droppedLines().size(), 2u);
+    plat::advanceClock(netmgr::CTrapd::kDropQuietMs);
+    plat::testing::processEvents(50);
+    ASSERT_EQ(droppedLines().size(), 3u);
+    EXPECT_EQ(droppedLines()[0].rfind(std::to_string(droppedThird) + " trap datagrams were dropped", 0), 0u)
+        << droppedLines()[0];
+    // The pane's total is the system's count at the end.
+    long total = 0;
+    for (const std::string& line : droppedLines())
+        total += std::stol(line);
+    EXPECT_EQ(total, KernelDrops(162) - dropsBefore);
     EXPECT_EQ(receiver_->DroppedDatagrams(), static_cast<std::uint32_t>(KernelDrops(162)));
     ::close(s);
     plat::disableManualClock();
