@@ -270,7 +270,8 @@ TEST_F(StoredModesTest, ClearDatabaseThenTheFirstDiscoveryStoresTheAgents)
 
 // Domain > New Device at an address where nothing answers, "Repolling Now" answered Yes: the poll's
 // time-out makes no record and no SNMP device of the silence. Saved and started again, the device
-// is what the user entered (no SNMP row, not counted among the SNMP devices).
+// is what the user entered (its communities in its SNMP row, no answer of the device there; not
+// counted among the SNMP devices).
 TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
 {
     SeedDomains();
@@ -306,7 +307,9 @@ TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
     EXPECT_EQ((std::map<std::string, std::string>{{"quiet", "0||"}}),
               Sqlite(DbPath(inst_), "select AliasName, coalesce(DeviceType,'') || '|' || coalesce(OID,'') || '|' || "
                                     "coalesce(DeviceName,'') from GeneralInfoTab"));
-    EXPECT_TRUE(Sqlite(DbPath(inst_), "select IP, sysDescr from IPDeviceSysInfoTab").empty());
+    EXPECT_EQ((std::map<std::string, std::string>{{"kestro", "tamsone||"}}),
+              Sqlite(DbPath(inst_), "select ReadComm, WriteComm || '|' || coalesce(sysDescr,'') || '|' || "
+                                    "coalesce(sysObjectID,'') from IPDeviceSysInfoTab"));
 
     form_ = StartMainWindow(inst_.db, r_);
     int devices = 0;
@@ -320,6 +323,61 @@ TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
             EXPECT_EQ("", c->GetSysDescr());
         }
     EXPECT_GE(devices, 1);
+}
+
+// New Device with Read and Write communities typed for an agent that the installation's default
+// community does not reach, "Repolling Now" answered No: the device is a plain host. Saved and
+// started again, its Properties show both communities as typed, and the next poll asks the agent
+// with them: it is an SNMP device from then on.
+TEST_F(StoredModesTest, TypedCommunitiesAreReadBackAndAskedByTheNextPoll)
+{
+    std::ofstream(inst_.resources + "commstring.ini") << "nothere\nnothere";
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    const std::string address = Addr(13);
+    plat::TreeView* tree = form_->TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i)
+        if (tree->items().item(i)->text() == "Ethernet")
+            netmgrtest::ClickTreeNode(*form_, tree->items().item(i));
+    r_.onModal(
+        [&](QWidget& dialog) {
+            for (auto [edit, text] : {std::pair{"DeviceNameEdit", "typed"},
+                                      {"IpEdit", address.c_str()},
+                                      {"ReadEdit", "kestro"},
+                                      {"WriteEdit", "tamsone"}})
+                typeText(dialog.findChild<QLineEdit*>(edit), text);
+            clickButton(dialog, "OK");
+        },
+        "NewDeviceForm");
+    r_.onModal([](QWidget& box) { EXPECT_TRUE(clickButton(box, "No")); }, "MsgYesNOForm");
+    form_->Item("AddDevice2")->trigger();
+    EXPECT_EQ(0, r_.pending());
+    CloseSaving(r_, form_);
+
+    form_ = StartMainWindow(inst_.db, r_);
+    auto typed = [&]() -> netmgr::CNode* {
+        plat::TreeView* t = form_->TreeViewForm->Tree();
+        for (int i = 0; i < t->items().count(); ++i)
+            if (auto* c = static_cast<netmgr::CNode*>(t->items().item(i)->data());
+                c && c->IsDevice() && c->GetIPAddress() == address)
+                return c;
+        return nullptr;
+    };
+    netmgr::CNode* node = typed();
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(0, node->GetDeviceType());
+    EXPECT_EQ("kestro", node->GetReadComm());
+    EXPECT_EQ("tamsone", node->GetWriteComm());
+
+    auto* engine = EngineOf(*form_);
+    const int state = engine->SweepState;
+    engine->PollDevice(*node);
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
+    node = typed();
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(1, node->GetDeviceType()) << "the agent answered the typed community";
+    EXPECT_FALSE(node->GetSysDescr().empty());
+    EXPECT_EQ("kestro", node->GetReadComm());
 }
 
 TEST_F(StoredModesTest, FirstRunWithTheSpecialSearch)
