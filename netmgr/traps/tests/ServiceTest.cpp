@@ -458,7 +458,8 @@ TEST_F(TrapMailServiceTest, SpoolFolderMadeFirstByAnotherOperatorDoesNotBlockThe
     }
 }
 
-// The lines of killed programs. Each program (a child of the test) takes what the ones before left,
+// The lines of killed programs (ORV_KILLS=1000 for a longer run). Each program (a child of the
+// test) takes what the ones before left,
 // then makes lines one after another and tries to send them, with the SMTP server down; after each
 // line is pending it says so. SIGKILL ends each at a random moment (seeded): while it takes files,
 // writes its own, or sends. A start with the server up then sends every line a program said was
@@ -475,9 +476,15 @@ TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
         orvtest::Process child({"env", fmt::format("ORV_KILLED_RUN={}", run), SelfExe(),
                                 "--gtest_filter=TrapMailServiceHelper.KeepsLinesUntilKilled"},
                                log);
-        ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("ready ") != std::string::npos; }, 60s))
-            << ReadAll(log);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(random)));
+        // Every fourth at a moment of its start (while it may be taking files), the others while
+        // they make and send lines.
+        if (run % 4 == 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+        else {
+            ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("ready ") != std::string::npos; }, 60s))
+                << ReadAll(log);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(random)));
+        }
         ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
         child.stop();
         std::istringstream lines(ReadAll(log));
