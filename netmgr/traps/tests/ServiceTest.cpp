@@ -481,7 +481,8 @@ TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
         if (run % 4 == 3)
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
         else {
-            ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("ready ") != std::string::npos; }, 60s))
+            // Once its first line is pending: each of these has lines of its own when it is killed.
+            ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("pending ") != std::string::npos; }, 60s))
                 << ReadAll(log);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(random)));
         }
@@ -497,7 +498,8 @@ TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
                 ADD_FAILURE() << line;
         }
     }
-    EXPECT_GT(pending.size(), static_cast<std::size_t>(kills)) << "most programs made lines before the kill";
+    EXPECT_GE(pending.size(), static_cast<std::size_t>(kills - kills / 4))
+        << "most programs made lines before the kill";
     EXPECT_GT(taken, 0) << "later programs took what earlier ones left";
 
     orvtest::SmtpServer server(kPort);
