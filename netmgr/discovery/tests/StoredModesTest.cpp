@@ -135,6 +135,30 @@ void CloseSaving(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::Tm
     form.reset();
 }
 
+// Domain Ethernet > New Device: NAME at ADDRESS with the Read and Write communities of the tests'
+// agents typed, "Repolling Now" answered ANSWER.
+void NewDeviceInEthernet(netmgr::TmainForm& form, plat::testing::ScriptedResponder& r, const std::string& name,
+                         const std::string& address, const char* answer)
+{
+    plat::TreeView* tree = form.TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i)
+        if (tree->items().item(i)->text() == "Ethernet")
+            netmgrtest::ClickTreeNode(form, tree->items().item(i));
+    r.onModal(
+        [&](QWidget& dialog) {
+            for (auto [edit, text] : {std::pair{"DeviceNameEdit", name.c_str()},
+                                      {"IpEdit", address.c_str()},
+                                      {"ReadEdit", "kestro"},
+                                      {"WriteEdit", "tamsone"}})
+                typeText(dialog.findChild<QLineEdit*>(edit), text);
+            clickButton(dialog, "OK");
+        },
+        "NewDeviceForm");
+    r.onModal([answer](QWidget& box) { EXPECT_TRUE(clickButton(box, answer)); }, "MsgYesNOForm");
+    form.Item("AddDevice2")->trigger();
+    EXPECT_EQ(0, r.pending());
+}
+
 } // namespace
 
 // Agents on the probe network for the whole suite: hosts .11 to Suite::kLast, answering echoes
@@ -278,24 +302,8 @@ TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
     form_ = StartMainWindow(inst_.db, r_);
     auto* engine = EngineOf(*form_);
     const std::string silent = Addr(99);
-    plat::TreeView* tree = form_->TreeViewForm->Tree();
-    for (int i = 0; i < tree->items().count(); ++i)
-        if (tree->items().item(i)->text() == "Ethernet")
-            netmgrtest::ClickTreeNode(*form_, tree->items().item(i));
-    r_.onModal(
-        [&](QWidget& dialog) {
-            for (auto [edit, text] : {std::pair{"DeviceNameEdit", "quiet"},
-                                      {"IpEdit", silent.c_str()},
-                                      {"ReadEdit", "kestro"},
-                                      {"WriteEdit", "tamsone"}})
-                typeText(dialog.findChild<QLineEdit*>(edit), text);
-            clickButton(dialog, "OK");
-        },
-        "NewDeviceForm");
-    r_.onModal([](QWidget& box) { EXPECT_TRUE(clickButton(box, "Yes")); }, "MsgYesNOForm");
     const int state = engine->SweepState;
-    form_->Item("AddDevice2")->trigger();
-    EXPECT_EQ(0, r_.pending());
+    NewDeviceInEthernet(*form_, r_, "quiet", silent, "Yes");
     ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
     const auto lines = PaneLines(form_->msgList);
     EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(),
@@ -313,7 +321,7 @@ TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
 
     form_ = StartMainWindow(inst_.db, r_);
     int devices = 0;
-    tree = form_->TreeViewForm->Tree();
+    plat::TreeView* tree = form_->TreeViewForm->Tree();
     for (int i = 0; i < tree->items().count(); ++i)
         if (auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data());
             c && c->IsDevice() && c->GetIPAddress() == silent) {
@@ -335,23 +343,7 @@ TEST_F(StoredModesTest, TypedCommunitiesAreReadBackAndAskedByTheNextPoll)
     SeedDomains();
     form_ = StartMainWindow(inst_.db, r_);
     const std::string address = Addr(13);
-    plat::TreeView* tree = form_->TreeViewForm->Tree();
-    for (int i = 0; i < tree->items().count(); ++i)
-        if (tree->items().item(i)->text() == "Ethernet")
-            netmgrtest::ClickTreeNode(*form_, tree->items().item(i));
-    r_.onModal(
-        [&](QWidget& dialog) {
-            for (auto [edit, text] : {std::pair{"DeviceNameEdit", "typed"},
-                                      {"IpEdit", address.c_str()},
-                                      {"ReadEdit", "kestro"},
-                                      {"WriteEdit", "tamsone"}})
-                typeText(dialog.findChild<QLineEdit*>(edit), text);
-            clickButton(dialog, "OK");
-        },
-        "NewDeviceForm");
-    r_.onModal([](QWidget& box) { EXPECT_TRUE(clickButton(box, "No")); }, "MsgYesNOForm");
-    form_->Item("AddDevice2")->trigger();
-    EXPECT_EQ(0, r_.pending());
+    NewDeviceInEthernet(*form_, r_, "typed", address, "No");
     CloseSaving(r_, form_);
 
     form_ = StartMainWindow(inst_.db, r_);
