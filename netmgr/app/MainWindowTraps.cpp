@@ -11,7 +11,7 @@ namespace netmgr {
 
 void TmainForm::OnNewTrap(const CTrapData& record)
 {
-    TrapMail->OnNewTrap(record.OidText, record.SourceIp, record.TrapType);
+    TrapMail->OnNewTrap(record.OidText, record.SourceIp, record.TrapType, record.TrapName);
 }
 
 void TmainForm::TrapMailSMTPSetting1Click()

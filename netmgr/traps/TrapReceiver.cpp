@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include <arpa/inet.h>
@@ -395,6 +396,7 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
             AppendLog(traps::FormatLogRecord(pieces));
         }
         record->OidText = oidText;
+        record->TrapName = PrintedOid(trapOid);
         record->SpecificText = specificText;
         record->TrapType = 6;
         plat::ListItem* row = InsertRow(ip, "Trap Message:", record);
@@ -430,6 +432,7 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
     record->Description = text;
     record->SpecificText = std::to_string(pdu->specific_type);
     record->OidText = enterprise;
+    record->TrapName = fmt::format("{} generic {} specific {}", enterprise, pdu->trap_type, pdu->specific_type);
     record->TrapType = static_cast<std::int32_t>(pdu->trap_type);
     InsertRow(ip, text, record);
     PostAndCap(record);
@@ -447,6 +450,14 @@ void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
     record->ModuleName = traps::kV2ModuleName;
     record->Description = text;
     record->TrapType = 0;
+    // snmpTrapOID.0 names the trap.
+    static const oid kSnmpTrapOid[] = {1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0};
+    for (const netsnmp_variable_list* v = pdu->variables; v; v = v->next_variable)
+        if (v->type == ASN_OBJECT_ID && v->val.objid &&
+            snmp_oid_compare(v->name, v->name_length, kSnmpTrapOid, std::size(kSnmpTrapOid)) == 0) {
+            record->TrapName = PrintOid(v->val.objid, v->val_len / sizeof(oid));
+            break;
+        }
     InsertRow(ip, text, record);
     PostAndCap(record);
     if (pdu->command != SNMP_MSG_INFORM)

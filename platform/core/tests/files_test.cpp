@@ -257,7 +257,11 @@ TEST(PathTest, WholeFileWritesReplaceInOneStepAndKeepOrSetTheMode)
     std::string error;
     EXPECT_FALSE(writeFileAtomic(tmp.file("missing/b.ini"), "x", &error));
     EXPECT_NE(error.find("missing/b.ini"), std::string::npos) << error;
-    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    // The cause as the system gave it: the folder on the way that is missing.
+    EXPECT_NE(error.find("the folder " + tmp.file("missing") + " on the way to " + tmp.file("missing/b.ini") +
+                         " does not exist"),
+              std::string::npos)
+        << error;
 }
 
 // What is not a regular file of a bounded size is never read back, nor appended to as a log: each
