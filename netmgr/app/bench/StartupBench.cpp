@@ -2,8 +2,9 @@
 // with the maps already built, then timed runs of orvanto51 (offscreen) that end once the tree is
 // shown. The time runs from just before the program is started (exec, loading, start-up) to the
 // moment its report of the shown tree arrives; the peak memory is the process's largest resident
-// size. Each run must have built one tree node per domain and per device of each domain.
-// Goals: 100,000 devices in 2,000 subnets shown in under 2 s with under 400 MB.
+// size, beside the wall time stands the process's processor time from start to exit. Each run must have built one tree
+// node per domain and per device of each domain. Goals: 100,000 devices in 2,000 subnets shown in under 2 s with under
+// 400 MB.
 #include <bench/support/GoalTable.h>
 #include <netmgr/core/data/NetAddress.h>
 #include <netmgr/core/data/NetworkDatabase.h>
@@ -91,6 +92,7 @@ struct BenchInstallation {
 struct StartResult {
     double ms = -1;     // exec to the tree shown
     double peakMB = -1; // largest resident size of the process
+    double cpuMs = -1;  // the process's processor time (user and system), start to exit
     int treeNodes = -1;
 };
 
@@ -131,6 +133,8 @@ StartResult TimedStart()
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     result.peakMB = double(usage.ru_maxrss) / 1024.0;
+    result.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return result;
 }
 
@@ -161,6 +165,7 @@ void BM_StartToTreeShown(benchmark::State& state)
         }
         peak = std::max(peak, run.peakMB);
         state.SetIterationTime(run.ms / 1000.0);
+        state.counters[orvbench::kCpuCounter] = run.cpuMs;
     }
     state.counters["devices"] = devices;
     state.counters["tree_nodes"] = installation->treeNodes;
