@@ -13,6 +13,7 @@
 # The tree is the run build (configure_run in common.sh: the compiler and flags the users' build
 # gets) with the benchmarks added. The output is the tables alone: the build's output, and each
 # benchmark's own messages and those of the peers it runs, go to files the tables name.
+# The files go to BENCH_LOGS (by default BUILD/bench-logs).
 # Extra Google Benchmark options go in BENCH_ARGS (e.g. BENCH_ARGS=--benchmark_filter=Save).
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
@@ -22,12 +23,12 @@ if [ "${1:-}" = --compilers ]; then
   compilers+=("$(other_compiler "$ORV_RUN_COMPILER")")
 fi
 BUILD=${BUILD:-$TOP/build-release}
-LOGS=$BUILD/bench-logs
+LOGS=${BENCH_LOGS:-$BUILD/bench-logs}
 mkdir -p "$LOGS"
 "$TOP/scripts/deps.sh" >"$LOGS/deps.log" 2>&1 || { echo "bench: deps.sh failed; see $LOGS/deps.log"; exit 1; }
 
-# The tree of each compiler: the run compiler's in BUILD, the other's beside it.
-tree_of() { [ "$1" = "$ORV_RUN_COMPILER" ] && echo "$BUILD" || echo "$BUILD-$1"; }
+# The tree of each compiler: the run compiler's in BUILD, the other's beside it (or in BUILD_OTHER).
+tree_of() { [ "$1" = "$ORV_RUN_COMPILER" ] && echo "$BUILD" || echo "${BUILD_OTHER:-$BUILD-$1}"; }
 for c in "${compilers[@]}"; do
   dir=$(tree_of "$c")
   log=$LOGS/build-$c.log
