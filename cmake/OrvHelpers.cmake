@@ -7,6 +7,9 @@
 # sanitizer runtime supplies the coverage callbacks).
 macro(orv_setup_flags)
   add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+  if(ORV_WERROR)
+    add_compile_options(-Werror)
+  endif()
   # Qt asks -fPIC of every user; programs that do not link Qt get it too, so a precompiled header
   # made for one executable fits all of them.
   add_compile_options(-fPIC)

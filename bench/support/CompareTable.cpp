@@ -1,5 +1,7 @@
 #include "CompareTable.h"
 
+#include <plat/Text.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +41,7 @@ void recordFigure(const std::string& figure, double value, const std::string& un
     const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     std::string program = len > 0 ? std::string(exe, std::size_t(len)) : std::string("?");
     program.erase(0, program.rfind('/') + 1);
-    std::string name = figure;
-    name.erase(0, name.find_first_not_of(' '));
+    const std::string name(plat::trimmedLeft(figure, " "));
     std::ofstream(path, std::ios::app) << program << '\t' << name << '\t' << value << '\t' << unit << '\n';
 }
 

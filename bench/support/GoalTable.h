@@ -24,9 +24,9 @@ struct Goal {
     std::string benchmark; // the benchmark's name, up to its first '/' argument or as given
     std::string figure;    // what the row shows
     double goal = 0;       // 0: shown without a goal
-    std::string unit;      // "ms" or "us" for a time, or the unit of the counter
-    std::string counter;   // empty: the time in milliseconds; else this counter's value
-    std::string peer;      // the peer the figure is measured beside; empty: it has none
+    std::string unit{};    // "ms" or "us" for a time, or the unit of the counter
+    std::string counter{}; // empty: the time in milliseconds; else this counter's value
+    std::string peer{};    // the peer the figure is measured beside; empty: it has none
 };
 
 // The counter holding a run's processor time in milliseconds (see above).

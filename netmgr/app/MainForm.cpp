@@ -6,6 +6,7 @@
 #include "TopologyDialogs.h"
 
 #include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/traps/TrapHost.h>
 #include <netmgr/traps/TrapMailForms.h>
 #include <netmgr/ui/DrawToolForm.h>
 #include <netmgr/ui/MapScaleForm.h>
@@ -31,7 +32,6 @@
 #include <plat/db/Error.h>
 
 #include <QAction>
-#include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
@@ -222,13 +222,7 @@ void TmainForm::BuildPages()
     PageControl1->addTab(msgList, "Messages");
     TrapListView = new plat::ListView;
     TrapListView->setObjectName("TrapListView");
-    TrapListView->setViewStyle(plat::vsReport);
-    TrapListView->setRowSelect(true);
-    TrapListView->addColumn("Time", 150);
-    TrapListView->addColumn("Receive From", 150);
-    TrapListView->addColumn("Trap Messages", 400);
-    // The messages take what the pane has beside the first two columns.
-    TrapListView->reportView()->header()->setStretchLastSection(true);
+    LayOutTrapList(*TrapListView);
     TrapListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TrapListView, &QWidget::customContextMenuRequested, this,
             [this](QPoint p) { trapMenu1->popup(TrapListView->mapToGlobal(p)); });

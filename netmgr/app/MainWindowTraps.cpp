@@ -59,8 +59,7 @@ public:
 std::unique_ptr<TTrapReceiver> TmainForm::NewTrapReceiver()
 {
     auto receiver = std::make_unique<MainWindowTrapd>(*this);
-    receiver->CallbackOwner = this;
-    receiver->Callback = [](void* owner, CTrapData& record) { static_cast<TmainForm*>(owner)->OnNewTrap(record); };
+    receiver->OnNewTrap = [this](const CTrapData& record) { OnNewTrap(record); };
     return receiver;
 }
 

@@ -173,7 +173,6 @@ CTrapd::CTrapd(TrapReceiverHost& main, int localPort)
     : main_(main), window_([this](std::uint32_t msg, plat::WParam w, plat::LParam l) { return WindowProc(msg, w, l); })
 {
     ListView = main.TrapList();
-    CallbackOwner = this;
     LoadTrapModules();
     ReadTrapViewSettings();
     ConnectCommands();
@@ -283,13 +282,6 @@ plat::LResult CTrapd::WindowProc(std::uint32_t msg, plat::WParam wParam, plat::L
     } else if (msg == plat::WM_TIMER && wParam == kDropNoticeTimer) {
         window_.killTimer(kDropNoticeTimer);
         NoteDroppedDatagrams();
-    } else if (msg == NewTrapNotify) {
-        if (notices_.empty())
-            return 0;
-        std::shared_ptr<CTrapData> record = std::move(notices_.front());
-        notices_.pop_front();
-        if (reinterpret_cast<plat::WParam>(record.get()) == wParam && Callback)
-            Callback(CallbackOwner, *record);
     }
     return 0;
 }
@@ -309,6 +301,18 @@ void CTrapd::ReadTraps()
         netsnmp_large_fd_set_cleanup(&set);
     }
     NoteDroppedDatagrams();
+    TellNewTraps();
+}
+
+void CTrapd::TellNewTraps()
+{
+    // One at a time off the queue: what a notice does may read again and note more.
+    while (!notices_.empty()) {
+        const std::shared_ptr<CTrapData> record = std::move(notices_.front());
+        notices_.pop_front();
+        if (OnNewTrap)
+            OnNewTrap(*record);
+    }
 }
 
 void CTrapd::NoteDroppedDatagrams()
@@ -400,7 +404,7 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
         record->SpecificText = specificText;
         record->TrapType = 6;
         plat::ListItem* row = InsertRow(ip, "Trap Message:", record);
-        PostAndCap(record);
+        NoteAndCap(record);
         // Naming: the first module whose identifier begins the trap's.
         const std::string prefix =
             fmt::format("{} [{}] Uptime:{}{}: ", traps::TrapTypeName(6), specificText, uptime, "");
@@ -435,7 +439,7 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
     record->TrapName = fmt::format("{} generic {} specific {}", enterprise, pdu->trap_type, pdu->specific_type);
     record->TrapType = static_cast<std::int32_t>(pdu->trap_type);
     InsertRow(ip, text, record);
-    PostAndCap(record);
+    NoteAndCap(record);
 }
 
 void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
@@ -459,7 +463,7 @@ void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
             break;
         }
     InsertRow(ip, text, record);
-    PostAndCap(record);
+    NoteAndCap(record);
     if (pdu->command != SNMP_MSG_INFORM)
         return;
     netsnmp_pdu* reply = snmp_clone_pdu(pdu);
@@ -487,10 +491,9 @@ plat::ListItem* CTrapd::InsertRow(const std::string& ip, const std::string& text
     return row;
 }
 
-void CTrapd::PostAndCap(const std::shared_ptr<CTrapData>& record)
+void CTrapd::NoteAndCap(const std::shared_ptr<CTrapData>& record)
 {
     notices_.push_back(record);
-    window_.post(NewTrapNotify, reinterpret_cast<plat::WParam>(record.get()));
     while (ListView->items().count() > traps::kMaxTrapRows) {
         plat::ListItem* last = ListView->items().item(ListView->items().count() - 1);
         const auto* data = static_cast<const CTrapData*>(last->data());

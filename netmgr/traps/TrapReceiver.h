@@ -39,7 +39,6 @@ class CTrapd : public TTrapReceiver {
 public:
     // Window messages of the receiver's own window.
     static constexpr std::uint32_t TrapSocketNotify = 1025;
-    static constexpr std::uint32_t NewTrapNotify = 33269;
     // Datagrams read on one socket notice.
     static constexpr int kMaxReadsPerNotice = 256;
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
@@ -55,7 +54,9 @@ public:
     CTrapd& operator=(const CTrapd&) = delete;
 
     void SetLog(bool on) override;
-    void ReadTraps() override;
+    // Reads the datagrams waiting on the trap socket (at most kMaxReadsPerNotice), then tells of
+    // the new traps.
+    void ReadTraps();
 
     bool HasSession() const { return session_ != nullptr; }
     // Trap datagrams the system dropped since the socket was opened (its receive queue was full).
@@ -104,7 +105,10 @@ private:
     void V1Trap(snmp_session* session, snmp_pdu* pdu);
     void V2Trap(snmp_session* session, snmp_pdu* pdu);
     plat::ListItem* InsertRow(const std::string& ip, const std::string& text, std::shared_ptr<CTrapData> record);
-    void PostAndCap(const std::shared_ptr<CTrapData>& record);
+    // Keeps the new record to be told of, and keeps the list to its most rows.
+    void NoteAndCap(const std::shared_ptr<CTrapData>& record);
+    // Tells OnNewTrap of the records noted so far, in the order they came.
+    void TellNewTraps();
     // Appends a record to the trap log; the first write that fails is said once in the message
     // pane (again only after a write has succeeded or the log was switched on anew).
     void AppendLog(const std::string& record);
@@ -128,8 +132,8 @@ private:
     std::string logPath_;
     bool logWriteFailed_ = false; // the last write failed and was said
     std::unordered_map<const CTrapData*, std::shared_ptr<CTrapData>> rows_;
-    std::deque<std::shared_ptr<CTrapData>> notices_;
-    QObject* commands_ = nullptr; // context of the menu connections
+    std::deque<std::shared_ptr<CTrapData>> notices_; // new records not yet told of
+    QObject* commands_ = nullptr;                    // context of the menu connections
 };
 
 } // namespace netmgr

@@ -18,7 +18,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -83,7 +82,7 @@ std::string ReadText(const std::string& path)
 }
 
 // What the receiver needs of the main window: a window with the bottom pages ("Messages", then
-// "Traps" with the trap list laid out as the main window lays it out), and every menu item it asks
+// "Traps" with the trap list laid out as the receiver lays it out), and every menu item it asks
 // for (checkable); the receiver is made on it and goes before it.
 class TrapWindow : public QWidget, public netmgr::TrapReceiverHost {
 public:
@@ -93,13 +92,7 @@ public:
         msgList = new QListWidget;
         PageControl1->addTab(msgList, "Messages");
         TrapListView = new plat::ListView;
-        TrapListView->setViewStyle(plat::vsReport);
-        TrapListView->setRowSelect(true);
-        TrapListView->addColumn("Time", 150);
-        TrapListView->addColumn("Receive From", 150);
-        TrapListView->addColumn("Trap Messages", 400);
-        // The messages take what the pane has beside the first two columns.
-        TrapListView->reportView()->header()->setStretchLastSection(true);
+        netmgr::LayOutTrapList(*TrapListView);
         PageControl1->addTab(TrapListView, "Traps");
         (new QVBoxLayout(this))->addWidget(PageControl1);
         resize(1000, 650);
@@ -140,7 +133,7 @@ protected:
         auto form = std::make_unique<TrapWindow>();
         form->Receiver = std::make_unique<CTrapd>(*form);
         receiver_ = form->Receiver.get();
-        receiver_->Callback = [this](void*, netmgr::CTrapData& record) { notices_.push_back(record.ModuleName); };
+        receiver_->OnNewTrap = [this](const netmgr::CTrapData& record) { notices_.push_back(record.ModuleName); };
         return form;
     }
 
@@ -476,8 +469,9 @@ TEST_F(TrapReceiverTest, RowCapAndBurstWhileTheWindowIsBusy)
     form->Item("Clear1")->trigger();
     EXPECT_EQ(0, Rows());
     send(5);                // loopback delivers them at once
-    receiver_->ReadTraps(); // rows in, notices posted, not yet delivered
+    receiver_->ReadTraps(); // rows in, and told once the read is over
     EXPECT_EQ(5, Rows());
+    EXPECT_EQ(565u, notices_.size());
     form->Item("Clear2")->trigger();
     EXPECT_EQ(0, Rows());
     ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 565; }));
