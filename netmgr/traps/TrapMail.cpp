@@ -358,6 +358,17 @@ std::optional<std::vector<std::string>> readUnsentMail(const std::string& path)
 
 // ---- sending -------------------------------------------------------------------------------
 
+// One send as its worker and the sender's owner share it: the owner may abandon it (the window
+// closes), which wakes the transfer and stops it at once. Outside the anonymous namespace: the
+// sender's state, a type with external linkage, holds it.
+struct Transfer {
+    std::mutex mutex;
+    std::condition_variable ended;
+    CURLM* multi = nullptr; // while the transfer runs
+    bool abandoned = false;
+    bool finished = false;
+};
+
 namespace {
 
 struct Upload {
@@ -393,16 +404,6 @@ struct Job {
     long connectTimeout = 20;
     long replyTimeout = 30;
     long timeLimit = kDefaultTimeLimitSeconds;
-};
-
-// One send as its worker and the sender's owner share it: the owner may abandon it (the window
-// closes), which wakes the transfer and stops it at once.
-struct Transfer {
-    std::mutex mutex;
-    std::condition_variable ended;
-    CURLM* multi = nullptr; // while the transfer runs
-    bool abandoned = false;
-    bool finished = false;
 };
 
 // Runs the transfer until it ends or is abandoned.

@@ -277,7 +277,8 @@ void TMainForm::BuildPanels()
     MdiArea->setObjectName("MdiArea");
     MdiArea->setBackground(QColor(128, 128, 128)); // clBtnShadow
     // The open windows follow the Window menu's separator, one item each ("&1 caption").
-    plat::attachWindowMenu(Windows1, MdiArea, {.ownCommands = true, .separator = false, .visibleOnly = false});
+    plat::attachWindowMenu(Windows1, MdiArea,
+                           {.ownCommands = true, .separator = false, .visibleOnly = false, .activate = {}});
     Panel2 = new QWidget(right);
     Panel2->setObjectName("Panel2");
     auto* p2 = new QVBoxLayout(Panel2);
