@@ -534,7 +534,7 @@ RunResult runOnDesktop(const std::string& logFile, const std::string& program, c
         return {-1, "", "the test's X server did not come up (its environment, not the program): " + x.problem()};
     std::vector<std::string> argv = {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(),
                                      "ORV_WINDOW_MANAGER_PID=" + std::to_string(x.windowManagerPid()),
-                                     "ASAN_OPTIONS=detect_leaks=0"};
+                                     "ASAN_OPTIONS=detect_leaks=0:max_free_fill_size=4096"};
     argv.insert(argv.end(), env.begin(), env.end());
     argv.insert(argv.end(), {program, "--gtest_filter=" + filter});
     return run(argv, std::chrono::minutes(5));
