@@ -25,7 +25,7 @@ while ((SECONDS < end)); do
             ctest -R "^${p}_property_test\$" -V 2>&1)"
         rc=$?
         runs=$((runs + 1))
-        line="$(grep '^\[property\] seed' <<<"$out" | tail -1)"
+        line="$(grep -o '\[property\] seed.*' <<<"$out" | tail -1)"
         if [[ $line =~ ([0-9]+)\ forms,\ ([0-9]+)\ actions,\ ([0-9]+)\ sets,\ ([0-9]+)\ violations ]]; then
             formsOf[$p]=${BASH_REMATCH[1]}
             tried=$((tried + BASH_REMATCH[2]))

@@ -18,6 +18,7 @@
 // A violation names the seed, the form, the action and the datagram.
 #include "FormRecordCases.h"
 
+#include <modules/common/PortButton.h>
 #include <plat/testing/ScriptedResponder.h>
 
 #include <QAction>
@@ -759,6 +760,25 @@ inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwi
         for (const FoundForm& f : forms)
             std::printf("[property] form %s\n", f.path.c_str());
     }
+}
+
+// A switch program's main window: a port pressed (its menu items for a port come on), then every
+// form its menus reach, used with each seed.
+inline void RunSwitchProperty(QWidget* main, const orvtest::SimSwitch& agent, const AgentData& data,
+                              const std::vector<uint64_t>& fixedSeeds)
+{
+    main->show();
+    Settle(main);
+    QPointer<QWidget> window(main);
+    auto pressPort = [window] {
+        for (auto* b : window ? window->findChildren<modules::TPortButton*>() : QList<modules::TPortButton*>{})
+            if (b->OnClick) {
+                b->OnClick(b);
+                break;
+            }
+    };
+    std::vector<FoundForm> forms = WalkForms(main, pressPort);
+    RunFormProperty(forms, agent, data, fixedSeeds);
 }
 
 } // namespace modules::testing
