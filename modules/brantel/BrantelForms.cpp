@@ -539,9 +539,11 @@ void TPortMirrorForm::BT_SetClick()
     Control("MirrorControl")->Apply(1, 0, 0);
 }
 
-plat::Form* CreateBrantelForm(const std::string& tableParameter, const TSwitchPorts& sw)
+namespace {
+
+std::map<std::string, std::function<plat::Form*()>> brantelForms(const TSwitchPorts& sw)
 {
-    const std::map<std::string, std::function<plat::Form*()>> forms = {
+    return {
         {"Brantel_BasicInfo", [&sw] { return new TBasicInfoForm(sw); }},
         {"Brantel_Trap", [&sw] { return new TTrap_Receiver(sw); }},
         {"Brantel_IPConf", [&sw] { return new TIPConfForm(sw); }},
@@ -552,8 +554,23 @@ plat::Form* CreateBrantelForm(const std::string& tableParameter, const TSwitchPo
         {"Brantel_IGMPInfo", [&sw] { return new TIgmpInfoForm(sw); }},
         {"Brantel_IGMPQueryInfo", [&sw] { return new TIgmpQueryInfoForm(sw); }},
     };
+}
+
+} // namespace
+
+plat::Form* CreateBrantelForm(const std::string& tableParameter, const TSwitchPorts& sw)
+{
+    const auto forms = brantelForms(sw);
     auto it = forms.find(tableParameter);
     return it == forms.end() ? nullptr : it->second();
+}
+
+std::vector<std::string> BrantelTableParameters()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, make] : brantelForms(TSwitchPorts{}))
+        names.push_back(name);
+    return names;
 }
 
 } // namespace brantel
