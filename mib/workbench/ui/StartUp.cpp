@@ -148,6 +148,13 @@ int HandOverToRunningInstance(const std::vector<std::string>& args, std::string*
     const std::string option = args.size() > 1 ? args[1] : std::string();
     if (!file.empty() && file.front() != '/')
         file = plat::cleanPath(plat::fromQ(QDir::currentPath()) + "/" + file);
+    // A start ended before it handed its request over hands nothing over: once sent, a request is
+    // waited for even by a start that was already ending, and that start must end now.
+    if (plat::sessionEnding()) {
+        if (error)
+            *error = "Kelvrin was ended before it handed the request over" + std::string(kNotCarriedOut);
+        return kHandOverNotDone;
+    }
     appwindows::WriteHandOver(file, option);
     std::string why;
     const std::optional<plat::RemoteWindow> w = plat::findWindow(kAboutCaption, &why);

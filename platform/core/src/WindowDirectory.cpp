@@ -348,6 +348,12 @@ private:
 std::optional<LResult> request(const RemoteWindow& w, const Request& r, int timeoutMs, std::string* error,
                                std::string* answerText = nullptr, SendEnd* end = nullptr)
 {
+    // A signal that asks the program to end ends the wait, whichever thread of the process took it
+    // and whenever it lands once the request has begun (on a loaded machine the window may show its
+    // box, and the user end this program, before this thread is back from its send). A program
+    // that was already ending when it asked (one that closes its companions on its way out) waits
+    // as it must.
+    const int ending = sessionEnding() ? -1 : sessionEndingFd();
     SendEnd how = SendEnd::NotDelivered;
     auto fail = [&](const std::string& what) -> std::optional<LResult> {
         if (error)
@@ -398,9 +404,6 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
         Reader length{answer.data() + 16, 4};
         return answer.size() >= 20 + length.get(4);
     };
-    // A signal that asks the program to end ends the wait, whichever thread of the process took it;
-    // a program already ending (one that closes its companions on its way out) waits as it must.
-    const int ending = sessionEnding() ? -1 : sessionEndingFd();
     while (!complete()) {
         if (ending >= 0 && sessionEnding()) {
             how = SendEnd::Ended;

@@ -162,6 +162,21 @@ TEST_F(WindowDirectoryTest, AnAnswerAfterItsSenderWentLeavesTheWindowServing)
     }
 }
 
+// A sender asked to end while the window holds its request stops waiting and says so, however
+// soon after its send the signal lands: here the window ends it the moment the request arrives,
+// often before the sender is back from its send.
+TEST_F(WindowDirectoryTest, ASenderAskedToEndRightAfterItsSendStopsWaiting)
+{
+    const std::string log = tmp.file("w.log");
+    orvtest::Process win = serve("Corvane Holder", log);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const orvtest::RunResult r = orvtest::run({winpeer, "send", "Corvane Holder"}, 120s);
+        EXPECT_EQ(r.out, "ENDED\n") << r.err;
+    }
+    EXPECT_TRUE(win.running());
+}
+
 TEST_F(WindowDirectoryTest, PeerOfAnotherUserIsRefused)
 {
     const std::string log = tmp.file("w.log");

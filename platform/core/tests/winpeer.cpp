@@ -3,17 +3,23 @@
 //                                message 2000 is answered half a second after it came, not at once;
 //                                a sent message with texts is answered with their number; a sent
 //                                message 2001 is answered after a nested event loop of 1.5 s (a
-//                                box the user answers late)
+//                                box the user answers late); a sent message 2003 with a process
+//                                number ends that process with SIGTERM and is never answered
+//   winpeer send TITLE           sends message 2003 with its own process number to TITLE, its
+//                                SIGTERM asking it to end as the suite's programs do; prints ENDED
+//                                when the end of its wait says so
 //   winpeer single TITLE [ARGS]  single instance: serves when first, else hands ARGS over
 //   winpeer raw SOCKET           asks the window behind SOCKET to raise, skipping every check of
 //                                the caller's own side (exit 0 answered, 3 refused or no answer)
 //   winpeer args FILE [ARGS]     writes its arguments to FILE, one per line
+#include <plat/MessageWindow.h>
 #include <plat/WindowDirectory.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -49,6 +55,12 @@ public:
     void sentMessage(std::uint32_t msg, plat::WParam w, plat::LParam l, const std::vector<std::string>& args,
                      Answer answer) override
     {
+        if (msg == kEndSenderMessage && args.size() == 1) {
+            ::kill(std::stoi(args[0]), SIGTERM);
+            held_.push_back(std::move(answer));
+            say("HELD");
+            return;
+        }
         if (!args.empty()) {
             std::string line = "SENT " + std::to_string(msg);
             for (const auto& a : args)
@@ -82,11 +94,15 @@ public:
     }
     static constexpr std::uint32_t kLateMessage = 2000;
     static constexpr std::uint32_t kNestedMessage = 2001;
+    static constexpr std::uint32_t kEndSenderMessage = 2003;
     static void say(const std::string& s)
     {
         std::printf("%s\n", s.c_str());
         std::fflush(stdout);
     }
+
+private:
+    std::vector<Answer> held_;
 };
 
 int serve(int argc, char** argv, const std::string& title)
@@ -96,6 +112,28 @@ int serve(int argc, char** argv, const std::string& title)
     auto reg = plat::registerWindow(title, window);
     PrintingWindow::say("READY");
     return app.exec();
+}
+
+extern "C" void askedToEnd(int)
+{
+    plat::markSessionEnding();
+}
+
+int send(const std::string& title)
+{
+    struct sigaction sa {};
+    sa.sa_handler = askedToEnd;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    std::string error;
+    const std::optional<plat::RemoteWindow> w = plat::findWindow(title, &error);
+    plat::SendEnd end = plat::SendEnd::NotDelivered;
+    if (w)
+        plat::sendWindowMessage(*w, PrintingWindow::kEndSenderMessage, {std::to_string(::getpid())}, 60000, &error,
+                                nullptr, &end);
+    PrintingWindow::say(end == plat::SendEnd::Ended ? "ENDED" : "NOT ENDED: " + error);
+    return 0;
 }
 
 int raw(const std::string& path)
@@ -141,6 +179,8 @@ int main(int argc, char** argv)
     }
     if (mode == "raw")
         return raw(argv[2]);
+    if (mode == "send")
+        return send(argv[2]);
     if (mode == "args") {
         std::ofstream out(argv[2]);
         for (int i = 3; i < argc; ++i)
