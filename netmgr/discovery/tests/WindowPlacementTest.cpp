@@ -244,9 +244,9 @@ TEST(NetmgrWindows, MainWindowAtDesktopSize)
         GTEST_SKIP() << "this is the run on the X server";
     if (!orvtest::XServer::available(true))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/netmgr-main-window-xvfb.log",
-                                             plat::programPath(), "NetmgrWindows.StatusBarEndsTheClientAreaWhole", {},
-                                             orvtest::DesktopSize{1600, 1000});
+    const auto child =
+        orvtest::runOnDesktop(plat::testing::outputDir() + "/netmgr-main-window-xvfb.log", plat::programPath(),
+                              "NetmgrWindows.StatusBarEndsTheClientAreaWhole", {}, orvtest::DesktopSize{1600, 1000});
     EXPECT_EQ(0, child.exitCode) << child.out << child.err;
     EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
 }
