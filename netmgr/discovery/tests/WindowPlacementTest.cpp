@@ -80,6 +80,28 @@ plat::TreeNode* NodeWithText(netmgr::TmainForm& form, const std::string& text)
     return nullptr;
 }
 
+// The main window on the installation as the program starts it: where the main window's design
+// puts it, the start-up dialog closing itself as soon as the tree is built.
+std::unique_ptr<netmgr::TmainForm> StartAsTheProgramDoes(netmgrtest::Installation& inst)
+{
+    plat::testing::ScriptedResponder r;
+    r.onModal([](QWidget&) {}, "FindWaitingForm");
+    auto form = std::make_unique<netmgr::TmainForm>(inst.db, netmgr::MainWindowParts{.MapWindows = false});
+    form->showForm();
+    form->FormActivate();
+    return form;
+}
+
+// Runs the test `filter` of this program in a child on an X server of `size` with openbox; it
+// passes.
+void RunOnDesktop(const std::string& log, const std::string& filter, orvtest::DesktopSize size)
+{
+    const auto child =
+        orvtest::runOnDesktop(plat::testing::outputDir() + "/" + log, plat::programPath(), filter, {}, size);
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+}
+
 } // namespace
 
 // Run in a child on the X server by the next test.
@@ -98,16 +120,7 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
     netmgrtest::AddDomain(inst.db, 6, "192.168.77.0", 2);
     netmgrtest::AddDevice(inst.db, 1, "core", "192.168.77.11", 1, 6);
     std::vector<Placed> placed;
-    std::unique_ptr<netmgr::TmainForm> form;
-    {
-        plat::testing::ScriptedResponder r;
-        // The start-up dialog closes itself as soon as the tree is built.
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        // As the program starts it: where the main window's design puts it.
-        form = std::make_unique<netmgr::TmainForm>(inst.db, netmgr::MainWindowParts{.MapWindows = false});
-        form->showForm();
-        form->FormActivate();
-    }
+    std::unique_ptr<netmgr::TmainForm> form = StartAsTheProgramDoes(inst);
     placed.push_back(Check(*form));
 
     struct Step {
@@ -187,10 +200,7 @@ TEST(NetmgrWindows, OnAnXServerWithAWindowManager)
     // the screen.
     for (const orvtest::DesktopSize size : {orvtest::DesktopSize{1280, 1000}, orvtest::DesktopSize{1024, 768}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/netmgr-windows-xvfb.log",
-                                                 plat::programPath(), "NetmgrWindows.OpenInsideTheScreen*", {}, size);
-        EXPECT_EQ(0, child.exitCode) << child.out << child.err;
-        EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+        RunOnDesktop("netmgr-windows-xvfb.log", "NetmgrWindows.OpenInsideTheScreen*", size);
     }
 }
 
@@ -207,14 +217,7 @@ TEST(NetmgrWindows, StatusBarEndsTheClientAreaWhole)
     ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager announced itself";
     netmgrtest::Installation inst;
     netmgrtest::RebuildDomains(inst.db);
-    std::unique_ptr<netmgr::TmainForm> form;
-    {
-        plat::testing::ScriptedResponder r;
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<netmgr::TmainForm>(inst.db, netmgr::MainWindowParts{.MapWindows = false});
-        form->showForm();
-        form->FormActivate();
-    }
+    std::unique_ptr<netmgr::TmainForm> form = StartAsTheProgramDoes(inst);
     ASSERT_TRUE(plat::testing::waitForPlacement(*form));
     plat::testing::processEvents(100);
     auto* bar = form->findChild<QWidget*>("StatusBar1");
@@ -244,9 +247,5 @@ TEST(NetmgrWindows, MainWindowAtDesktopSize)
         GTEST_SKIP() << "this is the run on the X server";
     if (!orvtest::XServer::available(true))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child =
-        orvtest::runOnDesktop(plat::testing::outputDir() + "/netmgr-main-window-xvfb.log", plat::programPath(),
-                              "NetmgrWindows.StatusBarEndsTheClientAreaWhole", {}, orvtest::DesktopSize{1600, 1000});
-    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
-    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+    RunOnDesktop("netmgr-main-window-xvfb.log", "NetmgrWindows.StatusBarEndsTheClientAreaWhole", {1600, 1000});
 }

@@ -91,6 +91,24 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
+// What a killed child of TrapMailServiceHelper.KeepsLinesUntilKilled said: the lines it said were
+// pending go into `pending`; returns how many lines it took from the ones before. A problem it
+// said fails the test.
+int ReadChildLog(const std::string& log, std::set<std::string>& pending)
+{
+    int taken = 0;
+    std::istringstream lines(ReadAll(log));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("pending ", 0) == 0)
+            pending.insert(line.substr(8));
+        else if (line.rfind("ready ", 0) == 0)
+            taken = std::max(taken, std::atoi(line.c_str() + 6));
+        else if (line.rfind("problem ", 0) == 0)
+            ADD_FAILURE() << line;
+    }
+    return taken;
+}
+
 class TrapMailServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -488,15 +506,7 @@ TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
         }
         ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
         child.stop();
-        std::istringstream lines(ReadAll(log));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("pending ", 0) == 0)
-                pending.insert(line.substr(8));
-            else if (line.rfind("ready ", 0) == 0)
-                taken = std::max(taken, std::atoi(line.c_str() + 6));
-            else if (line.rfind("problem ", 0) == 0)
-                ADD_FAILURE() << line;
-        }
+        taken = std::max(taken, ReadChildLog(log, pending));
     }
     EXPECT_GE(pending.size(), static_cast<std::size_t>(kills - kills / 4))
         << "most programs made lines before the kill";
@@ -546,13 +556,7 @@ TEST_F(TrapMailServiceTest, KilledRightAfterTheServerTookTheMailSendsNoLineTwice
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
         ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
         child.stop();
-        std::istringstream lines(ReadAll(log));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("pending ", 0) == 0)
-                pending.insert(line.substr(8));
-            else if (line.rfind("problem ", 0) == 0)
-                ADD_FAILURE() << line;
-        }
+        ReadChildLog(log, pending);
     }
     auto next = Start();
     std::vector<std::string> problems;
