@@ -125,6 +125,26 @@ void SaveYes(plat::testing::ScriptedResponder& r, TForm_AutoDiscover& d)
     clickButton(d, "Save");
 }
 
+// The main window closes with Save To Database answered Yes.
+void CloseSaving(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::TmainForm>& form)
+{
+    r.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "MsgYesNOForm");
+    r.answerMessage(plat::mrOk, "Save Complete");
+    form->closeForm();
+    pumpFor(100ms);
+    form.reset();
+}
+
+// The engine's SNMP sweep, and the main window closed saving what it found.
+void SweepAndSave(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::TmainForm>& form)
+{
+    auto* engine = EngineOf(*form);
+    engine->ActivePage = DiscoverPage::Snmp;
+    engine->BT_DiscoverClick();
+    EXPECT_EQ(kSweepDone, engine->SweepState);
+    CloseSaving(r, form);
+}
+
 // The Discover dialog's range run from .11 to .LAST (by echoes with `ping`, else by SNMP): every
 // host is listed, and saved into the tree.
 void DiscoverRangeAndSave(plat::testing::ScriptedResponder& r, netmgr::TmainForm& form, int last, bool ping)
@@ -148,16 +168,6 @@ void DiscoverRangeAndSave(plat::testing::ScriptedResponder& r, netmgr::TmainForm
         EXPECT_EQ(size_t(last - 10), Descriptions(d).size()) << ::testing::PrintToString(Descriptions(d));
         SaveYes(r, d);
     });
-}
-
-// The main window closes with Save To Database answered Yes.
-void CloseSaving(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::TmainForm>& form)
-{
-    r.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "MsgYesNOForm");
-    r.answerMessage(plat::mrOk, "Save Complete");
-    form->closeForm();
-    pumpFor(100ms);
-    form.reset();
 }
 
 // Domain Ethernet > New Device: NAME at ADDRESS with the Read and Write communities of the tests'
@@ -421,11 +431,7 @@ TEST_F(StoredModesTest, EngineSweep)
 {
     SeedDomains();
     form_ = StartMainWindow(inst_.db, r_);
-    auto* engine = EngineOf(*form_);
-    engine->ActivePage = DiscoverPage::Snmp;
-    engine->BT_DiscoverClick();
-    EXPECT_EQ(kSweepDone, engine->SweepState);
-    CloseSaving(r_, form_);
+    SweepAndSave(r_, form_);
     ExpectStoredAsTheFirstRunStores();
 }
 
@@ -675,11 +681,7 @@ TEST_F(SameRecordTest, EngineSweep)
 {
     SeedDomains();
     form_ = StartMainWindow(inst_.db, r_);
-    auto* engine = EngineOf(*form_);
-    engine->ActivePage = DiscoverPage::Snmp;
-    engine->BT_DiscoverClick();
-    EXPECT_EQ(kSweepDone, engine->SweepState);
-    CloseSaving(r_, form_);
+    SweepAndSave(r_, form_);
     ExpectRowsOfTheFirstRun({11, 12, 13});
 }
 
