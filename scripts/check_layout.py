@@ -129,6 +129,10 @@ DROP = re.compile(r'\b(' + TEXT + r')\s*(?:(?:\.|->)\s*(?:pop_back|pop_front|rem
 FIND_IF_CUT = re.compile(r'\bfind_if(?:_not)?\s*\(')
 # Where the trim functions live.
 TRIM_HOMES = ('platform/core/plat/Text.h', 'platform/rtl/src/Rtl.cpp')
+# A device's rows (GeneralInfoTab, IPDeviceSysInfoTab) are added by one row builder, so that every
+# mode stores the same record for the same answer.
+DEVICE_ROWS_HOME = 'netmgr/core/data/NetworkDatabase.cpp'
+DEVICE_ROW_INSERT = re.compile(r'insert\s+into\s+(GeneralInfoTab|IPDeviceSysInfoTab)\b', re.IGNORECASE)
 # The network manager's floors, top to bottom; the rooms of one floor stand side by side.
 NETMGR_FLOORS = (('netmgr/app',), ('netmgr/views', 'netmgr/discovery', 'netmgr/traps'), ('netmgr/ui',),
                  ('netmgr/core',))
@@ -537,6 +541,11 @@ class Checker:
             if is_library(f) and not PROGRAM.search(code):
                 for line, what in outside_namespaces(code):
                     self.error(f, line, f'{what} is outside a namespace: every library is in one (CONTRIBUTING.md)')
+            if is_product(f) and f != DEVICE_ROWS_HOME:
+                for m in DEVICE_ROW_INSERT.finditer(text):
+                    self.error(f, text.count('\n', 0, m.start()) + 1,
+                               f'a {m.group(1)} row added outside the device row builder: use '
+                               'netmgr::StoreFoundDevice or the save (netmgr/core/data/NetworkDatabase.h)')
             if f not in TRIM_HOMES:
                 for line, name in trim_definitions(code):
                     self.error(f, line, f'{name}: a private trim helper; use plat::Trim (plat/Rtl.h) or '

@@ -202,6 +202,9 @@ public:
     static void CopyNode(const netmgr::CNode& source, netmgr::CNode& target);
     // The device node of a found-device record (not yet in the tree).
     std::unique_ptr<netmgr::CNode> NodeFromRecord(const DataList& record);
+    // Writes a found device's rows into the database as the save writes its record (the first
+    // run, before a tree is shown).
+    void StoreFound(const DataList& record);
     // Places a device under the top domains `tops` (tree nodes of the domains under the root).
     void PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placing placing, const std::vector<plat::TreeNode*>& tops);
     // A found-device record of kind 2 from a system group table whose first row is `first`, of an

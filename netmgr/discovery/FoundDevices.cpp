@@ -12,6 +12,8 @@
 #include <plat/TreeView.h>
 #include <plat/db/Dataset.h>
 
+#include <optional>
+
 namespace netmgr::discovery {
 
 namespace {
@@ -48,15 +50,19 @@ void TF_DiscoverEngine::ShowSaveProgress(const std::string& address)
     plat::processMessages();
 }
 
+void TF_DiscoverEngine::StoreFound(const DataList& record)
+{
+    // The record as the tree would show it, written with the rows the save writes for it.
+    std::unique_ptr<netmgr::CNode> node = NodeFromRecord(record);
+    node->SetDeviceID(record.DeviceID);
+    if (netmgr::StoreFoundDevice(main_.NetworkDatabase(), *node) || record.Kind == FoundBySnmp)
+        ShowSaveProgress(node->GetIPAddress());
+}
+
 void TF_DiscoverEngine::BT_InsertClick()
 {
     plat::db::Database& db = main_.NetworkDatabase();
     int d = LargestDeviceID(db);
-    auto append = [&](int id, const std::string& mac, uint32_t ip, const std::string& alias) {
-        db.execute("insert into GeneralInfoTab (DeviceID, MACAddress, IP, AliasName) values (:Did, :Mac, :Ip, :Alias)",
-                   {{"Did", id}, {"Mac", mac}, {"Ip", Column(ip)}, {"Alias", alias}});
-        ShowSaveProgress(alias);
-    };
     if (ActivePage == DiscoverPage::Vadra) {
         for (const VadraRow& row : std::vector<VadraRow>(DeviceListView)) {
             const auto ip = netmgr::ParseAddress(row.IP);
@@ -66,9 +72,8 @@ void TF_DiscoverEngine::BT_InsertClick()
             record.DeviceID = ++d;
             record.MacAddress = row.Mac;
             record.IP = *ip;
-            AddFound(std::move(record));
-            if (!GeneralRowExists(db, *ip))
-                append(d, row.Mac, *ip, row.IP);
+            AddFound(record);
+            StoreFound(record);
         }
         InsertSpecialDevices();
     } else if (ActivePage == DiscoverPage::ICMP) {
@@ -79,9 +84,8 @@ void TF_DiscoverEngine::BT_InsertClick()
             DataList record(FoundByIcmp);
             record.DeviceID = ++d;
             record.IP = *ip;
-            AddFound(std::move(record));
-            if (!GeneralRowExists(db, *ip))
-                append(d, "", *ip, address);
+            AddFound(record);
+            StoreFound(record);
         }
     }
 }
@@ -98,57 +102,10 @@ void TF_DiscoverEngine::SNMP_InsertClick()
         for (const DataList& r : *found) {
             if (r.IP == 0 || r.Kind != FoundBySnmp)
                 continue;
-            const std::string a = netmgr::FormatAddress(r.IP);
-            Params general = {{"Ip", Column(r.IP)},
-                              {"Role", static_cast<double>(r.SysServices)},
-                              {"Company", Companies.FindCompanyID(r.SysObjectID)},
-                              {"Oid", r.SysObjectID},
-                              {"Name", r.SysName}};
-            if (GeneralRowExists(db, r.IP)) {
-                db.execute("update GeneralInfoTab set DeviceType=1, DeviceRole=:Role, CompanyID=:Company, OID=:Oid, "
-                           "DeviceName=:Name where IP=:Ip",
-                           general);
-            } else {
-                general.push_back({"Did", ++d});
-                general.push_back({"Alias", a});
-                db.execute("insert into GeneralInfoTab (DeviceID, IP, AliasName, DeviceType, DeviceRole, CompanyID, "
-                           "OID, DeviceName) values (:Did, :Ip, :Alias, 1, :Role, :Company, :Oid, :Name)",
-                           general);
-            }
-            ShowSaveProgress(a);
-            std::string mac;
-            {
-                plat::db::Query q(db);
-                q.setSql("select MACAddress from GeneralInfoTab where IP=:Ip");
-                q.paramByName("Ip").setValue(Column(r.IP));
-                q.open();
-                if (!q.isEmpty() && !q.fieldByName("MACAddress").isNull())
-                    mac = q.fieldByName("MACAddress").asString();
-            }
-            const Params snmp = {{"Ip", Column(r.IP)},
-                                 {"Module", FindModuleName(r.SysObjectID)},
-                                 {"Descr", r.SysDescr},
-                                 {"Oid", r.SysObjectID},
-                                 {"UpTime", r.SysUpTime},
-                                 {"Contact", r.SysContact},
-                                 {"Name", r.SysName},
-                                 {"Location", r.SysLocation},
-                                 {"Services", static_cast<double>(r.SysServices)},
-                                 {"Mac", mac},
-                                 {"Read", r.ReadComm},
-                                 {"Write", r.WriteComm},
-                                 {"Version", r.Version}};
-            if (db.execute("update IPDeviceSysInfoTab set ModuleName=:Module, sysDescr=:Descr, sysObjectID=:Oid, "
-                           "sysUptime=:UpTime, sysContact=:Contact, sysName=:Name, sysLocation=:Location, "
-                           "sysService=:Services, MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write, "
-                           "Version=:Version where IP=:Ip",
-                           snmp) == 0)
-                db.execute("insert into IPDeviceSysInfoTab (IP, ModuleName, sysDescr, sysObjectID, sysUptime, "
-                           "sysContact, sysName, sysLocation, sysService, MacAddress, ReadComm, WriteComm, Version) "
-                           "values (:Ip, :Module, :Descr, :Oid, :UpTime, :Contact, :Name, :Location, :Services, :Mac, "
-                           ":Read, :Write, :Version)",
-                           snmp);
-            ShowSaveProgress(a);
+            // A new row takes the next identity; a device stored already keeps its own.
+            DataList record(r);
+            record.DeviceID = GeneralRowExists(db, r.IP) ? 0 : ++d;
+            StoreFound(record);
         }
     }
     Probe8021X(1);
@@ -175,8 +132,18 @@ std::string TF_DiscoverEngine::FindModuleName(const std::string& sysObjectID)
 
 // ---- the tree ----------------------------------------------------------------------------------
 
-std::unique_ptr<netmgr::CNode> TF_DiscoverEngine::NodeFromRecord(const DataList& r)
+std::unique_ptr<netmgr::CNode> TF_DiscoverEngine::NodeFromRecord(const DataList& record)
 {
+    // A device known by an echo reply (or a Vadra answer) alone gave no system group: the texts its
+    // record holds in place of one ("Unknown", "NULL") are no answer, and the communities it was
+    // looked for with are not the device's. It is the plain host the database loads such a row as,
+    // whichever mode found it.
+    DataList plain(record.Kind);
+    plain.DeviceID = record.DeviceID;
+    plain.MacAddress = record.MacAddress;
+    plain.IP = record.IP;
+    plain.Version = 0;
+    const DataList& r = record.Kind == FoundBySnmp ? record : plain;
     auto d = std::make_unique<netmgr::CNode>();
     d->SetMapID(-1);
     d->SetDeviceID(0);
@@ -189,10 +156,11 @@ std::unique_ptr<netmgr::CNode> TF_DiscoverEngine::NodeFromRecord(const DataList&
     d->SetIPAddress(netmgr::FormatAddress(r.IP));
     const std::string role = r.SysServices != 0 ? netmgr::GetRoleText(static_cast<int>(r.SysServices)) : "Unknown";
     d->SetCompanyID(Companies.FindCompanyID(r.SysObjectID));
-    d->SetModuleName(FindModuleName(r.SysObjectID));
+    d->SetModuleName(snmp ? FindModuleName(r.SysObjectID) : std::string());
     const int image = snmp ? main_.GetImageIndexForOID(r.SysObjectID) : kNotSnmpImage;
     d->SetImageIndexes(image, image);
-    d->SetListTexts(d->GetIPAddress(), r.SysLocation, role, Companies.FindCompanyName(r.SysObjectID));
+    d->SetListTexts(d->GetIPAddress(), snmp ? r.SysLocation : "Unknown", role,
+                    Companies.FindCompanyName(r.SysObjectID));
     d->SetAlive(true);
     d->SetSysObjectID(r.SysObjectID);
     d->SetSysUpTime(r.SysUpTime);
@@ -200,7 +168,7 @@ std::unique_ptr<netmgr::CNode> TF_DiscoverEngine::NodeFromRecord(const DataList&
     d->SetMacAddress(r.MacAddress);
     d->SetSysServices(static_cast<int>(r.SysServices));
     d->SetSysContact(r.SysContact);
-    d->SetSysName(r.SysName);
+    d->SetSysName(snmp ? r.SysName : "Unknown");
     d->SetReadComm(r.ReadComm);
     d->SetWriteComm(r.WriteComm);
     d->SetVersion(r.Version);
@@ -284,13 +252,51 @@ void TF_DiscoverEngine::RemoveTreeDevice(plat::TreeNode* node)
         netmgr::MoveToDeleted(std::move(record), main_.DeletedRecords());
 }
 
+namespace {
+
+// The address a child node stands for: a device's address, a subnet domain's network (its name).
+std::optional<uint32_t> AddressOfChild(plat::TreeNode* child, bool device)
+{
+    const netmgr::CNode* c = netmgr::RecordOf(child);
+    if (!c || (c->GetNodeKind() == netmgr::MapNodeKind) == device)
+        return std::nullopt;
+    return netmgr::ParseAddress(device ? c->GetIPAddress() : c->GetAliasName());
+}
+
+// The child of `parent` a node of `address` goes before, so that devices (or subnet domains) stand
+// in address order, as the map rebuild orders them: the first of them with a higher address; null
+// (the end) when none has one.
+plat::TreeNode* FollowerByAddress(plat::TreeNode* parent, uint32_t address, bool device)
+{
+    for (int i = 0; i < parent->count(); ++i) {
+        plat::TreeNode* child = parent->item(i);
+        if (const auto a = AddressOfChild(child, device); a && *a > address)
+            return child;
+    }
+    return nullptr;
+}
+
+// Adds a child under `parent` before `follower`, or as the last child when there is none.
+plat::TreeNode* AddChildBefore(plat::TreeView* tree, plat::TreeNode* parent, plat::TreeNode* follower,
+                               const std::string& text, void* data)
+{
+    return follower ? tree->items().insertObject(follower, text, data)
+                    : tree->items().addChildObject(parent, text, data);
+}
+
+} // namespace
+
 void TF_DiscoverEngine::AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNode& device)
 {
     auto record = std::make_unique<netmgr::CNode>(device);
     record->SetParentMapID(netmgr::RecordOf(domain)->GetMapID());
     record->SetChangeState(netmgr::NodeNew);
     netmgr::CNode* raw = main_.TreePane()->Adopt(std::move(record));
-    plat::TreeNode* node = Tree()->items().addChildObject(domain, device.GetAliasName(), raw);
+    // A found device takes its place among the devices of the domain by its address, as the first
+    // run's domains hold them, whatever order the answers came in.
+    const auto address = netmgr::ParseAddress(device.GetIPAddress());
+    plat::TreeNode* node = AddChildBefore(Tree(), domain, address ? FollowerByAddress(domain, *address, true) : nullptr,
+                                          device.GetAliasName(), raw);
     node->setImageIndex(device.GetImageIndex());
     node->setSelectedIndex(device.GetSelectedIndex());
     netmgr::RecordOf(domain)->SetMapNumber(domain->count());
@@ -310,11 +316,17 @@ plat::TreeNode* TF_DiscoverEngine::AddDomainWithDevice(plat::TreeNode* top, cons
     domain->SetChangeState(netmgr::NodeNew);
     domain->SetListTexts(name, "None", "None", "None");
     netmgr::CNode* raw = main_.TreePane()->Adopt(std::move(domain));
-    plat::TreeNode* node = Tree()->items().addChildObject(top, name, raw);
+    // Subnet domains stand in network order, as the map rebuild makes them; company domains in
+    // the order of their names, as the start-up sorts them.
+    const auto network = netmgr::ParseAddress(name);
+    const bool subnet = mapType == netmgr::EthernetMapType && network;
+    plat::TreeNode* node =
+        AddChildBefore(Tree(), top, subnet ? FollowerByAddress(top, *network, false) : nullptr, name, raw);
     node->setImageIndex(image);
     node->setSelectedIndex(image);
     AddDeviceUnder(node, device);
-    top->alphaSort(false);
+    if (!subnet)
+        top->alphaSort(false);
     return node;
 }
 

@@ -96,23 +96,8 @@ void TF_DiscoverEngine::InsertSpecialDevices()
         record.ReadComm = ReadComm;
         record.WriteComm = WriteComm;
         record.Version = 1;
-        AddFound(std::move(record));
-        plat::db::Query q(db);
-        q.setSql("select DeviceID from GeneralInfoTab where IP=:Ip");
-        q.paramByName("Ip").setValue(netmgr::AddressToColumn(*ip));
-        q.open();
-        if (!q.isEmpty())
-            continue;
-        q.close();
-        db.execute("insert into GeneralInfoTab (DeviceID, IP, AliasName, DeviceType, DeviceRole, CompanyID, OID, "
-                   "DeviceName) values (:Did, :Ip, :Alias, 1, 3, :Company, :Oid, :Name)",
-                   {{"Did", d},
-                    {"Ip", netmgr::AddressToColumn(*ip)},
-                    {"Alias", row.IP},
-                    {"Company", Companies.FindCompanyID(row.OID)},
-                    {"Oid", row.OID},
-                    {"Name", row.Description}});
-        ShowSaveProgress(row.IP);
+        AddFound(record);
+        StoreFound(record);
     }
 }
 

@@ -367,6 +367,7 @@ struct Transfer {
     CURLM* multi = nullptr; // while the transfer runs
     bool abandoned = false;
     bool finished = false;
+    bool accepted = false; // the server took the mail
 };
 
 namespace {
@@ -374,6 +375,7 @@ namespace {
 struct Upload {
     std::string data;
     std::size_t pos = 0;
+    bool ended = false; // the whole body handed over: the server's next reply is its verdict
 };
 
 std::size_t readUpload(char* buffer, std::size_t size, std::size_t items, void* user)
@@ -382,6 +384,8 @@ std::size_t readUpload(char* buffer, std::size_t size, std::size_t items, void* 
     std::size_t n = std::min(size * items, up->data.size() - up->pos);
     std::memcpy(buffer, up->data.data() + up->pos, n);
     up->pos += n;
+    if (n == 0)
+        up->ended = true;
     return n;
 }
 
@@ -404,7 +408,36 @@ struct Job {
     long connectTimeout = 20;
     long replyTimeout = 30;
     long timeLimit = kDefaultTimeLimitSeconds;
+    std::function<void()> accepted;
 };
+
+// What the server answered to the end of the mail, seen as its reply arrives: libcurl hands every
+// reply line to the debug function before it acts on it (and before it sends QUIT).
+struct AcceptWatch {
+    const Upload* upload = nullptr;
+    Transfer* transfer = nullptr;
+    const std::function<void()>* accepted = nullptr;
+    bool seen = false;
+};
+
+int watchReplies(CURL*, curl_infotype type, char* data, std::size_t size, void* user)
+{
+    auto* watch = static_cast<AcceptWatch*>(user);
+    if (type != CURLINFO_HEADER_IN || watch->seen || !watch->upload->ended || size < 3)
+        return 0;
+    watch->seen = true;
+    // A positive completion (2xx) is the server's taking of the mail: from here on its lines are
+    // sent, whatever becomes of the rest of the session.
+    if (data[0] != '2' || data[1] < '0' || data[1] > '9' || data[2] < '0' || data[2] > '9')
+        return 0;
+    std::lock_guard lock(watch->transfer->mutex);
+    if (watch->transfer->abandoned)
+        return 0;
+    watch->transfer->accepted = true;
+    if (*watch->accepted)
+        (*watch->accepted)();
+    return 0;
+}
 
 // Runs the transfer until it ends or is abandoned.
 CURLcode perform(CURL* curl, Transfer& transfer)
@@ -503,6 +536,10 @@ SendResult deliver(const Job& job, Transfer& transfer)
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
     curl_easy_setopt(curl, CURLOPT_READDATA, &up);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    AcceptWatch watch{&up, &transfer, &job.accepted};
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchReplies);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &watch);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     if (job.login) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, s.serverUser.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, s.serverPassword.c_str());
@@ -514,7 +551,14 @@ SendResult deliver(const Job& job, Transfer& transfer)
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, job.verify ? 2L : 0L);
     }
     CURLcode rc = perform(curl, transfer);
-    if (rc == CURLE_OK) {
+    bool accepted = false;
+    {
+        std::lock_guard lock(transfer.mutex);
+        accepted = transfer.accepted;
+    }
+    // A server that took the mail has it: a session that fails after that (its QUIT unanswered, the
+    // connection cut) sent it all the same, and a retry would send it twice.
+    if (rc == CURLE_OK || accepted) {
         result.ok = true;
     } else {
         double connectTime = 0;
@@ -554,6 +598,7 @@ struct TrapMailSender::State {
     std::deque<std::function<void()>> queued;
     // Lines put before the pending ones while a send runs: the lines it carries come after them.
     std::size_t insertedDuringSend = 0;
+    std::size_t carrying = 0; // body lines the running send carries
 };
 
 TrapMailSender::TrapMailSender(Post post) : state_(std::make_shared<State>())
@@ -595,6 +640,18 @@ bool TrapMailSender::abandon(std::chrono::milliseconds wait)
         st.worker.detach();
     }
     const bool abandoned = !stopped && st.busy;
+    // A mail the server took before it was abandoned is sent: its lines leave the body as a
+    // reported success would take them (that report never comes).
+    bool taken = false;
+    {
+        std::lock_guard lock(st.transfer->mutex);
+        taken = st.transfer->accepted;
+    }
+    if (abandoned && taken) {
+        const std::size_t from = std::min(st.insertedDuringSend, st.body.size());
+        const auto first = st.body.begin() + static_cast<std::ptrdiff_t>(from);
+        st.body.erase(first, first + static_cast<std::ptrdiff_t>(std::min(st.carrying, st.body.size() - from)));
+    }
     st.busy = false;
     st.insertedDuringSend = 0;
     return abandoned;
@@ -632,14 +689,15 @@ void TrapMailSender::setTimeLimit(long seconds)
 }
 
 bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix,
-                          std::string bodySuffix, std::function<std::string()> timeText, Done done, bool queue)
+                          std::string bodySuffix, std::function<std::string()> timeText, Done done, bool queue,
+                          Accepted accepted)
 {
     auto st = state_;
     if (st->busy) {
         if (!queue)
             return false;
-        st->queued.push_back([this, settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done] {
-            send(settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done, true);
+        st->queued.push_back([this, settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done, accepted] {
+            send(settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done, true, accepted);
         });
         return true;
     }
@@ -650,9 +708,13 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
     // The closing line goes with this mail only: it is never a line of the body, so that a failed
     // send leaves the body as it was and the next mail has one closing line, its own.
     Job job{settings, verifyCertificate,  st->login,        " Trap Message from Orvanto " + subjectSuffix,
-            st->body, st->connectTimeout, st->replyTimeout, st->timeLimit};
+            st->body, st->connectTimeout, st->replyTimeout, st->timeLimit,
+            {}};
     job.lines.push_back(timeText() + bodySuffix);
     const std::size_t sent = st->body.size();
+    st->carrying = sent;
+    if (accepted)
+        job.accepted = [accepted = std::move(accepted), sent] { accepted(sent); };
     st->busy = true;
     if (st->worker.joinable())
         st->worker.join();

@@ -149,6 +149,12 @@ class TrapMailSender {
 public:
     using Post = std::function<void(std::function<void()>)>;
     using Done = std::function<void(const SendResult&)>;
+    // Called on the worker thread the moment the server has taken the mail (its positive reply to
+    // the end of the data), with the number of body lines the mail carried, before anything else of
+    // the send happens: the owner marks them sent on disk there, so that a program killed between
+    // the server's taking and `done` does not send them again. The send is not abandoned while it
+    // runs, and it never runs after `abandon` has returned.
+    using Accepted = std::function<void(std::size_t lines)>;
 
     explicit TrapMailSender(Post post);
     ~TrapMailSender(); // abandons a running send, waiting no more than a second for it
@@ -166,7 +172,7 @@ public:
     // closing line is kept as a body line). When a send runs: returns
     // false and does nothing, or, with `queue`, starts this one when that has finished.
     bool send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix, std::string bodySuffix,
-              std::function<std::string()> timeText, Done done, bool queue = false);
+              std::function<std::string()> timeText, Done done, bool queue = false, Accepted accepted = {});
 
     // Limits of a send (seconds): the connection, and the wait for each server reply.
     void setTimeouts(long connectSeconds, long replySeconds);
@@ -174,7 +180,8 @@ public:
     void setTimeLimit(long seconds);
 
     // Stops a running send and the queued ones, waiting at most `wait` for the transfer to end;
-    // nothing of them is reported. True when a send was running: its lines stay in the body.
+    // nothing of them is reported. True when a send was running: its lines stay in the body, unless
+    // the server had taken the mail already.
     bool abandon(std::chrono::milliseconds wait);
 
 private:

@@ -181,7 +181,7 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
             if (finished)
                 finished();
         },
-        queue);
+        queue, [this](std::size_t lines) { MarkSent(lines); });
     if (!started && finished)
         finished();
 }
@@ -194,6 +194,7 @@ void TrapMailService::ReadKeptFiles(std::vector<std::string>* problems)
     // that a send that succeeds has carried every line of the files taken.
     if (Sender.busy())
         return;
+    std::lock_guard lock(keepMutex_);
     std::vector<std::string> lines = spool_.Take(problems);
     // A closing line kept by an earlier version of the program ends a mail; it is no body line.
     std::erase_if(lines, trapmail::isClosingLine);
@@ -210,8 +211,11 @@ std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
 
 void TrapMailService::KeepOwnLines()
 {
+    std::lock_guard lock(keepMutex_);
     const std::vector<std::string>& body = Sender.body();
-    const std::size_t taken = std::min(takenLines_, body.size());
+    // Lines the server took already (marked sent, still in the body until the send reports) are
+    // no lines of the file any more.
+    const std::size_t taken = std::min(std::max(takenLines_, acceptedLines_), body.size());
     std::vector<std::string> own(body.begin() + static_cast<std::ptrdiff_t>(taken), body.end());
     // Written already as they stand: nothing to do (a file is rewritten only when its lines change,
     // or when they could not be written last time).
@@ -244,20 +248,49 @@ TrapMailKept TrapMailService::KeepUnsent()
     return kept_;
 }
 
-void TrapMailService::SettleKeptFiles()
+void TrapMailService::MarkSent(std::size_t lines)
 {
-    // The send carried every line of the files taken (none is taken while a send runs).
-    if (spool_.HoldsTaken()) {
+    // On the sender's worker thread, right after the server's reply: the mail carried the lines of
+    // the files taken (the front of the body: none is taken while a send runs) and then the first of
+    // this program's own, whose file is the first to lose them (one rename); the files taken go
+    // next. Lines made meanwhile stay in the file.
+    std::lock_guard lock(keepMutex_);
+    const std::size_t own = lines > takenLines_ ? lines - takenLines_ : 0;
+    std::vector<std::string> left(keptLines_.begin() + static_cast<std::ptrdiff_t>(std::min(own, keptLines_.size())),
+                                  keptLines_.end());
+    kept_ = spool_.Keep(left, true);
+    keptLines_ = std::move(left);
+    if (spool_.HoldsTaken())
         for (std::string& stuck : spool_.LetGoTaken())
             stuck_.push_back(std::move(stuck));
+    acceptedLines_ = lines;
+}
+
+void TrapMailService::SettleKeptFiles()
+{
+    {
+        // The sent lines are out of the body now; the files were settled when the server took
+        // them, unless the send succeeded without that moment being seen.
+        std::lock_guard lock(keepMutex_);
+        if (acceptedLines_ == 0 && spool_.HoldsTaken())
+            for (std::string& stuck : spool_.LetGoTaken())
+                stuck_.push_back(std::move(stuck));
+        acceptedLines_ = 0;
+        takenLines_ = 0;
     }
-    takenLines_ = 0;
     KeepOwnLines();
 }
 
 void TrapMailService::AbandonSend(std::chrono::milliseconds wait)
 {
-    Sender.abandon(wait);
+    const bool stopped = Sender.abandon(wait);
+    // A mail the server took before it was stopped left the body there (its report never comes):
+    // the files were settled when it was taken. A send that had ended still reports.
+    std::lock_guard lock(keepMutex_);
+    if (stopped && acceptedLines_ > 0) {
+        acceptedLines_ = 0;
+        takenLines_ = 0;
+    }
 }
 
 } // namespace netmgr

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,9 @@ private:
     void SetInterval(unsigned ms);
     // Puts the lines of the kept files taken now before the pending ones.
     void ReadKeptFiles(std::vector<std::string>* problems);
+    // The moment the server took a mail of `lines` body lines (on the sender's worker thread):
+    // they are marked sent on disk before anything else.
+    void MarkSent(std::size_t lines);
     // After a send that carried lines: the files taken go, this program's file holds what is
     // still pending.
     void SettleKeptFiles();
@@ -112,9 +116,14 @@ private:
     plat::MessageWindow window_;
     unsigned intervalMs_ = trapmail::kDefaultIntervalMs;
     std::int64_t lastScheduleMinute_ = -1;
+    // The kept files, and what says which lines they hold: the window's thread and the sender's
+    // worker (marking lines sent the moment the server takes them) both change them.
+    std::mutex keepMutex_;
     TrapMailSpool spool_;
     // How many lines at the front of the body the files taken hold.
     std::size_t takenLines_ = 0;
+    // How many lines at the front of the body the server took, marked sent already.
+    std::size_t acceptedLines_ = 0;
     TrapMailKept kept_;
     std::vector<std::string> keptLines_; // this program's lines as its file holds them
     std::vector<std::string> stuck_;     // files taken that could not be let go of

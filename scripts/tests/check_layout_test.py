@@ -408,6 +408,29 @@ class PlantedTree(unittest.TestCase):
         self.assertIn('dup() opens a descriptor a started program inherits', findings[2])
         self.assertIn('fopen without "e"', findings[4])
 
+    def test_device_rows_are_added_by_the_row_builder_alone(self):
+        self.plant('netmgr/discovery/Found.cpp', '''
+            namespace netmgr {
+            void Store(Database& db)
+            {
+                db.execute("update GeneralInfoTab set Support1X=1");
+                db.execute("INSERT into GeneralInfoTab (DeviceID) values (1)");
+                db.execute("insert into  IPDeviceSysInfoTab (IP) values (1)");
+            }
+            } // namespace netmgr
+            ''')
+        self.plant('netmgr/core/data/NetworkDatabase.cpp', '''
+            namespace netmgr {
+            const char* const kRow = "insert into GeneralInfoTab (DeviceID) values (:Did)";
+            } // namespace netmgr
+            ''')
+        self.plant('netmgr/core/bench/LoadBench.cpp', 'const char* kRow = "insert into GeneralInfoTab (IP) values (1)";\n')
+        findings = self.findings()
+        self.assertEqual([f.split(': ')[0] for f in findings],
+                         ['netmgr/discovery/Found.cpp:5', 'netmgr/discovery/Found.cpp:6'], findings)
+        self.assertIn('GeneralInfoTab row added outside the device row builder', findings[0])
+        self.assertIn('IPDeviceSysInfoTab row added outside the device row builder', findings[1])
+
     def test_a_file_includes_its_own_header_first(self):
         for header in ('platform/ui/plat/Placement.h', 'platform/ui/plat/Form.h',
                        'platform/core/testing/plat/testing/EventPump.h', 'mib/lib/Other.h'):

@@ -1059,46 +1059,54 @@ RunResult ModuleInstall::run(const std::string& address, const std::string& read
 SmtpServer::SmtpServer(int port, const SmtpOptions& options)
 {
     // A tiny handler that stores every message as a file; aiosmtpd does the protocol.
-    dir_.write("mailsink.py", "import sys, os, asyncio, itertools, ssl, logging\n"
-                              "logging.basicConfig(level=logging.DEBUG, format='%(message)s')\n"
-                              "from aiosmtpd.controller import Controller\n"
-                              "from aiosmtpd.smtp import AuthResult, LoginPassword\n"
-                              "out = sys.argv[2]\n"
-                              "login, password, cert = sys.argv[3], sys.argv[4], sys.argv[5]\n"
-                              "n = itertools.count()\n"
-                              "class H:\n"
-                              "    async def handle_DATA(self, server, session, envelope):\n"
-                              "        p = os.path.join(out, '%05d.eml' % next(n))\n"
-                              "        with open(p + '.tmp', 'wb') as f:\n"
-                              "            f.write(b'X-Mail-From: ' + envelope.mail_from.encode() + b'\\r\\n')\n"
-                              "            f.write(b'X-Rcpt-To: ' + ','.join(envelope.rcpt_tos).encode() + b'\\r\\n')\n"
-                              "            f.write(envelope.original_content)\n"
-                              "        os.rename(p + '.tmp', p)\n"
-                              "        return '250 OK'\n"
-                              "def auth(server, session, envelope, mechanism, data):\n"
-                              "    ok = isinstance(data, LoginPassword) and data.login.decode() == login and "
-                              "data.password.decode() == password\n"
-                              "    return AuthResult(success=ok)\n"
-                              "kw = {}\n"
-                              "if login:\n"
-                              "    kw.update(authenticator=auth, auth_require_tls=False, auth_required=True)\n"
-                              "if cert:\n"
-                              "    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)\n"
-                              "    ctx.load_cert_chain(cert + '/cert.pem', cert + '/key.pem')\n"
-                              "    kw.update(tls_context=ctx)\n"
-                              "from aiosmtpd.smtp import SMTP\n"
-                              "class Refusing(SMTP):\n"
-                              "    async def smtp_STARTTLS(self, arg):\n"
-                              "        await self.push('454 4.7.0 TLS not available due to temporary reason')\n"
-                              "class C(Controller):\n"
-                              "    def factory(self):\n"
-                              "        cls = Refusing if sys.argv[6] == 'refuse' else SMTP\n"
-                              "        return cls(self.handler, **self.SMTP_kwargs)\n"
-                              "c = C(H(), hostname=sys.argv[7], port=int(sys.argv[1]), **kw)\n"
-                              "c.start()\n"
-                              "import signal\n"
-                              "signal.sigwait({signal.SIGTERM, signal.SIGINT})\n"
-                              "c.stop()\n");
+    dir_.write("mailsink.py",
+               "import sys, os, asyncio, itertools, ssl, logging\n"
+               "logging.basicConfig(level=logging.DEBUG, format='%(message)s')\n"
+               "from aiosmtpd.controller import Controller\n"
+               "from aiosmtpd.smtp import AuthResult, LoginPassword\n"
+               "out = sys.argv[2]\n"
+               "login, password, cert = sys.argv[3], sys.argv[4], sys.argv[5]\n"
+               "n = itertools.count()\n"
+               "class H:\n"
+               "    async def handle_DATA(self, server, session, envelope):\n"
+               "        p = os.path.join(out, '%05d.eml' % next(n))\n"
+               "        with open(p + '.tmp', 'wb') as f:\n"
+               "            f.write(b'X-Mail-From: ' + envelope.mail_from.encode() + b'\\r\\n')\n"
+               "            f.write(b'X-Rcpt-To: ' + ','.join(envelope.rcpt_tos).encode() + b'\\r\\n')\n"
+               "            f.write(envelope.original_content)\n"
+               "        os.rename(p + '.tmp', p)\n"
+               "        return '250 OK'\n"
+               "def auth(server, session, envelope, mechanism, data):\n"
+               "    ok = isinstance(data, LoginPassword) and data.login.decode() == login and "
+               "data.password.decode() == password\n"
+               "    return AuthResult(success=ok)\n"
+               "kw = {}\n"
+               "if login:\n"
+               "    kw.update(authenticator=auth, auth_require_tls=False, auth_required=True)\n"
+               "if cert:\n"
+               "    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)\n"
+               "    ctx.load_cert_chain(cert + '/cert.pem', cert + '/key.pem')\n"
+               "    kw.update(tls_context=ctx)\n"
+               "from aiosmtpd.smtp import SMTP\n"
+               "class Refusing(SMTP):\n"
+               "    async def smtp_STARTTLS(self, arg):\n"
+               "        await self.push('454 4.7.0 TLS not available due to temporary reason')\n"
+               "quits, q = out + '-quits', itertools.count()\n"
+               "class Holding(SMTP):\n"
+               "    async def smtp_QUIT(self, arg):\n"
+               "        open(os.path.join(quits, '%05d' % next(q)), 'w').close()\n"
+               "        await asyncio.sleep(float(sys.argv[8]))\n"
+               "        await super().smtp_QUIT(arg)\n"
+               "class C(Controller):\n"
+               "    def factory(self):\n"
+               "        cls = Refusing if sys.argv[6] == 'refuse' else Holding if float(sys.argv[8]) > 0 "
+               "else SMTP\n"
+               "        return cls(self.handler, **self.SMTP_kwargs)\n"
+               "c = C(H(), hostname=sys.argv[7], port=int(sys.argv[1]), **kw)\n"
+               "c.start()\n"
+               "import signal\n"
+               "signal.sigwait({signal.SIGTERM, signal.SIGINT})\n"
+               "c.stop()\n");
     // A server that greets and answers EHLO at once, then answers every other command one byte
     // every 2 s without ever ending the reply.
     dir_.write("trickle.py", "import socket, sys, threading, time\n"
@@ -1124,6 +1132,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                              "    c, _ = s.accept()\n"
                              "    threading.Thread(target=serve, args=(c,), daemon=True).start()\n");
     fs::create_directories(dir_.file("mail"));
+    fs::create_directories(dir_.file("mail-quits"));
     if (options.trickle) {
         proc_ = Process({"/usr/bin/python3", dir_.file("trickle.py"), std::to_string(port)}, dir_.file("smtp.log"));
         if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) ||
@@ -1140,10 +1149,10 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
         if (r.exitCode != 0)
             throw std::runtime_error("openssl req failed: " + r.err);
     }
-    proc_ =
-        Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"), options.login,
-                 options.password, certDir, options.refuseStarttls ? "refuse" : "serve", options.address},
-                dir_.file("smtp.log"));
+    proc_ = Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"),
+                     options.login, options.password, certDir, options.refuseStarttls ? "refuse" : "serve",
+                     options.address, std::to_string(options.holdQuitSeconds)},
+                    dir_.file("smtp.log"));
     if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) ||
         !proc_.running())
         throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));
@@ -1175,6 +1184,16 @@ void SmtpServer::resume()
 std::string SmtpServer::log() const
 {
     return readFile(dir_.file("smtp.log"));
+}
+
+std::size_t SmtpServer::quits() const
+{
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = fs::directory_iterator(dir_.file("mail-quits"), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        ++n;
+    return n;
 }
 
 std::vector<std::string> SmtpServer::messages() const

@@ -336,6 +336,7 @@ struct SmtpOptions {
     bool trickle = false;              // instead of aiosmtpd: replies after EHLO one byte every 2 s, never ended
     bool refuseStarttls = false;       // offers STARTTLS and answers it "454 4.7.0 ..."
     std::string address = "127.0.0.1"; // where it listens (not for `trickle`)
+    double holdQuitSeconds = 0;        // a QUIT is answered this long after it came (not for `trickle`)
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.
@@ -345,6 +346,8 @@ public:
     ~SmtpServer();
     // Every message received so far, as raw text.
     std::vector<std::string> messages() const;
+    // How many QUIT commands came so far (each after its session's mails were taken).
+    std::size_t quits() const;
     // The server's own log, with every line it was sent (after STARTTLS, as decrypted).
     std::string log() const;
     void stop();

@@ -78,13 +78,18 @@ MapRebuildResult ComputeMapRebuild(const std::vector<RebuildDevice>& devices,
     }
     result.Maps[1].MapNumber = subnetCount;
 
-    // Company domains: every device, in CompanyID order.
+    // Company domains: every device, in CompanyID order, and within a company in address order, as
+    // in its subnet domain and as discovery adds found devices to a domain: the order is the
+    // network's, not that of the identities the devices were given.
     show(0, "Parsing CompanyGroup domain ");
     std::vector<const RebuildDevice*> byCompany;
     for (const RebuildDevice& d : devices)
         byCompany.push_back(&d);
-    std::stable_sort(byCompany.begin(), byCompany.end(),
-                     [](const RebuildDevice* a, const RebuildDevice* b) { return a->CompanyID < b->CompanyID; });
+    std::stable_sort(byCompany.begin(), byCompany.end(), [](const RebuildDevice* a, const RebuildDevice* b) {
+        if (a->CompanyID != b->CompanyID)
+            return a->CompanyID < b->CompanyID;
+        return AddressFromColumn(a->IP).value_or(0) < AddressFromColumn(b->IP).value_or(0);
+    });
     i = 0;
     while (i < byCompany.size()) {
         const int company = byCompany[i]->CompanyID;

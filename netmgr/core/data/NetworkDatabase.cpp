@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -740,12 +741,22 @@ plat::db::Value DeviceNameOf(const CNode& node)
     return node.GetDeviceType() == 1 ? plat::db::Value(node.GetSysName()) : plat::db::Value();
 }
 
+// The IAS probe's RADIUS server address; a device it found none for has none ("0" is what a found
+// device's record holds before the probe, no address).
+std::string IasAddressOf(const CNode& node)
+{
+    const std::string address = node.GetIASAddress();
+    return address == "0" ? std::string() : address;
+}
+
+// A device's GeneralInfoTab row, the one builder every mode's writes use: a value the device did
+// not give is the empty text or 0, never NULL, and the same whichever mode found it.
 Params GeneralColumns(const CNode& node, double address)
 {
     return {{"Did", node.GetDeviceID()},      {"Mac", node.GetMacAddress()},      {"Ip", address},
             {"Host", node.GetHostName()},     {"Alias", node.GetAliasName()},     {"Type", node.GetDeviceType()},
             {"Role", node.GetDeviceRole()},   {"Company", node.GetCompanyID()},   {"Oid", node.GetSysObjectID()},
-            {"Support", node.GetSupport1X()}, {"IasStatus", node.GetIASStatus()}, {"IasAddress", node.GetIASAddress()},
+            {"Support", node.GetSupport1X()}, {"IasStatus", node.GetIASStatus()}, {"IasAddress", IasAddressOf(node)},
             {"Manager", node.GetManagerID()}, {"Name", DeviceNameOf(node)}};
 }
 
@@ -786,6 +797,11 @@ Params EnteredColumns(const CNode& node, double address)
 const char* const kInsertEnteredRow =
     "insert into IPDeviceSysInfoTab (IP, ModuleName, ReadComm, WriteComm) values (:Ip, :Module, :Read, :Write)";
 
+const char* const kInsertGeneralRow =
+    "insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, DeviceRole, CompanyID, "
+    "OID, Support1X, IASStatus, IASAddress, ManagerID, DeviceName) values (:Did, :Mac, :Ip, :Host, :Alias, :Type, "
+    ":Role, :Company, :Oid, :Support, :IasStatus, :IasAddress, :Manager, :Name)";
+
 const char* const kInsertSnmpRow =
     "insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysObjectID, sysContact, sysUptime, "
     "sysLocation, sysService, MacAddress, ReadComm, WriteComm, sysDescr, Version) values (:Ip, :Module, :SysName, "
@@ -799,11 +815,7 @@ struct DeviceStatements {
         relationExists.setSql("select MapID from DeviceMapRelationTab where MapID=:Mid and DeviceID=:Did");
         insertRelation.setSql("insert into DeviceMapRelationTab (MapID, DeviceID) values (:Mid, :Did)");
         generalRow.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
-        insertGeneral.setSql(
-            "insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
-            "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress, ManagerID, DeviceName) values "
-            "(:Did, :Mac, :Ip, :Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, "
-            ":IasAddress, :Manager, :Name)");
+        insertGeneral.setSql(kInsertGeneralRow);
         snmpExists.setSql("select IP from IPDeviceSysInfoTab where IP=:Ip");
         insertSnmp.setSql(kInsertSnmpRow);
     }
@@ -888,6 +900,48 @@ void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int 
 }
 
 } // namespace
+
+bool StoreFoundDevice(Database& db, const CNode& node)
+{
+    const double address = AddressToColumn(StoredAddress(node.GetIPAddress()));
+    std::optional<std::string> mac;
+    {
+        Query q(db);
+        q.setSql("select MACAddress from GeneralInfoTab where IP=:Ip");
+        q.paramByName("Ip").setValue(address);
+        q.open();
+        if (!q.isEmpty())
+            mac = q.fieldByName("MACAddress").isNull() ? std::string() : q.fieldByName("MACAddress").asString();
+    }
+    const bool snmp = node.GetDeviceType() == 1;
+    const bool added = !mac;
+    if (added) {
+        db.execute(kInsertGeneralRow, GeneralColumns(node, address));
+        mac = node.GetMacAddress();
+    } else if (snmp) {
+        db.execute("update GeneralInfoTab set DeviceType=:Type, DeviceRole=:Role, CompanyID=:Company, OID=:Oid, "
+                   "DeviceName=:Name where IP=:Ip",
+                   {{"Ip", address},
+                    {"Type", node.GetDeviceType()},
+                    {"Role", node.GetDeviceRole()},
+                    {"Company", node.GetCompanyID()},
+                    {"Oid", node.GetSysObjectID()},
+                    {"Name", DeviceNameOf(node)}});
+    }
+    if (snmp) {
+        Params row = SnmpColumns(node, address);
+        for (auto& [name, value] : row)
+            if (name == "Mac")
+                value = *mac;
+        if (db.execute("update IPDeviceSysInfoTab set ModuleName=:Module, sysName=:SysName, sysObjectID=:SysOid, "
+                       "sysContact=:Contact, sysUptime=:UpTime, sysLocation=:Location, sysService=:Services, "
+                       "MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write, sysDescr=:Descr, Version=:Version "
+                       "where IP=:Ip",
+                       row) == 0)
+            db.execute(kInsertSnmpRow, row);
+    }
+    return added;
+}
 
 void SaveNetworkChanges(Database& db, const std::vector<CNode*>& treeNodes, NodeList& deletedNodes,
                         const std::function<void(int)>& deletePictures, const std::function<void()>& storeFirst)

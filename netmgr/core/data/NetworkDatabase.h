@@ -108,6 +108,16 @@ void SaveNetworkChanges(plat::db::Database& db, const std::vector<CNode*>& treeN
                         const std::function<void(int topologyID)>& deletePictures = {},
                         const std::function<void()>& storeFirst = {});
 
+// A found device's rows written straight into the database, as discovery does while no tree is
+// shown yet (the first run), with the columns and values the save writes for the same record (one
+// row builder for every mode, so that a device answering the same way gets the same rows however
+// it was found). A device with no GeneralInfoTab row at its address gets one, under the record's
+// DeviceID; one that has a row keeps its DeviceID, AliasName and what the probes stored there, and
+// an SNMP device's answer sets DeviceType, DeviceRole, CompanyID, OID and DeviceName. An SNMP
+// device's SNMP row is written whole, with the MAC address of its GeneralInfoTab row. True when a
+// GeneralInfoTab row was added.
+bool StoreFoundDevice(plat::db::Database& db, const CNode& node);
+
 // True while anything waits for the save: a deleted record, or a record in state 1 or 2.
 bool HasUnsavedChanges(const std::vector<CNode*>& treeNodes, const NodeList& deletedNodes);
 // Marks a record deleted and hands it to the deleted-node list.

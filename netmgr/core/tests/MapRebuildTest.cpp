@@ -62,8 +62,8 @@ TEST(MapRebuildTest, SubnetAndCompanyDomainsWithRelations)
     EXPECT_EQ(r.NextMapID, 14);
 
     const std::vector<RelationRow> relations = {{6, 4},  {6, 2},  {7, 6},  {8, 3},  {9, 1}, // address order
-                                                {10, 4}, {11, 2}, {11, 3}, {11, 6}, {12, 1},
-                                                {12, 5}, {13, 7}}; // company order, then table order
+                                                {10, 4}, {11, 2}, {11, 6}, {11, 3}, {12, 1},
+                                                {12, 5}, {13, 7}}; // company order, then address order
     EXPECT_EQ(r.Relations, relations);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Processing  Device 2 of domain 10.0.0.0"), texts.end());
 }

@@ -302,7 +302,7 @@ TEST_F(DiscoverDialogTest, IcmpRangeRunSavesEchoOnlyDevicesUnderGeneral)
         EXPECT_EQ(kNotSnmpImage, n->GetImageIndex());
         EXPECT_EQ(0, n->GetDeviceType());
         EXPECT_EQ("Unknown", n->GetRoleText());
-        EXPECT_EQ("Unknown", n->GetModuleName());
+        EXPECT_EQ("", n->GetModuleName()) << "a plain host has no module, and so no SNMP row";
         EXPECT_EQ(0, n->GetCompanyID()) << "a maker the table does not know, as every mode stores it";
     }
 

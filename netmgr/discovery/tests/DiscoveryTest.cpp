@@ -96,8 +96,8 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
     std::map<std::string, std::string> general;
     auto at = [&](int n) { return general[std::to_string(*netmgr::ParseAddress(Addr(n)))]; };
     // The last 802.1X and IAS answers come in after the window shows.
-    const std::string support1X = "|1|" + AgentName(12) + "|1.3.6.1.4.1.8072.3.2.10|9|0|||1|192.168.77.12";
-    const std::string ias = "|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12||192.168.77.14";
+    const std::string support1X = "|1|" + AgentName(12) + "|1.3.6.1.4.1.8072.3.2.10|9|0|0||1|192.168.77.12";
+    const std::string ias = "|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12|0|192.168.77.14";
     pumpUntil(
         [&] {
             general = Sqlite(db, "select cast(IP as integer), coalesce(MACAddress,''), coalesce(DeviceType,''), "
@@ -108,15 +108,17 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
         },
         30s);
     EXPECT_EQ("3232255243", std::to_string(*netmgr::ParseAddress(Addr(11))));
-    // The agents serve no sysServices (Net-SNMP's default): their role is 0.
-    EXPECT_EQ("|1|" + AgentName(11) + "|1.3.6.1.4.1.32473.10.36|7|0||||192.168.77.11", at(11))
+    // The agents serve no sysServices (Net-SNMP's default): their role is 0. Every row has every
+    // column the save writes, as the save writes it (0 and the empty text where nothing was found);
+    // a plain host has no DeviceName.
+    EXPECT_EQ("|1|" + AgentName(11) + "|1.3.6.1.4.1.32473.10.36|7|0|0||0|192.168.77.11", at(11))
         << ::testing::PrintToString(general);
     EXPECT_EQ(support1X, at(12));
-    EXPECT_EQ("|1|" + AgentName(13) + "|1.3.6.1.4.1.32473.20.1|7|0||||192.168.77.13", at(13));
+    EXPECT_EQ("|1|" + AgentName(13) + "|1.3.6.1.4.1.32473.20.1|7|0|0||0|192.168.77.13", at(13));
     if (!GetParam())
         EXPECT_EQ(ias, at(14));
-    EXPECT_EQ("0011223344AA|||||||||192.168.77.15", at(15));
-    EXPECT_EQ("|||||||||192.168.77.16", at(16));
+    EXPECT_EQ("0011223344AA|0|||0|0|0||0|192.168.77.15", at(15));
+    EXPECT_EQ("|0|||0|0|0||0|192.168.77.16", at(16));
     EXPECT_EQ(6u, general.size());
     if (GetParam())
         return;

@@ -135,6 +135,41 @@ void CloseSaving(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::Tm
     form.reset();
 }
 
+// The engine's SNMP sweep, and the main window closed saving what it found.
+void SweepAndSave(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::TmainForm>& form)
+{
+    auto* engine = EngineOf(*form);
+    engine->ActivePage = DiscoverPage::Snmp;
+    engine->BT_DiscoverClick();
+    EXPECT_EQ(kSweepDone, engine->SweepState);
+    CloseSaving(r, form);
+}
+
+// The Discover dialog's range run from .11 to .LAST (by echoes with `ping`, else by SNMP): every
+// host is listed, and saved into the tree.
+void DiscoverRangeAndSave(plat::testing::ScriptedResponder& r, netmgr::TmainForm& form, int last, bool ping)
+{
+    OpenDiscover(r, form, [&](TForm_AutoDiscover& d) {
+        if (ping)
+            d.RB_Ping->setChecked(true);
+        const std::string to = std::to_string(last);
+        for (auto [edit, text] : {std::pair{d.ED_a1, "192"},
+                                  {d.ED_a2, "168"},
+                                  {d.ED_a3, "77"},
+                                  {d.ED_a4, "11"},
+                                  {d.ED_b1, "192"},
+                                  {d.ED_b2, "168"},
+                                  {d.ED_b3, "77"},
+                                  {d.ED_b4, to.c_str()}})
+            typeText(edit, text);
+        ASSERT_TRUE(clickButton(d, "Start"));
+        ASSERT_TRUE(
+            pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
+        EXPECT_EQ(size_t(last - 10), Descriptions(d).size()) << ::testing::PrintToString(Descriptions(d));
+        SaveYes(r, d);
+    });
+}
+
 // Domain Ethernet > New Device: NAME at ADDRESS with the Read and Write communities of the tests'
 // agents typed, "Repolling Now" answered ANSWER.
 void NewDeviceInEthernet(netmgr::TmainForm& form, plat::testing::ScriptedResponder& r, const std::string& name,
@@ -170,7 +205,15 @@ protected:
     static void SetUpTestSuite()
     {
         network_ = new ProbeNetwork(Suite::kLast, false, Suite::kEcho);
-        agents_ = StartAgents(*network_, 11, Suite::kLast, Suite::Configure);
+        agents_ = StartAgents(*network_, 11, LastAgent(), Suite::Configure);
+    }
+    // The hosts after the last agent answer echoes alone.
+    static constexpr int LastAgent()
+    {
+        if constexpr (requires { Suite::kLastAgent; })
+            return Suite::kLastAgent;
+        else
+            return Suite::kLast;
     }
     static void TearDownTestSuite()
     {
@@ -388,11 +431,7 @@ TEST_F(StoredModesTest, EngineSweep)
 {
     SeedDomains();
     form_ = StartMainWindow(inst_.db, r_);
-    auto* engine = EngineOf(*form_);
-    engine->ActivePage = DiscoverPage::Snmp;
-    engine->BT_DiscoverClick();
-    EXPECT_EQ(kSweepDone, engine->SweepState);
-    CloseSaving(r_, form_);
+    SweepAndSave(r_, form_);
     ExpectStoredAsTheFirstRunStores();
 }
 
@@ -462,22 +501,7 @@ TEST_F(StoredModesTest, DialogRange)
 {
     SeedDomains();
     form_ = StartMainWindow(inst_.db, r_);
-    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
-        for (auto [edit, text] : {std::pair{d.ED_a1, "192"},
-                                  {d.ED_a2, "168"},
-                                  {d.ED_a3, "77"},
-                                  {d.ED_a4, "11"},
-                                  {d.ED_b1, "192"},
-                                  {d.ED_b2, "168"},
-                                  {d.ED_b3, "77"},
-                                  {d.ED_b4, "13"}})
-            typeText(edit, text);
-        ASSERT_TRUE(clickButton(d, "Start"));
-        ASSERT_TRUE(
-            pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
-        EXPECT_EQ(3u, Descriptions(d).size()) << ::testing::PrintToString(Descriptions(d));
-        SaveYes(r_, d);
-    });
+    DiscoverRangeAndSave(r_, *form_, 13, false);
     CloseSaving(r_, form_);
     ExpectStoredAsTheFirstRunStores();
 }
@@ -505,6 +529,179 @@ TEST_F(StoredModesTest, DialogSavedDeviceReadsBackAfterARestart)
                 std::to_string(c->GetDeviceType()) + "|" + c->GetSysDescr() + "|" + std::to_string(c->GetVersion());
     EXPECT_EQ("1|" + sysDescr + "|1", read[Addr(12)]) << ::testing::PrintToString(read);
     EXPECT_EQ(3u, read.size());
+}
+
+// The same network found by every mode gives the same record. Net-SNMP agents as shipped on .11 and
+// .12, one of a maker the company table does not know on .13, and .14, a host that answers echoes
+// and no SNMP: the first run, the Discover dialog's Broadcast and SNMP range, the engine's sweep and
+// New Device with "Repolling Now" each end, after Save To Database, in the same GeneralInfoTab and
+// IPDeviceSysInfoTab rows, column by column (NULL, the empty text and 0 told apart; all but the
+// DeviceID, which the order of finding gives, and the up time, which moves), and with the same tree.
+class SameRecordTest : public AgentsTest<SameRecordTest> {
+public:
+    static constexpr int kLast = 14;
+    static constexpr int kLastAgent = 13;
+    static constexpr bool kEcho = true;
+    static void Configure(int n, orvtest::SnmpdConfig& cfg) { StoredModesTest::Configure(n, cfg); }
+
+protected:
+    // Every column of each device's rows, by the address of the device.
+    static StoredRows AllColumns(const netmgrtest::Installation& inst)
+    {
+        const std::string address = "(cast(g.IP as integer) >> 24) || '.' || ((cast(g.IP as integer) >> 16) & 255) "
+                                    "|| '.' || ((cast(g.IP as integer) >> 8) & 255) || '.' || (cast(g.IP as integer) "
+                                    "& 255)";
+        auto joined = [](std::initializer_list<const char*> columns, const char* table) {
+            std::string out;
+            for (const char* c : columns)
+                out += std::string(out.empty() ? "" : " || '|' || ") + "quote(" + table + "." + c + ")";
+            return out;
+        };
+        StoredRows rows;
+        rows.general =
+            Sqlite(DbPath(inst), "select " + address + ", " +
+                                     joined({"MACAddress", "IPX", "HostName", "AliasName", "DeviceType", "DeviceRole",
+                                             "CompanyID", "OID", "DeviceName", "DimentionX", "DimentionY", "Support1X",
+                                             "IASStatus", "IASAddress", "ManagerID"},
+                                            "g") +
+                                     " from GeneralInfoTab g");
+        rows.snmp = Sqlite(DbPath(inst),
+                           "select " + address + ", " +
+                               joined({"ModuleName", "sysDescr", "sysObjectID", "sysContact", "sysName", "sysLocation",
+                                       "sysService", "MacAddress", "ReadComm", "WriteComm", "Version"},
+                                      "s") +
+                               " from IPDeviceSysInfoTab s join GeneralInfoTab g on g.IP = s.IP");
+        return rows;
+    }
+    // The tree as it shows, a line a node, indented by its level.
+    static std::vector<std::string> TreeLines(netmgr::TmainForm& form)
+    {
+        std::vector<std::string> lines;
+        plat::TreeView* tree = form.TreeViewForm->Tree();
+        for (int i = 0; i < tree->items().count(); ++i)
+            lines.push_back(std::string(size_t(tree->items().item(i)->level()) * 2, ' ') +
+                            tree->items().item(i)->text());
+        return lines;
+    }
+    struct Found {
+        StoredRows rows;
+        std::vector<std::string> tree;
+    };
+    static const Found& FirstRunFound()
+    {
+        static const Found found = [] {
+            netmgrtest::Installation inst;
+            WriteFiles(inst);
+            plat::testing::ScriptedResponder r;
+            Found f;
+            FirstRun(inst, r, [&](netmgr::TmainForm& form) { f.tree = TreeLines(form); });
+            f.rows = AllColumns(inst);
+            return f;
+        }();
+        return found;
+    }
+    // The rows of the hosts `hosts` equal the first run's, column by column; `aside` leaves the
+    // columns named (GeneralInfoTab's by their place) out of the comparison.
+    void ExpectRowsOfTheFirstRun(const std::vector<int>& hosts, const std::set<size_t>& aside = {},
+                                 bool snmpRows = true)
+    {
+        const StoredRows rows = AllColumns(inst_);
+        const StoredRows& first = FirstRunFound().rows;
+        auto without = [&](const std::string& row) {
+            std::vector<std::string> cells;
+            std::stringstream in(row);
+            for (std::string cell; std::getline(in, cell, '|');)
+                cells.push_back(cell);
+            std::string out;
+            for (size_t i = 0; i < cells.size(); ++i)
+                out += (i > 0 ? "|" : "") + (aside.count(i) ? std::string("*") : cells[i]);
+            return out;
+        };
+        for (int n : hosts) {
+            SCOPED_TRACE(n);
+            const auto at = [&](const std::map<std::string, std::string>& m) {
+                return m.count(Addr(n)) ? m.at(Addr(n)) : std::string("(none)");
+            };
+            EXPECT_EQ(without(at(first.general)), without(at(rows.general)));
+            if (snmpRows)
+                EXPECT_EQ(at(first.snmp), at(rows.snmp));
+        }
+    }
+
+    std::unique_ptr<netmgr::TmainForm> form_;
+};
+
+// What the others are held to: each agent an SNMP device with its SNMP row, the silent host a plain
+// host without one; no column NULL that a mode writes.
+TEST_F(SameRecordTest, FirstRunStoresEveryHost)
+{
+    const StoredRows& rows = FirstRunFound().rows;
+    for (int n : {11, 12, 13, 14}) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(1u, rows.general.count(Addr(n))) << ::testing::PrintToString(rows.general);
+        EXPECT_EQ(n == 14 ? 0u : 1u, rows.snmp.count(Addr(n))) << ::testing::PrintToString(rows.snmp);
+    }
+    // MACAddress, HostName, the columns no mode writes (IPX, DimentionX and Y), the probes' columns,
+    // ManagerID; a plain host has no answer's OID and no DeviceName.
+    EXPECT_EQ("''|NULL|''|'" + Addr(14) + "'|0|0|0|''|NULL|NULL|NULL|0|0|''|0", rows.general.at(Addr(14)));
+    EXPECT_EQ(0u, rows.general.at(Addr(12)).rfind("''|NULL|''|'" + Addr(12) + "'|1|0|9|'1.3.6.1.4.1.8072.3.2.10'|'", 0))
+        << rows.general.at(Addr(12));
+    const std::vector<std::string>& tree = FirstRunFound().tree;
+    EXPECT_NE(tree.end(), std::find(tree.begin(), tree.end(), "      " + Addr(14))) << ::testing::PrintToString(tree);
+}
+
+TEST_F(SameRecordTest, DialogBroadcast)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        d.RB_Broadcast->setChecked(true);
+        ASSERT_TRUE(clickButton(d, "Start"));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        EXPECT_EQ(4u, Descriptions(d).size()) << ::testing::PrintToString(Descriptions(d));
+        SaveYes(r_, d);
+    });
+    EXPECT_EQ(FirstRunFound().tree, TreeLines(*form_));
+    CloseSaving(r_, form_);
+    ExpectRowsOfTheFirstRun({11, 12, 13, 14});
+    form_ = StartMainWindow(inst_.db, r_);
+    EXPECT_EQ(FirstRunFound().tree, TreeLines(*form_)) << "after a restart";
+}
+
+TEST_F(SameRecordTest, DialogRange)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    DiscoverRangeAndSave(r_, *form_, 14, true);
+    CloseSaving(r_, form_);
+    ExpectRowsOfTheFirstRun({14});
+}
+
+TEST_F(SameRecordTest, EngineSweep)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    SweepAndSave(r_, form_);
+    ExpectRowsOfTheFirstRun({11, 12, 13});
+}
+
+// New Device in Ethernet with the name typed, the communities the agents have, "Repolling Now"
+// answered Yes: the agent's rows are the first run's but for the name the user gave; the silent
+// host's GeneralInfoTab row too (its SNMP row holds the communities the user typed).
+TEST_F(SameRecordTest, NewDeviceRepolledNow)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    auto* engine = EngineOf(*form_);
+    for (int n : {12, 14}) {
+        const int state = engine->SweepState;
+        NewDeviceInEthernet(*form_, r_, "typed " + std::to_string(n), Addr(n), "Yes");
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s)) << n;
+    }
+    CloseSaving(r_, form_);
+    constexpr size_t kAliasName = 3;
+    ExpectRowsOfTheFirstRun({12}, {kAliasName});
+    ExpectRowsOfTheFirstRun({14}, {kAliasName}, false);
 }
 
 // Agents that answer the special search's objects and not the system group (their community sees

@@ -16,9 +16,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -77,6 +80,28 @@ plat::TreeNode* NodeWithText(netmgr::TmainForm& form, const std::string& text)
     return nullptr;
 }
 
+// The main window on the installation as the program starts it: where the main window's design
+// puts it, the start-up dialog closing itself as soon as the tree is built.
+std::unique_ptr<netmgr::TmainForm> StartAsTheProgramDoes(netmgrtest::Installation& inst)
+{
+    plat::testing::ScriptedResponder r;
+    r.onModal([](QWidget&) {}, "FindWaitingForm");
+    auto form = std::make_unique<netmgr::TmainForm>(inst.db, netmgr::MainWindowParts{.MapWindows = false});
+    form->showForm();
+    form->FormActivate();
+    return form;
+}
+
+// Runs the test `filter` of this program in a child on an X server of `size` with openbox; it
+// passes.
+void RunOnDesktop(const std::string& log, const std::string& filter, orvtest::DesktopSize size)
+{
+    const auto child =
+        orvtest::runOnDesktop(plat::testing::outputDir() + "/" + log, plat::programPath(), filter, {}, size);
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+}
+
 } // namespace
 
 // Run in a child on the X server by the next test.
@@ -95,16 +120,7 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
     netmgrtest::AddDomain(inst.db, 6, "192.168.77.0", 2);
     netmgrtest::AddDevice(inst.db, 1, "core", "192.168.77.11", 1, 6);
     std::vector<Placed> placed;
-    std::unique_ptr<netmgr::TmainForm> form;
-    {
-        plat::testing::ScriptedResponder r;
-        // The start-up dialog closes itself as soon as the tree is built.
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        // As the program starts it: where the main window's design puts it.
-        form = std::make_unique<netmgr::TmainForm>(inst.db, netmgr::MainWindowParts{.MapWindows = false});
-        form->showForm();
-        form->FormActivate();
-    }
+    std::unique_ptr<netmgr::TmainForm> form = StartAsTheProgramDoes(inst);
     placed.push_back(Check(*form));
 
     struct Step {
@@ -184,9 +200,52 @@ TEST(NetmgrWindows, OnAnXServerWithAWindowManager)
     // the screen.
     for (const orvtest::DesktopSize size : {orvtest::DesktopSize{1280, 1000}, orvtest::DesktopSize{1024, 768}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/netmgr-windows-xvfb.log",
-                                                 plat::programPath(), "NetmgrWindows.OpenInsideTheScreen*", {}, size);
-        EXPECT_EQ(0, child.exitCode) << child.out << child.err;
-        EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+        RunOnDesktop("netmgr-windows-xvfb.log", "NetmgrWindows.OpenInsideTheScreen*", size);
     }
+}
+
+// Run in a child on the X server by the next test: the main window as it starts on a screen of
+// 1600 x 1000. Its status bar is the last thing in its client area and shows whole; every part of
+// the window lies inside the client area, so that what shows below the status bar is the window
+// manager's frame (openbox's handle with its two grips), none of the program's. The screen is kept
+// as netmgr-main-window-1600x1000.png in the test output to look at.
+TEST(NetmgrWindows, StatusBarEndsTheClientAreaWhole)
+{
+    if (!OnX())
+        GTEST_SKIP() << "runs on the X server of NetmgrWindows.MainWindowAtDesktopSize";
+    plat::testing::ensureApplication();
+    ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager announced itself";
+    netmgrtest::Installation inst;
+    netmgrtest::RebuildDomains(inst.db);
+    std::unique_ptr<netmgr::TmainForm> form = StartAsTheProgramDoes(inst);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*form));
+    plat::testing::processEvents(100);
+    auto* bar = form->findChild<QWidget*>("StatusBar1");
+    ASSERT_NE(nullptr, bar);
+    const QRect inWindow(bar->mapTo(form.get(), QPoint(0, 0)), bar->size());
+    EXPECT_EQ(form->height(), inWindow.bottom() + 1) << "nothing of the window lies below its status bar";
+    EXPECT_GE(bar->height(), bar->sizeHint().height()) << "the status bar has its whole height";
+    EXPECT_EQ(QRegion(bar->rect()), bar->visibleRegion()) << "every pixel of the status bar shows";
+    for (QWidget* part : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (part->isVisible() && !part->isWindow())
+            EXPECT_TRUE(form->rect().contains(part->geometry()))
+                << part->objectName().toStdString() << " lies outside the client area";
+    // What lies below the client area is the frame's: the frame encloses the client area, and the
+    // client area ends at the status bar.
+    const QRect frame = plat::testing::frameOnScreen(*form);
+    const QRect client = form->geometry();
+    EXPECT_TRUE(frame.contains(client));
+    EXPECT_LE(frame.bottom() - client.bottom(), 8) << "the frame's foot is a window manager's handle";
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString(plat::testing::outputDir() + "/netmgr-main-window-1600x1000.png"), "PNG");
+    form->closeForm();
+}
+
+TEST(NetmgrWindows, MainWindowAtDesktopSize)
+{
+    if (OnX())
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    RunOnDesktop("netmgr-main-window-xvfb.log", "NetmgrWindows.StatusBarEndsTheClientAreaWhole", {1600, 1000});
 }

@@ -91,6 +91,24 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
+// What a killed child of TrapMailServiceHelper.KeepsLinesUntilKilled said: the lines it said were
+// pending go into `pending`; returns how many lines it took from the ones before. A problem it
+// said fails the test.
+int ReadChildLog(const std::string& log, std::set<std::string>& pending)
+{
+    int taken = 0;
+    std::istringstream lines(ReadAll(log));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("pending ", 0) == 0)
+            pending.insert(line.substr(8));
+        else if (line.rfind("ready ", 0) == 0)
+            taken = std::max(taken, std::atoi(line.c_str() + 6));
+        else if (line.rfind("problem ", 0) == 0)
+            ADD_FAILURE() << line;
+    }
+    return taken;
+}
+
 class TrapMailServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -488,15 +506,7 @@ TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
         }
         ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
         child.stop();
-        std::istringstream lines(ReadAll(log));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("pending ", 0) == 0)
-                pending.insert(line.substr(8));
-            else if (line.rfind("ready ", 0) == 0)
-                taken = std::max(taken, std::atoi(line.c_str() + 6));
-            else if (line.rfind("problem ", 0) == 0)
-                ADD_FAILURE() << line;
-        }
+        taken = std::max(taken, ReadChildLog(log, pending));
     }
     EXPECT_GE(pending.size(), static_cast<std::size_t>(kills - kills / 4))
         << "most programs made lines before the kill";
@@ -520,6 +530,54 @@ TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
     for (const auto& [line, n] : counted)
         EXPECT_LE(n, 1) << line;
     EXPECT_EQ(Count(mail, "Trap Message End"), 1u);
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+}
+
+// Killed right after the server took a mail: the server holds each QUIT for two seconds, and each
+// program is killed at a random moment (seeded) of that hold, once the session after its first
+// mail has reached QUIT. The lines that mail carried were marked sent the moment the server took
+// it: no start sends them again, and every line a program said was pending still arrives, each
+// once in all the mails together.
+TEST_F(TrapMailServiceTest, KilledRightAfterTheServerTookTheMailSendsNoLineTwice)
+{
+    LayOutSpool();
+    orvtest::SmtpOptions holding;
+    holding.holdQuitSeconds = 2;
+    orvtest::SmtpServer server(kPort, holding);
+    std::mt19937 random(1021);
+    std::set<std::string> pending;
+    for (int run = 0; run < 20; ++run) {
+        const std::string log = root.path() + fmt::format("/took{}.log", run);
+        const std::size_t quits = server.quits();
+        orvtest::Process child({"env", fmt::format("ORV_KILLED_RUN={}", run), SelfExe(),
+                                "--gtest_filter=TrapMailServiceHelper.KeepsLinesUntilKilled"},
+                               log);
+        ASSERT_TRUE(orvtest::waitFor([&] { return server.quits() > quits; }, 60s)) << ReadAll(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+        ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
+        child.stop();
+        ReadChildLog(log, pending);
+    }
+    auto next = Start();
+    std::vector<std::string> problems;
+    next->RestoreUnsent(problems);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    if (!next->Sender.body().empty()) {
+        next->SendTrapMail(" ", " Trap Message End");
+        ASSERT_TRUE(Sent(*next));
+    }
+    std::map<std::string, int> counted;
+    for (const std::string& mail : server.messages()) {
+        std::istringstream body(mail.substr(mail.find("\r\n\r\n") + 4));
+        for (std::string line; std::getline(body, line);)
+            if (line.find("Trap Message End") == std::string::npos)
+                ++counted[line.substr(0, line.find('\r'))];
+    }
+    EXPECT_GE(server.messages().size(), 20u);
+    for (const std::string& line : pending)
+        EXPECT_EQ(counted[line], 1) << line;
+    for (const auto& [line, n] : counted)
+        EXPECT_LE(n, 1) << line;
     EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
 }
 
