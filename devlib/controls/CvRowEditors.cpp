@@ -87,6 +87,7 @@ void CvRowEditors::Reset(int rows)
     editors_.assign(size_t(std::max(rows, 0)), {});
     firstBit_.assign(size_t(std::max(rows, 0)), 0);
     shown_.assign(size_t(std::max(rows, 0)), {});
+    entered_.assign(size_t(std::max(rows, 0)), 0);
     entries_.assign(size_t(std::max(rows, 0)), {});
 }
 
@@ -106,7 +107,7 @@ uint32_t CvRowEditors::FirstBit(int row) const
     return row >= 0 && row < Rows() ? firstBit_[size_t(row)] : 0;
 }
 
-void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget* control,
+void CvRowEditors::Attach(QObject* owner, const OidDescriptor& row, int index, QWidget* control,
                           const std::vector<QWidget*>& further, int panelEdits, bool disabled)
 {
     if (index < 0 || index >= Rows() || !control)
@@ -198,6 +199,21 @@ void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget
             for (QWidget* w : list)
                 w->setEnabled(false);
     }
+    // Only the user's own signals mark an entry: a key typed, a choice made, a box clicked. What a
+    // form's code sets (setText, setCurrentIndex, setChecked) emits none of them.
+    for (QWidget* w : list) {
+        QObject* context = owner ? owner : w;
+        auto mark = [this, index] {
+            if (index < Rows())
+                entered_[size_t(index)] = 1;
+        };
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            QObject::connect(edit, &QLineEdit::textEdited, context, mark);
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            QObject::connect(combo, qOverload<int>(&QComboBox::activated), context, mark);
+        else if (auto* box = qobject_cast<QCheckBox*>(w))
+            QObject::connect(box, &QCheckBox::clicked, context, mark);
+    }
     editors_[size_t(index)] = std::move(list);
 }
 
@@ -224,6 +240,63 @@ bool CvRowEditors::Unchanged(int index) const
     if (index < 0 || index >= Rows() || !shown_[size_t(index)].valid)
         return false;
     return shown_[size_t(index)].state == stateOf(index);
+}
+
+bool CvRowEditors::Entered(int index) const
+{
+    return index >= 0 && index < Rows() && entered_[size_t(index)];
+}
+
+void CvRowEditors::ForgetEntries()
+{
+    std::fill(entered_.begin(), entered_.end(), 0);
+}
+
+std::optional<CvEntry> CvRowEditors::EntryOf(const OidDescriptor& row, int index) const
+{
+    std::string text;
+    if (!Entered(index) || Unchanged(index) || !Collect(row, index, text))
+        return std::nullopt;
+    return CvEntry(std::move(text));
+}
+
+std::optional<CvEntry> CvRowEditors::IndexPart(const OidDescriptor& row, int index) const
+{
+    std::string text;
+    if (!Collect(row, index, text) || text.empty())
+        return std::nullopt;
+    return CvEntry(std::move(text));
+}
+
+std::string CvRowEditors::BrokenRule(const OidDescriptor& row, int index, const CvEditConstraint* rules) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    auto* edit = e.empty() ? nullptr : qobject_cast<QLineEdit*>(e[0]);
+    if (!edit)
+        return {};
+    bool empty = false;
+    for (QWidget* w : e)
+        if (auto* part = qobject_cast<QLineEdit*>(w); part && part->text().trimmed().isEmpty())
+            empty = true;
+    if (!empty)
+        return {};
+    const EditConstraint_s* rule = rules ? FindEditConstraint(rules->Rules(), edit) : nullptr;
+    const MessageEntry* texts = g_CvConstraintMessages;
+    if (rule && rule->check == EditConstraint_s::Check::Range) {
+        std::string m = plat::replaceFirst(MessageText(texts, 3), "[MIN]", plat::FloatToStr(rule->minimum));
+        return plat::replaceFirst(m, "[MAX]", plat::FloatToStr(rule->maximum));
+    }
+    if (rule && rule->check == EditConstraint_s::Check::ExactLength && rule->length > 0)
+        return plat::replaceFirst(MessageText(texts, 2), "[LEN]", std::to_string(rule->length));
+    switch (row.type) {
+    case CV_TYPE_OCTETS:
+    case CV_TYPE_OID: return {}; // an empty string is a value
+    case CV_TYPE_IPADDRESS: return MessageText(texts, 4);
+    case CV_TYPE_TIMETICKS: return MessageText(texts, 5);
+    case CV_TYPE_MAC: return MessageText(texts, 6);
+    case CV_TYPE_BINARY: return MessageText(texts, 7);
+    default: return "Please enter a number.";
+    }
 }
 
 void CvRowEditors::NoteGiven(int index)
@@ -364,6 +437,7 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
     else if (auto* combo = qobject_cast<QComboBox*>(e[0]))
         combo->setPlaceholderText(why);
     shown_[size_t(index)] = Shown{true, unknown, fromLine, stateOf(index)};
+    entered_[size_t(index)] = 0;
 }
 
 void CvRowEditors::showText(const OidDescriptor& row, int index, const std::string& text, bool refillChoices,

@@ -2,11 +2,13 @@
 // The input controls bound to the rows of a descriptor table (the row editors of the list-view
 // and edits controls): binding and layout, input rules by display type, showing a row's value
 // text in its editors and taking it back.
+#include <devlib/core/CvFormRecord.h>
 #include <devlib/core/OidDescriptor.h>
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,20 @@ public:
     bool ShowsUnknown(int index) const;
     // The value text the row's editors give back; false when they give nothing.
     bool Collect(const OidDescriptor& row, int index, std::string& text) const;
+    // Whether the user changed the row's editors (a key, a choice, a click) since they last showed
+    // a value; what a form's code puts into them is no entry.
+    bool Entered(int index) const;
+    // Every entry is forgotten: the form is opened again.
+    void ForgetEntries();
+    // What the user entered into the row's editors: none when the user did not change them since
+    // they showed a value, or they give nothing back.
+    std::optional<CvEntry> EntryOf(const OidDescriptor& row, int index) const;
+    // The part of a row's index its editors name (the form may fix it in a hidden, read-only or
+    // label editor): it names the row a page writes, and is itself never written.
+    std::optional<CvEntry> IndexPart(const OidDescriptor& row, int index) const;
+    // The rule an entry of the row breaks, as the edit says it when left (an empty edit of a row
+    // that takes a number, an address or an exact length); empty when it breaks none.
+    std::string BrokenRule(const OidDescriptor& row, int index, const CvEditConstraint* rules) const;
     // Whether every editor of the row is enabled; false without editors.
     bool Enabled(int index) const;
     // Check boxes of read-only rows stay disabled.
@@ -97,6 +113,7 @@ private:
     std::vector<std::vector<QWidget*>> editors_;
     std::vector<uint32_t> firstBit_;
     std::vector<Shown> shown_;
+    std::vector<char> entered_;               // per row: the user changed its editors since they showed a value
     std::vector<std::vector<Entry>> entries_; // per row; empty: none kept
 };
 

@@ -33,6 +33,7 @@ class Form;
 namespace devlib {
 
 class CvTimer;
+class CvRowEditors;
 
 constexpr int CV_MODE_SCALAR = 1;
 constexpr int CV_MODE_TABLE = 2;
@@ -135,8 +136,9 @@ public:
     // Everything Apply does before it sends, without sending: the refusal said (once per click)
     // and returned, or 0 when Apply would send. For a form that writes a page in several steps.
     int32_t CheckWrite(uint8_t collect);
-    // When the page's last read failed: says so (once per click) as Apply would refuse, and returns
-    // true. A form calls it before checks of its own, whose texts would not name the page.
+    // When the page's last read failed, or a list page names no row (no line chosen, no entry
+    // typed): says so (once per click) as Apply would refuse, and returns true. A form calls it
+    // before checks of its own, whose texts would not give the real reason.
     bool RefusedForFailedRead();
     // True when the last Apply (or CheckWrite) was refused before sending.
     bool LastApplyRefused() const { return refused_; }
@@ -153,9 +155,17 @@ public:
     // The page of the form's record this control keeps.
     const CvPageRecord& Record() const { return *page_; }
     CvPageRecord& Record() { return *page_; }
-    // The row's value, given by the form in the user's stead (a state to set, a value worked out
-    // from other editors): the record holds it as typed, and the row's value text shows it.
-    void SetValue(int row, const std::string& text);
+    // The command of the button the user pressed, for a row that carries one (a row state to set,
+    // a restart): one of the row's labels, by text or number (any value for a row without labels).
+    // A value that is none of them is not held, and the row is withheld. False then.
+    bool SetCommand(int row, const std::string& value);
+    // The command the form shows in the editor bound to a row (a state box it ticked for the
+    // button pressed), held as SetCommand holds it; false for an editor bound to no row.
+    bool SetCommandOf(QWidget* editor);
+    // A value the form worked out from fields read whole or entered (`from`: the control and row
+    // of each, null for this one): held when every one is known, else the row is withheld.
+    bool SetComputed(int row, const std::string& value,
+                     const std::vector<std::pair<const CvSnmpOIDsControl*, int>>& from);
     // Takes the fields of `rows` of another control's page into rows 0, 1, ... of this one, and
     // that page's read state: this control writes what the other holds.
     void TakeFields(const CvSnmpOIDsControl& source, const std::vector<int>& rows);
@@ -197,6 +207,8 @@ protected:
     // The form gave the row a value (SetValue): what the row's editors show is taken again at the
     // next collection.
     virtual void OnValueGiven(int /*row*/) {}
+    // The editors bound to the rows, for a control that has them.
+    virtual CvRowEditors* BoundEditors() { return nullptr; }
     // The fields the last walked row's answer left in the rows, for a list to keep with its line.
     const std::vector<CvField>& LastCells() const { return lastCells_; }
     // The operations, or their events when set.

@@ -161,43 +161,78 @@ void CvSnmpOIDsListviewControl::CollectValues()
     CvPageRecord& record = Record();
     if (Mode() == CV_MODE_SCALAR) {
         NameValueItemsToRows(list_, table, IndexCount());
-        for (int r = 0; table[r].oid; ++r) {
-            std::string text;
-            if (IsListedRow(table[r], Mode()) && !editors_.Editors(r).empty() && !editors_.Unchanged(r) &&
-                editors_.Collect(table[r], r, text)) {
-                record.Give(r, text);
-                editors_.NoteGiven(r);
-            }
-        }
+        for (int r = 0; table[r].oid; ++r)
+            if (IsListedRow(table[r], Mode()) && !editors_.Editors(r).empty())
+                collectEntry(r);
         return;
     }
     const bool chosen = record.Chosen();
     for (int r = 0; table[r].oid; ++r) {
         if (!IsListedRow(table[r], Mode()) || editors_.Editors(r).empty())
             continue;
-        std::string text;
         if (chosen) {
             // The chosen line's fields, but for what the user changed since it was shown.
-            if (!editors_.Unchanged(r) && editors_.Collect(table[r], r, text)) {
-                record.Give(r, text);
-                editors_.NoteGiven(r);
-            }
+            collectEntry(r);
             continue;
         }
-        // A typed entry: what the editors show, the parts the form fixed included; a disabled
-        // editor holds nobody's entry, and one that still shows a line no longer chosen gives
-        // nothing of that line (the record keeps what it holds: an index part, or nothing).
+        // A typed entry: what the user entered, and the parts of the index the form fixed; a
+        // disabled editor holds nobody's entry, and one that still shows a line no longer chosen
+        // gives nothing of that line (the record keeps what it holds: an index part, or nothing).
         if (!editors_.Enabled(r)) {
             record.Forget(r);
             continue;
         }
         if (editors_.ShowsLine(r))
             continue;
-        if (editors_.Collect(table[r], r, text))
-            record.Give(r, text);
-        else
+        if (isIndexRow(r) && !editors_.Open(r)) {
+            if (std::optional<CvEntry> part = editors_.IndexPart(table[r], r))
+                record.Give(r, *part);
+            else
+                record.Forget(r);
+            continue;
+        }
+        if (collectEntry(r) || record.Field(r).origin == CvOrigin::Typed)
+            continue;
+        // A new entry's empty edit is refused by its rule, as a wrong number is when it is left.
+        std::string rule = editors_.Open(r) && (table[r].access & CV_ACCESS_WRITE) && !editors_.Hidden(r)
+                               ? editors_.BrokenRule(table[r], r, rules_)
+                               : std::string();
+        if (!rule.empty() && record.Field(r).origin != CvOrigin::Given)
+            record.Refuse(r, std::move(rule));
+        else if (record.Field(r).origin != CvOrigin::Given)
             record.Forget(r);
     }
+}
+
+bool CvSnmpOIDsListviewControl::isIndexRow(int row) const
+{
+    const OidDescriptor* table = Table();
+    int c = 0;
+    for (int r = 0; table && table[r].oid && r <= row; ++r) {
+        if (!IsListedRow(table[r], Mode()))
+            continue;
+        if (r == row)
+            return c < IndexCount();
+        ++c;
+    }
+    return false;
+}
+
+bool CvSnmpOIDsListviewControl::collectEntry(int row)
+{
+    const OidDescriptor* table = Table();
+    if (!editors_.Entered(row) || editors_.Unchanged(row))
+        return false;
+    if (std::string rule = editors_.BrokenRule(table[row], row, rules_); !rule.empty()) {
+        Record().Refuse(row, std::move(rule));
+        return true;
+    }
+    std::optional<CvEntry> entry = editors_.EntryOf(table[row], row);
+    if (!entry)
+        return false;
+    Record().Give(row, *entry);
+    editors_.NoteGiven(row);
+    return true;
 }
 
 void CvSnmpOIDsListviewControl::OnValuesReceived(OidDescriptor* table)

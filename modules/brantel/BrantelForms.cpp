@@ -272,12 +272,14 @@ void TTrap_Receiver::SetClick()
         return;
     }
     qobject_cast<QCheckBox*>(Widget("CK_Status"))->setChecked(true);
+    ReceiverControl->SetCommandOf(Widget("CK_Status"));
     ReceiverControl->Apply(1, 1, 0);
 }
 
 void TTrap_Receiver::RemoveClick()
 {
     qobject_cast<QCheckBox*>(Widget("CK_Status"))->setChecked(false);
+    ReceiverControl->SetCommandOf(Widget("CK_Status"));
     ReceiverControl->Apply(1, 1, 0);
 }
 
@@ -488,14 +490,14 @@ void TIGMPForm::LV_IGMPCtrlClick()
 void TIGMPForm::BT_AddClick()
 {
     IgmpControl->CollectValues();
-    IgmpControl->SetValue(kIgmpRowState, "createAndGo");
+    IgmpControl->SetCommand(kIgmpRowState, "createAndGo");
     IgmpControl->Apply(0, 1, 0);
 }
 
 void TIGMPForm::BT_RemoveClick()
 {
     IgmpControl->CollectValues();
-    IgmpControl->SetValue(kIgmpRowState, "destroy");
+    IgmpControl->SetCommand(kIgmpRowState, "destroy");
     IgmpControl->Apply(0, 1, 0);
     emptyEdits();
 }
@@ -532,16 +534,19 @@ void TPortMirrorForm::BT_SetClick()
 {
     const QString target = qobject_cast<QComboBox*>(Widget("Combo_TargetPort"))->currentText();
     const QString source = qobject_cast<QComboBox*>(Widget("Combo_SourcePort"))->currentText();
-    if (target == source) {
+    // Ports nobody knows (not read whole, not chosen) are no ports at all: the write names them.
+    if (target == source && !target.isEmpty()) {
         plat::ShowMessage("The target port can't be the same as the source port!");
         return;
     }
     Control("MirrorControl")->Apply(1, 0, 0);
 }
 
-plat::Form* CreateBrantelForm(const std::string& tableParameter, const TSwitchPorts& sw)
+namespace {
+
+std::map<std::string, std::function<plat::Form*()>> brantelForms(const TSwitchPorts& sw)
 {
-    const std::map<std::string, std::function<plat::Form*()>> forms = {
+    return {
         {"Brantel_BasicInfo", [&sw] { return new TBasicInfoForm(sw); }},
         {"Brantel_Trap", [&sw] { return new TTrap_Receiver(sw); }},
         {"Brantel_IPConf", [&sw] { return new TIPConfForm(sw); }},
@@ -552,8 +557,23 @@ plat::Form* CreateBrantelForm(const std::string& tableParameter, const TSwitchPo
         {"Brantel_IGMPInfo", [&sw] { return new TIgmpInfoForm(sw); }},
         {"Brantel_IGMPQueryInfo", [&sw] { return new TIgmpQueryInfoForm(sw); }},
     };
+}
+
+} // namespace
+
+plat::Form* CreateBrantelForm(const std::string& tableParameter, const TSwitchPorts& sw)
+{
+    const auto forms = brantelForms(sw);
     auto it = forms.find(tableParameter);
     return it == forms.end() ? nullptr : it->second();
+}
+
+std::vector<std::string> BrantelTableParameters()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, make] : brantelForms(TSwitchPorts{}))
+        names.push_back(name);
+    return names;
 }
 
 } // namespace brantel

@@ -114,5 +114,7 @@ public:
 
 // The form of a /T value (exact) for the switch `sw`, created but not shown; null for any other value.
 plat::Form* CreateBrantelForm(const std::string& tableParameter, const TSwitchPorts& sw);
+// Every /T value the program opens a form for.
+std::vector<std::string> BrantelTableParameters();
 
 } // namespace brantel

@@ -199,7 +199,7 @@ void ApplyEntryState(CvSnmpOIDsControl* control, int stateRow, bool valid)
     control->CollectValues();
     const int labels = devlib::CountOptions(row.labels);
     const int pick = valid ? 1 : 0;
-    control->SetValue(stateRow, pick < labels ? row.labels[pick].label : std::to_string(valid ? 1 : 2));
+    control->SetCommand(stateRow, pick < labels ? row.labels[pick].label : std::to_string(valid ? 1 : 2));
     // The editors have been collected; the state row keeps the value set here.
     control->Apply(0, 1, 0);
 }

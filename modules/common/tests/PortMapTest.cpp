@@ -4,6 +4,7 @@
 #include <modules/common/PortMap.h>
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
+#include <tests/support/RecordAccess.h>
 
 #include <QCheckBox>
 #include <QWidget>
@@ -92,7 +93,7 @@ TEST(PortMap, MapRoundTripThroughTheListEditorKeepsHiddenBits)
     ShowPresentPorts(boxes, present);
 
     *table[0].value = "80010000";
-    control.Record().Answered(table, {0});
+    devlib::CvRecordTestAccess::Answered(control.Record(), table, {0});
     control.OnValuesReceived(table);
     EXPECT_TRUE(boxes[0]->isChecked());
     EXPECT_TRUE(boxes[15]->isChecked());

@@ -4,6 +4,7 @@
 // writes the groups whose records hold a typed field, and no others.
 #include "ApTestSupport.h"
 
+#include <modules/common/tests/FormProperty.h>
 #include <modules/common/tests/FormRecordCases.h>
 #include <modules/skylane/ui/AdvancedForm.h>
 
@@ -175,6 +176,20 @@ TEST_F(SkylaneRecordTest, TheAdvancedSettingsWriteWhatTheirRecordHolds)
     TAdvancedForm advanced(*form_);
     advanced.show();
     modules::testing::CheckFormRecord(&advanced, *agent_, data);
+}
+
+} // namespace
+
+namespace {
+
+// Random use of the main window and every window its menus and buttons open, against the
+// simulated access point answering each object at random; every Set is checked at the agent
+// (modules/common/tests/FormProperty.h).
+TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
+{
+    const modules::testing::AgentData data("simap");
+    std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_);
+    modules::testing::RunFormProperty(forms, *agent_, data, {1});
 }
 
 } // namespace

@@ -235,7 +235,8 @@ void TAdvancedForm::LoadMacs()
 
 bool TAdvancedForm::setMacRecord(const std::string& hex, bool storeAnswer)
 {
-    macs_->SetValue(0, hex);
+    // The records are made from the list read and what the user added to it or took from it.
+    macs_->SetComputed(0, hex, {{nullptr, 0}});
     macs_->Apply(0, 0, storeAnswer ? 1 : 0);
     return macs_->Wait(1, 0) != CV_STATE_FAILED;
 }

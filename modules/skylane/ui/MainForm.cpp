@@ -579,8 +579,9 @@ void TMainForm::SetTransmitRateValues()
             value = e->key;
             break;
         }
-    wireless_->SetValue(wgBasicRates, value);
-    wireless_->SetValue(wgAutoRateFallback, value == "82848B96" ? "1" : "2");
+    // The rate shown is the one read or chosen: the rates read stand behind it.
+    wireless_->SetComputed(wgBasicRates, value, {{nullptr, wgBasicRates}});
+    wireless_->SetComputed(wgAutoRateFallback, value == "82848B96" ? "1" : "2", {{nullptr, wgBasicRates}});
 }
 
 void TMainForm::giveSessionCommunities()
@@ -652,7 +653,8 @@ bool TMainForm::ApplyChanges()
         SetTransmitRateValues();
         // The length goes with the ESS ID, and only when that is known.
         if (wireless_->Record().Field(wgEssId).Known())
-            wireless_->SetValue(wgEssIdLength, std::to_string(ED_ESSID->text().toUtf8().size()));
+            wireless_->SetComputed(wgEssIdLength, std::to_string(ED_ESSID->text().toUtf8().size()),
+                                   {{nullptr, wgEssId}});
         else
             wireless_->Record().Forget(wgEssIdLength);
         wireless_->Apply(0, 0, 0);
@@ -673,7 +675,7 @@ bool TMainForm::ApplyChanges()
             return false;
         for (int row : {0, 1, 2})
             ipConfig_->ClearRowModified(row);
-        resetControl_->SetValue(0, "1");
+        resetControl_->SetCommand(0, "1");
         resetControl_->Apply(0, 0, 0);
         if (resetControl_->Wait(1, 0) != CV_STATE_FAILED) {
             SnmpData.agentAddress = *IpConfigOids[0].value;
@@ -681,7 +683,7 @@ bool TMainForm::ApplyChanges()
             setAgentCaption();
         }
     } else {
-        resetControl_->SetValue(0, "1");
+        resetControl_->SetCommand(0, "1");
         resetControl_->Apply(0, 0, 0);
     }
     AdvancedChanged = false;
@@ -690,7 +692,7 @@ bool TMainForm::ApplyChanges()
 
 void TMainForm::SystemResetCommand()
 {
-    resetControl_->SetValue(0, "1");
+    resetControl_->SetCommand(0, "1");
     resetControl_->Apply(0, 0, 0);
     if (resetControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umResetCaption], UtilityMessageTable[umResetRetrieving]);
@@ -701,7 +703,7 @@ void TMainForm::LoadDefaultCommand()
     if (plat::messageBox(UtilityMessageTable[umLoadDefaultQuestion], UtilityMessageTable[umLoadDefaultCaption],
                          plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
         return;
-    loadDefaultControl_->SetValue(0, "1");
+    loadDefaultControl_->SetCommand(0, "1");
     loadDefaultControl_->Apply(0, 0, 0);
     if (loadDefaultControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umLoadDefaultProgressCaption], UtilityMessageTable[umLoadDefaultRetrieving]);

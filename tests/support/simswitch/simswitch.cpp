@@ -40,6 +40,8 @@
 // Control socket (one command per connection, answer "ok" or "error: ..."):
 //   silent on|off | error PREFIX STATUS | error off | reboot SECONDS | delay MS | set OID TAG VALUE
 //   | counter PREFIX RATE | awake ("ok" while the agent answers, "silent" while it does not)
+//   | unset OID (the object is gone) | answers on|off (each object a Get or GetNext answers is
+//   logged as a line {"answer":OID,"type":TAG,"value":...,"hex":...}, after its request's line)
 // Log: one JSON line per request PDU: time, request id, type, community, varbinds (OID, type, value
 // as text and as hex digits).
 #include <net-snmp/net-snmp-config.h>
@@ -110,6 +112,7 @@ struct Agent {
     Oid errorPrefix;
     int errorStatus = 0;
     int delayMs = 0;
+    bool logAnswers = false; // "answers on": every answered object is logged too
     FILE* log = nullptr;
     bool pendingRestart = false;
     std::vector<std::string> dataFiles;
@@ -421,6 +424,17 @@ std::string hexBytes(const netsnmp_variable_list* vb)
     return out;
 }
 
+void logAnswer(const netsnmp_variable_list* vb)
+{
+    if (!g.log || !g.logAnswers || !vb)
+        return;
+    const std::string line = "{\"answer\":\"" + oidText(Oid(vb->name, vb->name + vb->name_length)) +
+                             "\",\"type\":" + std::to_string(int(vb->type)) + ",\"value\":\"" +
+                             jsonEscape(logValue(vb)) + "\",\"hex\":\"" + hexBytes(vb) + "\"}\n";
+    std::fputs(line.c_str(), g.log);
+    std::fflush(g.log);
+}
+
 void logPdu(netsnmp_pdu* pdu)
 {
     if (!g.log || !pdu)
@@ -720,6 +734,7 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
                 snmp_set_var_typed_value(r->requestvb, ASN_OCTET_STR, std::string(48, '\0').data(), 48);
             else
                 setVarValue(r->requestvb, current(it->first, it->second));
+            logAnswer(r->requestvb);
         }
         break;
     case MODE_GETNEXT:
@@ -734,6 +749,7 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
             }
             snmp_set_var_objid(r->requestvb, it->first.data(), it->first.size());
             setVarValue(r->requestvb, current(it->first, it->second));
+            logAnswer(r->requestvb);
         }
         break;
     case MODE_SET_RESERVE1: {
@@ -819,6 +835,10 @@ std::string control(const std::string& line)
             return isSilent() ? "silent" : "ok";
         } else if (cmd == "delay" && !a.empty()) {
             g.delayMs = int(parseLong(a));
+        } else if (cmd == "unset" && !a.empty()) {
+            g.data.erase(parseOid(a));
+        } else if (cmd == "answers" && (a == "on" || a == "off")) {
+            g.logAnswers = a == "on";
         } else if (cmd == "set" && !b.empty()) {
             g.data[parseOid(a)] = parseValue(b, c);
         } else if (cmd == "counter" && !b.empty()) {

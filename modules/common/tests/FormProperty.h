@@ -1,0 +1,748 @@
+#pragma once
+// Random use of every form of a program that writes, checked at the agent. The forms are found by
+// walking the program: every menu item of its windows is chosen, and every button of a form that
+// opens another window is pressed; each window that appears with a page that writes is a form to
+// try (a new form is covered without touching the test). On each form, seeded random actions of a
+// user (select and let go of lines, Refresh, type valid, empty and out-of-range values, tick boxes,
+// make choices, switch tabs, press the buttons that write, close and open again) run while the
+// simulated switch answers each object of the form's tables, at random, whole, in a wrong type,
+// not at all (missing), or with an error. After every action each Set the agent received is
+// checked: every value is the one the agent last answered for that exact instance in that type,
+// or one the test entered into that column in this opening (a box ticked, a choice made, a text
+// typed), or a command of the button pressed (a label of a row the form drives itself), or worked
+// out from those (a port bit read for that instance or ticked); and no "Ok" of a Set is shown for
+// a click that sent nothing.
+//
+//   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3"); the suite's fixed ones without it
+//   ORV_PROPERTY_ACTIONS  actions per form and seed (12 without it)
+// A violation names the seed, the form, the action and the datagram.
+#include "FormRecordCases.h"
+
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace modules::testing {
+
+// One Set varbind or one answered object, as the agent's log gives it.
+struct LoggedValue {
+    std::string oid;
+    int type = 0;
+    std::string value;
+    std::string hex;
+};
+
+inline std::string JsonField(const std::string& line, const std::string& key, size_t from = 0)
+{
+    const std::string tag = "\"" + key + "\":";
+    const size_t at = line.find(tag, from);
+    if (at == std::string::npos)
+        return {};
+    size_t start = at + tag.size();
+    if (line[start] != '"') {
+        const size_t end = line.find_first_of(",}", start);
+        return line.substr(start, end - start);
+    }
+    std::string out;
+    for (size_t i = start + 1; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size())
+            ++i;
+        out += line[i];
+    }
+    return out;
+}
+
+// What the agent said and received, read from its log as it grows.
+class AgentLedger {
+public:
+    // The Sets received before are not this ledger's; the answers given before are.
+    explicit AgentLedger(const orvtest::SimSwitch& agent) : agent_(agent)
+    {
+        agent_.control("answers on");
+        NewSets();
+    }
+    ~AgentLedger() { agent_.control("answers off"); }
+    // The Sets received since the last call; the answers since then are taken in order.
+    std::vector<LoggedValue> NewSets()
+    {
+        std::vector<LoggedValue> sets;
+        const std::vector<std::string> log = agent_.log();
+        for (; seen_ < log.size(); ++seen_) {
+            const std::string& line = log[seen_];
+            if (line.rfind("{\"answer\":", 0) == 0) {
+                LoggedValue v{JsonField(line, "answer"), std::atoi(JsonField(line, "type").c_str()),
+                              JsonField(line, "value"), JsonField(line, "hex")};
+                answered_[v.oid] = v;
+                continue;
+            }
+            if (line.find("\"type\":\"set\"") == std::string::npos)
+                continue;
+            for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1))
+                sets.push_back({JsonField(line, "oid", at), std::atoi(JsonField(line, "type", at).c_str()),
+                                JsonField(line, "value", at), JsonField(line, "hex", at)});
+        }
+        return sets;
+    }
+    const LoggedValue* Answered(const std::string& oid) const
+    {
+        const auto it = answered_.find(oid);
+        return it == answered_.end() ? nullptr : &it->second;
+    }
+
+private:
+    const orvtest::SimSwitch& agent_;
+    size_t seen_ = 0;
+    std::map<std::string, LoggedValue> answered_;
+};
+
+// What the test entered in the open form since it was opened, by column.
+struct Entries {
+    std::map<std::string, std::set<std::string>> texts; // what the column's editors gave back
+    std::map<std::string, std::set<uint32_t>> bits;     // the bits of a port map the test ticked
+    std::set<std::string> touched;                      // columns whose editors the test changed
+    void Clear()
+    {
+        texts.clear();
+        bits.clear();
+        touched.clear();
+    }
+};
+
+// Runs `body` in a window while it is open.
+using InWindow = std::function<void(QWidget&)>;
+
+// A form found by walking: how it is opened and used.
+struct FoundForm {
+    std::string path; // the menu items and buttons that open it
+    std::string name; // its window's object name
+    // Opens the form, runs the body in it (inside its modal loop when it is modal) and closes it
+    // again; false when it did not open.
+    std::function<bool(const InWindow&)> run;
+    bool keepsOpen = false; // the program's main window: never closed
+};
+
+inline bool Dangerous(const QString& caption)
+{
+    // Leaving the program or restarting the device ends the run rather than trying a form.
+    static const std::regex kAway("exit|quit|restart|reset|reboot|load default|factory|upgrade|firmware|"
+                                  "save|print|open|about|help|log ?out|close|cancel",
+                                  std::regex::icase);
+    return std::regex_search(caption.toStdString(), kAway);
+}
+
+inline std::vector<QWidget*> ShownWindows()
+{
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<plat::Form*>(w))
+            out.push_back(w);
+    return out;
+}
+
+inline bool WritesSomething(QWidget* window)
+{
+    auto* form = qobject_cast<plat::Form*>(window);
+    return form && !WritingPages(form).empty();
+}
+
+inline void SettleAll()
+{
+    for (QWidget* w : ShownWindows())
+        Settle(w);
+    plat::testing::processEvents();
+}
+
+inline std::string Caption(const QString& text)
+{
+    QString t = text;
+    return t.remove('&').trimmed().toStdString();
+}
+
+inline bool IsWriter(const QString& caption)
+{
+    static const std::set<std::string> kWriters = {"Set",    "Add/Update", "Add/Modify", "Apply",  "OK",
+                                                   "Add",    "Update",     "Modify",     "Remove", "Delete",
+                                                   "Create", "Set All",    "Clear"};
+    return kWriters.count(Caption(caption)) != 0;
+}
+
+// Runs `act` and returns the windows it showed that were not shown before.
+inline std::vector<QWidget*> WindowsShownBy(const std::function<void()>& act)
+{
+    const std::vector<QWidget*> before = ShownWindows();
+    act();
+    SettleAll();
+    std::vector<QWidget*> shown;
+    for (QWidget* w : ShownWindows())
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            shown.push_back(w);
+    return shown;
+}
+
+// Opens a window by `trigger`, runs `body` in it while it is open (inside its modal loop when it
+// is modal) and closes it; false when no window came.
+inline bool OpenAndRun(const std::function<void()>& trigger, const InWindow& body)
+{
+    bool ran = false;
+    {
+        plat::testing::ScriptedResponder modal;
+        modal.onModal([&](QWidget& w) {
+            ran = true;
+            Settle(&w);
+            body(w);
+            if (auto* f = qobject_cast<plat::Form*>(&w))
+                f->setModalResult(plat::mrCancel);
+            else
+                w.close();
+        });
+        const std::vector<QWidget*> shown = WindowsShownBy(trigger);
+        if (!ran && !shown.empty()) {
+            ran = true;
+            QPointer<QWidget> w(shown.front());
+            body(*w);
+            for (QWidget* other : shown)
+                if (other)
+                    other->close();
+        }
+    }
+    SettleAll();
+    return ran;
+}
+
+// Every form that writes, reached from `main` by its menu items (each menu shown first, as the
+// program enables its items then; `beforeEach` readies the window, a port pressed), and from each
+// form so found by the buttons that open another window. The main window is one when it writes.
+inline std::vector<FoundForm> WalkForms(QWidget* main, const std::function<void()>& beforeEach = {})
+{
+    plat::testing::ScriptedResponder quiet;
+    std::vector<FoundForm> found;
+    std::set<std::string> names;
+    if (WritesSomething(main)) {
+        QPointer<QWidget> w(main);
+        found.push_back({"main window", main->objectName().toStdString(),
+                         [w](const InWindow& body) {
+                             if (!w)
+                                 return false;
+                             body(*w);
+                             return true;
+                         },
+                         true});
+        names.insert(main->objectName().toStdString());
+    }
+    std::vector<QAction*> actions;
+    for (QMenu* menu : main->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (!a->menu() && !a->isSeparator() && !Dangerous(a->text()))
+                actions.push_back(a);
+    QPointer<QWidget> window(main);
+    for (QAction* a : actions) {
+        QPointer<QAction> action(a);
+        auto trigger = [action, beforeEach, window] {
+            if (beforeEach)
+                beforeEach();
+            // The menus are shown first: a program enables its items as a menu is shown.
+            if (window)
+                for (QMenu* m : window->findChildren<QMenu*>())
+                    if (action && m->actions().contains(action.data()))
+                        emit m->aboutToShow();
+            if (action && action->isEnabled())
+                action->trigger();
+        };
+        auto run = [trigger](const InWindow& body) { return OpenAndRun(trigger, body); };
+        const std::string path = Caption(a->text());
+        run([&](QWidget& w) {
+            if (WritesSomething(&w) && names.insert(w.objectName().toStdString()).second)
+                found.push_back({path + " -> " + w.objectName().toStdString(), w.objectName().toStdString(), run});
+            // Buttons of the form that open another window (its links).
+            for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+                if (!qobject_cast<QPushButton*>(b) || IsWriter(b->text()) || Dangerous(b->text()) ||
+                    Caption(b->text()) == "Refresh" || !b->isVisible() || !b->isEnabled() || b->window() != &w)
+                    continue;
+                const std::string button = b->objectName().toStdString();
+                QPointer<QAbstractButton> pressed(b);
+                OpenAndRun(
+                    [pressed] {
+                        if (pressed)
+                            pressed->click();
+                    },
+                    [&](QWidget& linked) {
+                        if (!WritesSomething(&linked) || !names.insert(linked.objectName().toStdString()).second)
+                            return;
+                        auto runLinked = [run, button](const InWindow& body) {
+                            bool ran = false;
+                            run([&](QWidget& owner) {
+                                auto* b = owner.findChild<QAbstractButton*>(QString::fromStdString(button));
+                                QPointer<QAbstractButton> p(b);
+                                ran = b && OpenAndRun(
+                                               [p] {
+                                                   if (p)
+                                                       p->click();
+                                               },
+                                               body);
+                            });
+                            return ran;
+                        };
+                        found.push_back({path + " / " + Caption(b->text()) + " -> " + linked.objectName().toStdString(),
+                                         linked.objectName().toStdString(), runLinked});
+                    });
+            }
+        });
+    }
+    return found;
+}
+
+inline std::vector<uint64_t> PropertySeeds(std::vector<uint64_t> fixed)
+{
+    const char* env = std::getenv("ORV_PROPERTY_SEEDS");
+    if (!env || !*env)
+        return fixed;
+    std::vector<uint64_t> seeds;
+    std::stringstream in(env);
+    std::string part;
+    while (std::getline(in, part, ','))
+        if (!part.empty())
+            seeds.push_back(std::strtoull(part.c_str(), nullptr, 10));
+    return seeds;
+}
+
+inline int PropertyActions()
+{
+    const char* env = std::getenv("ORV_PROPERTY_ACTIONS");
+    return env && *env ? std::max(1, std::atoi(env)) : 12;
+}
+
+// Tallies of a run, printed at its end for the script.
+struct PropertyTally {
+    int forms = 0;
+    long actions = 0;
+    long sets = 0;
+    long violations = 0;
+};
+
+inline PropertyTally& Tally()
+{
+    static PropertyTally t;
+    return t;
+}
+
+class FormProperty {
+public:
+    FormProperty(const orvtest::SimSwitch& agent, const AgentData& data, uint64_t seed)
+        : agent_(agent), data_(data), ledger_(agent), rng_(seed), seed_(seed)
+    {}
+
+    // Random use of one found form; every violation fails the test with the seed.
+    void Run(FoundForm& form, int actions)
+    {
+        form_ = &form;
+        ++Tally().forms;
+        int left = actions;
+        while (left > 0 && !::testing::Test::HasFatalFailure()) {
+            // Each opening: what was entered before is no entry any more.
+            entries_.Clear();
+            reopen_ = false;
+            const bool opened = form.run([&](QWidget& w) {
+                window_ = &w;
+                check("open");
+                for (; left > 0 && !reopen_ && window_ && window_->isVisible(); --left)
+                    act(actions - left);
+                restoreAgent();
+                window_ = nullptr;
+            });
+            check("closing");
+            if (!opened) {
+                fail("the form did not open again", "");
+                break;
+            }
+        }
+        restoreAgent();
+    }
+
+private:
+    std::vector<FormPage> pages() const
+    {
+        auto* f = qobject_cast<plat::Form*>(window_.data());
+        return f ? WritingPages(f) : std::vector<FormPage>{};
+    }
+
+    template <typename T>
+    T& pick(std::vector<T>& v)
+    {
+        return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng_)];
+    }
+    int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    // The simulated switch answers each object of the page's instance at random: whole, in a wrong
+    // type, missing, or with an error.
+    void disturb(const FormPage& p)
+    {
+        const devlib::OidDescriptor* table = p.control->Table();
+        std::vector<std::string> oids;
+        if (p.list) {
+            // Objects of the lines listed.
+            for (int r = 0; table[r].oid; ++r)
+                for (const auto& [oid, v] : answeredUnder(table[r].oid))
+                    oids.push_back(oid);
+        } else {
+            for (int r = 0; table[r].oid; ++r)
+                if (table[r].oid[0])
+                    oids.push_back(p.control->ObjectOf(r));
+        }
+        agent_.control("error off");
+        for (const std::string& oid : oids) {
+            if (!data_.Has(oid))
+                continue;
+            switch (roll(8)) {
+            case 0: agent_.control("set " + oid + " 4 bad"); break;
+            case 1: agent_.control("set " + oid + " 6 1.3.6.1.4.1.32473.99"); break;
+            case 2: agent_.control("unset " + oid); break;
+            case 3: agent_.control("error " + oid + " 5"); break;
+            default: data_.Restore(agent_, oid); break;
+            }
+            disturbed_.insert(oid);
+        }
+    }
+
+    std::vector<std::pair<std::string, LoggedValue>> answeredUnder(const std::string& column)
+    {
+        std::vector<std::pair<std::string, LoggedValue>> out;
+        for (const std::string& line : agent_.log())
+            if (line.rfind("{\"answer\":\"" + column + ".", 0) == 0)
+                out.emplace_back(JsonField(line, "answer"), LoggedValue{});
+        if (out.size() > 12)
+            out.resize(12);
+        return out;
+    }
+
+    void restoreAgent()
+    {
+        agent_.control("error off");
+        for (const std::string& oid : disturbed_)
+            data_.Restore(agent_, oid);
+        disturbed_.clear();
+    }
+
+    void noteEntry(const FormPage& p, int row)
+    {
+        const devlib::CvRowEditors* editors = editorsOf(p);
+        const devlib::OidDescriptor* table = p.control->Table();
+        if (!editors)
+            return;
+        std::string text;
+        if (editors->Collect(table[row], row, text))
+            entries_.texts[table[row].oid].insert(text);
+        entries_.touched.insert(table[row].oid);
+    }
+
+    static const devlib::CvRowEditors* editorsOf(const FormPage& p)
+    {
+        if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(p.control))
+            return &lv->RowEditors();
+        if (auto* e = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(p.control))
+            return &e->RowControls();
+        return nullptr;
+    }
+    static const devlib::CvEditConstraint* rulesOf(const FormPage& p)
+    {
+        if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(p.control))
+            return &lv->Rules();
+        if (auto* e = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(p.control))
+            return &e->Rules();
+        return nullptr;
+    }
+
+    // One random action of the user, then the check of what the agent received.
+    void act(int step)
+    {
+        std::vector<FormPage> all = pages();
+        if (all.empty())
+            return;
+        FormPage& p = pick(all);
+        ++Tally().actions;
+        std::string what;
+        const int kind = roll(12);
+        const devlib::CvRowEditors* editors = editorsOf(p);
+        const devlib::OidDescriptor* table = p.control->Table();
+        if (kind == 0) {
+            what = "Refresh " + p.name();
+            disturb(p);
+            ReadAgain(p);
+        } else if (kind == 1 && p.list) {
+            what = "select a line of " + p.name();
+            const int n = p.list->List()->items().count();
+            if (n > 0)
+                ChooseLine(p, roll(n));
+        } else if (kind == 2 && p.list) {
+            what = "let go of the line of " + p.name();
+            LetGo(p);
+        } else if (kind == 3 && p.tabs) {
+            what = "switch tabs";
+            p.tabs->setCurrentIndex(roll(p.tabs->count()));
+            Settle(window_.data());
+        } else if (kind == 4 && !form_->keepsOpen) {
+            what = "close and open again";
+            reopen_ = true;
+            return;
+        } else if (kind <= 8 && editors) {
+            std::vector<int> open;
+            for (int r = 0; table[r].oid; ++r)
+                if (editors->Open(r))
+                    open.push_back(r);
+            if (open.empty())
+                return;
+            const int r = pick(open);
+            ShowPage(p);
+            what = "edit " + devlib::StatusRowName(table, r) + " of " + p.name();
+            editRow(p, r, kind);
+        } else {
+            what = "press " + Caption(p.writer->text()) + " of " + p.name();
+            press(p, what);
+            return;
+        }
+        check(what + " (step " + std::to_string(step) + ")");
+    }
+
+    void editRow(const FormPage& p, int r, int kind)
+    {
+        const devlib::CvRowEditors* editors = editorsOf(p);
+        const devlib::OidDescriptor& row = p.control->Table()[r];
+        const std::vector<QWidget*>& e = editors->Editors(r);
+        if (auto* combo = qobject_cast<QComboBox*>(e[0])) {
+            if (combo->count() == 0)
+                return;
+            const int i = roll(combo->count());
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+            noteEntry(p, r);
+            return;
+        }
+        if (qobject_cast<QCheckBox*>(e[0])) {
+            std::vector<int> boxes;
+            for (size_t j = 0; j < e.size(); ++j)
+                if (e[j]->isEnabled() && e[j]->isVisibleTo(e[j]->window()))
+                    boxes.push_back(int(j));
+            if (boxes.empty())
+                return;
+            const int j = pick(boxes);
+            static_cast<QCheckBox*>(e[size_t(j)])->click();
+            entries_.touched.insert(row.oid);
+            if (row.type == devlib::CV_TYPE_BINARY)
+                entries_.bits[row.oid].insert(editors->FirstBit(r) + uint32_t(j));
+            else
+                noteEntry(p, r);
+            return;
+        }
+        if (kind == 6) {
+            // Emptied, as a user deleting the value.
+            for (QWidget* w : e)
+                if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->isReadOnly())
+                    plat::testing::typeInto(edit, "");
+            noteEntry(p, r);
+            return;
+        }
+        if (kind == 7) {
+            // Out of range: the edit's rule refuses it when it is left.
+            const devlib::EditConstraint_s* rule =
+                rulesOf(p) ? devlib::FindEditConstraint(rulesOf(p)->Rules(), e[0]) : nullptr;
+            if (rule && rule->check == devlib::EditConstraint_s::Check::Range)
+                plat::testing::typeInto(e[0], std::to_string(long(rule->maximum) + 1));
+            noteEntry(p, r);
+            return;
+        }
+        TypeNewValue(row, e, rulesOf(p), roll(5));
+        noteEntry(p, r);
+    }
+
+    void press(const FormPage& p, const std::string& what)
+    {
+        // Any button of the page's window that writes: the page's own, or Remove, Delete ...
+        std::vector<QPushButton*> writers;
+        for (QPushButton* b : window_->findChildren<QPushButton*>())
+            if (IsWriter(b->text()) && b->isVisible() && b->window() == window_)
+                writers.push_back(b);
+        if (writers.empty())
+            return;
+        QPushButton* b = pick(writers);
+        const std::string before = FormTexts(window_);
+        ShowPage(p);
+        if (b->isEnabled())
+            b->click();
+        SettleAll();
+        if (AfterWrite())
+            AfterWrite()();
+        const size_t sent = check(what + " [" + Caption(b->text()) + "]");
+        const std::string after = FormTexts(window_);
+        if (sent == 0 && after != before) {
+            const std::string said = after.rfind(before, 0) == 0 ? after.substr(before.size()) : after;
+            if (std::regex_search(said, std::regex("Set ?: ?Ok")))
+                fail("\"Ok\" shown for a write that sent nothing after " + what, said);
+        }
+    }
+
+    // Checks every Set the agent received since the last check; returns how many there were.
+    size_t check(const std::string& what)
+    {
+        const std::vector<LoggedValue> sets = ledger_.NewSets();
+        Tally().sets += long(sets.size());
+        for (const LoggedValue& v : sets)
+            if (!allowed(v))
+                fail("after " + what,
+                     v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + ")");
+        return sets.size();
+    }
+
+    void fail(const std::string& what, const std::string& detail)
+    {
+        ++Tally().violations;
+        ADD_FAILURE() << "seed " << seed_ << ", form " << form_->path << ": " << what << ": " << detail;
+    }
+
+    // The descriptor row of the form whose column holds the OID.
+    const devlib::OidDescriptor* rowOf(const std::string& oid) const
+    {
+        if (!window_)
+            return nullptr;
+        for (const devlib::OidDescriptor* t : FormTables(window_))
+            for (const devlib::OidDescriptor* r = t; r && r->oid; ++r)
+                if (r->oid[0] && oid.rfind(std::string(r->oid) + ".", 0) == 0)
+                    return r;
+        return nullptr;
+    }
+
+    static std::set<uint32_t> bitsOf(const std::string& hex)
+    {
+        std::set<uint32_t> bits;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+            const unsigned byte = unsigned(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+            for (unsigned b = 0; b < 8; ++b)
+                if (byte & (0x80u >> b))
+                    bits.insert(uint32_t(i / 2 * 8 + b));
+        }
+        return bits;
+    }
+
+    static bool sameValue(const devlib::OidDescriptor* row, const std::string& text, const LoggedValue& v)
+    {
+        if (text == v.value)
+            return true;
+        std::string upper = text;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (!v.hex.empty() && upper == v.hex)
+            return true;
+        if (row && row->labels)
+            for (const devlib::OidLabel* l = row->labels; l->label; ++l)
+                if (text == l->label && std::to_string(l->value) == v.value)
+                    return true;
+        if (row && row->type == devlib::CV_TYPE_BOOL)
+            return (text == "true" && v.value == "1") || (text == "false" && v.value == "2");
+        return false;
+    }
+
+    bool allowed(const LoggedValue& v) const
+    {
+        // (1) What the agent last answered for this instance, in this type.
+        if (const LoggedValue* a = ledger_.Answered(v.oid);
+            a && a->type == v.type && a->value == v.value && a->hex == v.hex)
+            return true;
+        const devlib::OidDescriptor* row = rowOf(v.oid);
+        if (!row)
+            return false;
+        const std::string column = row->oid;
+        // (2) What the test entered into the column in this opening.
+        if (const auto it = entries_.texts.find(column); it != entries_.texts.end())
+            for (const std::string& t : it->second)
+                if (sameValue(row, t, v))
+                    return true;
+        // (3) A port map: each bit read for this instance or ticked by the test.
+        if (row->type == devlib::CV_TYPE_BINARY && v.type == 4) {
+            std::set<uint32_t> known;
+            if (const LoggedValue* a = ledger_.Answered(v.oid); a && a->type == 4)
+                known = bitsOf(a->hex);
+            if (const auto it = entries_.bits.find(column); it != entries_.bits.end())
+                known.insert(it->second.begin(), it->second.end());
+            bool all = true;
+            for (uint32_t b : bitsOf(v.hex))
+                all = all && known.count(b);
+            if (all)
+                return true;
+        }
+        // (4) The command of a button: a label of a row whose editors the test cannot change (the
+        // form drives it), or of a row the test changed.
+        if (row->labels && v.type == 2 && (!openEditor(row) || entries_.touched.count(column)))
+            for (const devlib::OidLabel* l = row->labels; l->label; ++l)
+                if (std::to_string(l->value) == v.value)
+                    return true;
+        // (5) A row without an editor the user can change, worked out by the form: some value the
+        // agent answered or the test entered in this opening.
+        if (!openEditor(row) && !row->labels)
+            return true;
+        return false;
+    }
+
+    // Whether some control of the form binds an editor the user can change to the row.
+    bool openEditor(const devlib::OidDescriptor* row) const
+    {
+        if (!window_)
+            return false;
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window_)) {
+            const devlib::OidDescriptor* t = c->Table();
+            for (int r = 0; t && t[r].oid; ++r) {
+                if (std::string(t[r].oid) != row->oid)
+                    continue;
+                FormPage p;
+                p.control = dynamic_cast<devlib::CvSnmpOIDsVisualControl*>(c);
+                const devlib::CvRowEditors* e = p.control ? editorsOf(p) : nullptr;
+                if (e && r < e->Rows() && !e->Editors(r).empty() && !e->Hidden(r))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    const orvtest::SimSwitch& agent_;
+    const AgentData& data_;
+    AgentLedger ledger_;
+    std::mt19937_64 rng_;
+    uint64_t seed_;
+    FoundForm* form_ = nullptr;
+    QPointer<QWidget> window_;
+    bool reopen_ = false;
+    Entries entries_;
+    std::set<std::string> disturbed_;
+};
+
+// Uses every form of `forms` with each seed (the fixed ones, or those the environment names).
+inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwitch& agent, const AgentData& data,
+                            const std::vector<uint64_t>& fixedSeeds)
+{
+    plat::testing::ScriptedResponder responder;
+    ASSERT_FALSE(forms.empty()) << "no form that writes was found";
+    for (uint64_t seed : PropertySeeds(fixedSeeds)) {
+        for (FoundForm& f : forms) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + f.path);
+            FormProperty property(agent, data, seed);
+            property.Run(f, PropertyActions());
+        }
+        std::printf("[property] seed %llu: %d forms, %ld actions, %ld sets, %ld violations\n",
+                    static_cast<unsigned long long>(seed), Tally().forms, Tally().actions, Tally().sets,
+                    Tally().violations);
+        for (const FoundForm& f : forms)
+            std::printf("[property] form %s\n", f.path.c_str());
+    }
+}
+
+} // namespace modules::testing

@@ -1,0 +1,33 @@
+// Random use of every form vsm7421g opens from its menus (with a port pressed) and their links,
+// against the simulated switch answering each object at random; every Set is checked at the agent
+// (modules/common/tests/FormProperty.h).
+#include <modules/common/PortButton.h>
+#include <modules/common/tests/FormProperty.h>
+#include <modules/common/tests/FormRecordSuite.h>
+#include <modules/vsm7421g/Main.h>
+
+namespace {
+
+using namespace vsm7421g;
+
+constexpr char kModel[] = "vsm7421g-slot1";
+
+using PropertyTest = modules::testing::FormRecordSuite<TMainForm, int, kModel, CreateMainForm>;
+
+TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
+{
+    ASSERT_NE(nullptr, main_);
+    main_->show();
+    modules::testing::Settle(main_);
+    auto pressPort = [] {
+        for (auto* b : main_->findChildren<modules::TPortButton*>())
+            if (b->OnClick) {
+                b->OnClick(b);
+                break;
+            }
+    };
+    std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(main_, pressPort);
+    modules::testing::RunFormProperty(forms, *agent_, *data_, {1, 2});
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#!/bin/bash
+# Random use of every device form, longer than the test suite does it: each program's property
+# test (the forms found by walking the program, each Set checked at the simulated agent) runs with
+# random seeds until the time is up. Every failure is printed with its seed, to run again with
+#   ORV_PROPERTY_SEEDS=SEED tests/support/netns-run build-test/modules/P/tests/P_property_test
+#
+#   scripts/form-property.sh [SECONDS] [BUILD]      (600 s, build-test)
+set -u
+here="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-600}"
+build="${2:-$here/build-test}"
+actions="${ORV_PROPERTY_ACTIONS:-20}"
+programs=(vsm7421g vsm9000 vsm7422 brantel)
+end=$((SECONDS + seconds))
+runs=0 failures=0 forms=0 tried=0 sets=0 violations=0
+declare -A formsOf
+export QT_QPA_PLATFORM=offscreen
+while ((SECONDS < end)); do
+    for p in "${programs[@]}" skylane; do
+        ((SECONDS < end)) || break
+        if [ "$p" = skylane ]; then
+            bin="$build/modules/skylane/tests/skylane_record_test"
+            filter="--gtest_filter=*EveryFormSendsOnlyWhatWasReadOrEntered*"
+        else
+            bin="$build/modules/$p/tests/${p}_property_test"
+            filter=""
+        fi
+        [ -x "$bin" ] || { echo "missing $bin (build it first)" >&2; exit 2; }
+        seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
+        out="$(ORV_PROPERTY_SEEDS=$seed ORV_PROPERTY_ACTIONS=$actions "$here/tests/support/netns-run" "$bin" $filter 2>&1)"
+        rc=$?
+        runs=$((runs + 1))
+        line="$(grep '^\[property\] seed' <<<"$out" | tail -1)"
+        if [[ $line =~ ([0-9]+)\ forms,\ ([0-9]+)\ actions,\ ([0-9]+)\ sets,\ ([0-9]+)\ violations ]]; then
+            formsOf[$p]=${BASH_REMATCH[1]}
+            tried=$((tried + BASH_REMATCH[2]))
+            sets=$((sets + BASH_REMATCH[3]))
+            violations=$((violations + BASH_REMATCH[4]))
+        fi
+        if [ $rc -ne 0 ]; then
+            failures=$((failures + 1))
+            echo "FAILED: $p seed $seed"
+            grep -E "seed [0-9]+, form|Failure|rror" <<<"$out" | head -20
+        else
+            echo "ok: $p seed $seed ($line)"
+        fi
+    done
+done
+for p in "${!formsOf[@]}"; do forms=$((forms + formsOf[$p])); done
+echo "runs $runs, forms covered $forms (per program: $(for p in "${!formsOf[@]}"; do printf '%s %s ' "$p" "${formsOf[$p]}"; done)), actions $tried, sets checked $sets, violations $violations, failed runs $failures"
+[ $failures -eq 0 ]
