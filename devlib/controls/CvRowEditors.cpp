@@ -204,8 +204,11 @@ void CvRowEditors::Attach(QObject* owner, const OidDescriptor& row, int index, Q
     for (QWidget* w : list) {
         QObject* context = owner ? owner : w;
         auto mark = [this, index] {
-            if (index < Rows())
-                entered_[size_t(index)] = 1;
+            if (index >= Rows())
+                return;
+            entered_[size_t(index)] = 1;
+            if (OnEntered)
+                OnEntered(index);
         };
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             QObject::connect(edit, &QLineEdit::textEdited, context, mark);
@@ -247,6 +250,15 @@ bool CvRowEditors::Entered(int index) const
     return index >= 0 && index < Rows() && entered_[size_t(index)];
 }
 
+bool CvRowEditors::Changed(int index) const
+{
+    if (index < 0 || index >= Rows() || Unchanged(index))
+        return false;
+    // Editors that showed no value read whole hold an entry only when the user changed them.
+    const Shown& shown = shown_[size_t(index)];
+    return Entered(index) || !shown.valid || !shown.unknown;
+}
+
 void CvRowEditors::ForgetEntries()
 {
     std::fill(entered_.begin(), entered_.end(), 0);
@@ -255,7 +267,7 @@ void CvRowEditors::ForgetEntries()
 std::optional<CvEntry> CvRowEditors::EntryOf(const OidDescriptor& row, int index) const
 {
     std::string text;
-    if (!Entered(index) || Unchanged(index) || !Collect(row, index, text))
+    if (!Changed(index) || !Collect(row, index, text))
         return std::nullopt;
     return CvEntry(std::move(text));
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,8 +72,14 @@ public:
     // Whether the user changed the row's editors (a key, a choice, a click) since they last showed
     // a value; what a form's code puts into them is no entry.
     bool Entered(int index) const;
+    // Whether the row's editors hold an entry: the user changed them, or they showed a value read
+    // whole and show another now. Editors that showed no known value (never read, unknown) hold
+    // one only from the user's own changes: what a form's code puts there is none.
+    bool Changed(int index) const;
     // Every entry is forgotten: the form is opened again.
     void ForgetEntries();
+    // Called after the user changed a row's editors (the row given).
+    std::function<void(int)> OnEntered;
     // What the user entered into the row's editors: none when the user did not change them since
     // they showed a value, or they give nothing back.
     std::optional<CvEntry> EntryOf(const OidDescriptor& row, int index) const;

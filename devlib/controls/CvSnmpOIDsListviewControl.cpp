@@ -44,6 +44,20 @@ void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* tabl
         buildColumns();
     }
     editors_.Reset(CountDescriptors(table));
+    // An index typed over the chosen line names a new row, which starts from nothing: the other
+    // editors let go of the line's values (its ports, its name) before the user enters the new
+    // row's.
+    editors_.OnEntered = [this](int row) {
+        const OidDescriptor* t = Table();
+        if (!t || !Record().Chosen() || !isIndexRow(row) || editors_.ShowsLine(row))
+            return;
+        for (int r = 0; t[r].oid; ++r)
+            if (!isIndexRow(r) && IsListedRow(t[r], Mode()) && editors_.ShowsLine(r)) {
+                // A port map starts with no port; any other value is not known yet.
+                const bool bits = t[r].type == CV_TYPE_BINARY;
+                editors_.Show(t[r], r, {}, false, !bits, bits ? std::string() : "A new entry");
+            }
+    };
 }
 
 void CvSnmpOIDsListviewControl::AttachEditor(int row, QWidget* control, const std::vector<QWidget*>& further,
@@ -184,7 +198,9 @@ void CvSnmpOIDsListviewControl::CollectValues()
         }
         if (editors_.ShowsLine(r))
             continue;
-        if (isIndexRow(r) && !editors_.Open(r)) {
+        // The index names the row (typed, or fixed by the form in a hidden, read-only or label
+        // editor); it is never written as a value.
+        if (isIndexRow(r)) {
             if (std::optional<CvEntry> part = editors_.IndexPart(table[r], r))
                 record.Give(r, *part);
             else
@@ -221,7 +237,7 @@ bool CvSnmpOIDsListviewControl::isIndexRow(int row) const
 bool CvSnmpOIDsListviewControl::collectEntry(int row)
 {
     const OidDescriptor* table = Table();
-    if (!editors_.Entered(row) || editors_.Unchanged(row))
+    if (!editors_.Changed(row))
         return false;
     if (std::string rule = editors_.BrokenRule(table[row], row, rules_); !rule.empty()) {
         Record().Refuse(row, std::move(rule));

@@ -75,7 +75,7 @@ bool CvSnmpSVIOIDsEditsControl::Typed(int row) const
     if (row >= controls_.Rows() || controls_.Editors(row).empty() || !IsListedRow(table[row], CV_MODE_SCALAR))
         return false;
     std::string text;
-    return controls_.Entered(row) && !controls_.Unchanged(row) && controls_.Collect(table[row], row, text);
+    return controls_.Changed(row) && controls_.Collect(table[row], row, text);
 }
 
 bool CvSnmpSVIOIDsEditsControl::AnyTyped() const
@@ -105,7 +105,7 @@ void CvSnmpSVIOIDsEditsControl::CollectValues()
             continue;
         // What the user changed since the read; controls that still show what the read gave keep
         // the field as the record holds it (a value not read stays unknown).
-        if (!controls_.Entered(r) || controls_.Unchanged(r))
+        if (!controls_.Changed(r))
             continue;
         if (std::string rule = controls_.BrokenRule(table[r], r, rules_); !rule.empty()) {
             Record().Refuse(r, std::move(rule));

@@ -465,9 +465,10 @@ TEST_F(ProfileTest, OlderEditorsAndConversions)
     const auto times = control->RowControls().Editors(0);
     ASSERT_EQ(4u, times.size());
     const char* parts[] = {"3", "04", "05", "06"};
+    // As the user types and clicks.
     for (int i = 0; i < 4; ++i)
-        qobject_cast<QLineEdit*>(times[size_t(i)])->setText(parts[i]);
-    qobject_cast<QCheckBox*>(boxes[8])->setChecked(true);
+        plat::testing::typeText(qobject_cast<QLineEdit*>(times[size_t(i)]), parts[i]);
+    qobject_cast<QCheckBox*>(boxes[8])->click();
     control->CollectValues();
     EXPECT_EQ("3days, 04:05:06", control->Record().Field(0).value);
     EXPECT_EQ("0080", control->Record().Field(1).value);
