@@ -252,11 +252,9 @@ bool CvRowEditors::Entered(int index) const
 
 bool CvRowEditors::Changed(int index) const
 {
-    if (index < 0 || index >= Rows() || Unchanged(index))
-        return false;
-    // Editors that showed no value read whole hold an entry only when the user changed them.
-    const Shown& shown = shown_[size_t(index)];
-    return Entered(index) || !shown.valid || !shown.unknown;
+    // Only the user's own keys, choices and clicks since the editors last showed a value: what a
+    // form's code puts into them is no entry, whatever they showed before.
+    return Entered(index) && !Unchanged(index);
 }
 
 void CvRowEditors::ForgetEntries()

@@ -72,9 +72,8 @@ public:
     // Whether the user changed the row's editors (a key, a choice, a click) since they last showed
     // a value; what a form's code puts into them is no entry.
     bool Entered(int index) const;
-    // Whether the row's editors hold an entry: the user changed them, or they showed a value read
-    // whole and show another now. Editors that showed no known value (never read, unknown) hold
-    // one only from the user's own changes: what a form's code puts there is none.
+    // Whether the row's editors hold an entry: the user changed them (keys, choices, clicks) and
+    // they no longer show what they showed last. What a form's code puts there is none.
     bool Changed(int index) const;
     // Every entry is forgotten: the form is opened again.
     void ForgetEntries();

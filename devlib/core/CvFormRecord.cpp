@@ -188,6 +188,14 @@ bool CvPageRecord::GiveCommand(const OidDescriptor* table, int row, const std::s
 {
     if (!table || row < 0 || row >= FieldCount() || row >= CountDescriptors(table))
         return false;
+    const OidLabel* labels = table[row].labels;
+    bool listed = !labels || !labels->label;
+    for (const OidLabel* l = labels; l && l->label && !listed; ++l)
+        listed = value == l->label || value == std::to_string(l->value);
+    if (!listed) {
+        Forget(row);
+        return false;
+    }
     give(row, value, CvOrigin::Given);
     return true;
 }

@@ -597,17 +597,10 @@ private:
     {
         const std::vector<LoggedValue> sets = ledger_.NewSets();
         Tally().sets += long(sets.size());
-        for (size_t i = 0; i < sets.size(); ++i) {
-            const LoggedValue& v = sets[i];
-            // A step of a write in two (a port moved aside first): a label of the row, written
-            // again in the same click with a value that holds.
-            bool stepAside = false;
-            for (size_t j = i + 1; j < sets.size() && !stepAside; ++j)
-                stepAside = sets[j].oid == v.oid && allowed(sets[j]) && isLabelValue(v);
-            if (!stepAside && !allowed(v))
+        for (const LoggedValue& v : sets)
+            if (!allowed(v))
                 fail("after " + what,
                      v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + ")");
-        }
         return sets.size();
     }
 
@@ -656,15 +649,6 @@ private:
                     return true;
         if (row && row->type == devlib::CV_TYPE_BOOL)
             return (text == "true" && v.value == "1") || (text == "false" && v.value == "2");
-        return false;
-    }
-
-    bool isLabelValue(const LoggedValue& v) const
-    {
-        const devlib::OidDescriptor* row = rowOf(v.oid);
-        for (const devlib::OidLabel* l = row ? row->labels : nullptr; l && l->label; ++l)
-            if (v.type == 2 && std::to_string(l->value) == v.value)
-                return true;
         return false;
     }
 

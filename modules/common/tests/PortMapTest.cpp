@@ -3,6 +3,7 @@
 #include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <modules/common/PortMap.h>
 #include <plat/Form.h>
+#include <plat/testing/UserInput.h>
 #include <plat/testing/GuiTest.h>
 #include <tests/support/RecordAccess.h>
 
@@ -100,8 +101,8 @@ TEST(PortMap, MapRoundTripThroughTheListEditorKeepsHiddenBits)
     EXPECT_TRUE(boxes[15]->isHidden());
     EXPECT_FALSE(boxes[1]->isChecked());
 
-    boxes[0]->setChecked(false);
-    boxes[2]->setChecked(true);
+    plat::testing::tick(boxes[0], false);
+    plat::testing::tick(boxes[2], true);
     control.CollectValues();
     EXPECT_EQ("20010000", control.Record().Field(0).value);
     devlib::DestroySnmpSession();

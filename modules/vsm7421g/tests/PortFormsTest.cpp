@@ -12,6 +12,7 @@
 #include <modules/vsm7421g/Portctrl.h>
 #include <modules/vsm7421g/Portstatistics.h>
 #include <plat/Controls.h>
+#include <plat/testing/UserInput.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
@@ -109,8 +110,8 @@ TEST_F(PortFormsTest, ControlShowsThePortAndSetWritesAllElevenRows)
             priority = qobject_cast<QComboBox*>(ctrl.Built.widget("CB_Priority"))->currentText().toStdString();
             rising = ctrl.ED_BroadcastRisingThreshold->text().toStdString();
             // Port disabled, flow control off; the rest as read.
-            qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_Port"))->setChecked(false);
-            qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_FDXFlowControl"))->setChecked(false);
+            plat::testing::tick(qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_Port")), false);
+            plat::testing::tick(qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_FDXFlowControl")), false);
             plat::testing::clickButton(*ctrl.client(), "Set");
             plat::testing::processEventsUntil([&] { return ctrl.PortControl->Idle(); });
             w.grab().save(QString::fromStdString(plat::testing::outputDir() + "/vsm7421g-PortControlForm.png"));

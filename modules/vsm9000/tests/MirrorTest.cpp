@@ -7,6 +7,7 @@
 #include <modules/vsm9000/Main.h>
 #include <modules/vsm9000/Sniff.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/UserInput.h>
 #include <plat/testing/ScriptedResponder.h>
 
 #include <QComboBox>
@@ -22,8 +23,8 @@ protected:
     // Picks the pair in the form and presses Set; the message boxes it showed.
     std::vector<std::string> setPair(TSniffCtrl& f, const std::string& source, const std::string& target)
     {
-        f.Combo_SourcePort->setCurrentIndex(f.Combo_SourcePort->findText(QString::fromStdString(source)));
-        f.Combo_TargetPort->setCurrentIndex(f.Combo_TargetPort->findText(QString::fromStdString(target)));
+        plat::testing::choose(f.Combo_SourcePort, f.Combo_SourcePort->findText(QString::fromStdString(source)));
+        plat::testing::choose(f.Combo_TargetPort, f.Combo_TargetPort->findText(QString::fromStdString(target)));
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrOk);
         f.Button("BT_Set")->click();
