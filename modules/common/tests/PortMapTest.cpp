@@ -3,8 +3,8 @@
 #include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <modules/common/PortMap.h>
 #include <plat/Form.h>
-#include <plat/testing/UserInput.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/RecordAccess.h>
 
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include <modules/skylane/ui/AdvancedForm.h>
 #include <modules/skylane/ui/SiteSurveyForm.h>
 #include <plat/Dialogs.h>
-#include <plat/testing/UserInput.h>
 #include <plat/ListView.h>
+#include <plat/testing/UserInput.h>
 
 #include <QCheckBox>
 #include <QListWidget>

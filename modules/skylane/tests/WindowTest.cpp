@@ -11,11 +11,11 @@
 #include <modules/skylane/ui/MainForm.h>
 #include <modules/skylane/ui/SiteSurveyForm.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QApplication>

@@ -16,10 +16,10 @@
 #include <modules/vsm7421g/Trunkingconfig.h>
 #include <modules/vsm7421g/logic/MirrorLogic.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
 #include <QAction>
 #include <QApplication>
@@ -674,7 +674,9 @@ TEST_F(ConfigFormsTest, ListFormsWriteOnlyTheRowTheUserChose)
             [panel, dotted](modules::TSettingsForm* f) { setAddress(*static_cast<TSettingsForm*>(f), panel, dotted); };
     };
     auto typed = [](const char* name, const char* value) {
-        return [name, value](modules::TSettingsForm* f) { plat::testing::type(qobject_cast<QLineEdit*>(f->Widget(name)), value); };
+        return [name, value](modules::TSettingsForm* f) {
+            plat::testing::type(qobject_cast<QLineEdit*>(f->Widget(name)), value);
+        };
     };
     auto noAddress = [](const char* panel) {
         return [panel](modules::TSettingsForm* f) {

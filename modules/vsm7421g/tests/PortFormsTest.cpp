@@ -12,12 +12,12 @@
 #include <modules/vsm7421g/Portctrl.h>
 #include <modules/vsm7421g/Portstatistics.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <plat/testing/UserInput.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,11 +8,11 @@
 #include <modules/vsm7421g/Panel.h>
 #include <modules/vsm7421g/Portstatistics.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/MessageWindow.h>
 #include <plat/Rtl.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
 #include <QAbstractAxis>
 #include <QCategoryAxis>

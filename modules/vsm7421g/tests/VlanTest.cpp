@@ -15,10 +15,10 @@
 #include <modules/vsm7421g/Q802vlan.h>
 #include <modules/vsm7421g/Vlanmode.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,11 +7,11 @@
 #include <modules/vsm7422/Vsm7422Forms.h>
 #include <modules/vsm7422/Vsm7422MainForm.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <plat/testing/UserInput.h>
 
 #include <QAction>
 #include <QCheckBox>

@@ -17,10 +17,10 @@
 #include <modules/vsm9000/STPSet.h>
 #include <modules/vsm9000/Trunkex.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QAction>

@@ -8,8 +8,8 @@
 #include <modules/vsm9000/Igmpforms.h>
 #include <modules/vsm9000/Main.h>
 #include <plat/ListView.h>
-#include <plat/testing/UserInput.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/UserInput.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,11 +10,11 @@
 #include <modules/vsm9000/Panels.h>
 #include <modules/vsm9000/PortForm.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QAction>

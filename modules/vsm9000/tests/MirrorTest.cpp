@@ -7,8 +7,8 @@
 #include <modules/vsm9000/Main.h>
 #include <modules/vsm9000/Sniff.h>
 #include <plat/testing/GuiTest.h>
-#include <plat/testing/UserInput.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
 #include <QComboBox>
 #include <QPushButton>

@@ -9,9 +9,9 @@
 #include <modules/vsm9000/Main.h>
 #include <modules/vsm9000/Portstatistics.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
+#include <plat/testing/UserInput.h>
 
 #include <QAbstractAxis>
 #include <QChart>

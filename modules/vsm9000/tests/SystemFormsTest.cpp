@@ -11,9 +11,9 @@
 #include <modules/vsm9000/Systemconfig.h>
 #include <modules/vsm9000/Trapmanager.h>
 #include <plat/ListView.h>
-#include <plat/testing/UserInput.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
 #include <QCheckBox>
 #include <QComboBox>

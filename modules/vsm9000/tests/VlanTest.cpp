@@ -17,11 +17,11 @@
 #include <modules/vsm9000/StaticForward.h>
 #include <modules/vsm9000/VlanMode.h>
 #include <plat/Controls.h>
-#include <plat/testing/UserInput.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QAction>

@@ -30,8 +30,14 @@ inline void choose(QComboBox* combo, const QString& text)
             choose(combo, i);
 }
 
-inline void choose(QComboBox* combo, const std::string& text) { choose(combo, QString::fromStdString(text)); }
-inline void choose(QComboBox* combo, const char* text) { choose(combo, QString::fromUtf8(text)); }
+inline void choose(QComboBox* combo, const std::string& text)
+{
+    choose(combo, QString::fromStdString(text));
+}
+inline void choose(QComboBox* combo, const char* text)
+{
+    choose(combo, QString::fromUtf8(text));
+}
 
 // The user replaces the edit's text by typing (an empty text: the user deletes what it held).
 inline void type(QLineEdit* edit, const QString& text)
@@ -40,8 +46,14 @@ inline void type(QLineEdit* edit, const QString& text)
         typeText(edit, text.toStdString());
 }
 
-inline void type(QLineEdit* edit, const std::string& text) { type(edit, QString::fromStdString(text)); }
-inline void type(QLineEdit* edit, const char* text) { type(edit, QString::fromUtf8(text)); }
+inline void type(QLineEdit* edit, const std::string& text)
+{
+    type(edit, QString::fromStdString(text));
+}
+inline void type(QLineEdit* edit, const char* text)
+{
+    type(edit, QString::fromUtf8(text));
+}
 
 // The user clicks the box until it shows `ticked` (a box the user cannot click stays as it is).
 inline void tick(QCheckBox* box, bool ticked = true)
