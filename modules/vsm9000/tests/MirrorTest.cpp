@@ -10,6 +10,7 @@
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/UserInput.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -96,7 +97,7 @@ TEST_F(MirrorTest, ASwappedPairGoesOutAfterTwoSparePortsOneRowARequest)
         auto& f = dynamic_cast<TSniffCtrl&>(w);
         EXPECT_EQ(1, f.InitialSource);
         EXPECT_EQ(2, f.InitialTarget);
-        f.Widget("CK_Status")->setProperty("checked", true);
+        plat::testing::tick(qobject_cast<QCheckBox*>(f.Widget("CK_Status")));
         EXPECT_TRUE(setPair(f, "Slot1 Port2", "Slot1 Port1").empty());
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control->Idle(); }));
     }));
