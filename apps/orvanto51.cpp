@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -85,10 +84,13 @@ int Run(std::chrono::steady_clock::time_point started)
                                       : netmgr::InFolder(plat::resolvePath(folder), netmgr::NetworkDatabaseFileName);
     plat::db::Database database;
     try {
-        if (!plat::fileExists(path) && !plat::dirExists(path))
-            throw std::runtime_error("Cannot open the network database " + path + ": the file does not exist");
+        // The cause as the system gives it: a missing file is not a folder closed to the user.
+        if (const std::string problem = netmgr::NetworkDatabaseOpenProblem(path); !problem.empty())
+            throw std::runtime_error(problem);
         database = netmgr::OpenNetworkDatabase(path);
     } catch (const std::exception& e) {
+        // The start ends here: the trap port is free again while the box waits for its answer.
+        plat::releaseReservedUdpPorts();
         plat::messageBox(e.what(), netmgr::ApplicationTitle, plat::MsgIcon::Error);
         std::fprintf(stderr, "orvanto51: %s\n", e.what());
         return plat::stoppedStatus();
@@ -99,14 +101,15 @@ int Run(std::chrono::steady_clock::time_point started)
     // The SNMP codec reads no settings: it gets the installation's default read community here.
     devlib::SnmpSetDefaultReadCommunity(netmgr::DefaultReadCommunity());
 
+    // A database that can be read but not changed is said at the start, not at the first Save.
+    const std::string readOnly = netmgr::NetworkDatabaseWriteProblem(path);
+    if (!readOnly.empty())
+        std::fprintf(stderr, "orvanto51: %s\n", readOnly.c_str());
     auto* window = new netmgr::TmainForm(std::move(database));
-    // SIGINT, SIGHUP, SIGTERM and the end of the desktop session: the pending trap mail is kept at once; the
-    // window and its databases close as after the last window (what is not saved stays unsaved).
-    QPointer<netmgr::TmainForm> keeping(window);
-    plat::handleSessionEnd([keeping] {
-        if (keeping)
-            keeping->KeepUnsentTrapMail();
-    });
+    // SIGINT, SIGHUP, SIGTERM and the end of the desktop session: the window and its databases close
+    // as after the last window (what is not saved stays unsaved). The pending trap mail needs no
+    // keeping then: every line of it is on disk from the moment it is pending.
+    plat::handleSessionEnd();
     MainWindowEndpoint endpoint(*window);
     std::unique_ptr<plat::WindowRegistration> registration;
     try {
@@ -117,8 +120,10 @@ int Run(std::chrono::steady_clock::time_point started)
     QObject::connect(window, &QObject::destroyed, qApp, &QApplication::quit);
     window->setAttribute(Qt::WA_QuitOnClose, true);
     window->showForm();
-    QTimer::singleShot(0, window, [window, started] {
+    QTimer::singleShot(0, window, [window, started, readOnly] {
         window->FormActivate();
+        if (!readOnly.empty())
+            window->AddMessage(readOnly);
         // ORV_START_REPORT: print the start-up time (tree shown) and, with ORV_START_PNG, grab the
         // window; ORV_QUIT_AFTER_START ends the run there (timed runs and screenshots).
         if (plat::testHook("ORV_START_REPORT")) {

@@ -7,6 +7,9 @@
 # sanitizer runtime supplies the coverage callbacks).
 macro(orv_setup_flags)
   add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+  if(ORV_WERROR)
+    add_compile_options(-Werror)
+  endif()
   # Qt asks -fPIC of every user; programs that do not link Qt get it too, so a precompiled header
   # made for one executable fits all of them.
   add_compile_options(-fPIC)
@@ -305,10 +308,14 @@ function(orv_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # Memory freed in a test, and in every program it starts, is overwritten at once: the sanitizer
+  # does not see uses of freed memory inside Qt, which is not built with it, and its quarantine keeps
+  # freed memory as it was, so an object Qt still used after it was freed (a connection deleted under
+  # its own signal) would run on here and crash only outside the tests.
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORV_BINARY_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORV_BINARY_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:max_free_fill_size=4096;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(T_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
   endif()

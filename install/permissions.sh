@@ -11,7 +11,10 @@
 #     user's programs make and keep a folder of their own (UID, 0700);
 # and gives bin/orvanto51 the one capability it needs, cap_net_bind_service, for the trap port (a
 # copied binary loses it, so it is given at every install; the program binds the port at its start
-# and gives the capability up before it loads anything else).
+# and gives the capability up before it loads anything else). Like the capture helpers of packet
+# tools, the binary that carries the capability runs for root and the operators' group only
+# (root:GROUP, 0750): another local user's start is refused by the system ("Permission denied")
+# before anything of it runs, so it can neither take the trap port nor read the traps.
 # Run by another user (an installation of one's own), the same files are that user's alone.
 # Safe to run again; links are never followed.
 set -euo pipefail
@@ -61,6 +64,14 @@ if [ ! -L "$SPOOL" ]; then
   chgrp "$GROUP" "$SPOOL"
   chmod 1770 "$SPOOL"
 fi
-if [ -x "$ROOT/bin/orvanto51" ] && ! { command -v setcap >/dev/null 2>&1 && setcap "$CAPS" "$ROOT/bin/orvanto51"; }; then
-  echo "permissions: the trap port needs: setcap $CAPS $ROOT/bin/orvanto51"
+# Owner, group and mode first: chown and chmod clear a capability, so it is given last.
+PROGRAM="$ROOT/bin/orvanto51"
+if is_file "$PROGRAM"; then
+  chown root:"$GROUP" "$PROGRAM"
+  chmod 0750 "$PROGRAM"
+  if command -v setcap >/dev/null 2>&1 && setcap "$CAPS" "$PROGRAM"; then
+    echo "permissions: $PROGRAM: owner root, group $GROUP, mode 0750, $CAPS (the operators' group alone may run it)"
+  else
+    echo "permissions: $PROGRAM: owner root, group $GROUP, mode 0750; the trap port needs: setcap $CAPS $PROGRAM"
+  fi
 fi

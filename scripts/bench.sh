@@ -5,16 +5,40 @@
 # time against wall time), or "no peer" where none can be fair, as the median of alternating runs
 # with the least beside it, the ratio and the goal. Benchmarks run inside a private network
 # namespace, so what they send stays on its loopback.
-#   scripts/bench.sh                 every benchmark
-#   scripts/bench.sh NAME...         only these (e.g. netmgr_startup_bench)
+#   scripts/bench.sh                       every benchmark
+#   scripts/bench.sh NAME...               only these (e.g. netmgr_startup_bench)
+#   scripts/bench.sh --compilers [NAME...] also builds the same code with the other compiler (g++
+#                                          beside clang++) and runs every benchmark in both trees in
+#                                          turn, ending with a table of both compilers' figures
+# The tree is the run build (configure_run in common.sh: the compiler and flags the users' build
+# gets) with the benchmarks added. The output is the tables alone: the build's output, and each
+# benchmark's own messages and those of the peers it runs, go to files the tables name.
+# The files go to BENCH_LOGS (by default BUILD/bench-logs).
 # Extra Google Benchmark options go in BENCH_ARGS (e.g. BENCH_ARGS=--benchmark_filter=Save).
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
-"$TOP/scripts/deps.sh" || exit 1
+compilers=("$ORV_RUN_COMPILER")
+if [ "${1:-}" = --compilers ]; then
+  shift
+  compilers+=("$(other_compiler "$ORV_RUN_COMPILER")")
+fi
 BUILD=${BUILD:-$TOP/build-release}
-mkdir -p "$BUILD"
-configure_clang "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF -DORV_BENCH=ON -DORV_SANITIZE=OFF || exit 1
-cmake --build "$BUILD" -j "$JOBS" || exit 1
+LOGS=${BENCH_LOGS:-$BUILD/bench-logs}
+mkdir -p "$LOGS"
+"$TOP/scripts/deps.sh" >"$LOGS/deps.log" 2>&1 || { echo "bench: deps.sh failed; see $LOGS/deps.log"; exit 1; }
+
+# The tree of each compiler: the run compiler's in BUILD, the other's beside it (or in BUILD_OTHER).
+tree_of() { [ "$1" = "$ORV_RUN_COMPILER" ] && echo "$BUILD" || echo "${BUILD_OTHER:-$BUILD-$1}"; }
+for c in "${compilers[@]}"; do
+  dir=$(tree_of "$c")
+  log=$LOGS/build-$c.log
+  if ! { configure_run "$dir" "$c" -DORV_TESTS=OFF -DORV_BENCH=ON -DORV_SANITIZE=OFF &&
+    cmake --build "$dir" -j "$JOBS"; } >"$log" 2>&1; then
+    echo "bench: the $c build failed; see $log"
+    exit 1
+  fi
+  echo "bench: built with $(compiler_version "$dir") ($(build_flags "$dir")) in $dir; its output: $log"
+done
 
 # Every benchmark of the tree (each has a goal): the orv_bench calls of its CMakeLists.txt files.
 # A whole run runs each of them; one that was not built is named and fails the run.
@@ -30,17 +54,44 @@ fi
 
 export QT_QPA_PLATFORM=offscreen
 for b in "${benches[@]}"; do
-  echo
-  echo "=== $b"
-  # shellcheck disable=SC2086
-  "$TOP/tests/support/netns-run" "$BUILD/bench/$b" ${BENCH_ARGS:-}
-  rc=$?
-  case $rc in
-    0) ;;
-    3) failed+=("$b (a goal not met)") ;;
-    *) failed+=("$b (exit $rc)") ;;
-  esac
+  for c in "${compilers[@]}"; do
+    dir=$(tree_of "$c")
+    out=$LOGS/$b.$c.log
+    echo
+    echo "=== $b ($c build; its own and its peers' messages: $out)"
+    rm -f "$LOGS/$b.$c.figures"
+    # shellcheck disable=SC2086
+    ORV_BENCH_FIGURES=$LOGS/$b.$c.figures "$TOP/tests/support/netns-run" "$dir/bench/$b" ${BENCH_ARGS:-} 2>"$out"
+    rc=$?
+    # Only the run compiler's tree is held to the goals; the other's figures are for comparing.
+    [ "$c" = "$ORV_RUN_COMPILER" ] || continue
+    case $rc in
+      0) ;;
+      3) failed+=("$b (a goal not met)") ;;
+      *) failed+=("$b (exit $rc)") ;;
+    esac
+  done
 done
+
+if [ ${#compilers[@]} -eq 2 ]; then
+  a=${compilers[0]} b=${compilers[1]}
+  echo
+  echo "=== the same code built with both compilers: the medians of each figure, and $a / $b"
+  echo "    (times and counts of our side; a ratio under 1 is the $a build doing better where less is better)"
+  printf '%-34s %-58s %12s %12s %7s\n' benchmark figure "$a" "$b" "$a/$b"
+  for bench in "${benches[@]}"; do
+    [ -f "$LOGS/$bench.$a.figures" ] || continue
+    awk -F'\t' -v other="$LOGS/$bench.$b.figures" '
+      BEGIN { while ((getline line < other) > 0) { split(line, f, "\t"); theirs[f[1] "\t" f[2]] = f[3] } }
+      {
+        key = $1 "\t" $2
+        t = (key in theirs) ? sprintf("%12.2f", theirs[key]) : sprintf("%12s", "-")
+        r = (key in theirs && theirs[key] != 0) ? sprintf("%7.2f", $3 / theirs[key]) : sprintf("%7s", "-")
+        printf "%-34s %-58s %12.2f %s %s %s\n", $1, substr($2, 1, 58), $3, t, r, $4
+      }' "$LOGS/$bench.$a.figures"
+  done
+fi
+
 echo
 if [ ${#failed[@]} -eq 0 ]; then
   echo "bench: ${#benches[@]} benchmarks ran; every goal met"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the source tree's layout rules; run by CTest (source_layout_check) and by hand:
 
-    scripts/check_layout.py [SOURCE_ROOT]
+    scripts/check_layout.py [SOURCE_ROOT] [--build BUILD_DIR]
 
 1. Includes name their library: a suite header of another folder is included by its path from the
    source root (<devlib/core/CvSnmpControl.h>; the platform's as <plat/...>), a header beside the
@@ -14,8 +14,9 @@
 3. No product file (tests, benchmarks, fuzz targets and test helpers aside) includes the
    main-window header (MainForm.h, Main.h, ...MainForm.h) of another subsystem (netmgr/app,
    netmgr/discovery, ..., modules/vsm9000, mib/workbench, mib/browser, ...).
-4. No empty catch block anywhere (one that holds no statement, blanks and lone semicolons
-   included): a failure is returned or said, and a catch that must swallow one says why in a
+4. No empty catch block anywhere, in any expression (one that holds no statement: blanks, lone
+   semicolons, empty braces and casts to void such as (void)0 or (void)e included, and a comment
+   of no words): a failure is returned or said, and a catch that must swallow one says why in a
    comment inside it.
 5. Every library is in a namespace: no class, struct, union, enum or function of a library's file
    (products and test-support libraries; tests, benchmarks, fuzz targets and the files holding a
@@ -24,10 +25,12 @@
 6. No private trim helpers: trimming is plat::Trim (plat/Rtl.h, the class library's rule) and
    plat::trimmed / plat::trimmedLeft / plat::trimmedRight (plat/Text.h); no other file defines a
    function named like trim, trimmed, LTrim, TrimBlanks, ..., nor trims by hand under any name:
-   cuts a text down to where its first and last non-blank characters stand (find_first_not_of and
-   find_last_not_of of blanks on one text), drops blanks from an end in a loop (pop_back,
-   remove_suffix, remove_prefix or erase while the back or front character is a blank), or moves
-   a text's end index back over blanks.
+   cuts a text down to where its first or last non-blank character stands (find_first_not_of or
+   find_last_not_of of blanks on one text, erased, resized or taken by substr; or an erase up to a
+   find_if of the first non-blank), drops blanks from an end in a loop (pop_back, remove_suffix,
+   remove_prefix, erase, chop, remove or truncate while the back or front character is a blank,
+   std::string or QString, a member of a member or an element alike), or moves a text's end index
+   back over blanks.
 7. The network manager stands in floors: netmgr/app (the main window) over netmgr/views,
    netmgr/discovery and netmgr/traps, which stand side by side, over netmgr/ui (the shared panes,
    dialogs and the interfaces the main window implements), over netmgr/core (the model and the
@@ -37,9 +40,23 @@
 8. The MIB readers stand beside the compiler: no product file of mib/tree, mib/browser or
    mib/snmptools includes mib/compiler/, and none of their libraries or programs links a library
    of it; they read the database through mib/dbbuild (its codes and module catalogue).
+9. Every descriptor a product file opens closes when the program starts another: socket,
+   socketpair, accept4, open, openat, pipe2, eventfd, inotify_init1, epoll_create1, memfd_create,
+   signalfd, timerfd_create and mkostemp name a CLOEXEC flag among their arguments, dup is
+   fcntl(F_DUPFD_CLOEXEC) or dup3(..., O_CLOEXEC), fopen's mode holds "e", and the calls that
+   cannot say it (pipe, dup, dup2, accept, inotify_init, epoll_create, mkstemp, popen) are not
+   used.
+10. A source file includes its own header first: "Name.h" beside it, or, in platform/, the
+   "plat/.../Name.h" of its library, written in quotes so that clang-format keeps it first.
+11. The cheap checks come first in CI: the first step of .ci/run runs scripts/checks.sh (format and
+   layout), so that a slip fails in seconds, not after the builds and the tests.
+12. Warnings are errors in every build: no build file turns -Werror off or the option ORV_WERROR's
+   default to OFF; with --build DIR, every compile command of that build (its
+   compile_commands.json) carries -Werror.
 
 Prints each finding as "path:line: text" and exits with 1 when there is any.
 """
+import json
 import os
 import re
 import sys
@@ -57,21 +74,59 @@ NOT_LIBRARY = {'tests', 'bench', 'fuzz'}
 # A program's file: a test, a benchmark, a fuzz target or a main.
 PROGRAM = re.compile(r'\b(TEST|TEST_F|TEST_P|TYPED_TEST|BENCHMARK|BENCHMARK_F|LLVMFuzzerTestOneInput)\s*\(|'
                      r'\bint\s+main\s*\(')
-EMPTY_CATCH = re.compile(r'\bcatch\s*\((?:[^()]|\([^()]*\))*\)\s*\{[\s;]*\}')
+# Calls that open a descriptor: those that must name a CLOEXEC flag, and those that cannot.
+CLOEXEC_CALLS = ('socket', 'socketpair', 'accept4', 'open', 'openat', 'pipe2', 'eventfd', 'inotify_init1',
+                 'epoll_create1', 'memfd_create', 'signalfd', 'timerfd_create', 'mkostemp', 'dup3')
+INHERITED_CALLS = ('pipe', 'dup', 'dup2', 'accept', 'inotify_init', 'epoll_create', 'mkstemp', 'popen')
+# open, openat, socket and accept are also names of members (Database::open, a server's accept):
+# the system's are written as ::open, ::socket, ... in the suite; the others are matched unqualified too.
+QUALIFIED_ONLY = ('open', 'openat', 'socket', 'accept')
+DESCRIPTOR_CALL = re.compile(r'(?:(?<![\w:])(?:std)?::|(?<![\w.>:]))(' +
+                             '|'.join(CLOEXEC_CALLS + INHERITED_CALLS + ('fopen',)) + r')\s*\(')
+# A character that may start a comment or a literal.
+LITERAL_OR_COMMENT = re.compile(r'''[/"'R]''')
+# A catch's parameter and body are found by their brackets (see empty_catches).
+CATCH = re.compile(r'\bcatch\s*\(')
+# Statements that do nothing: a lone semicolon, empty braces, a cast to void of a name or a number.
+NO_OP = re.compile(r';|\{\}|\(void\)\(?[\w.:>-]*\)?;|static_cast<void>\([\w.:>-]*\);|Q_UNUSED\([\w.:>-]*\);|'
+                   r'std::ignore=[\w.:>-]*;|do\{\}while\((?:0|false)\);')
 TRIM_NAME = re.compile(r'(?i)^(l|r)?trim(med)?(left|right)?(blanks|spaces|whitespace|ws)?$')
 # A set of blanks as code spells it: a literal of blanks and tabs (line ends too), or a name that says so.
 BLANKS = r'''(?:'(?: |\\t)'|"(?: |\\t|\\r|\\n|\\v|\\f)+"|\w*(?:[Bb]lank|[Ss]pace|[Ww]hite)\w*)'''
+# One blank character, as a character literal.
+BLANK_CHAR = r"""(?:[uL]?'(?: |\\t)')"""
+# A text as code names it: a name, a member of a member, an element (s, out.text, row->cells[i].name).
+TEXT = r'(?:\w+(?:\s*(?:\.|->)\s*\w+|\s*\[[^\[\];\n]*\])*)'
 # A cut from both ends: the first and the last non-blank of one text, a few lines apart.
 BOTH_ENDS = re.compile(r'\b([\w.>-]+?)\s*(?:\.|->)\s*find_first_not_of\s*\(\s*' + BLANKS +
                        r'\s*[,)](?:[^;]*;){0,4}?[^;]*\b\1\s*(?:\.|->)\s*find_last_not_of\s*\(\s*' + BLANKS + r'\s*[,)]',
                        re.S)
-# An end's blank tested in a loop that drops it.
-END_BLANK = r'''(?:\b(\w+)\s*(?:\.|->)\s*(?:back|front)\s*\(\s*\)\s*==\s*'(?: |\\t)'|isspace\s*\([^;{]*?\b(\w+)\s*(?:\.|->)\s*(?:back|front)\s*\(\s*\))'''
-LOOP_CUT = re.compile(r'\bwhile\s*\([^;{]*?' + END_BLANK + r'[^;{]*\)\s*\{?\s*\b(\w+)\s*(?:\.|->)\s*'
-                      r'(?:pop_back|pop_front|remove_suffix|remove_prefix|erase)\s*\(')
-# An end index moved back over blanks: while (n > i && isspace(text[n - 1])) --n;
-INDEX_CUT = re.compile(r'\bwhile\s*\(\s*(\w+)\s*>\s*\w+\s*&&[^;{]*?(?:isspace\s*\([^;{]*?\[\s*\1\s*-\s*1\s*\]|'
-                       r'\[\s*\1\s*-\s*1\s*\]\s*==\s*\'(?: |\\t)\')[^;{]*\)\s*\{?\s*(?:--\s*\1\b|\1\s*--)')
+# A first or last non-blank of a text, from its start or its end (no position given).
+END_FIND = re.compile(r'\b(' + TEXT + r')\s*(?:\.|->)\s*find_(first|last)_not_of\s*\(\s*' + BLANKS + r'\s*\)')
+# Calls that cut a text to a length or from a position.
+CUT_CALL = re.compile(r'\b(' + TEXT + r')\s*(?:\.|->)\s*(erase|resize|substr|remove_prefix|remove_suffix|mid|left|'
+                      r'truncate|chop|remove)\s*\(')
+# A position kept in a name: N = TEXT.find_first_not_of(blanks).
+END_FIND_KEPT = re.compile(r'\b(\w+)\s*=\s*' + END_FIND.pattern)
+# An end character of a text: s.back(), s.front(), q.at(0), s[s.size() - 1], s[0].
+END_ACCESS = re.compile(r'\b(' + TEXT + r')\s*(?:(?:\.|->)\s*(?:back|front)\s*\(\s*\)|'
+                        r'(?:\.|->)\s*at\s*\(\s*(?:0|[^;()]*\(\s*\)\s*-\s*1)\s*\)|'
+                        r'\[\s*(?:0|[^\[\];]*\(\s*\)\s*-\s*1)\s*\])')
+# A text's ends tested for a blank by QString's own words.
+END_WORD = re.compile(r'\b(' + TEXT + r')\s*(?:\.|->)\s*(?:ends_?[wW]ith|starts_?[wW]ith)\s*\(\s*'
+                      r'(?:QLatin1Char\s*\(|QChar\s*\(|QLatin1String\s*\(|QStringLiteral\s*\()?\s*(?:' + BLANK_CHAR +
+                      r'|u?"(?: |\\t)")')
+# A blank test around an end character: before it (isspace(..., ' ' ==) and after it (== ' ', <= ' ',
+# .isSpace()).
+BLANK_BEFORE = re.compile(r'(?:\b(?:is\w*(?:space|blank)|\w*(?:[Bb]lank|[Ss]pace|[Tt]rim)\w*)\s*\([\w\s:<>(]*|' +
+                          BLANK_CHAR + r'\s*==\s*)$')
+BLANK_AFTER = re.compile(r'\s*\)*\s*(?:(?:==|<=)\s*' + BLANK_CHAR + r'|\.\s*isSpace\s*\()')
+# A cut of a text: dropped characters at an end, or the text made a part of itself.
+DROP = re.compile(r'\b(' + TEXT + r')\s*(?:(?:\.|->)\s*(?:pop_back|pop_front|remove_suffix|remove_prefix|erase|'
+                  r'chop|remove|truncate|resize)\s*\(|=\s*([\w.>\[\]\s-]+?)\s*(?:\.|->)\s*(?:substr|mid|left|'
+                  r'chopped|sliced)\s*\()')
+# An erase up to the first or from the last non-blank found by find_if (or find_if_not).
+FIND_IF_CUT = re.compile(r'\bfind_if(?:_not)?\s*\(')
 # Where the trim functions live.
 TRIM_HOMES = ('platform/core/plat/Text.h', 'platform/rtl/src/Rtl.cpp')
 # The network manager's floors, top to bottom; the rooms of one floor stand side by side.
@@ -80,6 +135,9 @@ NETMGR_FLOORS = (('netmgr/app',), ('netmgr/views', 'netmgr/discovery', 'netmgr/t
 # The MIB readers and what they stand beside.
 MIB_READERS = ('mib/tree', 'mib/browser', 'mib/snmptools')
 MIB_COMPILER = 'mib/compiler'
+# CI's script, and the cheap checks its first step runs.
+CI_SCRIPT = '.ci/run'
+CHEAP_CHECKS = 'scripts/checks.sh'
 # The CMake commands that make a product (a test, benchmark, fuzz target or test helper may link
 # the whole main window).
 PRODUCT_MAKERS = ('orv_library', 'orv_program', 'add_library', 'add_executable')
@@ -180,8 +238,11 @@ def masked(text, comment_char, keep_literals=False):
             out.append(text[i:j + 1] if kept else c + fill * (j - i - 1) + text[j])
             i = j + 1
         else:
-            out.append(c)
-            i += 1
+            # Plain code up to the next character that may start a comment or a literal.
+            m = LITERAL_OR_COMMENT.search(text, i + 1)
+            j = m.start() if m else n
+            out.append(text[i:j])
+            i = j
     return ''.join(out)
 
 
@@ -257,18 +318,122 @@ def trim_definitions(code):
     return found
 
 
+def closing(text, i):
+    """The index after the bracket that closes the one at TEXT[i] ('(', '[' or '{'); len(TEXT) when
+    none does."""
+    pair = {'(': ')', '[': ']', '{': '}'}[text[i]]
+    depth = 0
+    for j in range(i, len(text)):
+        if text[j] == text[i]:
+            depth += 1
+        elif text[j] == pair:
+            depth -= 1
+            if depth == 0:
+                return j + 1
+    return len(text)
+
+
+def empty_catches(text):
+    """Offsets in TEXT of each catch that holds no statement and no comment of words: blanks, lone
+    semicolons, empty braces, casts to void of a name or a number (the failure swallowed unsaid)."""
+    code = masked(text, '#')
+    found = []
+    for m in CATCH.finditer(code):
+        j = closing(code, m.end() - 1)
+        while j < len(code) and code[j].isspace():
+            j += 1
+        if j >= len(code) or code[j] != '{':
+            continue
+        end = closing(code, j)
+        body = code[j + 1:end - 1]
+        said = any(re.search(r'[A-Za-z]{2}', text[j + 1 + c.start():j + 1 + c.end()])
+                   for c in re.finditer(r'#+', body))
+        rest = re.sub(r'\s+|#', '', body)
+        while True:
+            shorter = NO_OP.sub('', rest)
+            if shorter == rest:
+                break
+            rest = shorter
+        if not rest and not said:
+            found.append(m.start())
+    return found
+
+
+def loops(text):
+    """(offset, condition, body) of each while and for loop of TEXT (a for loop's head as its
+    condition); a body without braces is its one statement."""
+    for m in re.finditer(r'\b(?:while|for)\s*\(', text):
+        head_end = closing(text, m.end() - 1)
+        j = head_end
+        while j < len(text) and text[j].isspace():
+            j += 1
+        if j < len(text) and text[j] == ';':
+            continue  # the end of a do-while
+        body_end = closing(text, j) if j < len(text) and text[j] == '{' else text.find(';', j) + 1
+        yield m.start(), text[m.end():head_end - 1], text[j:body_end]
+
+
+def same(a, b):
+    return re.sub(r'\s+', '', a) == re.sub(r'\s+', '', b)
+
+
+def blank_ends(text):
+    """The texts (spaced as written) whose end character TEXT tests for a blank."""
+    ends = [m.group(1) for m in END_WORD.finditer(text)]
+    for m in END_ACCESS.finditer(text):
+        if BLANK_BEFORE.search(text[max(0, m.start() - 80):m.start()]) or BLANK_AFTER.match(text, m.end()):
+            ends.append(m.group(1))
+    return ends
+
+
+def cut_by_end_find(text, call):
+    """Whether the cut CALL (a CUT_CALL match) takes its text to a first or last non-blank of the
+    same text: found in its arguments, or kept in a name a few statements before."""
+    args = text[call.end():closing(text, call.end() - 1) - 1]
+    if any(same(f.group(1), call.group(1)) for f in END_FIND.finditer(args)):
+        return True
+    before = text[max(0, call.start() - 400):call.start()]
+    before = before[before.rfind('{') + 1:]
+    for k in END_FIND_KEPT.finditer(before):
+        name, first = k.group(1), k.group(3) == 'first'
+        if not same(k.group(2), call.group(1)):
+            continue
+        shapes = ({'erase': rf'0\s*,\s*{name}', 'substr': rf'{name}(?:\s*,.*npos)?', 'mid': name,
+                   'remove_prefix': name, 'remove': rf'0\s*,\s*{name}'} if first else
+                  {'erase': rf'{name}\s*\+\s*1', 'resize': rf'{name}\s*\+\s*1', 'truncate': rf'{name}\s*\+\s*1',
+                   'substr': rf'0\s*,\s*{name}\s*\+\s*1', 'left': rf'{name}\s*\+\s*1'})
+        if call.group(2) in shapes and re.fullmatch(r'\s*' + shapes[call.group(2)] + r'\s*', args, re.S):
+            return True
+    return False
+
+
 def hand_trims(text):
     """Line numbers where TEXT (its comments blanked, literals kept) trims a text by hand."""
-    found = []
-    for m in BOTH_ENDS.finditer(text):
-        found.append(text.count('\n', 0, m.start()) + 1)
-    for m in INDEX_CUT.finditer(text):
-        found.append(text.count('\n', 0, m.start()) + 1)
-    for m in LOOP_CUT.finditer(text):
-        tested = m.group(1) or m.group(2)
-        if tested == m.group(3):
-            found.append(text.count('\n', 0, m.start()) + 1)
-    return sorted(set(found))
+    found = [m.start() for m in BOTH_ENDS.finditer(text)]
+    found += [m.start() for m in CUT_CALL.finditer(text) if cut_by_end_find(text, m)]
+    for m in CUT_CALL.finditer(text):
+        if m.group(2) == 'erase':
+            args = text[m.end():closing(text, m.end() - 1) - 1]
+            if FIND_IF_CUT.search(args) and re.search(r'\bis\w*space\b|\bisSpace\b|[!=]=\s*' + BLANK_CHAR, args):
+                found.append(m.start())
+    for at, condition, body in loops(text):
+        # Blanks dropped from an end while the end is a blank.
+        ends = blank_ends(condition + '\n' + body)
+        for d in DROP.finditer(body):
+            if any(same(e, d.group(1)) for e in ends) and (d.group(2) is None or same(d.group(2), d.group(1))):
+                found.append(at)
+        # An end index moved back over blanks: while (n > i && isspace(text[n - 1])) --n;
+        index = re.match(r'\s*(\w+)\s*>', condition)
+        if not index:
+            continue
+        n = index.group(1)
+        if not re.fullmatch(r'\{?\s*(?:--\s*N|N\s*--|N\s*-=\s*1)\s*;\s*\}?'.replace('N', n), body):
+            continue
+        for t in re.finditer(r'\[\s*' + n + r'\s*-\s*1\s*\]', condition):
+            before = re.sub(r'[\w.>-]*$', '', condition[max(0, t.start() - 80):t.start()])
+            if BLANK_BEFORE.search(before) or BLANK_AFTER.match(condition, t.end()):
+                found.append(at)
+    return sorted({text.count('\n', 0, at) + 1 for at in found})
 
 
 def walk(root):
@@ -364,8 +529,8 @@ class Checker:
         for f in self.sources:
             with open(os.path.join(self.root, f), encoding='utf-8', errors='replace') as fh:
                 text = fh.read()
-            for m in EMPTY_CATCH.finditer(masked(text, '#')):
-                self.error(f, text.count('\n', 0, m.start()) + 1,
+            for at in empty_catches(text):
+                self.error(f, text.count('\n', 0, at) + 1,
                            'an empty catch: return or say the failure, or say in a comment inside it why it is '
                            'swallowed')
             code = code_of(text)
@@ -379,6 +544,119 @@ class Checker:
                 for line in hand_trims(masked(text, ' ', keep_literals=True)):
                     self.error(f, line, 'a text trimmed by hand: use plat::Trim (plat/Rtl.h) or plat::trimmed '
                                '(plat/Text.h)')
+
+    def check_descriptors(self):
+        """Rule 9: descriptors opened close-on-exec (product files)."""
+        for f in self.sources:
+            if not is_product(f):
+                continue
+            with open(os.path.join(self.root, f), encoding='utf-8', errors='replace') as fh:
+                text = fh.read()
+            # Comments and literals blanked to find the calls; the arguments read from the text (fopen's
+            # mode is a literal).
+            plain = masked(text, ' ')
+            for m in DESCRIPTOR_CALL.finditer(plain):
+                name = m.group(1)
+                if name in QUALIFIED_ONLY and not plain[:m.start(1)].endswith('::'):
+                    continue
+                depth, i = 1, m.end()
+                while i < len(plain) and depth:
+                    depth += {'(': 1, ')': -1}.get(plain[i], 0)
+                    i += 1
+                args = text[m.end():i - 1]
+                line = text.count('\n', 0, m.start()) + 1
+                if name in INHERITED_CALLS:
+                    self.error(f, line, f'{name}() opens a descriptor a started program inherits: use its '
+                               'close-on-exec form (pipe2, fcntl F_DUPFD_CLOEXEC, dup3, accept4, ...)')
+                elif name == 'fopen':
+                    mode = re.search(r',\s*"([^"]*)"\s*$', args)
+                    if not mode or 'e' not in mode.group(1):
+                        self.error(f, line, 'fopen without "e" in its mode: the file must close when the program '
+                                   'starts another')
+                elif 'CLOEXEC' not in args and not any(
+                        re.search(r'\b' + word + r'\s*=[^;]*CLOEXEC', text) for word in re.findall(r'\b[A-Za-z_]\w*', args)):
+                    self.error(f, line, f'{name}() without a CLOEXEC flag: the descriptor must close when the '
+                               'program starts another')
+
+    def own_header(self, f):
+        """The file's own header as it must be included, or None: "Name.h" beside it, or in
+        platform/ the "plat/.../Name.h" of the same library (tests, benchmarks and fuzz targets
+        aside, whose names are their own)."""
+        here, name = os.path.split(f)
+        stem = os.path.splitext(name)[0]
+        for ext in ('.h', '.hpp'):
+            if os.path.isfile(os.path.join(self.root, here, stem + ext)):
+                return stem + ext
+        parts = f.split('/')
+        if parts[0] != 'platform' or len(parts) < 3 or set(parts[2:-1]) & NOT_LIBRARY:
+            return None
+        library = '/'.join(parts[:2]) + '/'
+        for spelling, header in self.by_spelling.items():
+            if spelling.startswith('plat/') and header.startswith(library) and \
+                    os.path.splitext(os.path.basename(header))[0] == stem:
+                return spelling
+        return None
+
+    def check_own_headers(self):
+        for f in self.sources:
+            if f.endswith(('.h', '.hpp')):
+                continue
+            own = self.own_header(f)
+            if not own:
+                continue
+            with open(os.path.join(self.root, f), encoding='utf-8', errors='replace') as fh:
+                raw = fh.read().split('\n')
+            # The first include outside a comment (the lines up to it are all that need reading).
+            first = None
+            for n, line in enumerate(raw, 1):
+                if INCLUDE.match(line) and INCLUDE.match(masked('\n'.join(raw[:n]), ' ').split('\n')[-1]):
+                    first = n
+                    break
+            if first and INCLUDE.match(raw[first - 1]).groups() == ('"', own):
+                continue
+            self.error(f, first or 1, f'the file\'s own header is not its first include: include "{own}" first, '
+                       'in quotes, so that clang-format keeps it there')
+
+    def check_ci(self):
+        """The first step of CI runs the cheap checks."""
+        path = os.path.join(self.root, CI_SCRIPT)
+        if not os.path.isfile(path):
+            return
+        with open(path, encoding='utf-8') as fh:
+            lines = fh.read().split('\n')
+        steps = [(n, line) for n, line in enumerate(lines, 1) if re.match(r'\s*(?:if\s+)?(?:!\s*)?step\s', line)]
+        if not steps or CHEAP_CHECKS not in steps[0][1]:
+            self.error(CI_SCRIPT, steps[0][0] if steps else 1, f'the first step of CI is not {CHEAP_CHECKS}: the '
+                       'format and layout checks come first, so that a slip fails in seconds')
+
+    def check_warning_flags(self, build=None):
+        """Warnings are errors: no build file turns them off, and every compile command of BUILD has
+        -Werror."""
+        # The build files: the top one, cmake/'s and every folder's.
+        helpers = os.path.join(self.root, 'cmake')
+        tops = ['CMakeLists.txt'] + (['cmake/' + n for n in sorted(os.listdir(helpers)) if n.endswith('.cmake')]
+                                     if os.path.isdir(helpers) else [])
+        for f in [f for f in tops if os.path.isfile(os.path.join(self.root, f))] + \
+                [f for f in self.files if os.path.basename(f) == 'CMakeLists.txt']:
+            with open(os.path.join(self.root, f), encoding='utf-8') as fh:
+                for n, line in enumerate(fh.read().split('\n'), 1):
+                    line = re.sub(r'#.*', '', line)
+                    if re.search(r'-Wno-error\b|\bORV_WERROR\b[^)]*\bOFF\b|\bset\s*\(\s*ORV_WERROR\s+(?:OFF|FALSE|0)\b',
+                                 line):
+                        self.error(f, n, 'warnings made no errors: every build treats a warning as an error '
+                                   '(ORV_WERROR, cmake/OrvHelpers.cmake)')
+        if not build:
+            return
+        commands = os.path.join(build, 'compile_commands.json')
+        if not os.path.isfile(commands):
+            self.error(commands, 1, 'no compile commands: configure the build first')
+            return
+        with open(commands, encoding='utf-8') as fh:
+            for entry in json.load(fh):
+                command = entry.get('command') or ' '.join(entry.get('arguments', []))
+                if not re.search(r'(?:^|\s)-Werror(?:\s|$)', command) or re.search(r'\s-Wno-error\b', command):
+                    self.error(os.path.relpath(entry.get('file', '?'), self.root), 1,
+                               f'compiled without -Werror in {build}: a warning there would pass unseen')
 
     def check_cmake(self):
         lists = [f for f in self.files if os.path.basename(f) == 'CMakeLists.txt']
@@ -414,10 +692,14 @@ class Checker:
                         if wrong:
                             self.error(f, line, wrong)
 
-    def run(self):
+    def run(self, build=None):
         self.check_includes()
+        self.check_own_headers()
         self.check_code()
+        self.check_descriptors()
         self.check_cmake()
+        self.check_ci()
+        self.check_warning_flags(build)
         for e in self.errors:
             print(e)
         if self.errors:
@@ -428,5 +710,11 @@ class Checker:
 
 
 if __name__ == '__main__':
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))
-    sys.exit(Checker(root).run())
+    args = sys.argv[1:]
+    build = None
+    if '--build' in args:
+        at = args.index('--build')
+        build = os.path.abspath(args[at + 1]) if at + 1 < len(args) else ''
+        del args[at:at + 2]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), '..'))
+    sys.exit(Checker(root).run(build))

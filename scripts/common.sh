@@ -10,16 +10,43 @@ configure() { # configure BUILD_DIR [cmake args...]; the output stays in BUILD_D
   cmake -S "$TOP" -B "$dir" "${gen[@]}" "$@" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
 }
 
-# Every build is made with clang (the run build too: it compiles this code about twice as fast as
-# g++). A folder configured before with another compiler is configured afresh (its objects are
-# rebuilt anyway).
-configure_clang() { # configure_clang BUILD_DIR [cmake args...]
-  local dir=$1; shift
+# configure_with COMPILER BUILD_DIR [cmake args...]: COMPILER is clang or gcc. A folder configured
+# before with the other compiler is configured afresh (its objects are rebuilt anyway).
+configure_with() {
+  local compiler=$1 dir=$2; shift 2
+  local cc=clang cxx=clang++
+  [ "$compiler" = gcc ] && cc=gcc cxx=g++
   local fresh=()
-  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$cxx\$" "$dir/CMakeCache.txt"; then
     fresh=(--fresh -G Ninja)
   fi
-  configure "$dir" "${fresh[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@"
+  configure "$dir" "${fresh[@]}" -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx "$@"
+}
+
+# The test build is made with clang (it compiles this code several times faster than g++, and
+# the fuzz targets need it).
+configure_clang() { # configure_clang BUILD_DIR [cmake args...]
+  configure_with clang "$@"
+}
+
+# The run build (scripts/run.sh, and scripts/bench.sh with the benchmarks added): the compiler and
+# flags the users' programs are made with. See "The run build" in CONTRIBUTING.md for the
+# measurements behind the choice.
+ORV_RUN_COMPILER=${ORV_RUN_COMPILER:-clang}
+ORV_RUN_BUILD_TYPE=Release
+configure_run() { # configure_run BUILD_DIR COMPILER [cmake args...]
+  local dir=$1 compiler=$2; shift 2
+  configure_with "$compiler" "$dir" -DCMAKE_BUILD_TYPE=$ORV_RUN_BUILD_TYPE "$@"
+}
+other_compiler() { [ "$1" = clang ] && echo gcc || echo clang; }
+# The compiler of a configured tree as `--version` names it, and its optimization flags.
+compiler_version() {
+  local cxx; cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt")
+  "$cxx" --version | head -1
+}
+build_flags() {
+  local type; type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$1/CMakeCache.txt")
+  echo "$type: $(sed -n "s/^CMAKE_CXX_FLAGS_${type^^}:[A-Z]*=//p" "$1/CMakeCache.txt")"
 }
 
 # The test build: AddressSanitizer and UndefinedBehaviorSanitizer, the libraries instrumented for

@@ -18,19 +18,22 @@ export QT_QPA_PLATFORM=offscreen
 while ((SECONDS < end)); do
     for p in "${programs[@]}" skylane; do
         ((SECONDS < end)) || break
+        test="${p}_property_test" filter=""
         if [ "$p" = skylane ]; then
-            bin="$build/modules/skylane/tests/skylane_record_test"
-            filter="--gtest_filter=*EveryFormSendsOnlyWhatWasReadOrEntered*"
-        else
-            bin="$build/modules/$p/tests/${p}_property_test"
-            filter=""
+            test=skylane_record_test filter="--gtest_filter=*EveryFormSendsOnlyWhatWasReadOrEntered*"
         fi
+        bin="$build/modules/$p/tests/$test"
         [ -x "$bin" ] || { echo "missing $bin (build it first)" >&2; exit 2; }
         seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
-        out="$(ORV_PROPERTY_SEEDS=$seed ORV_PROPERTY_ACTIONS=$actions "$here/tests/support/netns-run" "$bin" $filter 2>&1)"
+        if [ -n "$filter" ]; then
+            out="$(ORV_PROPERTY_SEEDS=$seed ORV_PROPERTY_ACTIONS=$actions "$here/tests/support/netns-run" "$bin" "$filter" 2>&1)"
+        else
+            out="$(cd "$build" && GTEST_ALSO_RUN_DISABLED_TESTS=1 ORV_PROPERTY_SEEDS=$seed ORV_PROPERTY_ACTIONS=$actions \
+                ctest -R "^$test\$" -V 2>&1)"
+        fi
         rc=$?
         runs=$((runs + 1))
-        line="$(grep '^\[property\] seed' <<<"$out" | tail -1)"
+        line="$(grep -o '\[property\] seed.*' <<<"$out" | tail -1)"
         if [[ $line =~ ([0-9]+)\ forms,\ ([0-9]+)\ actions,\ ([0-9]+)\ sets,\ ([0-9]+)\ violations ]]; then
             formsOf[$p]=${BASH_REMATCH[1]}
             tried=$((tried + BASH_REMATCH[2]))

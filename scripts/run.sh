@@ -6,7 +6,7 @@ source "$(dirname "$0")/common.sh"
 "$TOP/scripts/deps.sh"
 BUILD=${BUILD:-$TOP/build}
 mkdir -p "$BUILD"
-configure_clang "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TESTS=OFF -DORV_BENCH=OFF
+configure_run "$BUILD" "$ORV_RUN_COMPILER" -DORV_TESTS=OFF -DORV_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
 ROOT=${ORV_ROOT:-$BUILD/root}
 "$TOP/scripts/install.sh" "$BUILD" "$ROOT"

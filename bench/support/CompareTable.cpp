@@ -1,7 +1,10 @@
 #include "CompareTable.h"
 
+#include <plat/Text.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <unistd.h>
@@ -29,6 +32,19 @@ void printLoadAtStart()
                 ::sysconf(_SC_NPROCESSORS_ONLN));
 }
 
+void recordFigure(const std::string& figure, double value, const std::string& unit)
+{
+    const char* path = std::getenv("ORV_BENCH_FIGURES");
+    if (!path || !*path)
+        return;
+    char exe[4096];
+    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string program = len > 0 ? std::string(exe, std::size_t(len)) : std::string("?");
+    program.erase(0, program.rfind('/') + 1);
+    const std::string name(plat::trimmedLeft(figure, " "));
+    std::ofstream(path, std::ios::app) << program << '\t' << name << '\t' << value << '\t' << unit << '\n';
+}
+
 double Samples::min() const
 {
     return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
@@ -47,6 +63,8 @@ double Samples::median() const
 int printCompareTable(const std::string& title, const std::string& ours, const std::string& peer,
                       const std::vector<CompareRow>& rows)
 {
+    static int tables = 0;
+    const int table = ++tables; // the figures of a program's second table and on are named by its number
     std::printf("\n%s\n", title.c_str());
     printLoadAtStart();
     std::printf("%-40s %12s %12s %12s %12s %8s %6s\n", "case", (ours + " med").c_str(), (ours + " min").c_str(),
@@ -54,6 +72,7 @@ int printCompareTable(const std::string& title, const std::string& ours, const s
     int over = 0;
     for (const CompareRow& r : rows) {
         std::printf("%-40s %12.2f %12.2f", r.what.c_str(), r.ours.median(), r.ours.min());
+        recordFigure(table > 1 ? "(table " + std::to_string(table) + ") " + r.what : r.what, r.ours.median(), "");
         if (r.peer.empty()) {
             std::printf(" %25s %8s %6s\n", "no peer", "-", "-");
             continue;

@@ -19,6 +19,11 @@ std::string loadAverage();
 // on busy ones), so every table says what it was measured beside.
 void printLoadAtStart();
 
+// Where ORV_BENCH_FIGURES names a file, appends one line to it: this program's name, the figure,
+// its value and unit, tab-separated. scripts/bench.sh builds the same code with two compilers and
+// shows the figures of both side by side from these lines; every table below records its own.
+void recordFigure(const std::string& figure, double value, const std::string& unit);
+
 // The figures of one side over the runs.
 struct Samples {
     std::vector<double> runs;

@@ -133,6 +133,7 @@ bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPerRow)
             const double rows = double(side.longRows - side.shortRows);
             side.longWall.add(l.wall);
             side.shortWall.add(s.wall);
+            side.shortCpu.add(s.cpu);
             auto beyond = [&side](double longer, double shorter) {
                 if (longer >= shorter)
                     return longer - shorter;
@@ -163,6 +164,7 @@ int printWalkTable(const std::string& title, const std::string& ours, const std:
     };
     std::vector<CompareRow> rows{
         {"short walk with start-up, wall (ms)", ms(o.shortWall), ms(t.shortWall), 0},
+        {"short walk with start-up, processor (ms)", ms(o.shortCpu), ms(t.shortCpu), 0},
         {"walk of " + std::to_string(o.longRows) + " " + row + "s, wall (ms)", ms(o.longWall), ms(t.longWall), 0},
         {"requests of the long walk", count(o.longRequests), count(t.longRequests), 0},
         {"requests of the short walk", count(o.shortRequests), count(t.shortRequests), 0},

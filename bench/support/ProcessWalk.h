@@ -53,8 +53,8 @@ struct WalkSide {
     {}
     std::vector<std::string> longWalk, shortWalk;
     long longRows = 0, shortRows = 0;
-    long longRequests = 0, shortRequests = 0;           // datagrams / 2 of the last round
-    Samples longWall, shortWall, wallPerRow, cpuPerRow; // seconds; microseconds per row
+    long longRequests = 0, shortRequests = 0;                     // datagrams / 2 of the last round
+    Samples longWall, shortWall, shortCpu, wallPerRow, cpuPerRow; // seconds; microseconds per row
     int noisyRounds = 0;
 };
 
@@ -63,7 +63,8 @@ struct WalkSide {
 // message, when a walk failed.
 bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPerRow = 1);
 
-// The rows every walk comparison shows: start-up, whole walk, per row by wall and processor time,
+// The rows every walk comparison shows: start-up (the short walk, by wall and processor time, shown
+// apart from the rows), whole walk, per row by wall and processor time,
 // requests per side. The goals hold the wall time and the processor time per row (0: no goal).
 // `extra`: further rows after them (the system calls per row, say).
 int printWalkTable(const std::string& title, const std::string& ours, const std::string& peer, const WalkSide& o,

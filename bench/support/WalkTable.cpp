@@ -106,7 +106,7 @@ std::vector<std::string> snmptableOf(const std::string& mibFolder, const std::st
 int compareWithSnmptable(std::vector<std::string> oursLong, std::vector<std::string> oursShort,
                          const std::string& mibFolder, const std::string& community, const WalkTableSpec& longTable,
                          const WalkTableSpec& shortTable, long rows, int repetitions, const std::string& what,
-                         const std::string& ours, const std::string& agent)
+                         const std::string& ours, const std::string& agent, double cpuGoal)
 {
     std::vector<WalkSide> sides = {{std::move(oursLong), std::move(oursShort)},
                                    {snmptableOf(mibFolder, community, longTable.name + "Table"),
@@ -124,7 +124,7 @@ int compareWithSnmptable(std::vector<std::string> oursLong, std::vector<std::str
     const int over = printWalkTable(what + " of a " + std::to_string(o.longRows) + "-row table of 3 columns against " +
                                         agent + "; whole processes, median and least of " +
                                         std::to_string(repetitions) + " alternating runs",
-                                    ours, "snmptable", o, t, "row", 1.1, 1.2);
+                                    ours, "snmptable", o, t, "row", 1.1, cpuGoal);
     return over == 0 ? 0 : 3;
 }
 

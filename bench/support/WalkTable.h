@@ -46,10 +46,11 @@ std::vector<std::string> snmptableOf(const std::string& mibFolder, const std::st
 // Times our walks of the long table and the short one beside snmptable's, checks that both
 // listed the same rows (`rows` of the long table when it is fixed, else whatever the agent has),
 // and prints the table; the benchmark's exit status (3: a goal not met). The goals: wall time per
-// row at most 1.1 of snmptable's, processor time at most 1.2.
+// row at most 1.1 of snmptable's, processor time `cpuGoal` of it (0: shown without a goal, for a
+// table too short for its rows to outweigh the noise of a process's start-up).
 int compareWithSnmptable(std::vector<std::string> oursLong, std::vector<std::string> oursShort,
                          const std::string& mibFolder, const std::string& community, const WalkTableSpec& longTable,
                          const WalkTableSpec& shortTable, long rows, int repetitions, const std::string& what,
-                         const std::string& ours, const std::string& agent);
+                         const std::string& ours, const std::string& agent, double cpuGoal = 1.2);
 
 } // namespace orvbench

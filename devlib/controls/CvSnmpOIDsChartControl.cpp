@@ -1,6 +1,5 @@
 #include "CvSnmpOIDsChartControl.h"
 
-#include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/Rtl.h>
 
@@ -684,7 +683,7 @@ void CvSnmpOIDsChartControl::OnRowReceived(OidDescriptor* table)
     if (!table || length_ == 0)
         return;
     const int rows = CountDescriptors(table);
-    if ((!timeBase_.empty() || !timeKeyName_.empty()) && timeRow_ >= 0 && timeRow_ < rows) {
+    if (!timeKeyName_.empty() && timeRow_ >= 0 && timeRow_ < rows) {
         int32_t d = 0, h = 0, m = 0, s = 0;
         if (TextToTimeTicksParts(RowValue(table[timeRow_]), d, h, m, s))
             stamps_[position_] = double(TimeTicksFromParts(d, h, m, s));
@@ -704,27 +703,12 @@ void CvSnmpOIDsChartControl::OnWalkDone(OidDescriptor*)
     std::vector<double> running(charts_.size(), axisMinimum_);
     for (int i = 0; i < count_ && i < int(series_.size()); ++i)
         redraw(i, int(position_), newest, running[size_t(series_[size_t(i)].chart)]);
+    // Each point is labelled with the time it was read, counted back from now by the interval.
     const plat::TDateTime now = plat::Now();
-    plat::TDateTime base = 0;
-    bool haveBase = false;
-    if (!timeBase_.empty()) {
-        try {
-            base = plat::StrToDateTime(timeBase_);
-            haveBase = true;
-        } catch (const plat::EConvertError& e) {
-            // A time base that is no date and time is said; the points are labelled as without one.
-            plat::ShowMessage(e.what());
-        }
-    }
     for (Chart& c : charts_) {
         for (uint32_t k = 0; k < length_; ++k) {
-            if (haveBase) {
-                const double stamp = stamps_[(position_ + k) % length_];
-                c.labels[k] = stamp == 0 ? std::string() : plat::FormatDateTime(kTimeFormat, base + stamp / 8640000.0);
-            } else {
-                const double back = double(length_ - 1 - k) * double(interval_) / 86400.0;
-                c.labels[k] = plat::FormatDateTime(kTimeFormat, now - back);
-            }
+            const double back = double(length_ - 1 - k) * double(interval_) / 86400.0;
+            c.labels[k] = plat::FormatDateTime(kTimeFormat, now - back);
         }
         applyLabels(c);
     }

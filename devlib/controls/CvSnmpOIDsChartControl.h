@@ -142,7 +142,6 @@ private:
     double scale_ = 1.0;
     std::vector<double> stamps_;
     int timeRow_ = 0;
-    std::string timeBase_;
     std::string timeKeyName_;
     uint32_t position_ = 0;
     std::vector<uint64_t> previous_;

@@ -104,16 +104,18 @@ private:
 // The form's record, a child of the form that the form's controls share.
 class FormRecordHolder : public QObject {
 public:
-    explicit FormRecordHolder(QObject* form) : QObject(form) { setObjectName("CvFormRecord"); }
+    explicit FormRecordHolder(QObject* form) : QObject(form) {}
     CvFormRecord record;
 };
 
+// The form's record holder, found by its type (a name another child may take too).
 FormRecordHolder* holderOf(QWidget* form, bool make)
 {
     if (!form)
         return nullptr;
-    if (auto* h = form->findChild<FormRecordHolder*>("CvFormRecord", Qt::FindDirectChildrenOnly))
-        return h;
+    for (QObject* child : form->children())
+        if (auto* h = dynamic_cast<FormRecordHolder*>(child))
+            return h;
     return make ? new FormRecordHolder(form) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "CvConvert.h"
 
 #include <plat/Paths.h>
+#include <plat/Rtl.h>
 #include <plat/Text.h>
 
 #include <fmt/format.h>
@@ -130,31 +131,17 @@ bool CvOptionList::LoadFromFile(const std::string& path, bool textValues)
     std::string text;
     if (!plat::readFile(path, text))
         return false;
-    std::FILE* f = text.empty() ? std::fopen("/dev/null", "r") : ::fmemopen(text.data(), text.size(), "r");
+    std::FILE* f = text.empty() ? std::fopen("/dev/null", "re") : ::fmemopen(text.data(), text.size(), "r");
     if (!f)
         return false;
     Clear();
-    auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     char buf[1024];
     while (std::fgets(buf, sizeof buf, f)) {
-        std::string line(buf);
-        size_t b = 0, e = line.size();
-        while (b < e && isTrimmed(line[b]))
-            ++b;
-        while (e > b && isTrimmed(line[e - 1]))
-            --e;
-        line = line.substr(b, e - b);
+        const std::string line = plat::Trim(buf);
         const size_t comma = line.find(',');
         if (comma == std::string::npos)
             continue;
-        std::string name = line.substr(comma + 1);
-        b = 0;
-        e = name.size();
-        while (b < e && isTrimmed(name[b]))
-            ++b;
-        while (e > b && isTrimmed(name[e - 1]))
-            --e;
-        name = name.substr(b, e - b);
+        const std::string name = plat::Trim(line.substr(comma + 1));
         if (textValues) {
             AddText(line.substr(0, comma), name);
         } else {

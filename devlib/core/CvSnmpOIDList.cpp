@@ -1,6 +1,7 @@
 #include "CvSnmpOIDList.h"
 
 #include <plat/IniFile.h>
+#include <plat/Rtl.h>
 
 namespace devlib {
 
@@ -34,12 +35,7 @@ std::string CvIni::ReadString(const std::string& section, const std::string& key
     std::string value = plat::IniFile(fileName_).readString(section, key, std::string());
     if (value.size() > 4095)
         value.resize(4095);
-    size_t b = 0, e = value.size();
-    while (b < e && static_cast<unsigned char>(value[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(value[e - 1]) <= ' ')
-        --e;
-    value = value.substr(b, e - b);
+    value = plat::Trim(value);
     return value.empty() ? def : value;
 }
 

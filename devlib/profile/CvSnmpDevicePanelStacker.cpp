@@ -4,9 +4,7 @@
 
 #include <QWidget>
 
-namespace vsm9000 {
-
-using namespace devlib;
+namespace devlib {
 
 namespace {
 constexpr int kGap = 2;
@@ -144,4 +142,4 @@ void CvSnmpDevicePanelStacker::Clear()
     }
 }
 
-} // namespace vsm9000
+} // namespace devlib

@@ -19,12 +19,12 @@ namespace plat {
 class Form;
 }
 
-namespace vsm9000 {
+namespace devlib {
 
 struct PanelEntry {
     uint32_t key = 0;
-    QPointer<plat::Form> form;                       // freed by Clear
-    QPointer<devlib::CvSnmpSVIOIDsLedsControl> leds; // the form's; may be absent
+    QPointer<plat::Form> form;               // freed by Clear
+    QPointer<CvSnmpSVIOIDsLedsControl> leds; // the form's; may be absent
 };
 
 class CvSnmpDevicePanelStacker : public QObject {
@@ -35,7 +35,7 @@ public:
 
     // Adds the panel (an entry with an equal key goes after the others) and stacks the column
     // again; returns its height. A non-empty instance text becomes the LED control's instance.
-    int AddPanel(uint32_t key, plat::Form* form, devlib::CvSnmpSVIOIDsLedsControl* leds, const std::string& instance);
+    int AddPanel(uint32_t key, plat::Form* form, CvSnmpSVIOIDsLedsControl* leds, const std::string& instance);
     // Reads every LED control at once and then every `pollMs`; after each pass the blink timer
     // runs every `blinkMs` until every control has done `blinkCount` steps.
     void StartPolling(uint32_t pollMs, uint32_t blinkMs, uint32_t blinkCount);
@@ -60,9 +60,9 @@ private:
 
     QPointer<QWidget> container_;
     std::vector<PanelEntry> entries_;
-    std::unique_ptr<devlib::CvTimer> poll_;
-    std::unique_ptr<devlib::CvTimer> blink_;
+    std::unique_ptr<CvTimer> poll_;
+    std::unique_ptr<CvTimer> blink_;
     uint32_t blinkCount_ = 6;
 };
 
-} // namespace vsm9000
+} // namespace devlib

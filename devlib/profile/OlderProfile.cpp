@@ -10,9 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace vsm9000 {
-
-using namespace devlib;
+namespace devlib {
 
 const StatusTextEntry kOlderStatusTexts[] = {
     {0, "Ok!", false},
@@ -187,4 +185,4 @@ bool OlderExpressionResult(const std::string& typeName, uint8_t displayType, boo
     }
 }
 
-} // namespace vsm9000
+} // namespace devlib

@@ -224,7 +224,8 @@ TEST(FormRecord, TextsNameEveryFieldOnceAndEachRefusalIsSaidOncePerClick)
     EXPECT_EQ("Not written, no value was read whole or entered in field(Max Age)!",
               RecordStatusText(CVSNMP_FIELDS_WITHHELD, "Max Age"));
     // A status table of a program's own gives the library's texts to the record's statuses.
-    const StatusTextEntry own[] = {{0, "Ok!", false}, {CV_STATUS_OTHER, "Unexcept SNMP Error!", false}, {0, nullptr}};
+    const StatusTextEntry own[] = {
+        {0, "Ok!", false}, {CV_STATUS_OTHER, "Unexcept SNMP Error!", false}, {0, nullptr, false}};
     EXPECT_EQ(kReadFailedText, FormatStatusText(own, CVSNMP_READ_FAILED, 0, nullptr));
     EXPECT_EQ("Unexcept SNMP Error!", FormatStatusText(own, 6007, 0, nullptr));
 

@@ -98,8 +98,11 @@ struct AgentSession {
     {
         Results r;
         EXPECT_GT(session.SendRequest(table, "0", "", "ALLOID", pduType, r.callback(), -1), 0);
-        if (!pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)))
-            return CvSnmpError{-999};
+        if (!pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5))) {
+            CvSnmpError none;
+            none.status = -999;
+            return none;
+        }
         return r.list[0];
     }
 };

@@ -27,6 +27,7 @@
 #include <unordered_set>
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mibc {
@@ -782,7 +783,11 @@ std::string ModuleStore::WriteSourceCopy(const std::string& M)
     // a failure leaves the database as it was), without a name; it reaches the disk beside the rest
     // of the run's work and takes its names once the run's commits are on disk (PlaceSourceCopies).
     if (!run_.copy) {
-        auto copy = std::make_unique<plat::UnnamedFile>(sourceFolder_, finalPath);
+        // The copy follows its folder's rule: what the folder's users may do with files, no more
+        // (the operators' group's db/SMIDB, 2770, makes 0660; a user's own, 0700, makes 0600).
+        struct stat folder {};
+        const mode_t bits = ::stat(sourceFolder_.c_str(), &folder) == 0 ? folder.st_mode & 0666 : 0600;
+        auto copy = std::make_unique<plat::UnnamedFile>(sourceFolder_, finalPath, plat::FileMode{bits, true});
         if (!PutWithCrLf(*run_.source, [&copy](std::string_view piece) { return copy->write(piece); }))
             throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
         plat::UnnamedFile* file = copy.get();

@@ -25,6 +25,7 @@ class ListView;
 }
 
 namespace devlib {
+class CvSnmpDevicePanelStacker;
 class CvSnmpOIDsControl;
 class CvSnmpOIDsVisualControl;
 class CvSnmpOIDsListviewControl;
@@ -33,7 +34,6 @@ class CvTimer;
 
 namespace vsm9000 {
 
-class CvSnmpDevicePanelStacker;
 class TChassisPanel;
 
 class TMain : public plat::Form, public TChassisWindow {
@@ -83,7 +83,7 @@ public:
     devlib::CvSnmpOIDsControl* ModuleReader = nullptr;
     devlib::CvSnmpOIDsListviewControl* TrunkCheckList = nullptr;
     devlib::CvSnmpOIDsControl* VlanModeReader = nullptr;
-    CvSnmpDevicePanelStacker* Stacker = nullptr;
+    devlib::CvSnmpDevicePanelStacker* Stacker = nullptr;
     QScrollArea* MainScrollBox = nullptr;
     plat::ListView* LV_TrunkCheck = nullptr;
     std::unique_ptr<devlib::CvTimer> Timer1;

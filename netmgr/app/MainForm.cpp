@@ -6,6 +6,7 @@
 #include "TopologyDialogs.h"
 
 #include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/traps/TrapHost.h>
 #include <netmgr/traps/TrapMailForms.h>
 #include <netmgr/ui/DrawToolForm.h>
 #include <netmgr/ui/MapScaleForm.h>
@@ -31,7 +32,6 @@
 #include <plat/db/Error.h>
 
 #include <QAction>
-#include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
@@ -104,8 +104,6 @@ TmainForm::TmainForm(plat::db::Database database, MainWindowParts parts, QWidget
 
 TmainForm::~TmainForm()
 {
-    if (TrapMail && !trapMailEnded_)
-        EndTrapMail();
     OnActivate = nullptr;
     OnClose = nullptr;
     // The trap session, its socket watch and the trap log close with the window.
@@ -224,13 +222,7 @@ void TmainForm::BuildPages()
     PageControl1->addTab(msgList, "Messages");
     TrapListView = new plat::ListView;
     TrapListView->setObjectName("TrapListView");
-    TrapListView->setViewStyle(plat::vsReport);
-    TrapListView->setRowSelect(true);
-    TrapListView->addColumn("Time", 150);
-    TrapListView->addColumn("Receive From", 150);
-    TrapListView->addColumn("Trap Messages", 400);
-    // The messages take what the pane has beside the first two columns.
-    TrapListView->reportView()->header()->setStretchLastSection(true);
+    LayOutTrapList(*TrapListView);
     TrapListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TrapListView, &QWidget::customContextMenuRequested, this,
             [this](QPoint p) { trapMenu1->popup(TrapListView->mapToGlobal(p)); });
@@ -629,53 +621,37 @@ void TmainForm::ReadTrapMailList()
     ReadTrapMailListOrSay(*TrapMail, ResourcePath);
 }
 
-bool TmainForm::KeepUnsentTrapMail()
-{
-    const TrapMailKept kept = TrapMail->KeepUnsent(true);
-    std::string reasons;
-    for (const std::string& failure : kept.Failures)
-        reasons += (reasons.empty() ? "" : "; ") + failure;
-    std::string stuck;
-    for (const std::string& failure : kept.Stuck)
-        stuck += (stuck.empty() ? "" : "; ") + failure;
-    std::string report;
-    if (kept.Lost())
-        report = fmt::format("{} lines of trap mail not sent yet are lost: {}", kept.Lines, reasons);
-    else if (!reasons.empty() && kept.Lines > 0)
-        report = fmt::format("{} lines of trap mail not sent yet are kept in {} ({})", kept.Lines, kept.File, reasons);
-    if (!stuck.empty())
-        report += (report.empty() ? "" : "; ") + stuck;
-    // Said once, however often the end keeps them.
-    if (!report.empty() && report != keepReport_)
-        std::fprintf(stderr, "orvanto51: %s\n", report.c_str());
-    keepReport_ = report;
-    return !kept.Lost();
-}
-
 bool TmainForm::EndTrapMail()
 {
-    trapMailEnded_ = true;
-    // A send still running is not waited for (a second at most): its lines are kept with the others.
+    // A send still running is not waited for (a second at most): its lines are on disk already.
     TrapMail->AbandonSend(std::chrono::seconds(1));
-    return KeepUnsentTrapMail();
+    // The service keeps every pending line as it comes; only lines it could keep nowhere are said.
+    const TrapMailKept kept = TrapMail->KeepUnsent();
+    std::string report;
+    if (kept.Lost()) {
+        std::string reasons;
+        for (const std::string& failure : kept.Failures)
+            reasons += (reasons.empty() ? "" : "; ") + failure;
+        report = fmt::format("{} lines of trap mail not sent yet are lost: {}", kept.Lines, reasons);
+    }
+    for (const std::string& stuck : kept.Stuck)
+        report += (report.empty() ? "" : "; ") + stuck;
+    if (!report.empty())
+        std::fprintf(stderr, "orvanto51: %s\n", report.c_str());
+    return !kept.Lost();
 }
 
 bool TmainForm::KeepTrapMailAtClose()
 {
-    const TrapMailKept kept = TrapMail->KeepUnsent(true);
-    // Nothing pending, or in the per-user folder: nothing to ask. The program being ended is not
-    // asked either: the lines are where the fallback took them.
-    if (kept.Lines == 0 || kept.Failures.empty() || plat::sessionEnding())
+    const TrapMailKept kept = TrapMail->KeepUnsent();
+    // Every line on disk: nothing to ask. The program being ended is not asked either.
+    if (!kept.Lost() || plat::sessionEnding())
         return true;
     std::string text =
         fmt::format("{} lines of trap mail not sent yet could not be written: {}.", kept.Lines, kept.Failures.front());
-    if (kept.Lost()) {
-        for (std::size_t i = 1; i < kept.Failures.size(); ++i)
-            text += fmt::format(" Nor: {}.", kept.Failures[i]);
-        text += "\n\nExit all the same? These lines are then lost.";
-    } else {
-        text += fmt::format("\n\nExit all the same? They are kept in {} and sent after the next start.", kept.File);
-    }
+    for (std::size_t i = 1; i < kept.Failures.size(); ++i)
+        text += fmt::format(" Nor: {}.", kept.Failures[i]);
+    text += "\n\nExit all the same? These lines are then lost.";
     return plat::messageBox(text, {}, plat::MsgIcon::Warning, plat::MsgButtons::YesNo, plat::mrNo) == plat::mrYes;
 }
 
@@ -683,8 +659,9 @@ void TmainForm::RestoreUnsentTrapMail()
 {
     std::vector<std::string> problems;
     const std::size_t count = TrapMail->RestoreUnsent(problems);
+    // Each problem names the file and what became of it (left unread, or not removed once sent).
     for (const std::string& problem : problems)
-        AddMessage("Trap mail kept from the last run cannot be read: " + problem);
+        AddMessage("Trap mail kept from the last run: " + problem);
     if (count == 0)
         return;
     AddMessage(fmt::format("Trap mail not sent when the program last ended: {} lines kept for the next send", count));

@@ -250,14 +250,9 @@ public:
     // ---- trap mail ----------------------------------------------------------------------------
     // The new-trap callback: one pending mail line per matching rule.
     void OnNewTrap(const CTrapData& record);
-    // The lines not sent yet, kept whenever the program ends (and when the session asks to save):
-    // in the per-user folder, or in the program's own fallback when that folder cannot take them.
-    // They are put back before the pending lines at the next start; the files go when a send has
-    // carried them. False when lines could be kept nowhere (they are named on standard error).
-    bool KeepUnsentTrapMail();
-    // The end of the trap mail: a send still running is abandoned (a second at most), then every
-    // line not sent is kept. Once: the window's destruction does it when the program has not.
-    // False when lines could be kept nowhere.
+    // The end of the trap mail, at the program's end: a send still running is abandoned (a second
+    // at most); the lines not sent are on disk already (the trap mail service keeps them as they
+    // come, TrapMailService.h). False when lines could be kept nowhere (named on standard error).
     bool EndTrapMail();
     void TrapMailSMTPSetting1Click();
     void TrapMailSetting1Click();
@@ -483,8 +478,6 @@ private:
     // The tree has been built from the network database (the start-up's last step); a Clear
     // Database unsets it until the start-up builds the tree again.
     bool treeFromDatabase_ = false;
-    bool trapMailEnded_ = false;
-    std::string keepReport_; // what the last keep of the trap mail said on standard error
 };
 
 // The main window of the run (set by its constructor, cleared by its destructor).

@@ -11,7 +11,7 @@ namespace netmgr {
 
 void TmainForm::OnNewTrap(const CTrapData& record)
 {
-    TrapMail->OnNewTrap(record.OidText, record.SourceIp, record.TrapType);
+    TrapMail->OnNewTrap(record.OidText, record.SourceIp, record.TrapType, record.TrapName);
 }
 
 void TmainForm::TrapMailSMTPSetting1Click()
@@ -59,8 +59,7 @@ public:
 std::unique_ptr<TTrapReceiver> TmainForm::NewTrapReceiver()
 {
     auto receiver = std::make_unique<MainWindowTrapd>(*this);
-    receiver->CallbackOwner = this;
-    receiver->Callback = [](void* owner, CTrapData& record) { static_cast<TmainForm*>(owner)->OnNewTrap(record); };
+    receiver->OnNewTrap = [this](const CTrapData& record) { OnNewTrap(record); };
     return receiver;
 }
 

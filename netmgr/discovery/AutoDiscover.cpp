@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1038,16 +1040,38 @@ void TForm_AutoDiscover::ListView1ColumnClick(int column)
 
 void TForm_AutoDiscover::Message(const std::string& text, bool logged)
 {
-    if (static_cast<int>(memo_.size()) > kMemoLines)
+    const bool full = static_cast<int>(memo_.size()) > kMemoLines;
+    if (full)
         memo_.pop_back();
     memo_.insert(memo_.begin(), text);
-    QString all;
-    for (const std::string& line : memo_) {
-        if (!all.isEmpty())
-            all += '\n';
-        all += plat::toQ(line);
+    // A range run writes a line per address and per answer: the memo gets the new line on top and
+    // loses its oldest, rather than being laid out afresh (200 lines each time took seconds of
+    // processor time over a /24). A text of several lines would upset the count, so it has the
+    // whole memo set again.
+    QTextDocument* doc = Memo_info->document();
+    const bool oneLine = text.find_first_of("\r\n") == std::string::npos;
+    if (oneLine && memo_.size() > 1 && doc->blockCount() == static_cast<int>(memo_.size()) - (full ? 0 : 1)) {
+        QTextCursor at(doc);
+        at.beginEditBlock();
+        if (full) {
+            at.movePosition(QTextCursor::End);
+            at.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor);
+            at.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            at.removeSelectedText();
+        }
+        at.movePosition(QTextCursor::Start);
+        at.insertText(plat::toQ(text));
+        at.insertBlock();
+        at.endEditBlock();
+    } else {
+        QString all;
+        for (const std::string& line : memo_) {
+            if (!all.isEmpty())
+                all += '\n';
+            all += plat::toQ(line);
+        }
+        Memo_info->setPlainText(all);
     }
-    Memo_info->setPlainText(all);
     LastMessage = text;
     if (logged && LogOn())
         WriteDiscoverLog(text);

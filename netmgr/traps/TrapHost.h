@@ -31,4 +31,9 @@ public:
     virtual void TrapMailSetting1Click() = 0;
 };
 
+// Lays out a list as the receiver fills and sorts it: a report, whole rows selected, the columns
+// "Time", "Receive From" and "Trap Messages" (which takes what the pane has beside the first two).
+// The host's trap list is made with it.
+void LayOutTrapList(plat::ListView& list);
+
 } // namespace netmgr

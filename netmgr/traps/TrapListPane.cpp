@@ -9,8 +9,10 @@
 #include <plat/Process.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QPalette>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <cerrno>
 
@@ -43,6 +45,16 @@ int CompareTrapRows(const plat::ListItem* a, const plat::ListItem* b, int column
 }
 
 } // namespace
+
+void LayOutTrapList(plat::ListView& list)
+{
+    list.setViewStyle(plat::vsReport);
+    list.setRowSelect(true);
+    list.addColumn("Time", 150);
+    list.addColumn("Receive From", 150);
+    list.addColumn("Trap Messages", 400);
+    list.reportView()->header()->setStretchLastSection(true);
+}
 
 void CTrapd::ConnectCommands()
 {

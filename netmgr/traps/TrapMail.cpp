@@ -113,8 +113,10 @@ std::optional<TrapMailList> readTrapMailList(const std::string& path)
 }
 
 std::vector<std::string> matchTrap(std::vector<TrapMailAlarmCondiction>& rules, std::string_view oidText,
-                                   std::string_view sourceIp, std::int32_t genericType, std::string_view timeText)
+                                   std::string_view sourceIp, std::int32_t genericType, std::string_view timeText,
+                                   std::string_view trapName)
 {
+    const std::string_view named = trapName.empty() ? oidText : trapName;
     std::vector<std::string> lines;
     for (auto& rule : rules) {
         bool match = false;
@@ -130,7 +132,7 @@ std::vector<std::string> matchTrap(std::vector<TrapMailAlarmCondiction>& rules, 
         }
         if (match) {
             std::string line = "Device-";
-            line.append(sourceIp).append("  ").append(timeText).append("  ").append(oidText).append("  ");
+            line.append(sourceIp).append("  ").append(timeText).append("  ").append(named).append("  ");
             line += rule.AlarmMessage;
             lines.push_back(std::move(line));
         }
@@ -250,13 +252,6 @@ std::string mailbox(std::string_view address)
     return std::string(plat::trimmed(address, kBlanks));
 }
 
-SmtpSettings dialogDefaults()
-{
-    SmtpSettings s;
-    s.personalEmail = "sender@example.com";
-    return s;
-}
-
 bool readSmtpSettings(const std::string& path, SmtpSettings& into, const SmtpSettings& defaults)
 {
     bool missing = false;
@@ -311,6 +306,18 @@ bool writeSmtpSettings(const std::string& path, const SmtpSettings& s)
     return plat::writeFileAtomic(path, doc.serialize(), nullptr, plat::kPrivateFile);
 }
 
+bool isClosingLine(const std::string& line)
+{
+    std::string_view rest(line);
+    if (rest.size() < 8 || rest[2] != ':' || rest[5] != ':')
+        return false;
+    for (std::size_t i : {0, 1, 3, 4, 6, 7})
+        if (rest[i] < '0' || rest[i] > '9')
+            return false;
+    rest.remove_prefix(8);
+    return plat::trimmedLeft(rest, " ") == "Trap Message End";
+}
+
 std::string unsentMailText(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -351,6 +358,17 @@ std::optional<std::vector<std::string>> readUnsentMail(const std::string& path)
 
 // ---- sending -------------------------------------------------------------------------------
 
+// One send as its worker and the sender's owner share it: the owner may abandon it (the window
+// closes), which wakes the transfer and stops it at once. Outside the anonymous namespace: the
+// sender's state, a type with external linkage, holds it.
+struct Transfer {
+    std::mutex mutex;
+    std::condition_variable ended;
+    CURLM* multi = nullptr; // while the transfer runs
+    bool abandoned = false;
+    bool finished = false;
+};
+
 namespace {
 
 struct Upload {
@@ -386,16 +404,6 @@ struct Job {
     long connectTimeout = 20;
     long replyTimeout = 30;
     long timeLimit = kDefaultTimeLimitSeconds;
-};
-
-// One send as its worker and the sender's owner share it: the owner may abandon it (the window
-// closes), which wakes the transfer and stops it at once.
-struct Transfer {
-    std::mutex mutex;
-    std::condition_variable ended;
-    CURLM* multi = nullptr; // while the transfer runs
-    bool abandoned = false;
-    bool finished = false;
 };
 
 // Runs the transfer until it ends or is abandoned.
@@ -462,6 +470,14 @@ SendResult deliver(const Job& job, Transfer& transfer)
     for (const auto& line : job.lines)
         up.data += headerText(line) + "\r\n";
 
+    if (plat::trimmed(s.serverName, kBlanks).empty()) {
+        result.reason = "no SMTP server is set (Trap Mail SMTP Setting)";
+        return result;
+    }
+    if (to.empty()) {
+        result.reason = "no receiver mail address is set (Trap Mail SMTP Setting)";
+        return result;
+    }
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
         result.reason = "libcurl could not start";
@@ -536,8 +552,6 @@ struct TrapMailSender::State {
     std::thread worker;
     std::shared_ptr<Transfer> transfer; // of the running send
     std::deque<std::function<void()>> queued;
-    // The last line is the closing line of a failed send, and nothing came after it.
-    bool failedEndLast = false;
     // Lines put before the pending ones while a send runs: the lines it carries come after them.
     std::size_t insertedDuringSend = 0;
 };
@@ -589,7 +603,6 @@ bool TrapMailSender::abandon(std::chrono::milliseconds wait)
 void TrapMailSender::appendLine(std::string line)
 {
     state_->body.push_back(std::move(line));
-    state_->failedEndLast = false;
 }
 
 void TrapMailSender::insertFront(const std::vector<std::string>& lines)
@@ -630,17 +643,15 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
         });
         return true;
     }
-    if (st->failedEndLast && !st->body.empty())
-        st->body.back() = timeText() + bodySuffix;
-    else
-        st->body.push_back(timeText() + bodySuffix);
-    st->failedEndLast = false;
     if (settings.authType == 0)
         st->login = false;
     else if (settings.authType == 1)
         st->login = true;
+    // The closing line goes with this mail only: it is never a line of the body, so that a failed
+    // send leaves the body as it was and the next mail has one closing line, its own.
     Job job{settings, verifyCertificate,  st->login,        " Trap Message from Orvanto " + subjectSuffix,
             st->body, st->connectTimeout, st->replyTimeout, st->timeLimit};
+    job.lines.push_back(timeText() + bodySuffix);
     const std::size_t sent = st->body.size();
     st->busy = true;
     if (st->worker.joinable())
@@ -666,9 +677,6 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
                     const auto first = state->body.begin() + static_cast<std::ptrdiff_t>(from);
                     state->body.erase(first,
                                       first + static_cast<std::ptrdiff_t>(std::min(sent, state->body.size() - from)));
-                    state->failedEndLast = false;
-                } else if (state->body.size() == from + sent) {
-                    state->failedEndLast = true;
                 }
                 if (done)
                     done(r);

@@ -59,9 +59,11 @@ struct TrapMailList {
 std::optional<TrapMailList> readTrapMailList(const std::string& path);
 
 // The mail lines a trap adds, one per matching rule in rule order. OID rules beginning "1" are
-// rewritten to ".iso" in place, as the trap texts print OIDs.
+// rewritten to ".iso" in place, as the trap texts print OIDs. A line names the trap by `trapName`
+// when given (its OID, or its enterprise and numbers), else by `oidText`.
 std::vector<std::string> matchTrap(std::vector<TrapMailAlarmCondiction>& rules, std::string_view oidText,
-                                   std::string_view sourceIp, std::int32_t genericType, std::string_view timeText);
+                                   std::string_view sourceIp, std::int32_t genericType, std::string_view timeText,
+                                   std::string_view trapName = {});
 
 // Whether a schedule tick at hour:minute sends a body of `bodyLines` lines.
 bool scheduleDue(const std::vector<TrapMailScheduleData>& schedule, int hour, int minute, std::size_t bodyLines);
@@ -94,22 +96,21 @@ std::vector<std::string> splitAddresses(std::string_view text);
 // The mailbox part of one address ("Name <a@b>" gives "a@b").
 std::string mailbox(std::string_view address);
 
-// The nine settings of Mail.ini.
+// The nine settings of Mail.ini. What the user did not set is empty (the port is SMTP's own):
+// no server, account, password, name or address stands in for one nobody gave.
 struct SmtpSettings {
-    std::string serverName = "smtp.example.com";
+    std::string serverName;
     std::string serverPortText = "25";
     std::int32_t serverPort = 25;
-    std::string serverUser = "login_account";
-    std::string serverPassword = "quillmer";
-    std::string userName = "Name";
+    std::string serverUser;
+    std::string serverPassword;
+    std::string userName;
     std::int32_t authType = 0;
-    std::string personalEmail = "orvanto@example.com";
-    std::string trapEmail = "admin@example.com";
-    std::string ccEmail = "operator@example.com";
+    std::string personalEmail;
+    std::string trapEmail;
+    std::string ccEmail;
+    bool operator==(const SmtpSettings&) const = default;
 };
-
-// The dialog's defaults (its sender address differs from the main window's).
-SmtpSettings dialogDefaults();
 
 // Reads Mail.ini over `into` (a missing file gives the defaults). The password is stored sealed.
 // Returns false on a bad value; the keys read before it keep their new values.
@@ -120,6 +121,9 @@ bool writeSmtpSettings(const std::string& path, const SmtpSettings& settings);
 // The file that keeps the pending lines for the next start when the program ends before a send
 // carried them; one line of the body per line of the file.
 inline constexpr const char* kUnsentMailName = "TrapMailUnsent.txt";
+// The closing line a mail ends with ("10:15:29 Trap Message End"), as earlier versions of the
+// program kept it with the lines of a failed send.
+bool isClosingLine(const std::string& line);
 // The text of a kept file: one line of the body per line, a line break in a line made a blank.
 std::string unsentMailText(const std::vector<std::string>& lines);
 // The lines of a kept file's text.
@@ -157,9 +161,9 @@ public:
     const std::vector<std::string>& body() const;
     bool busy() const;
 
-    // Adds the closing line `timeText + bodySuffix` and starts sending. A body whose last line is
-    // the closing line of a failed send, with nothing after it, gets the new closing line in its
-    // place: retries during an outage do not grow the mail. When a send runs: returns
+    // Starts sending the body with the closing line `timeText + bodySuffix` after it (the closing
+    // line is the mail's, never the body's: retries during an outage do not grow the mail, and no
+    // closing line is kept as a body line). When a send runs: returns
     // false and does nothing, or, with `queue`, starts this one when that has finished.
     bool send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix, std::string bodySuffix,
               std::function<std::string()> timeText, Done done, bool queue = false);

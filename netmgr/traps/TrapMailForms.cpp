@@ -98,6 +98,15 @@ TSMTPSettingForm::TSMTPSettingForm(QWidget* owner, TrapMailService& service, std
     auto* grid2 = new QGridLayout(receivers);
     TrapMailEdit = MailEdit(grid2, 0, "TrapMailEdit", "Receiver Mail Address");
     CCMailEdit = MailEdit(grid2, 1, "CCMailEdit", "Carbon Copy Recipient");
+    // What is not set shows empty, with a hint of what it takes: nothing stands in for a setting.
+    for (auto [edit, hint] : {std::pair{SMTPServer, "host name or address, e.g. smtp.example.com"},
+                              {edtAccount, "account on the SMTP server"},
+                              {edtPassword, "password of that account"},
+                              {UserNameEdit, "name the mail shows as sender"},
+                              {Email, "e.g. orvanto@example.com"},
+                              {TrapMailEdit, "e.g. admin@example.com, ops@example.com"},
+                              {CCMailEdit, "optional"}})
+        edit->setPlaceholderText(hint);
     layout->addWidget(receivers);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -124,8 +133,8 @@ void TSMTPSettingForm::FormCreate()
 {
     BitBtn1->setEnabled(false);
     Button1->setEnabled(true);
-    trapmail::SmtpSettings s = trapmail::dialogDefaults();
-    if (!trapmail::readSmtpSettings(resourcePath_ + trapmail::kMailIniName, s, trapmail::dialogDefaults())) {
+    trapmail::SmtpSettings s;
+    if (!trapmail::readSmtpSettings(resourcePath_ + trapmail::kMailIniName, s, trapmail::SmtpSettings{})) {
         ShowMailMessage(this, "'" + s.serverPortText + "' is not a valid integer value");
         return;
     }

@@ -6,6 +6,8 @@
 
 #include <QMetaObject>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,15 +99,22 @@ void TrapMailService::SetInterval(unsigned ms)
     intervalMs_ = ms;
 }
 
-void TrapMailService::OnNewTrap(std::string_view oidText, std::string_view sourceIp, std::int32_t genericType)
+void TrapMailService::OnNewTrap(std::string_view oidText, std::string_view sourceIp, std::int32_t genericType,
+                                std::string_view trapName)
 {
-    for (auto& line : trapmail::matchTrap(TrapMailAlarmList, oidText, sourceIp, genericType, TimeOfDay()))
-        AppendMailLine(line);
+    const std::vector<std::string> lines =
+        trapmail::matchTrap(TrapMailAlarmList, oidText, sourceIp, genericType, TimeOfDay(), trapName);
+    if (lines.empty())
+        return;
+    for (const std::string& line : lines)
+        Sender.appendLine(line);
+    KeepOwnLines();
 }
 
 void TrapMailService::AppendMailLine(const std::string& line)
 {
     Sender.appendLine(line);
+    KeepOwnLines();
 }
 
 void TrapMailService::IntervalTimerTimer()
@@ -162,6 +171,8 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
             };
             if (r.ok)
                 SettleKeptFiles();
+            else
+                KeepOwnLines(); // kept already: said again only when the place changed
             if (r.connectFailed)
                 report("Connect to SMTP server failed " + TimeOfDay());
             else if (!r.ok)
@@ -179,7 +190,15 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
 
 void TrapMailService::ReadKeptFiles(std::vector<std::string>* problems)
 {
-    Sender.insertFront(spool_.Take(problems));
+    // While a send runs the body it carries stays as it is: files are taken between sends, so
+    // that a send that succeeds has carried every line of the files taken.
+    if (Sender.busy())
+        return;
+    std::vector<std::string> lines = spool_.Take(problems);
+    // A closing line kept by an earlier version of the program ends a mail; it is no body line.
+    std::erase_if(lines, trapmail::isClosingLine);
+    takenLines_ += lines.size();
+    Sender.insertFront(lines);
 }
 
 std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
@@ -189,16 +208,51 @@ std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
     return Sender.body().size() - before;
 }
 
-TrapMailKept TrapMailService::KeepUnsent(bool mayUseFallback)
+void TrapMailService::KeepOwnLines()
 {
-    ReadKeptFiles(nullptr);
-    return spool_.Keep(Sender.body(), mayUseFallback);
+    const std::vector<std::string>& body = Sender.body();
+    const std::size_t taken = std::min(takenLines_, body.size());
+    std::vector<std::string> own(body.begin() + static_cast<std::ptrdiff_t>(taken), body.end());
+    // Written already as they stand: nothing to do (a file is rewritten only when its lines change,
+    // or when they could not be written last time).
+    if (own == keptLines_ && !kept_.Lost() && kept_.Failures.empty())
+        return;
+    TrapMailKept kept = spool_.Keep(own, true);
+    keptLines_ = std::move(own);
+    kept.Stuck.insert(kept.Stuck.begin(), stuck_.begin(), stuck_.end());
+    // Said once per place and cause, when the lines go somewhere else than last time.
+    if (!kept.Failures.empty() && kept.Lines > 0) {
+        std::string reasons;
+        for (const std::string& failure : kept.Failures)
+            reasons += (reasons.empty() ? "" : "; ") + failure;
+        const std::string text = kept.Lost()
+                                     ? fmt::format("Trap mail not sent yet cannot be kept on disk: {}", reasons)
+                                     : fmt::format("Trap mail not sent yet is kept in {}: {}", kept.File, reasons);
+        if (text != said_) {
+            view_.AddMessage(text);
+            said_ = text;
+        }
+    } else {
+        said_.clear();
+    }
+    kept_ = std::move(kept);
+}
+
+TrapMailKept TrapMailService::KeepUnsent()
+{
+    KeepOwnLines();
+    return kept_;
 }
 
 void TrapMailService::SettleKeptFiles()
 {
-    if (spool_.Holding())
-        spool_.Keep(Sender.body(), true);
+    // The send carried every line of the files taken (none is taken while a send runs).
+    if (spool_.HoldsTaken()) {
+        for (std::string& stuck : spool_.LetGoTaken())
+            stuck_.push_back(std::move(stuck));
+    }
+    takenLines_ = 0;
+    KeepOwnLines();
 }
 
 void TrapMailService::AbandonSend(std::chrono::milliseconds wait)

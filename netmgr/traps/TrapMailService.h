@@ -56,8 +56,10 @@ public:
     // Replaces the rules and times from TrapMailList.ini, sets the send mode and the interval; false
     // (rules and times empty, mode and interval as they were) when the file cannot be read.
     bool ReadTrapMailList(const std::string& resourcePath);
-    // A trap the receiver took: one line per matching rule.
-    void OnNewTrap(std::string_view oidText, std::string_view sourceIp, std::int32_t genericType);
+    // A trap the receiver took: one line per matching rule, naming the trap by `trapName` (its OID,
+    // or its enterprise and numbers), else by `oidText`.
+    void OnNewTrap(std::string_view oidText, std::string_view sourceIp, std::int32_t genericType,
+                   std::string_view trapName = {});
     void AppendMailLine(const std::string& line);
     // The two timers' ticks.
     void IntervalTimerTimer();
@@ -78,16 +80,18 @@ public:
     bool ScheduleTimerRunning() const;
 
     // ---- the lines kept between runs (TrapMailSpool.h) ----------------------------------------
+    // Every pending line is on disk from the moment it is pending: the lines of this program in a
+    // file of its own, rewritten (whole, synced) whenever they change; the lines kept by programs
+    // that ended, in their files until a send has carried them. A program killed at any moment
+    // thus loses no line, and the next start sends each once. Ending needs no keeping of its own.
+    //
     // Takes the lines kept by programs that ended (those no running program holds) and puts them
     // before the pending ones; returns how many. A file that cannot be read is left as it is and
-    // named in `problems`. What is taken is this program's to send: the files stay, held, until a
-    // send has carried their lines or the program keeps them in its own file.
+    // named in `problems`.
     std::size_t RestoreUnsent(std::vector<std::string>& problems);
-    // Keeps every pending line (lines kept by programs that ended since are taken first) in this
-    // program's own file: in the user's spool folder, or, when that cannot take them and
-    // `mayUseFallback`, in the per-user folder; the files held are then let go. With nothing
-    // pending, the files held go.
-    TrapMailKept KeepUnsent(bool mayUseFallback);
+    // Where the pending lines of this program are now (written again when the last write failed):
+    // lines that could be kept nowhere are Lost().
+    TrapMailKept KeepUnsent();
     // Stops a running send, waiting at most `wait`: its lines stay pending.
     void AbandonSend(std::chrono::milliseconds wait);
 
@@ -97,14 +101,24 @@ private:
     void SetInterval(unsigned ms);
     // Puts the lines of the kept files taken now before the pending ones.
     void ReadKeptFiles(std::vector<std::string>* problems);
-    // After a send that carried lines: the files held hold what is still pending, or go.
+    // After a send that carried lines: the files taken go, this program's file holds what is
+    // still pending.
     void SettleKeptFiles();
+    // Writes this program's pending lines to its own file; says where they are when that is not
+    // where they belong, once.
+    void KeepOwnLines();
 
     TrapMailView& view_;
     plat::MessageWindow window_;
     unsigned intervalMs_ = trapmail::kDefaultIntervalMs;
     std::int64_t lastScheduleMinute_ = -1;
     TrapMailSpool spool_;
+    // How many lines at the front of the body the files taken hold.
+    std::size_t takenLines_ = 0;
+    TrapMailKept kept_;
+    std::vector<std::string> keptLines_; // this program's lines as its file holds them
+    std::vector<std::string> stuck_;     // files taken that could not be let go of
+    std::string said_;                   // the last report of where the lines are
 };
 
 } // namespace netmgr

@@ -2,6 +2,7 @@
 
 #include "TrapMail.h"
 
+#include <plat/FileCause.h>
 #include <plat/Paths.h>
 
 #include <fmt/format.h>
@@ -82,7 +83,7 @@ int OpenOwnFolder(const std::string& path, const char* what, std::string& proble
         if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
             problem = fmt::format("The {} {} is not a folder", what, path);
         else
-            problem = fmt::format("The {} {} cannot be used: {}", what, path, ErrorText(e));
+            problem = fmt::format("The {} {} cannot be used: {}", what, path, plat::fileCause(path, e));
         return -1;
     }
     struct stat st {};
@@ -183,26 +184,76 @@ std::string TrapMailSpool::SpoolFolder()
     return plat::rootDir() + "/var/spool/trapmail/" + std::to_string(::getuid());
 }
 
-std::vector<TrapMailSpool::Place> TrapMailSpool::OpenPlaces(bool make) const
+std::string TrapMailSpool::SpoolRoot()
 {
-    std::vector<Place> places(2);
-    Place& spool = places[0];
+    return plat::rootDir() + "/var/spool/trapmail";
+}
+
+void TrapMailSpool::OpenSpoolPlace(Place& spool, bool make) const
+{
+    const std::string root = SpoolRoot();
     spool.Folder = SpoolFolder();
     struct stat st {};
     if (::lstat(spool.Folder.c_str(), &st) != 0 && errno == ENOENT) {
         // The installation lays the spool out; each user makes their own folder in it.
-        const std::string root = plat::rootDir() + "/var/spool/trapmail";
         struct stat rootStat {};
         if (!make) {
             spool.Folder.clear(); // nothing kept there yet: nothing to say
-        } else if (::stat(root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) {
+            return;
+        }
+        if (::stat(root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) {
             spool.Problem = fmt::format("The installation has no spool for unsent trap mail ({})", root);
-        } else if (::mkdir(spool.Folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            spool.Problem = fmt::format("Cannot create the {} {}: {}", kSpoolWhat, spool.Folder, ErrorText(errno));
+            return;
+        }
+        if (::mkdir(spool.Folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            spool.Problem = fmt::format("Cannot create the {} {}: {}", kSpoolWhat, spool.Folder,
+                                        plat::fileCause(spool.Folder, errno));
+            return;
         }
     }
-    if (!spool.Folder.empty() && spool.Problem.empty())
-        spool.Fd = OpenOwnFolder(spool.Folder, kSpoolWhat, spool.Problem);
+    std::string refused;
+    spool.Fd = OpenOwnFolder(spool.Folder, kSpoolWhat, refused);
+    if (spool.Fd >= 0)
+        return;
+    // The spool is shared by the operators: another may have made the user's folder (or a link in
+    // its place) first, and the sticky spool keeps it there. The user's programs then keep their
+    // lines in a folder of the user's own beside it, "UID-" and a name nobody can guess, found
+    // again by every later start.
+    const std::string stem = std::to_string(::getuid()) + "-";
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(root.c_str())) {
+        while (const dirent* e = ::readdir(dir))
+            if (std::string_view(e->d_name).starts_with(stem))
+                names.emplace_back(e->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string ignored;
+        spool.Fd = OpenOwnFolder(root + "/" + name, kSpoolWhat, ignored);
+        if (spool.Fd >= 0) {
+            spool.Note = fmt::format("{}: unsent trap mail is kept in {} instead", refused, root + "/" + name);
+            spool.Folder = root + "/" + name;
+            return;
+        }
+    }
+    std::string made = root + "/" + stem + "XXXXXX";
+    if (::mkdtemp(made.data()) == nullptr) {
+        spool.Problem = fmt::format("{}; nor can a folder of the user's own be made beside it: {}", refused,
+                                    plat::fileCause(root, errno));
+        return;
+    }
+    spool.Fd = OpenOwnFolder(made, kSpoolWhat, spool.Problem);
+    if (spool.Fd >= 0) {
+        spool.Note = fmt::format("{}: unsent trap mail is kept in {} instead", refused, made);
+        spool.Folder = made;
+    }
+}
+
+std::vector<TrapMailSpool::Place> TrapMailSpool::OpenPlaces(bool make) const
+{
+    std::vector<Place> places(2);
+    OpenSpoolPlace(places[0], make);
 
     Place& user = places[1];
     try {
@@ -260,13 +311,15 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
     std::vector<Place> places = OpenPlaces(false);
     const std::set<std::string> ledger = ReadLedgers(places);
     for (const Place& place : places) {
+        if (!place.Note.empty())
+            Say(problems, place.Note);
         if (place.Fd < 0) {
             if (!place.Problem.empty())
                 Say(problems, place.Problem);
             continue;
         }
         std::vector<std::string> names;
-        if (DIR* dir = ::fdopendir(::dup(place.Fd))) {
+        if (DIR* dir = ::fdopendir(::fcntl(place.Fd, F_DUPFD_CLOEXEC, 0))) {
             while (const dirent* e = ::readdir(dir))
                 if (KeptName(e->d_name))
                     names.emplace_back(e->d_name);
@@ -288,7 +341,7 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
             const int fd = ::openat(place.Fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0) {
                 Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path,
-                                          errno == ELOOP ? "it is a link" : ErrorText(errno)));
+                                          errno == ELOOP ? "it is a link" : plat::fileCause(path, errno)));
                 continue;
             }
             struct stat st {};
@@ -323,7 +376,7 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
                 continue;
             }
             if (!CanLetGo(place, f.name, places)) {
-                Say(problems, path + " is left as it is: once sent it could be neither removed, emptied nor entered "
+                Say(problems, path + " is left unsent: once sent it could be neither removed, emptied nor entered "
                                      "as taken, and would be sent again");
                 ::close(f.fd);
                 continue;
@@ -339,13 +392,11 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
 
 bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::string& file, std::string& error)
 {
-    // The name: the file of this place this program holds (written by it, or taken, whose lines are
-    // pending now); else the first name when it is free; else a name of its own.
-    auto inPlace = [&](const Held& h) { return h.Folder == place.Folder; };
-    auto mine = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return inPlace(h) && h.Own; });
-    if (mine == held_.end())
-        mine =
-            std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return inPlace(h) && h.Name == kKeptName; });
+    // The name: the file of this place this program wrote; else the first name when it is free;
+    // else a name of its own. A file taken from another's end keeps its lines until they are
+    // sent: it is never written over, so that each line is in one file at every moment.
+    auto mine =
+        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.Folder == place.Folder && h.Own; });
     std::string name;
     int claimed = -1; // a new empty file of the name, locked, while it is not yet held
     if (mine != held_.end()) {
@@ -370,7 +421,7 @@ bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::s
     const std::string temp = NewName(".TrapMailUnsent-", ".tmp");
     const int fd = ::openat(place.Fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     auto fail = [&](int e) {
-        error = fmt::format("Cannot write {}: {}", file, ErrorText(e));
+        error = fmt::format("Cannot write {}: {}", file, plat::fileCause(fd < 0 ? place.Folder : file, e));
         if (fd >= 0) {
             ::unlinkat(place.Fd, temp.c_str(), 0);
             ::close(fd);
@@ -409,7 +460,7 @@ bool TrapMailSpool::EnterInLedger(const Held& held, const std::vector<Place>& pl
             continue;
         const int lock = ::openat(p.Fd, kLedgerLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (lock < 0) {
-            error = fmt::format("{}/{}: {}", p.Folder, kLedgerLockName, ErrorText(errno));
+            error = plat::fileCause(p.Folder + "/" + kLedgerLockName, errno);
             continue;
         }
         while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
@@ -485,7 +536,7 @@ bool TrapMailSpool::LetGo(const Held& held, const std::vector<Place>& places, st
         return true;
     error = fmt::format("{} can be neither removed ({}), emptied nor entered as taken ({}): its lines, sent or kept "
                         "elsewhere, may be sent again",
-                        path, ErrorText(removeError), ledgerError);
+                        path, plat::fileCause(path, removeError), ledgerError);
     return false;
 }
 
@@ -496,7 +547,19 @@ TrapMailKept TrapMailSpool::Keep(const std::vector<std::string>& pending, bool m
     std::vector<Place> places = OpenPlaces(!pending.empty());
     if (!pending.empty()) {
         const std::string text = trapmail::unsentMailText(pending);
-        for (std::size_t i = 0; i < places.size() && (i == 0 || mayUseFallback) && kept.File.empty(); ++i) {
+        // The place of this program's own file first, while it takes them: lines that move from
+        // one file to another are in both for a moment.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if (places[i].Fd >= 0 && std::any_of(held_.begin(), held_.end(),
+                                                 [&](const Held& h) { return h.Own && h.Folder == places[i].Folder; }))
+                order.push_back(i);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if ((i == 0 || mayUseFallback) && std::find(order.begin(), order.end(), i) == order.end())
+                order.push_back(i);
+        for (std::size_t i : order) {
+            if (!kept.File.empty())
+                break;
             std::string file, error;
             if (places[i].Fd < 0)
                 kept.Failures.push_back(places[i].Problem);
@@ -511,9 +574,11 @@ TrapMailKept TrapMailSpool::Keep(const std::vector<std::string>& pending, bool m
             return kept;
         }
     }
+    // This program's own file in another place (the lines moved) goes; taken files stay until the
+    // send that carries their lines has succeeded (LetGoTaken).
     std::vector<Held> still;
     for (const Held& h : held_) {
-        if (h.Folder + "/" + h.Name == kept.File) {
+        if (h.Folder + "/" + h.Name == kept.File || !h.Own) {
             still.push_back(h);
             continue;
         }
@@ -525,6 +590,33 @@ TrapMailKept TrapMailSpool::Keep(const std::vector<std::string>& pending, bool m
     held_ = std::move(still);
     ClosePlaces(places);
     return kept;
+}
+
+std::vector<std::string> TrapMailSpool::LetGoTaken()
+{
+    std::vector<std::string> stuck;
+    if (std::none_of(held_.begin(), held_.end(), [](const Held& h) { return !h.Own; }))
+        return stuck;
+    std::vector<Place> places = OpenPlaces(false);
+    std::vector<Held> still;
+    for (const Held& h : held_) {
+        if (h.Own) {
+            still.push_back(h);
+            continue;
+        }
+        std::string error;
+        if (!LetGo(h, places, error))
+            stuck.push_back(error);
+        ::close(h.Fd);
+    }
+    held_ = std::move(still);
+    ClosePlaces(places);
+    return stuck;
+}
+
+bool TrapMailSpool::HoldsTaken() const
+{
+    return std::any_of(held_.begin(), held_.end(), [](const Held& h) { return !h.Own; });
 }
 
 } // namespace netmgr

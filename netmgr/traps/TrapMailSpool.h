@@ -5,8 +5,10 @@
 // - A kept file is taken by one running program, which holds a lock on it (flock) for as long as
 //   the lines are its own to send; no other program reads a file that one holds, so two copies of
 //   the network manager of one user never both send it.
-// - A program keeps what it has not sent in a file of its own, written whole and locked before it
-//   is put in place; the files it took are then let go.
+// - A program keeps the lines it has not sent in a file of its own, written whole, synced and
+//   locked before it is put in place, each time they change; the files it took keep their lines
+//   as they are until a send has carried them, and are then let go. A line is thus in one file at
+//   every moment, and a program killed at any moment leaves every line it had for the next.
 // - A file let go of (its lines sent, or kept in another file) is removed; one that cannot be
 //   removed is emptied; one that cannot be emptied either is entered in the ledger of taken files
 //   beside the kept files, which every program reads before it takes one: it is never read again
@@ -14,8 +16,9 @@
 //
 // Places, in the order a program keeps its lines there: the user's folder of the installation's
 // spool, var/spool/trapmail/UID (made by the user when the installation has the spool; used only
-// when it is a folder and not a link, the user's own and closed to others), then the per-user
-// settings folder. Kept files are named "TrapMailUnsent.txt", or "TrapMailUnsent-<pid>-<n>.txt"
+// when it is a folder and not a link, the user's own and closed to others; when another operator
+// made that name first, a folder "UID-" and a name nobody can guess that the user made beside it),
+// then the per-user settings folder. Kept files are named "TrapMailUnsent.txt", or "TrapMailUnsent-<pid>-<n>.txt"
 // for a program that found the first name held; each holds one line of the mail per line.
 #include <cstdint>
 #include <set>
@@ -41,7 +44,8 @@ public:
     TrapMailSpool(const TrapMailSpool&) = delete;
     TrapMailSpool& operator=(const TrapMailSpool&) = delete;
 
-    // The user's folder of the installation's spool.
+    // The installation's spool, and the user's folder in it.
+    static std::string SpoolRoot();
     static std::string SpoolFolder();
     // The file a program keeps its lines in when it holds the first name, in a place.
     static constexpr const char* kKeptName = "TrapMailUnsent.txt";
@@ -55,12 +59,17 @@ public:
     // and returns their lines. A file that cannot be read or could not be let go of once sent is
     // left as it is and named in `problems` (each once per program).
     std::vector<std::string> Take(std::vector<std::string>* problems);
-    // Puts `pending` into this program's own file in the first place that takes it (the first
-    // place only, without `mayUseFallback`), then lets go of every other file held. With nothing
-    // pending every file held is let go of.
+    // Puts `pending` (this program's own lines, not those of the files it took) into its own file:
+    // in the place that holds it, else in the first place that takes it (the first place only,
+    // without `mayUseFallback`); its own file in another place goes. With nothing pending its own
+    // file goes. The files taken stay as they are.
     TrapMailKept Keep(const std::vector<std::string>& pending, bool mayUseFallback);
-    // True while this program holds a kept file (taken, or written by it).
+    // Lets go of the files taken, once a send has carried their lines; each that could not be let
+    // go of, with the reason.
+    std::vector<std::string> LetGoTaken();
+    // True while this program holds a kept file (taken, or written by it); a taken one.
     bool Holding() const { return !held_.empty(); }
+    bool HoldsTaken() const;
 
 private:
     struct Held {
@@ -76,7 +85,9 @@ private:
         std::string Folder;
         int Fd = -1;         // the folder, opened without following a link; -1 when unusable
         std::string Problem; // why it cannot be used
+        std::string Note;    // why it is not the usual folder
     };
+    void OpenSpoolPlace(Place& spool, bool make) const;
     // The places in keeping order; `make` makes the user's spool folder when it is missing.
     std::vector<Place> OpenPlaces(bool make) const;
     static void ClosePlaces(std::vector<Place>& places);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include <arpa/inet.h>
@@ -172,7 +173,6 @@ CTrapd::CTrapd(TrapReceiverHost& main, int localPort)
     : main_(main), window_([this](std::uint32_t msg, plat::WParam w, plat::LParam l) { return WindowProc(msg, w, l); })
 {
     ListView = main.TrapList();
-    CallbackOwner = this;
     LoadTrapModules();
     ReadTrapViewSettings();
     ConnectCommands();
@@ -253,12 +253,15 @@ void CTrapd::OpenSession(int localPort)
         return;
     }
     socket_ = transport->sock;
+    // Net-SNMP opens its own socket without close-on-exec: a program started from the menus must not
+    // inherit the trap port.
+    ::fcntl(socket_, F_SETFD, FD_CLOEXEC);
     // Datagrams are read with the system's count of those it dropped (the pane says it), and with
     // the address each was sent to (an inform is answered from it).
     const int on = 1;
     setsockopt(socket_, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
     setsockopt(socket_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
-    dropped_ = droppedSaid_ = SocketDrops(socket_);
+    dropped_ = droppedSaid_ = dropsSeen_ = SocketDrops(socket_);
     DropCounters()[transport] = &dropped_;
     transport->f_recv = ReceiveCountingDrops;
     // Room for bursts while the window is busy.
@@ -279,13 +282,6 @@ plat::LResult CTrapd::WindowProc(std::uint32_t msg, plat::WParam wParam, plat::L
     } else if (msg == plat::WM_TIMER && wParam == kDropNoticeTimer) {
         window_.killTimer(kDropNoticeTimer);
         NoteDroppedDatagrams();
-    } else if (msg == NewTrapNotify) {
-        if (notices_.empty())
-            return 0;
-        std::shared_ptr<CTrapData> record = std::move(notices_.front());
-        notices_.pop_front();
-        if (reinterpret_cast<plat::WParam>(record.get()) == wParam && Callback)
-            Callback(CallbackOwner, *record);
     }
     return 0;
 }
@@ -305,6 +301,18 @@ void CTrapd::ReadTraps()
         netsnmp_large_fd_set_cleanup(&set);
     }
     NoteDroppedDatagrams();
+    TellNewTraps();
+}
+
+void CTrapd::TellNewTraps()
+{
+    // One at a time off the queue: what a notice does may read again and note more.
+    while (!notices_.empty()) {
+        const std::shared_ptr<CTrapData> record = std::move(notices_.front());
+        notices_.pop_front();
+        if (OnNewTrap)
+            OnNewTrap(*record);
+    }
 }
 
 void CTrapd::NoteDroppedDatagrams()
@@ -313,20 +321,32 @@ void CTrapd::NoteDroppedDatagrams()
         return;
     // Drops after the last datagram read show in the socket's own count only.
     const std::uint32_t now = SocketDrops(socket_);
+    const std::uint64_t tick = plat::tickCount64();
+    if (now != dropsSeen_) {
+        dropsSeen_ = now;
+        dropsRoseAt_ = tick;
+    }
     if (static_cast<std::int32_t>(now - dropped_) > 0)
         dropped_ = now;
     const std::uint32_t unsaid = dropped_ - droppedSaid_;
     if (unsaid == 0)
         return;
-    const std::uint64_t tick = plat::tickCount64();
-    if (dropNoticeAt_ != 0 && tick < dropNoticeAt_ + kDropNoticeIntervalMs) {
-        window_.setTimer(kDropNoticeTimer, static_cast<unsigned>(dropNoticeAt_ + kDropNoticeIntervalMs - tick));
+    if (unsaidSince_ == 0)
+        unsaidSince_ = tick;
+    // A notice said while the flood still ran would leave its last drops to the next one, a minute
+    // later: the count is said once it has stopped rising (a flood that goes on is said each minute).
+    std::uint64_t due = std::min(dropsRoseAt_ + kDropQuietMs, unsaidSince_ + kDropNoticeIntervalMs);
+    if (dropNoticeAt_ != 0)
+        due = std::max(due, dropNoticeAt_ + kDropNoticeIntervalMs);
+    if (tick < due) {
+        window_.setTimer(kDropNoticeTimer, static_cast<unsigned>(due - tick));
         return;
     }
     main_.AddMessage(fmt::format("{} trap datagram{} dropped by the system: traps came faster than they could be read",
                                  unsaid, unsaid == 1 ? " was" : "s were"));
     droppedSaid_ = dropped_;
     dropNoticeAt_ = tick;
+    unsaidSince_ = 0;
 }
 
 void CTrapd::OnTrapInput(int operation, snmp_session* session, snmp_pdu* pdu)
@@ -380,10 +400,11 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
             AppendLog(traps::FormatLogRecord(pieces));
         }
         record->OidText = oidText;
+        record->TrapName = PrintedOid(trapOid);
         record->SpecificText = specificText;
         record->TrapType = 6;
         plat::ListItem* row = InsertRow(ip, "Trap Message:", record);
-        PostAndCap(record);
+        NoteAndCap(record);
         // Naming: the first module whose identifier begins the trap's.
         const std::string prefix =
             fmt::format("{} [{}] Uptime:{}{}: ", traps::TrapTypeName(6), specificText, uptime, "");
@@ -415,9 +436,10 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
     record->Description = text;
     record->SpecificText = std::to_string(pdu->specific_type);
     record->OidText = enterprise;
+    record->TrapName = fmt::format("{} generic {} specific {}", enterprise, pdu->trap_type, pdu->specific_type);
     record->TrapType = static_cast<std::int32_t>(pdu->trap_type);
     InsertRow(ip, text, record);
-    PostAndCap(record);
+    NoteAndCap(record);
 }
 
 void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
@@ -432,8 +454,16 @@ void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
     record->ModuleName = traps::kV2ModuleName;
     record->Description = text;
     record->TrapType = 0;
+    // snmpTrapOID.0 names the trap.
+    static const oid kSnmpTrapOid[] = {1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0};
+    for (const netsnmp_variable_list* v = pdu->variables; v; v = v->next_variable)
+        if (v->type == ASN_OBJECT_ID && v->val.objid &&
+            snmp_oid_compare(v->name, v->name_length, kSnmpTrapOid, std::size(kSnmpTrapOid)) == 0) {
+            record->TrapName = PrintOid(v->val.objid, v->val_len / sizeof(oid));
+            break;
+        }
     InsertRow(ip, text, record);
-    PostAndCap(record);
+    NoteAndCap(record);
     if (pdu->command != SNMP_MSG_INFORM)
         return;
     netsnmp_pdu* reply = snmp_clone_pdu(pdu);
@@ -461,10 +491,9 @@ plat::ListItem* CTrapd::InsertRow(const std::string& ip, const std::string& text
     return row;
 }
 
-void CTrapd::PostAndCap(const std::shared_ptr<CTrapData>& record)
+void CTrapd::NoteAndCap(const std::shared_ptr<CTrapData>& record)
 {
     notices_.push_back(record);
-    window_.post(NewTrapNotify, reinterpret_cast<plat::WParam>(record.get()));
     while (ListView->items().count() > traps::kMaxTrapRows) {
         plat::ListItem* last = ListView->items().item(ListView->items().count() - 1);
         const auto* data = static_cast<const CTrapData*>(last->data());

@@ -39,12 +39,14 @@ class CTrapd : public TTrapReceiver {
 public:
     // Window messages of the receiver's own window.
     static constexpr std::uint32_t TrapSocketNotify = 1025;
-    static constexpr std::uint32_t NewTrapNotify = 33269;
     // Datagrams read on one socket notice.
     static constexpr int kMaxReadsPerNotice = 256;
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
-    // Datagrams the system dropped for want of room are said in the message pane at most this often.
+    // Datagrams the system dropped for want of room are said in the message pane at most this often,
+    // and once they have stopped for this long: a flood is said whole, with the system's count at
+    // its end.
     static constexpr unsigned kDropNoticeIntervalMs = 60000;
+    static constexpr unsigned kDropQuietMs = 1000;
 
     explicit CTrapd(TrapReceiverHost& main, int localPort = traps::kTrapPort);
     ~CTrapd() override;
@@ -52,7 +54,9 @@ public:
     CTrapd& operator=(const CTrapd&) = delete;
 
     void SetLog(bool on) override;
-    void ReadTraps() override;
+    // Reads the datagrams waiting on the trap socket (at most kMaxReadsPerNotice), then tells of
+    // the new traps.
+    void ReadTraps();
 
     bool HasSession() const { return session_ != nullptr; }
     // Trap datagrams the system dropped since the socket was opened (its receive queue was full).
@@ -101,12 +105,16 @@ private:
     void V1Trap(snmp_session* session, snmp_pdu* pdu);
     void V2Trap(snmp_session* session, snmp_pdu* pdu);
     plat::ListItem* InsertRow(const std::string& ip, const std::string& text, std::shared_ptr<CTrapData> record);
-    void PostAndCap(const std::shared_ptr<CTrapData>& record);
+    // Keeps the new record to be told of, and keeps the list to its most rows.
+    void NoteAndCap(const std::shared_ptr<CTrapData>& record);
+    // Tells OnNewTrap of the records noted so far, in the order they came.
+    void TellNewTraps();
     // Appends a record to the trap log; the first write that fails is said once in the message
     // pane (again only after a write has succeeded or the log was switched on anew).
     void AppendLog(const std::string& record);
-    // Says in the message pane how many datagrams the system dropped since the last notice, at
-    // most once a minute (a count that must wait is said when the minute is over).
+    // Says in the message pane how many datagrams the system dropped since the last notice, once
+    // the drops have stopped for kDropQuietMs (or have gone on for a minute) and at most once a
+    // minute (a count that must wait is said when the minute is over).
     void NoteDroppedDatagrams();
 
     TrapReceiverHost& main_;
@@ -116,13 +124,16 @@ private:
     std::uint32_t dropped_ = 0;      // the system's count of dropped datagrams, as last read
     std::uint32_t droppedSaid_ = 0;  // the count the last notice went up to
     std::uint64_t dropNoticeAt_ = 0; // tick count of the last notice (0: none yet)
+    std::uint32_t dropsSeen_ = 0;    // the socket's count when it was last read here
+    std::uint64_t dropsRoseAt_ = 0;  // tick count when that count last rose
+    std::uint64_t unsaidSince_ = 0;  // tick count of the first drop not said yet (0: none)
     bool logOn_ = false;
     int logFd_ = -1; // the trap log, open for appending while the log is on
     std::string logPath_;
     bool logWriteFailed_ = false; // the last write failed and was said
     std::unordered_map<const CTrapData*, std::shared_ptr<CTrapData>> rows_;
-    std::deque<std::shared_ptr<CTrapData>> notices_;
-    QObject* commands_ = nullptr; // context of the menu connections
+    std::deque<std::shared_ptr<CTrapData>> notices_; // new records not yet told of
+    QObject* commands_ = nullptr;                    // context of the menu connections
 };
 
 } // namespace netmgr

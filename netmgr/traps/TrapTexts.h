@@ -22,6 +22,10 @@ public:
     std::unique_ptr<std::vector<traps::CTrapCell>> Cells; // enterprise-specific v1 traps only
     std::string Description;
     std::int32_t TrapType = 0;
+    // What names the trap in an alarm mail line, whether a trap module knows it or not: its OID
+    // (an SNMPv2 trap's snmpTrapOID, a v1 enterprise-specific trap's enterprise.0.specific), or
+    // a generic v1 trap's enterprise with its generic and specific numbers.
+    std::string TrapName;
 };
 
 } // namespace netmgr

@@ -312,7 +312,7 @@ bool TDrawToolForm::WriteRecords(std::string* error) const
 void TDrawToolForm::NewUserObject()
 {
     if (main_.TopologyFolder().empty()) {
-        plat::ShowMessage(std::string("Cannot directory.") + kUserObjectFolder);
+        plat::ShowMessage(fmt::format("Cannot directory.{}", kUserObjectFolder));
         return;
     }
     if (main_.UserObjects().Count >= kMaxUserObjects) {

@@ -162,12 +162,10 @@ public:
     virtual ~TTrapReceiver() = default;
     // The trap log switch.
     virtual void SetLog(bool on) = 0;
-    // Reads the datagrams waiting on the trap socket.
-    virtual void ReadTraps() = 0;
 
-    // Called once for each new trap row, after the row is complete: (CallbackOwner, record).
-    std::function<void(void* owner, CTrapData& record)> Callback;
-    void* CallbackOwner = nullptr;
+    // Told once of each new trap, after its row is complete: when the datagrams of one read are all
+    // listed, outside Net-SNMP's reading, so that what it does may read again.
+    std::function<void(const CTrapData& record)> OnNewTrap;
 };
 
 } // namespace netmgr

@@ -7,12 +7,16 @@
 #include <plat/QtText.h>
 #include <plat/TreeView.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace netmgr {
 
@@ -41,13 +45,22 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* text, int 
 }
 
 // The common frame of the small dialogs: a fixed dialog border, centred on the main window.
+// Room a window manager's title bar takes beside the caption: the window's icon and its three
+// buttons, and the margins between them.
+constexpr int kTitleBarRoom = 200;
+
 void SetUpDialog(plat::Form& form, const char* name, const char* caption, int width, int height)
 {
     form.setObjectName(name);
     form.setCaption(caption);
     form.setBorderStyle(plat::bsDialog);
     form.setPosition(plat::poMainFormCenter);
-    form.setClientSize(width, height);
+    // Wide enough for its whole caption in a bold title font (window managers draw titles bold):
+    // a caption cut to "Create a... atabase" names nothing.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    const int needed = QFontMetrics(title).horizontalAdvance(QString::fromUtf8(caption)) + kTitleBarRoom;
+    form.setClientSize(std::max(width, needed), height);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 planted against it, and leaves alone what it allows. Run by CTest (source_layout_check_test)."""
 import contextlib
 import io
+import json
 import os
 import sys
 import tempfile
@@ -96,6 +97,22 @@ class PlantedTree(unittest.TestCase):
                 } catch (...) { ; }
                 return 0;
             }
+            // Swallowed without a word, in any expression: a cast to void, empty braces, a comment of
+            // no words, a parameter of nested brackets, a catch inside a lambda's argument.
+            void Swallow(const std::exception_ptr& p)
+            {
+                try { Read(); } catch (...) { (void)0; }
+                try { Read(); } catch (const std::exception& e) { static_cast<void>(e); ; }
+                try { Read(); } catch (const std::exception&) { {} }
+                try { Read(); } catch (...) { /* */ }
+                try { Read(); } catch (const decltype(Fail(Read()))& e) { (void)e; }
+                Run([] { try { Read(); } catch (...) { Q_UNUSED(p); } });
+                // Not empty: a call cast to void, a statement, a comment that says why.
+                try { Read(); } catch (...) { (void)Cleanup(); }
+                try { Read(); } catch (...) { Done(); }
+                try { Read(); } catch (...) { (void)0; // the row stays as it was
+                }
+            }
             } // namespace netmgr
             ''')
         self.plant('mib/compiler/fuzz/ParseFuzz.cpp', '''
@@ -106,10 +123,9 @@ class PlantedTree(unittest.TestCase):
             }
             ''')
         findings = self.findings()
-        self.assertEqual(len(findings), 3, findings)
-        self.assertTrue(findings[0].startswith('netmgr/core/data/Store.cpp:6: an empty catch'), findings)
-        self.assertTrue(findings[1].startswith('netmgr/core/data/Store.cpp:15: an empty catch'), findings)
-        self.assertTrue(findings[2].startswith('mib/compiler/fuzz/ParseFuzz.cpp:3: an empty catch'), findings)
+        lines = ['netmgr/core/data/Store.cpp:%d' % n for n in (6, 15, 22, 23, 24, 25, 26, 27)]
+        self.assertEqual([f.split(': ')[0] for f in findings], lines + ['mib/compiler/fuzz/ParseFuzz.cpp:3'])
+        self.assertTrue(all(': an empty catch' in f for f in findings), findings)
 
     def test_a_library_outside_a_namespace_is_a_finding(self):
         self.plant('mib/progress/Gauge.h', '''
@@ -219,6 +235,88 @@ class PlantedTree(unittest.TestCase):
             '(plat/Text.h)',
         ])
 
+    def test_a_trim_by_hand_of_any_shape_is_a_finding(self):
+        # Each a trim the first reading missed: the loop of platform/db/src/Sql.cpp on a member of a
+        # member, and the other shapes a hand trim takes.
+        trims = {
+            'member': '''
+                while (!out.text.empty() && out.text.back() == ' ')
+                    out.text.pop_back();''',
+            'element': '''
+                while (!rows[i].name.empty() && std::isspace(static_cast<unsigned char>(rows[i].name.front())))
+                    rows[i].name.erase(0, 1);''',
+            'arrow': '''
+                while (!row->text.empty() && std::isspace(static_cast<unsigned char>(row->text[row->text.size() - 1]))) {
+                    row->text.erase(row->text.size() - 1);
+                }''',
+            'view': '''
+                while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front())))
+                    v.remove_prefix(1);''',
+            'in the body': '''
+                for (;;) {
+                    if (s.empty() || !std::isspace(static_cast<unsigned char>(s.back())))
+                        break;
+                    s.pop_back();
+                }''',
+            'last kept': '''
+                const auto last = line.find_last_not_of(" \\t");
+                line.erase(last + 1);''',
+            'first kept': '''
+                const size_t start = value.find_first_not_of(' ');
+                value = value.substr(start);''',
+            'last in place': '''
+                item.name.erase(item.name.find_last_not_of(" \\t\\r\\n") + 1);''',
+            'first in place': '''
+                s.erase(0, s.find_first_not_of(kBlanks));''',
+            'find_if': '''
+                s.erase(s.begin(), std::find_if(s.begin(), s.end(), [](unsigned char c) { return !std::isspace(c); }));''',
+            'find_if from the end': '''
+                s.erase(std::find_if_not(s.rbegin(), s.rend(), [](char c) { return c == ' '; }).base(), s.end());''',
+            'QString endsWith': '''
+                while (q.endsWith(QLatin1Char(' ')))
+                    q.chop(1);''',
+            'QString isSpace': '''
+                while (!q.isEmpty() && q.at(0).isSpace())
+                    q.remove(0, 1);''',
+            'QString back': '''
+                while (!label.text.isEmpty() && label.text.back().isSpace())
+                    label.text.truncate(label.text.size() - 1);''',
+            'index below a blank': '''
+                size_t e = value.size();
+                while (e > 0 && static_cast<unsigned char>(value[e - 1]) <= ' ')
+                    --e;''',
+        }
+        not_trims = '''
+                // A line end dropped, another text's end, a quote dropped, a word after a position, all
+                // blanks removed, a blank counted, one blank dropped.
+                while (!line.empty() && (line.back() == '\\n' || line.back() == '\\r'))
+                    line.pop_back();
+                while (!a.empty() && a.back() == ' ')
+                    b.pop_back();
+                while (!out.text.empty() && out.text.back() == '"')
+                    out.text.pop_back();
+                const auto at = line.find_first_not_of(" ", pos);
+                std::string word = line.substr(at, line.find(' ', at) - at);
+                const auto first = text.find_first_not_of(" ");
+                const bool hash = text.substr(first, 1) == "#";
+                s.erase(std::remove_if(s.begin(), s.end(), ::isspace), s.end());
+                while (n < s.size() && s[n] == ' ')
+                    ++n;
+                if (!s.empty() && s.back() == ' ')
+                    s.pop_back();'''
+        # Each shape on lines of its own; a finding names a line of the shape it is in.
+        lines, shapes = ['namespace netmgr {', 'void Shapes()', '{'], {}
+        for name, trim in [('not trims', not_trims)] + list(trims.items()):
+            shape = textwrap.indent(textwrap.dedent(trim).strip('\n'), '    ').split('\n')
+            shapes[name] = range(len(lines) + 1, len(lines) + len(shape) + 1)
+            lines += shape
+        self.plant('netmgr/core/data/Shapes.cpp', '\n'.join(lines + ['}', '} // namespace netmgr', '']))
+        found = {int(f.split(':')[1]) for f in self.findings()}
+        for name in trims:
+            self.assertTrue(found & set(shapes[name]), f'{name} is not found')
+            found -= set(shapes[name])
+        self.assertEqual(found, set(), 'findings outside the planted trims')
+
     def test_the_programs_stand_side_by_side(self):
         self.plant('mib/lib/Uses.cpp', '#include <netmgr/core/data/Store.h>\n')
         self.plant('netmgr/core/data/Store.h', '#pragma once\n')
@@ -274,6 +372,92 @@ class PlantedTree(unittest.TestCase):
             f'mib/browser/CMakeLists.txt:1: link of mib_compiler from mib/browser/ into mib/compiler/ '
             f'(mib/compiler/): {beside}',
         ]))
+
+    def test_descriptors_are_opened_close_on_exec(self):
+        self.plant('netmgr/discovery/probe/Probe.cpp', '''
+            namespace netmgr {
+            constexpr int kFlags = O_WRONLY | O_CLOEXEC;
+            void Open(Database& db, const char* path)
+            {
+                int a = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+                int b = ::socket(AF_INET,
+                                 SOCK_DGRAM, 0);
+                int c = ::open(path, kFlags);
+                int d = ::open(path, O_RDONLY);
+                int e = ::dup(a);
+                int f = ::fcntl(a, F_DUPFD_CLOEXEC, 0);
+                int p[2];
+                pipe(p);
+                pipe2(p, O_CLOEXEC);
+                std::FILE* g = std::fopen(path, "re");
+                std::FILE* h = std::fopen(path, "r");
+                db.open(path);
+                open(path); // a member of the same name
+                // ::socket(AF_INET, SOCK_DGRAM, 0) in a comment
+            }
+            } // namespace netmgr
+            ''')
+        # Tests may hold what they like.
+        self.plant('netmgr/discovery/tests/ProbeTest.cpp', 'TEST(Probe, A) { int fd = ::socket(AF_INET, 2, 0); }\n')
+        findings = self.findings()
+        self.assertEqual([f.split(': ')[0] for f in findings], [
+            'netmgr/discovery/probe/Probe.cpp:6', 'netmgr/discovery/probe/Probe.cpp:9',
+            'netmgr/discovery/probe/Probe.cpp:10', 'netmgr/discovery/probe/Probe.cpp:13',
+            'netmgr/discovery/probe/Probe.cpp:16'], findings)
+        self.assertIn('socket() without a CLOEXEC flag', findings[0])
+        self.assertIn('dup() opens a descriptor a started program inherits', findings[2])
+        self.assertIn('fopen without "e"', findings[4])
+
+    def test_a_file_includes_its_own_header_first(self):
+        for header in ('platform/ui/plat/Placement.h', 'platform/ui/plat/Form.h',
+                       'platform/core/testing/plat/testing/EventPump.h', 'mib/lib/Other.h'):
+            self.plant(header, '#pragma once\n')
+        # Placement.cpp as it slipped: the own header sorted among the others.
+        self.plant('platform/ui/src/Placement.cpp', '#include <plat/Form.h>\n#include <plat/Placement.h>\n')
+        self.plant('platform/ui/src/Form.cpp', '// The form.\n#include "plat/Form.h"\n\n#include <plat/Placement.h>\n')
+        # First, but in angle brackets: clang-format sorts it among the others at the next change.
+        self.plant('platform/core/testing/EventPump.cpp', '#include <plat/testing/EventPump.h>\n')
+        self.plant('mib/lib/Other.cpp', '#include <plat/Text.h>\n\n#include "Other.h"\n')
+        # A test's name is its own.
+        self.plant('platform/ui/tests/Form.cpp', '#include <plat/Placement.h>\n')
+        own = 'the file\'s own header is not its first include: include "{}" first, in quotes, so that ' \
+              'clang-format keeps it there'
+        self.assertEqual(sorted(self.findings()), sorted([
+            'mib/lib/Other.cpp:1: ' + own.format('Other.h'),
+            'platform/core/testing/EventPump.cpp:1: ' + own.format('plat/testing/EventPump.h'),
+            'platform/ui/src/Placement.cpp:1: ' + own.format('plat/Placement.h'),
+        ]))
+
+    def test_the_cheap_checks_come_first_in_ci(self):
+        first = 'set -uo pipefail\nif ! step "checks" scripts/checks.sh; then exit 1; fi\nstep "build" scripts/run.sh\n'
+        self.plant('.ci/run', first)
+        self.assertEqual(self.findings(), [])
+        self.plant('.ci/run', 'set -uo pipefail\nstep "build" scripts/run.sh\nstep "tests" scripts/test.sh\n'
+                   'step "checks" scripts/checks.sh\n')
+        self.assertEqual(self.findings(), [
+            '.ci/run:2: the first step of CI is not scripts/checks.sh: the format and layout checks come first, so '
+            'that a slip fails in seconds'])
+
+    def test_warnings_are_errors_in_every_build(self):
+        self.plant('CMakeLists.txt', 'option(ORV_WERROR "Warnings are errors" ON)\n')
+        self.plant('bench/CMakeLists.txt', '# -Wno-error would hide them\norv_bench(b SOURCES B.cpp)\n'
+                   'target_compile_options(b PRIVATE -Wno-error)\n')
+        self.plant('cmake/Flags.cmake', 'set(ORV_WERROR OFF)\n')
+        self.plant('build/compile_commands.json', json.dumps([
+            {'directory': '/b', 'file': os.path.join(self.root, 'mib/lib/Lib.cpp'),
+             'command': 'clang++ -Wall -Wextra -Werror -c mib/lib/Lib.cpp'},
+            {'directory': '/b', 'file': os.path.join(self.root, 'mib/lib/Other.cpp'),
+             'command': 'g++ -Wall -Wextra -c mib/lib/Other.cpp'}]))
+        checker = check_layout.Checker(self.root)
+        with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(io.StringIO()):
+            self.assertEqual(checker.run(os.path.join(self.root, 'build')), 1)
+        made = 'warnings made no errors: every build treats a warning as an error (ORV_WERROR, cmake/OrvHelpers.cmake)'
+        self.assertEqual(sorted(checker.errors), [
+            f'bench/CMakeLists.txt:3: {made}',
+            f'cmake/Flags.cmake:1: {made}',
+            'mib/lib/Other.cpp:1: compiled without -Werror in ' + os.path.join(self.root, 'build') +
+            ': a warning there would pass unseen',
+        ])
 
 
 if __name__ == '__main__':

@@ -1,7 +1,8 @@
 // An installation made by root as other local users find it: the operators' group holds the files
 // with secrets and the logs, other users read none of them, before the programs are first used and
-// after; and the network manager, installed with its capability, gives it up before anything its
-// caller's environment names (a Qt plugin) is loaded.
+// after; and the network manager, installed with its capability, runs for the operators' group
+// alone and gives the capability up before anything its caller's environment names (a Qt plugin) is
+// loaded.
 //
 // Runs as root inside the test's private network namespace. Each test makes its own mount namespace
 // with a copy of /etc (the installation adds its group there, not to the machine) and plays two
@@ -127,7 +128,7 @@ public:
                        "(1, 167772161, 0, 1, 'core', '1.3.6.1.4.1.32473.1')");
             ::unsetenv("ORV_ROOT");
         }
-        step({orvtest::sourceDir() + "/install/permissions.sh", dir_.path()});
+        said_ = step({orvtest::sourceDir() + "/install/permissions.sh", dir_.path()});
         const group* g = ::getgrnam("orvanto");
         if (!g)
             throw std::runtime_error("the installation made no group \"orvanto\"");
@@ -136,16 +137,20 @@ public:
     std::string file(const std::string& name) const { return dir_.file(name); }
     const std::string& root() const { return dir_.path(); }
     gid_t operators() const { return operators_; }
+    // What install/permissions.sh said.
+    const std::string& said() const { return said_; }
 
 private:
-    void step(const std::vector<std::string>& argv)
+    std::string step(const std::vector<std::string>& argv)
     {
         const orvtest::RunResult r = orvtest::run(argv, 3min);
         if (r.exitCode != 0)
             throw std::runtime_error(argv[0] + " failed: " + r.err);
+        return r.out;
     }
     orvtest::TempDir dir_;
     gid_t operators_ = 0;
+    std::string said_;
 };
 
 std::vector<std::string> Lines(const std::string& text)
@@ -263,11 +268,42 @@ TEST_F(LocalUsers, SecretsAndTrapLogsAreTheOperatorsAloneAfterInstallAndFirstUse
     EXPECT_GT(files, 0);
 }
 
-// The network manager installed with cap_net_bind_service, started by a local user with a plugin of
+// The binary that carries the trap port's capability is, like the capture helpers of packet tools,
+// root's and the operators' group's alone: another local user's start is refused by the system
+// before any of its code runs (no half start, no error box holding the port), so that user can
+// neither take the trap port nor read the traps sent to it. The installation says what it did.
+TEST_F(LocalUsers, OnlyTheOperatorsRunTheProgramThatCarriesTheCapability)
+{
+    PrivateEtc etc;
+    Installation inst;
+    const struct stat st = StatOf(inst.file("bin/orvanto51"));
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, inst.operators());
+    EXPECT_EQ(st.st_mode & 07777, 0750u) << std::oct << (st.st_mode & 07777);
+    const orvtest::RunResult caps = orvtest::run({"getcap", inst.file("bin/orvanto51")});
+    ASSERT_NE(caps.out.find("cap_net_bind_service=ep"), std::string::npos) << caps.out << caps.err;
+    EXPECT_NE(inst.said().find("mode 0750, cap_net_bind_service+ep"), std::string::npos) << inst.said();
+
+    Home home(kOther);
+    const orvtest::RunResult start =
+        orvtest::run(AsUser(kOther, {}, home, {"ORV_START_REPORT=1"}, {inst.file("bin/orvanto51")}), 120s);
+    EXPECT_EQ(start.exitCode, 126) << start.out << start.err;
+    EXPECT_NE(start.err.find("Permission denied"), std::string::npos) << start.err;
+    EXPECT_EQ(start.out, "");
+    EXPECT_FALSE(orvtest::udpPortBound(162)) << "the trap port";
+    // Nor can the user make a copy that keeps the capability: a copy is theirs, without it.
+    const orvtest::RunResult copy =
+        orvtest::run(AsUser(kOther, {}, home, {}, {"cp", inst.file("bin/orvanto51"), home.home() + "/orvanto51"}));
+    EXPECT_NE(copy.exitCode, 0) << "the binary is not readable by other users";
+}
+
+// The network manager installed with cap_net_bind_service, started by an operator with a plugin of
 // their own named in the environment: the plugin's code runs (when the application loads it, and
 // already when the library is loaded) without any capability and cannot open a raw socket, nor a
 // packet socket that would see every frame on the host. The program holds the trap port all the
-// same: it bound the port before it gave the capability up.
+// same: it bound the port before it gave the capability up. (The bound socket is in the operator's
+// process, where the operator's plugin could reach it: the operators' group is trusted with the
+// port, which is why no one else may run the program.)
 TEST_F(LocalUsers, PluginsNamedByTheCallerRunWithoutCapabilities)
 {
     PrivateEtc etc;
@@ -285,40 +321,28 @@ TEST_F(LocalUsers, PluginsNamedByTheCallerRunWithoutCapabilities)
     orvtest::TempDir reports;
     ::chmod(reports.path().c_str(), 0777);
 
-    struct Run {
-        const char* who;
-        uid_t uid;
-        bool inGroup;
-    };
-    for (const Run& run : {Run{"an operator", kOperator, true}, Run{"another user", kOther, false}}) {
-        SCOPED_TRACE(run.who);
-        Home home(run.uid);
-        const std::string report = reports.file(std::to_string(run.uid) + ".txt");
-        const std::vector<std::string> env = {"QT_PLUGIN_PATH=" + plugins.path(), "QT_QPA_GENERIC_PLUGINS=orvprobe",
-                                              "ORV_PROBE_REPORT=" + report, "ORV_START_REPORT=1"};
-        const std::vector<gid_t> groups = run.inGroup ? std::vector<gid_t>{inst.operators()} : std::vector<gid_t>{};
-        const std::string log = reports.file(std::to_string(run.uid) + ".log");
-        orvtest::Process program(AsUser(run.uid, groups, home, env, {inst.file("bin/orvanto51")}), log);
-        ASSERT_TRUE(orvtest::waitFor(
-            [&] { return orvtest::fileText(log).find("tree shown") != std::string::npos || !program.running(); },
-            120s));
-        if (run.inGroup) {
-            ASSERT_TRUE(program.running()) << orvtest::fileText(log);
-            EXPECT_TRUE(orvtest::udpPortBound(162)) << "the trap port";
-            const std::string status = orvtest::fileText("/proc/" + std::to_string(program.pid()) + "/status");
-            EXPECT_NE(status.find("CapEff:\t0000000000000000"), std::string::npos) << status;
-            EXPECT_NE(status.find("CapPrm:\t0000000000000000"), std::string::npos) << status;
-        }
-        program.stop();
-        const std::vector<std::string> lines = Lines(orvtest::fileText(report));
-        ASSERT_EQ(lines.size(), 2u) << orvtest::fileText(report) << orvtest::fileText(log);
-        EXPECT_EQ(lines[0].rfind("load ", 0), 0u) << lines[0];
-        EXPECT_EQ(lines[1].rfind("create ", 0), 0u) << lines[1];
-        for (const std::string& line : lines) {
-            EXPECT_NE(line.find("CapEff=0000000000000000 CapPrm=0000000000000000"), std::string::npos) << line;
-            EXPECT_EQ(line.find("raw=opened"), std::string::npos) << line;
-            EXPECT_EQ(line.find("packet=opened"), std::string::npos) << line;
-        }
+    Home home(kOperator);
+    const std::string report = reports.file("probe.txt");
+    const std::vector<std::string> env = {"QT_PLUGIN_PATH=" + plugins.path(), "QT_QPA_GENERIC_PLUGINS=orvprobe",
+                                          "ORV_PROBE_REPORT=" + report, "ORV_START_REPORT=1"};
+    const std::string log = reports.file("program.log");
+    orvtest::Process program(AsUser(kOperator, {inst.operators()}, home, env, {inst.file("bin/orvanto51")}), log);
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(log).find("tree shown") != std::string::npos || !program.running(); }, 120s));
+    ASSERT_TRUE(program.running()) << orvtest::fileText(log);
+    EXPECT_TRUE(orvtest::udpPortBound(162)) << "the trap port";
+    const std::string status = orvtest::fileText("/proc/" + std::to_string(program.pid()) + "/status");
+    EXPECT_NE(status.find("CapEff:\t0000000000000000"), std::string::npos) << status;
+    EXPECT_NE(status.find("CapPrm:\t0000000000000000"), std::string::npos) << status;
+    program.stop();
+    const std::vector<std::string> lines = Lines(orvtest::fileText(report));
+    ASSERT_EQ(lines.size(), 2u) << orvtest::fileText(report) << orvtest::fileText(log);
+    EXPECT_EQ(lines[0].rfind("load ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("create ", 0), 0u) << lines[1];
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("CapEff=0000000000000000 CapPrm=0000000000000000"), std::string::npos) << line;
+        EXPECT_EQ(line.find("raw=opened"), std::string::npos) << line;
+        EXPECT_EQ(line.find("packet=opened"), std::string::npos) << line;
     }
 }
 

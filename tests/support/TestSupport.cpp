@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <plat/Text.h>
+#include <plat/XConnection.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,7 +27,6 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 extern char** environ;
 
@@ -90,23 +91,6 @@ static std::vector<char*> cargv(const std::vector<std::string>& argv)
         v.push_back(const_cast<char*>(a.c_str()));
     v.push_back(nullptr);
     return v;
-}
-
-static std::string readAll(int fd)
-{
-    std::string s;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            s.append(buf, static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break;
-    }
-    return s;
 }
 
 RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout, const std::string& input)
@@ -411,54 +395,15 @@ std::string readDisplayNumber(int fd, const Process& server, std::chrono::steady
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos ? text : std::string();
 }
 
-class XConnection {
-public:
-    explicit XConnection(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
-    ~XConnection() { xcb_disconnect(c_); }
-    XConnection(const XConnection&) = delete;
-    XConnection& operator=(const XConnection&) = delete;
-    bool ok() const { return xcb_connection_has_error(c_) == 0; }
-    xcb_connection_t* get() const { return c_; }
-    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
-    xcb_atom_t atom(const char* name) const
-    {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
-    // The first value of a WINDOW (or another 32-bit) property of `window` (0 when it is not set).
-    uint32_t windowProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type = XCB_ATOM_WINDOW) const
-    {
-        xcb_get_property_reply_t* r =
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, property, type, 0, 1), nullptr);
-        uint32_t value = 0;
-        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
-            std::memcpy(&value, xcb_get_property_value(r), 4);
-        std::free(r);
-        return value;
-    }
-
-private:
-    xcb_connection_t* c_;
-};
-
 // Waits until the window manager has announced itself: the root window's _NET_SUPPORTING_WM_CHECK
 // names a window that names itself the same way (it has taken the screen then, and manages every
 // window mapped from now on). Woken by the property's change; empty when announced, else why not.
-std::string awaitWindowManager(const XConnection& x, const Process& manager,
+std::string awaitWindowManager(const plat::xserver::Connection& x, const Process& manager,
                                std::chrono::steady_clock::time_point until)
 {
-    const xcb_window_t root = x.root();
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(x.get(), root, XCB_CW_EVENT_MASK, &mask);
-    const xcb_atom_t check = x.atom("_NET_SUPPORTING_WM_CHECK");
-    auto announced = [&] {
-        const xcb_window_t w = x.windowProperty(root, check);
-        return w != 0 && x.windowProperty(w, check) == w;
-    };
-    while (!announced()) {
+    xcb_change_window_attributes(x.get(), plat::xserver::root(x.get()), XCB_CW_EVENT_MASK, &mask);
+    while (!plat::xserver::managerAnnounced(x.get())) {
         if (!x.ok())
             return "the connection to the X server broke";
         if (!manager.running())
@@ -512,7 +457,7 @@ XServer::XServer(const std::string& logFile, const Options& options)
         return;
     }
     display_ = ":" + number;
-    const XConnection x(display_);
+    const plat::xserver::Connection x(display_);
     if (!x.ok()) {
         problem_ = "no connection to the X server on " + display_;
         return;
@@ -539,16 +484,16 @@ bool XServer::waitForDialog(std::chrono::milliseconds limit) const
 {
     if (!ok())
         return false;
-    const XConnection x(display_);
+    const plat::xserver::Connection x(display_);
     if (!x.ok())
         return false;
-    const xcb_window_t root = x.root();
+    const xcb_window_t root = plat::xserver::root(x.get());
     // Windows mapped on the screen (each top-level window is a child of the root without a window
     // manager, a child of its frame with one) and their type as it changes.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x.get(), root, XCB_CW_EVENT_MASK, &mask);
-    const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t dialog = x.atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    const xcb_atom_t type = plat::xserver::atom(x.get(), "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dialog = plat::xserver::atom(x.get(), "_NET_WM_WINDOW_TYPE_DIALOG");
     auto shown = [&] {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), root), nullptr);
         bool found = false;
@@ -559,8 +504,10 @@ bool XServer::waitForDialog(std::chrono::milliseconds limit) const
                 xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), children[i]), nullptr);
             const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(a);
+            // The first type named is the one the window asks for.
             if (viewable)
-                found = x.windowProperty(children[i], type, XCB_ATOM_ATOM) == dialog;
+                found = plat::xserver::property32(x.get(), children[i], type, XCB_ATOM_ATOM, 1) ==
+                        std::vector<uint32_t>{dialog};
         }
         std::free(tree);
         return found;
@@ -587,7 +534,7 @@ RunResult runOnDesktop(const std::string& logFile, const std::string& program, c
         return {-1, "", "the test's X server did not come up (its environment, not the program): " + x.problem()};
     std::vector<std::string> argv = {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(),
                                      "ORV_WINDOW_MANAGER_PID=" + std::to_string(x.windowManagerPid()),
-                                     "ASAN_OPTIONS=detect_leaks=0"};
+                                     "ASAN_OPTIONS=detect_leaks=0:max_free_fill_size=4096"};
     argv.insert(argv.end(), env.begin(), env.end());
     argv.insert(argv.end(), {program, "--gtest_filter=" + filter});
     return run(argv, std::chrono::minutes(5));
@@ -939,6 +886,65 @@ bool BadFile::untouched() const
 std::string fileText(const std::string& path)
 {
     return readFile(path);
+}
+
+void writeDescriptorLister(const std::string& path)
+{
+    // ls runs as the script's child and lists the script's descriptors, which are those the program
+    // was started with and the script file the shell reads (left out by the reader).
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::remove(path + ".fds");
+    std::ofstream(path)
+        << "#!/bin/sh\nls -l /proc/$$/fd | sed -n 's/.* \\([0-9][0-9]*\\) -> /\\1 -> /p' > \"$0.fds.tmp\"\n"
+           "mv \"$0.fds.tmp\" \"$0.fds\"\n";
+    ::chmod(path.c_str(), 0755);
+}
+
+std::vector<std::string> listedDescriptors(const std::string& path, std::chrono::milliseconds timeout)
+{
+    const std::string out = path + ".fds";
+    if (!waitFor([&] { return ::access(out.c_str(), F_OK) == 0; }, timeout))
+        return {"(not started)"};
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(out));
+    std::error_code ec;
+    const std::string script = std::filesystem::canonical(path, ec).string();
+    for (std::string line; std::getline(in, line);)
+        if (line.size() < script.size() || line.compare(line.size() - script.size(), script.size(), script) != 0)
+            lines.push_back(line);
+    std::filesystem::remove(out);
+    return lines;
+}
+
+std::vector<std::string> descriptorNumbers(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> numbers;
+    for (const std::string& line : lines)
+        numbers.push_back(line.substr(0, line.find(' ')));
+    return numbers;
+}
+
+InheritableDescriptors::InheritableDescriptors()
+{
+    const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    if (udp >= 0 && ::bind(udp, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0)
+        fds_.push_back(udp);
+    int p[2];
+    if (::pipe(p) == 0)
+        fds_.insert(fds_.end(), {p[0], p[1]});
+    for (int i = 0; i < 2; ++i)
+        if (const int fd = ::open("/dev/null", O_RDWR); fd >= 0)
+            fds_.push_back(fd);
+    if (fds_.size() != 5)
+        throw std::runtime_error("cannot open the inheritable descriptors");
+}
+
+InheritableDescriptors::~InheritableDescriptors()
+{
+    for (int fd : fds_)
+        ::close(fd);
 }
 
 ProgramFolders::ProgramFolders()

@@ -169,6 +169,28 @@ struct DesktopSize {
 RunResult runOnDesktop(const std::string& logFile, const std::string& program, const std::string& filter,
                        const std::vector<std::string>& env = {}, DesktopSize size = {});
 
+// A stand-in program at `path` (made executable) that, when started, writes the descriptors it
+// was started with to `path`.fds: one line each, "N -> what it is" (its own script's aside).
+void writeDescriptorLister(const std::string& path);
+// What the lister at `path` wrote (waits up to `timeout` for it): the lines, or {"(not started)"}.
+std::vector<std::string> listedDescriptors(const std::string& path,
+                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// The lines a started program holding only its standard streams lists: their numbers.
+std::vector<std::string> descriptorNumbers(const std::vector<std::string>& lines);
+// Leaves descriptors of every kind the issue of leaks named open without close-on-exec while it
+// lives (a UDP socket bound to an ephemeral port, a pipe, /dev/null twice): a started program
+// must hold none of them.
+class InheritableDescriptors {
+public:
+    InheritableDescriptors();
+    ~InheritableDescriptors();
+    InheritableDescriptors(const InheritableDescriptors&) = delete;
+    InheritableDescriptors& operator=(const InheritableDescriptors&) = delete;
+
+private:
+    std::vector<int> fds_;
+};
+
 // True when something listens on the UDP (or TCP) port of this network namespace.
 bool udpPortBound(int port);
 bool tcpPortListening(int port);

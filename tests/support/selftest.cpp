@@ -1,7 +1,12 @@
 // The peers the other tests rely on start, answer and stop.
 #include "TestSupport.h"
 
+#include <plat/XConnection.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace orvtest;
 
@@ -43,4 +48,35 @@ TEST(TestSupport, SnmpSimServesItsDataFile)
     auto r = snmpTool("snmpget", {"-v2c", "-c", "recorded", "127.0.0.1", "1.3.6.1.2.1.1.5.0"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("simulated-host"), std::string::npos) << r.out;
+}
+
+// Each X server numbers the atoms it is asked for in the order it is asked: the atoms asked over one
+// connection are not the answers of another server.
+TEST(TestSupport, AtomsAreEachServersOwn)
+{
+    if (!XServer::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    TempDir logs;
+    XServer first(logs.file("first.log")), second(logs.file("second.log"));
+    ASSERT_TRUE(first.ok()) << first.problem();
+    ASSERT_TRUE(second.ok()) << second.problem();
+    const plat::xserver::Connection a(first.display()), b(second.display());
+    ASSERT_TRUE(a.ok() && b.ok());
+    // The server's own answer, asked past any memory of earlier answers.
+    auto asked = [](xcb_connection_t* c, const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return atom;
+    };
+    // Asked in one order of the first server and in the other of the second.
+    const xcb_atom_t one = plat::xserver::atom(a.get(), "ORV_TEST_ONE");
+    const xcb_atom_t two = plat::xserver::atom(a.get(), "ORV_TEST_TWO");
+    const xcb_atom_t secondTwo = asked(b.get(), "ORV_TEST_TWO");
+    const xcb_atom_t secondOne = asked(b.get(), "ORV_TEST_ONE");
+    EXPECT_EQ(plat::xserver::atom(b.get(), "ORV_TEST_TWO"), secondTwo);
+    EXPECT_EQ(plat::xserver::atom(b.get(), "ORV_TEST_ONE"), secondOne);
+    EXPECT_EQ(plat::xserver::atom(a.get(), "ORV_TEST_ONE"), one);
+    EXPECT_EQ(plat::xserver::atom(a.get(), "ORV_TEST_TWO"), two);
 }

@@ -498,4 +498,22 @@ TEST(InputRules, AnExactLengthOfNoneTakesNoKeyAndAsksForNone)
     EXPECT_TRUE(responder.messages().empty());
 }
 
+// A form's controls share its record, found by its type: another child that carries the name the
+// record's holder once had is not taken for it.
+TEST(FormRecordTest, TheFormsRecordIsFoundByItsType)
+{
+    plat::testing::ensureApplication();
+    QWidget form;
+    auto* other = new QObject(&form);
+    other->setObjectName("CvFormRecord");
+    CvFormRecord* record = FormRecordOf(&form);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(record, FormRecordOf(&form));
+    record->BeginClick();
+    EXPECT_NE(0u, record->Click());
+    record->EndClick();
+    EXPECT_EQ(0u, FormRecordOf(&form)->Click());
+    EXPECT_EQ(nullptr, FormRecordOf(nullptr));
+}
+
 } // namespace

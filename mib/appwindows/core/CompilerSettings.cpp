@@ -1,5 +1,6 @@
 #include "CompilerSettings.h"
 
+#include <mib/snmptools/snmpreq/SettingsWatch.h>
 #include <plat/Registry.h>
 #include <plat/SecretBox.h>
 
@@ -119,6 +120,7 @@ void WriteKeyValue(const std::string& subKey, const std::string& value, const st
         r.writeString(value, text);
         return true;
     });
+    cvsnmp::SettingsSaved();
 }
 
 std::vector<std::string> ReadHistory(const std::string& subKey, HistoryLimits limits)
@@ -129,7 +131,7 @@ std::vector<std::string> ReadHistory(const std::string& subKey, HistoryLimits li
 
 HistoryChange SaveHistory(const std::string& subKey, const std::string& text, HistoryLimits limits)
 {
-    return WithKey<HistoryChange>(KeyPath(subKey), [&](plat::Registry& r) {
+    const HistoryChange change = WithKey<HistoryChange>(KeyPath(subKey), [&](plat::Registry& r) {
         const std::vector<std::string> stored = NonEmptyValues(r, limits.shown + 1);
         r.writeString(kCurrentValue, text);
         return AddToList(
@@ -137,6 +139,8 @@ HistoryChange SaveHistory(const std::string& subKey, const std::string& text, Hi
             [&](bool full) { r.writeString(full ? std::string("1") : std::to_string(stored.size() + 1), text); },
             limits);
     });
+    cvsnmp::SettingsSaved();
+    return change;
 }
 
 std::vector<std::string> ReadUserNames(const std::string& subKey)

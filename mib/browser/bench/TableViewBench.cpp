@@ -1,7 +1,7 @@
 // The MIB browser's Table View walk of a table of three columns beside `snmptable -v1` of the same
 // table, in a private network namespace: first against Net-SNMP's snmpd, a fast agent, walking
 // three columns of ifTable with 1,001 rows (loopback and 500 veth pairs made in the namespace),
-// then against snmpsimd serving a 1,000-row table. Both ask for a row's three columns in one
+// then against snmpsimd serving a 10,000-row table. Both ask for a row's three columns in one
 // GetNext, so both send the same requests (counted on each side). Both sides are timed as whole
 // processes from fork to exit, each printing one line per row into a pipe the benchmark reads; the
 // figure is the median of alternating runs, the least beside it. The cost per row is what the long
@@ -21,6 +21,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,9 @@
 
 namespace {
 
-constexpr int kRows = 1000; // snmpsimd takes over a millisecond a request
+// Long enough that the rows, not the start-up of a Qt program beside that of a small tool, decide
+// the processor time per row (snmpsimd takes about a millisecond a request).
+constexpr int kRows = 10000;
 constexpr const char* kModule = "BENCH-MIB";
 constexpr const char* kCommunity = "bench";
 
@@ -135,24 +138,28 @@ int main(int argc, char** argv)
     if (exe.empty())
         return 2;
     auto compare = [&](const std::string& community, const orvbench::WalkTableSpec& longTable,
-                       const orvbench::WalkTableSpec& shortTable, long rows, const char* agent) {
+                       const orvbench::WalkTableSpec& shortTable, long rows, const char* agent, int runs,
+                       double cpuGoal) {
         return orvbench::compareWithSnmptable({exe, "--walk", database, longTable.name + "Table", community},
                                               {exe, "--walk", database, shortTable.name + "Table", community},
-                                              dir.file("mibs"), community, longTable, shortTable, rows, repetitions,
-                                              "Table View walk", "Table View", agent);
+                                              dir.file("mibs"), community, longTable, shortTable, rows, runs,
+                                              "Table View walk", "Table View", agent, cpuGoal);
     };
     int status = 0;
     {
         const std::unique_ptr<orvtest::Snmpd> agent = orvbench::startWarmSnmpd(500);
         if (!agent)
             return 2;
-        status = compare("public", tables[0], tables[1], 0, "snmpd");
+        // ifTable's thousand rows: the wall time per row is held to its goal; the processor time
+        // per row is shown, held on the longer table below.
+        status = compare("public", tables[0], tables[1], 0, "snmpd", repetitions, 0);
     }
     if (status == 2)
         return status;
     orvtest::TempDir data;
     orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
     orvtest::SnmpSim sim(data.path(), "127.0.0.1:161");
-    const int second = compare(kCommunity, tables[2], tables[3], kRows, "snmpsimd");
+    // Ten seconds a walk: fewer rounds than the short table's.
+    const int second = compare(kCommunity, tables[2], tables[3], kRows, "snmpsimd", std::min(repetitions, 3), 1.2);
     return second == 2 ? 2 : std::max(status, second);
 }

@@ -6,7 +6,7 @@ namespace maskell {
 
 std::string DecodeFailureText(devlib::SnmpDecodeStep step)
 {
-    return vsm9000::OlderDecodeStepText(step);
+    return devlib::OlderDecodeStepText(step);
 }
 
 void ReportDecodeFailure(devlib::SnmpDecodeStep step)
@@ -19,7 +19,7 @@ void ReportDecodeFailure(devlib::SnmpDecodeStep step)
 const devlib::CvSessionTraits& BrowserSessionTraits()
 {
     static const devlib::CvSessionTraits traits = [] {
-        devlib::CvSessionTraits t = vsm9000::OlderSessionTraits();
+        devlib::CvSessionTraits t = devlib::OlderSessionTraits();
         t.startsTransport = false;
         t.badReceiveStatus = kBrowserUnexpected; // every transport failure but the time-out
         t.closeWaitLimitMs = devlib::kCloseWaitLimit;

@@ -14,7 +14,7 @@
 
 namespace maskell {
 
-inline constexpr int32_t kBrowserUnexpected = vsm9000::kOlderUnexpected;
+inline constexpr int32_t kBrowserUnexpected = devlib::kOlderUnexpected;
 
 const devlib::CvSessionTraits& BrowserSessionTraits();
 // A session of the browser (the older session class).

@@ -3,6 +3,7 @@
 #include <plat/Paths.h>
 #include <plat/Text.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace maskell {
@@ -90,6 +91,10 @@ std::array<std::string, 4> SplitAgentAddress(const std::string& text)
         parts[i] = plat::allDigits(p) ? p : std::string();
         start = dot + 1;
     }
+    // No address given: the fields stay empty, and a request says so instead of going to an
+    // address nobody gave.
+    if (std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); }))
+        return parts;
     if (parts[0].empty() || Value(parts[0]) < 1)
         parts[0] = "1";
     else if (Value(parts[0]) > 223)

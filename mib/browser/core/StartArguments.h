@@ -42,7 +42,8 @@ std::vector<ModuleListItem> MatchModules(const std::vector<std::string>& lines,
 
 // The agent address text cut into four octet texts and normalised: at most four parts of at most
 // three characters, a part that is not a decimal number taken as empty; the first octet 1 to
-// 223 ("1" when empty), the others "0" when empty and at most 255.
+// 223 ("1" when empty), the others "0" when empty and at most 255. A text without any number
+// (no address given) gives four empty octets.
 std::array<std::string, 4> SplitAgentAddress(const std::string& text);
 
 // The typing rule of one octet edit.

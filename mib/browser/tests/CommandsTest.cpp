@@ -425,6 +425,18 @@ TEST_F(Commands, ProgramStartsAndTheWebSite)
     std::string started;
     plat::readFile(marker, started);
     EXPECT_EQ(dir.file("Kelvrin") + " \n", started);
+    {
+        // What the browser holds without close-on-exec stays with it: the compiler holds its standard
+        // streams only.
+        orvtest::InheritableDescriptors leaks;
+        orvtest::writeDescriptorLister(dir.file("lister"));
+        plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", dir.file("lister"));
+        w->CorvaneRIZOvaziler1->trigger();
+        const std::vector<std::string> listed = orvtest::listedDescriptors(dir.file("lister"));
+        EXPECT_EQ(orvtest::descriptorNumbers(listed), (std::vector<std::string>{"0", "1", "2"}))
+            << ::testing::PrintToString(listed);
+        plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", dir.file("Kelvrin"));
+    }
 
     // An unknown module of the list offers the compiler the same way.
     ::unlink(marker.c_str());

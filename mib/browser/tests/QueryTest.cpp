@@ -283,10 +283,16 @@ TEST_F(BrowseResult, InfoListsTheSystemGroup)
     w->ListView1->setSelected(Row("sysDescr"));
     w->SetAction();
     EXPECT_EQ(w->status(3), "Can't set a read-only object");
-    // Every parameter must be given.
+    // Every parameter must be given: with a community saved empty the query says so and sends
+    // nothing; the window shows the community saved next at once.
     responder->answerMessage(plat::mrOk, "Parameter(s) should not be empty.");
-    w->Read_Comm_Str->setText("");
+    appwindows::WriteKeyValue(appwindows::kReadCommunityKey, appwindows::kCurrentValue, "");
+    EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "");
+    const int sent = w->queriesSent();
     w->QueryClick();
+    EXPECT_EQ(w->queriesSent(), sent);
+    EXPECT_EQ(responder->pending(), 0);
+    appwindows::WriteKeyValue(appwindows::kReadCommunityKey, appwindows::kCurrentValue, "public");
     EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "public");
 
     // A send failure of the add dialog goes to the open window's status line; once the window is
@@ -683,6 +689,63 @@ TEST(BrowserValues, StatusTextsConversionsAndSuffixes)
     EXPECT_TRUE(other);
     EXPECT_TRUE(d.indexAccepted(69, false, other));
     EXPECT_FALSE(d.indexAccepted(4, true, other));
+}
+
+// A new user's browser names no agent: the address fields are empty, and Info says what is missing
+// and sends nothing anywhere (every address is this namespace's own and the agent listens on all of
+// them, so it counts any datagram), until the address is typed.
+TEST(BrowserNewUser, NoAddressIsMadeUpAndNothingIsSentWithoutOne)
+{
+    pt::ensureApplication();
+    Installation inst;
+    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
+    mibctest::StoreFiles(*inst.fresh, {corpus.at("SNMPv2-MIB")}, corpus);
+    const orvtest::RunResult route = orvtest::run({"ip", "route", "replace", "local", "0.0.0.0/0", "dev", "lo"});
+    ASSERT_EQ(route.exitCode, 0) << route.err;
+    orvtest::SnmpdConfig cfg;
+    cfg.listen = "udp:161";
+    cfg.extraLines = {"sysServices 72"};
+    orvtest::Snmpd agent(cfg);
+    auto received = [] { return std::stol(orvtest::snmpGetValue("1.3.6.1.2.1.11.1.0")); };
+
+    pt::ScriptedResponder responder;
+    auto main = std::make_unique<TMainForm>(std::vector<std::string>{});
+    main->showForm();
+    for (QLineEdit* e : {main->Edit1, main->Edit8, main->Edit7, main->Edit6, main->Edit5})
+        EXPECT_EQ(plat::fromQ(e->text()), "") << plat::fromQ(e->objectName());
+    main->CreateMDIChild("SNMPv2-MIB", 1);
+    pt::processEvents(20);
+    TMDIChild* tree = main->activeTree();
+    ASSERT_TRUE(tree);
+    const auto hits = tree->MibTree->findItems("system", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(hits.isEmpty());
+    tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
+    tree->MibTreeClick();
+
+    // The communities typed, the address not.
+    main->Edit3->setText("public");
+    main->Edit4->setText("private");
+    const long before = received();
+    responder.answerMessage(plat::mrOk, "Mib browser parameter(s) should not be empty.");
+    tree->Info_Menu->trigger();
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(received() - before, 1) << "only the count's own Get reached the agent";
+    EXPECT_FALSE(main->browser_form);
+    EXPECT_EQ(responder.pending(), 0);
+    EXPECT_EQ(plat::fromQ(main->Edit1->text()), "") << "no address was filled in";
+
+    // Typed, the address is used.
+    const char* octets[] = {"127", "0", "0", "1"};
+    QLineEdit* edits[] = {main->Edit8, main->Edit7, main->Edit6, main->Edit5};
+    for (int i = 0; i < 4; ++i)
+        edits[i]->setText(octets[i]);
+    tree->Info_Menu->trigger();
+    QPointer<Tbrowser_form> w = main->browser_form;
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(PumpUntil([&] { return w->queryState() != Tbrowser_form::Busy; }));
+    EXPECT_EQ(w->status(3), "Query OK");
+    w->closeForm();
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
 }
 
 } // namespace

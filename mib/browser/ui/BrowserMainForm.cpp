@@ -277,7 +277,8 @@ void TMainForm::BuildPanels()
     MdiArea->setObjectName("MdiArea");
     MdiArea->setBackground(QColor(128, 128, 128)); // clBtnShadow
     // The open windows follow the Window menu's separator, one item each ("&1 caption").
-    plat::attachWindowMenu(Windows1, MdiArea, {.ownCommands = true, .separator = false, .visibleOnly = false});
+    plat::attachWindowMenu(Windows1, MdiArea,
+                           {.ownCommands = true, .separator = false, .visibleOnly = false, .activate = {}});
     Panel2 = new QWidget(right);
     Panel2->setObjectName("Panel2");
     auto* p2 = new QVBoxLayout(Panel2);
@@ -334,8 +335,10 @@ void TMainForm::FormCreate()
     const std::array<std::string, 4> parts = SplitAgentAddress(plat::fromQ(Edit1->text()));
     for (int i = 0; i < 4; ++i)
         octets_[i]->setText(plat::toQ(parts[i]));
-    // An octet whose text did not change raised no change event.
-    Edit1->setText(Edit8->text() + "." + Edit7->text() + "." + Edit6->text() + "." + Edit5->text());
+    // An octet whose text did not change raised no change event. Without an address the field
+    // stays empty.
+    Edit1->setText(parts[0].empty() ? QString()
+                                    : Edit8->text() + "." + Edit7->text() + "." + Edit6->text() + "." + Edit5->text());
 }
 
 void TMainForm::FormShow()

@@ -1,15 +1,15 @@
 // One source file holding many small modules, compiled and stored into a fresh MIB database:
-// 1,000 modules beside 8,000. The cost per stored module must not grow with the modules stored
-// before it, so the two per-module times should be about equal (ratio near 1).
-//
-// Every module has tables of its own, and SQLite's own work for each CREATE TABLE grows with the
-// tables already in the file (it rereads its schema table and walks every table it knows). So
-// the benchmark also times that alone (the same tables made empty, one module a transaction)
-// and shows what the compiler adds beyond it. No program does this same work, so the table has
-// no peer; its figures are the median of the repetitions, the least beside it.
+// 1,000 modules beside 8,000. The stored format keeps a table per module, and SQLite's own work
+// for each CREATE TABLE grows with the tables already in the file (it rereads its schema table and
+// walks every table it knows), so the cost per module grows with SQLite's. The peer is that growth
+// alone: the same tables made empty in the same kind of database (the store's connection settings,
+// one module's tables a transaction), with no compiling. The goal holds the store's per-module
+// growth, 8,000 over 1,000 modules, within 1.2 of SQLite's own, by wall and by processor time.
+// Figures are the median of the repetitions, the least beside it; the two sides take turns.
 //
 //   build-rel/bench/mibc_many_modules_bench [repetitions [small large]]
 #include <bench/support/CompareTable.h>
+#include <bench/support/GoalTable.h>
 #include <mib/compiler/DbWriter.h>
 #include <mib/compiler/tests/StoreFixture.h>
 #include <mib/dbbuild/MibSchema.h>
@@ -52,35 +52,48 @@ std::string ManyModules(int count)
     return out;
 }
 
-// Seconds to compile and store the file into a fresh database; the module count stored.
-double Run(const std::string& file, size_t& stored)
+// A run's wall and processor seconds.
+struct Cost {
+    double wall = 0, cpu = 0;
+};
+
+template <typename Work>
+Cost Measure(Work work)
 {
-    mibctest::FreshDatabase fresh;
+    const double cpu0 = orvbench::processCpuMs();
     const auto start = std::chrono::steady_clock::now();
-    stored = mibctest::StoreFiles(fresh, {file}, {});
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            (orvbench::processCpuMs() - cpu0) / 1e3};
 }
 
-// Seconds to make just the tables of `count` modules in a fresh database, each module's two
-// tables in one transaction, as the store makes them (from the template layouts, read once).
-double BareTables(int count)
+// Compiles and stores the file into a fresh database; the module count stored.
+Cost Run(const std::string& file, size_t& stored)
+{
+    mibctest::FreshDatabase fresh;
+    return Measure([&] { stored = mibctest::StoreFiles(fresh, {file}, {}); });
+}
+
+// Makes just the tables of `count` modules in a fresh database, each module's two tables in one
+// transaction, as the store makes them (from the template layouts, read once).
+Cost BareTables(int count)
 {
     mibctest::FreshDatabase fresh;
     // The store's own connection settings (a schema of thousands of tables kept in memory).
     sqlite3_exec(fresh.db.handle(), mibc::kModuleStoreSettings, nullptr, nullptr, nullptr);
     const auto objects = fresh.db.fieldDefs(mibdb::kWorkingDatabase.name);
     const auto definitions = fresh.db.fieldDefs(mibdb::kTrapSample.name);
-    const auto start = std::chrono::steady_clock::now();
-    fresh.db.beginBatch();
-    for (int i = 1; i <= count; ++i) {
-        const std::string m = "M" + std::to_string(i) + "-MIB";
-        plat::db::Transaction transaction(fresh.db);
-        fresh.db.createTable(m, objects);
-        fresh.db.createTable(m + mibdb::kTrapSuffix, definitions);
-        transaction.commit();
-    }
-    fresh.db.flushBatch();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return Measure([&] {
+        fresh.db.beginBatch();
+        for (int i = 1; i <= count; ++i) {
+            const std::string m = "M" + std::to_string(i) + "-MIB";
+            plat::db::Transaction transaction(fresh.db);
+            fresh.db.createTable(m, objects);
+            fresh.db.createTable(m + mibdb::kTrapSuffix, definitions);
+            transaction.commit();
+        }
+        fresh.db.flushBatch();
+    });
 }
 
 } // namespace
@@ -93,38 +106,39 @@ int main(int argc, char** argv)
     int counts[] = {1000, 8000};
     if (argc > 3)
         counts[0] = std::max(1, std::atoi(argv[2])), counts[1] = std::max(1, std::atoi(argv[3]));
-    double perModule[2] = {}, bare[2] = {};
-    std::printf("modules in one file compiled and stored into a fresh database (no peer); median and least of %d "
-                "runs\n",
-                repetitions);
-    std::printf("%-22s %8s %10s %10s %16s %16s %16s\n", "modules in one file", "stored", "median s", "min s",
-                "per module ms", "tables alone ms", "the rest ms");
+    // Per count: the store's and the bare tables' milliseconds per module, by wall and processor.
+    orvbench::Samples wall[2], cpu[2], bareWall[2], bareCpu[2];
     for (int c = 0; c < 2; ++c) {
         dir.write("many.mib", ManyModules(counts[c]));
-        orvbench::Samples runs, bareRuns;
-        size_t stored = 0;
         for (int r = 0; r < repetitions; ++r) {
-            runs.add(Run(dir.file("many.mib"), stored));
-            bareRuns.add(BareTables(counts[c]));
+            size_t stored = 0;
+            const Cost store = Run(dir.file("many.mib"), stored);
+            if (stored != static_cast<size_t>(counts[c])) {
+                std::fprintf(stderr, "only %zu of %d modules stored\n", stored, counts[c]);
+                return 1;
+            }
+            const Cost bare = BareTables(counts[c]);
+            wall[c].add(store.wall * 1e3 / counts[c]), cpu[c].add(store.cpu * 1e3 / counts[c]);
+            bareWall[c].add(bare.wall * 1e3 / counts[c]), bareCpu[c].add(bare.cpu * 1e3 / counts[c]);
         }
-        if (stored != static_cast<size_t>(counts[c])) {
-            std::fprintf(stderr, "only %zu of %d modules stored\n", stored, counts[c]);
-            return 1;
-        }
-        perModule[c] = runs.median() * 1000 / counts[c];
-        bare[c] = bareRuns.median() * 1000 / counts[c];
-        std::printf("%-22d %8zu %10.3f %10.3f %16.4f %16.4f %16.4f\n", counts[c], stored, runs.median(), runs.min(),
-                    perModule[c], bare[c], perModule[c] - bare[c]);
     }
-    std::printf("per-module time, %d / %d: %.2f (goal: at most 1.5, i.e. linear)\n", counts[1], counts[0],
-                perModule[1] / perModule[0]);
-    // The rest is a difference of two noisy medians: where the tables alone took as long as the
-    // whole store, it has no ratio to show.
-    const double rest[2] = {perModule[0] - bare[0], perModule[1] - bare[1]};
-    std::printf("SQLite's table creation alone, %d / %d: %.2f; ", counts[1], counts[0], bare[1] / bare[0]);
-    if (rest[0] > 0 && rest[1] > 0)
-        std::printf("the rest of the store: %.2f\n", rest[1] / rest[0]);
-    else
-        std::printf("the rest of the store: none to compare (the tables alone took as long as the store)\n");
-    return perModule[1] / perModule[0] <= 1.5 ? 0 : 3; // 3: the goal not met
+    // The growth of a side: its median per-module cost at the larger count over the smaller's.
+    auto growth = [](const orvbench::Samples* perModule) {
+        orvbench::Samples g;
+        g.add(perModule[0].median() > 0 ? perModule[1].median() / perModule[0].median() : 0);
+        return g;
+    };
+    const std::string small = std::to_string(counts[0]), large = std::to_string(counts[1]);
+    const int over = orvbench::printCompareTable(
+        "modules in one file compiled and stored into a fresh database, beside SQLite making the same tables "
+        "alone; median and least of " +
+            std::to_string(repetitions) + " runs",
+        "store", "tables",
+        {{"per module, " + small + " modules, wall (ms)", wall[0], bareWall[0], 0},
+         {"per module, " + large + " modules, wall (ms)", wall[1], bareWall[1], 0},
+         {"per module, " + small + " modules, processor (ms)", cpu[0], bareCpu[0], 0},
+         {"per module, " + large + " modules, processor (ms)", cpu[1], bareCpu[1], 0},
+         {"growth " + large + " / " + small + ", wall", growth(wall), growth(bareWall), 1.2},
+         {"growth " + large + " / " + small + ", processor", growth(cpu), growth(bareCpu), 1.2}});
+    return over == 0 ? 0 : 3; // 3: a goal not met
 }

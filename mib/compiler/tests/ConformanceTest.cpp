@@ -6,6 +6,7 @@
 // the corpus alone (SMIPATH), as the compiler does. The counts are reported at the end.
 #include "StoreFixture.h"
 
+#include <plat/Text.h>
 #include <plat/db/Dataset.h>
 
 #include <gtest/gtest.h>
@@ -182,8 +183,8 @@ TEST(CorpusConformance, StoredLabelsAndOidsMatchSmidump)
     for (const auto& [reason, count] : byReason)
         report << "    " << count << " " << reason << "\n";
     for (const auto& [m, why] : refused)
-        report << "    " << m << ": " << why.first.substr(0, why.first.find_last_not_of(" \n") + 1).substr(0, 200)
-               << "\n      -> " << (why.second.empty() ? "UNCONFIRMED" : why.second.substr(0, 200)) << "\n";
+        report << "    " << m << ": " << plat::trimmedRight(why.first, " \n").substr(0, 200) << "\n      -> "
+               << (why.second.empty() ? "UNCONFIRMED" : why.second.substr(0, 200)) << "\n";
     report << "  labels missing: " << missing << "\n"
            << "  OIDs differing: " << differing << "\n";
     std::cout << report.str();

@@ -444,4 +444,14 @@ TEST(ModuleStore, SourceCopyIsTheWholeFileWithCrLfLineEnds)
             std::mismatch(copy.begin(), copy.end(), expected.begin(), expected.end()).first - copy.begin());
         EXPECT_EQ(same, expected.size()) << "the copy differs from byte " << same;
     }
+    // The copies follow their folder's rule, whatever the umask: the operators' group's folder
+    // (2770) makes them the group's (0660), a user's own (0700) the user's alone (0600).
+    for (const mode_t folder : {02770, 0700}) {
+        SCOPED_TRACE(folder);
+        ASSERT_EQ(::chmod(s.fresh.sourceFolder.c_str(), folder), 0);
+        ASSERT_TRUE(s.compile(mixed)) << s.ui.firstError();
+        struct stat st {};
+        ASSERT_EQ(::stat((s.fresh.sourceFolder + "/MIXED-MIB.mib").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, folder & 0660) << std::oct << (st.st_mode & 07777);
+    }
 }

@@ -5,6 +5,7 @@
 #include "SetForms.h"
 
 #include <mib/progress/RpnButton.h>
+#include <mib/snmptools/snmpreq/SettingsWatch.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ImageList.h>
@@ -104,13 +105,26 @@ Tbrowser_form::Tbrowser_form(QWidget* owner, int viewFlag, QueryContext context)
         QTimer::singleShot(0, this, [this] { closeForm(); });
         return;
     }
+    OnClose = [this](QObject*, plat::CloseAction& action) { CloseWindow(action); };
+    FormCreate();
+    cvsnmp::WatchSettings(this, [this] { TakeSettings(); });
+}
+
+void Tbrowser_form::TakeSettings()
+{
+    auto load = [this](QLineEdit* e, const char* key) {
+        e->setText(plat::toQ(ctx_.loadText ? ctx_.loadText(key) : std::string()));
+    };
+    load(Agent_IP, kAgentKey);
+    load(Read_Comm_Str, kReadKey);
+    load(Write_Comm_Str, kWriteKey);
+    if (!agent_)
+        return;
     const int version = agent_->version();
     ShowStatus(1, version == 0   ? "Access Mode : SNMP V1"
                   : version == 1 ? "Access Mode : SNMP V2c"
                                  : "Access Mode : SNMP V3");
     ShowStatus(2, "Port : " + std::to_string(agent_->port()));
-    OnClose = [this](QObject*, plat::CloseAction& action) { CloseWindow(action); };
-    FormCreate();
 }
 
 Tbrowser_form::~Tbrowser_form() = default;
@@ -270,12 +284,7 @@ void Tbrowser_form::BuildControls()
 
 void Tbrowser_form::FormCreate()
 {
-    auto load = [this](QLineEdit* e, const char* key) {
-        e->setText(plat::toQ(ctx_.loadText ? ctx_.loadText(key) : std::string()));
-    };
-    load(Agent_IP, kAgentKey);
-    load(Read_Comm_Str, kReadKey);
-    load(Write_Comm_Str, kWriteKey);
+    TakeSettings();
     if (ctx_.timeoutText) {
         const std::string timeout = ctx_.timeoutText();
         Time_Out->setText(plat::toQ(timeout.empty() ? "2" : timeout));
@@ -628,6 +637,8 @@ void Tbrowser_form::StopClick()
 
 int Tbrowser_form::CheckParameters(int)
 {
+    // Every request uses the settings saved last, whichever window saved them.
+    TakeSettings();
     const std::string agent = plat::fromQ(Agent_IP->text());
     const std::string read = plat::fromQ(Read_Comm_Str->text());
     const std::string write = plat::fromQ(Write_Comm_Str->text());

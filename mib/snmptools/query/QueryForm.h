@@ -82,8 +82,12 @@ public:
     std::function<void(const std::string& text)> OnStatus;
     std::string status(int panel) const;
     void SendQuery();
-    // 1 when the agent address is given (the texts are then stored), else 0.
+    // 1 when the agent address is given (the texts are then stored), else 0. The window takes the
+    // program's settings as saved last first.
     int CheckParameters(int mode);
+    // Shows the settings the next request uses: the agent address and communities as saved last,
+    // the SNMP layer's version and port. Run at every save of them, whichever window saved.
+    void TakeSettings();
 
     // ---- commands ----
     void QueryClick();

@@ -113,7 +113,17 @@ void PrintReportTable(plat::Printer& printer, const QFont& windowFont, const std
     QPainter& p = printer.canvas();
     QPaintDevice* device = p.device();
     const qreal page = printer.pageWidth();
-    const std::vector<Row> rows = SplitReport(text);
+    std::vector<Row> rows = SplitReport(text);
+    // The page shows the columns that have a caption: a Table View row's closing instance, which
+    // the text keeps for whoever reads it back, repeats its index columns and is left off.
+    const auto captions = std::find_if(rows.begin(), rows.end(),
+                                       [](const Row& r) { return !(r.empty() || (r.size() == 1 && r[0].isEmpty())); });
+    if (captions != rows.end()) {
+        const std::size_t columns = captions->size();
+        for (Row& row : rows)
+            if (row.size() > columns)
+                row.resize(columns);
+    }
 
     // The window's size on paper, unless the columns' longest words need a smaller one: then the
     // largest that fits them (not below a quarter of it, where a word too long is broken instead).

@@ -323,7 +323,10 @@ void TSet_Table::FormCreate()
                 col.combo->addItem(plat::toQ(item));
                 widest = std::max(widest, int(item.size()));
             }
-            const int width = e.options->count() == 0 ? 40 : int(widest * fm.averageCharWidth() * 1.5 + 10);
+            int width = e.options->count() == 0 ? 40 : int(widest * fm.averageCharWidth() * 1.5 + 10);
+            // The field shows the whole reason its value is unknown, beside the drop-down arrow.
+            if (!unknownHint.isEmpty())
+                width = std::max(width, col.combo->fontMetrics().horizontalAdvance(unknownHint) + 30);
             col.combo->setGeometry(controlLeft, top, width, std::max(15, fm.height() + 6));
             col.combo->setToolTip(hint);
             col.combo->setCurrentIndex(-1);
@@ -338,7 +341,11 @@ void TSet_Table::FormCreate()
         } else {
             col.edit = new QLineEdit(c);
             col.edit->setObjectName(QString("Edit%1").arg(i));
-            col.edit->setGeometry(controlLeft, top, 121, std::max(15, fm.height() + 6));
+            // The field shows the whole reason its value is unknown.
+            const int width = unknownHint.isEmpty()
+                                  ? 121
+                                  : std::max(121, col.edit->fontMetrics().horizontalAdvance(unknownHint) + 16);
+            col.edit->setGeometry(controlLeft, top, width, std::max(15, fm.height() + 6));
             col.edit->setToolTip(hint);
             if (mode_ == 0) {
                 col.edit->setEnabled(!dialect.fixedField(e.access, false));
@@ -347,7 +354,7 @@ void TSet_Table::FormCreate()
                 col.edit->setPlaceholderText(unknownHint);
             }
             col.shown = plat::fromQ(col.edit->text());
-            controlWidth = std::max(controlWidth, 121);
+            controlWidth = std::max(controlWidth, width);
         }
     }
     const int checkLeft = 10 + labelWidth + 5 + controlWidth + 25;

@@ -270,7 +270,12 @@ protected:
         StoreModules(*inst, {"SNMPv2-MIB"});
         // The community "v1only" is taken in SNMPv1 requests alone. The Info view's one Get asks
         // the whole system group: the agent serves sysServices too.
+        // Every address is this namespace's own and the agent listens on all of them: whatever
+        // datagram the program sends, to whichever address, reaches the agent and is counted.
+        const orvtest::RunResult route = orvtest::run({"ip", "route", "replace", "local", "0.0.0.0/0", "dev", "lo"});
+        ASSERT_EQ(route.exitCode, 0) << route.err;
         orvtest::SnmpdConfig cfg;
+        cfg.listen = "udp:161";
         cfg.extraLines = {"com2sec v1sec default v1only", "group v1grp v1 v1sec", "view everything included .1",
                           "access v1grp \"\" v1 noauth exact everything none none", "sysServices 72"};
         agent = std::make_unique<orvtest::Snmpd>(cfg);
@@ -278,6 +283,25 @@ protected:
 
     // The agent's count of the datagrams it received (snmpInPkts), read with a Get of its own.
     static long Received() { return std::stol(orvtest::snmpGetValue("1.3.6.1.2.1.11.1.0")); }
+    // Its count of requests with a community it does not know (snmpInBadCommunityNames).
+    static long BadCommunities() { return std::stol(orvtest::snmpGetValue("1.3.6.1.2.1.11.4.0")); }
+
+    // Saves SNMPv1 with `community` in the "SNMP Configuration" dialog and waits for its contact
+    // test to end.
+    void SaveVersion1(TMainForm& main, const std::string& community)
+    {
+        responder.onModal(
+            [community](QWidget& d) {
+                auto& c = static_cast<appwindows::TConfigForm&>(d);
+                c.Version[0]->setChecked(true);
+                c.CB_RComm->setEditText(plat::toQ(community));
+                c.CB_WComm->setEditText(plat::toQ(community));
+                c.BT_Set->click();
+            },
+            "ConfigForm");
+        main.ConfigurationButton();
+        EXPECT_TRUE(PumpUntil([&] { return !main.StatusBar1->panel(0)->text().empty(); }));
+    }
 
     std::unique_ptr<Installation> inst;
     std::unique_ptr<orvtest::Snmpd> agent;
@@ -338,6 +362,71 @@ TEST_F(NewUser, FirstRequestIsWhatTheDialogShows)
     w = Open(*main, "SNMPv2-MIB", "system", 0);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->status(1), "Access Mode : SNMP V1");
+    EXPECT_EQ(w->status(3), "Query OK!");
+    w->closeForm();
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+// Query windows open since before a save of the settings send what was saved last, and show it:
+// the window opened before the first save (SNMPv3 without a user) then shows and queries SNMPv1 with
+// the community saved, and a community saved later is the one the agent sees next from every open
+// window (its count of unknown community names rises).
+TEST_F(NewUser, OpenQueryWindowsSendTheSettingsSavedLast)
+{
+    auto main = std::make_unique<TMainForm>();
+    Tbrowser_form* first = Open(*main, "SNMPv2-MIB", "system", 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status(1), "Access Mode : SNMP V3");
+
+    SaveVersion1(*main, "v1only");
+    EXPECT_EQ(first->status(1), "Access Mode : SNMP V1");
+    EXPECT_EQ(plat::fromQ(first->Read_Comm_Str->text()), "v1only");
+    first->QueryClick();
+    ASSERT_TRUE(PumpUntil([first] { return first->queryState() != Tbrowser_form::Busy; }));
+    EXPECT_EQ(first->status(3), "Query OK!");
+    Tbrowser_form* second = Open(*main, "SNMPv2-MIB", "system", 0);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status(3), "Query OK!");
+
+    SaveVersion1(*main, "renamed");
+    for (Tbrowser_form* w : {first, second}) {
+        EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "renamed");
+        const long bad = BadCommunities();
+        w->QueryClick();
+        ASSERT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }));
+        EXPECT_GT(BadCommunities(), bad) << "the agent saw the community saved last";
+    }
+    first->closeForm();
+    second->closeForm();
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+// A new user names no agent: no request goes anywhere (the agent counts every datagram sent to any
+// address) until an address is entered; each command says the address is missing.
+TEST_F(NewUser, NoDatagramBeforeAnAddressIsEntered)
+{
+    auto main = std::make_unique<TMainForm>();
+    EXPECT_EQ(plat::fromQ(main->CB_IP->currentText()), "");
+    EXPECT_EQ(plat::fromQ(main->Edit1->text()), "");
+    mibtree::TMDIChild* tree = kelvrintest::OpenTreeAt(*main, "SNMPv2-MIB", "system");
+    ASSERT_TRUE(tree);
+    const long before = Received();
+    for (int i = 0; i < 4; ++i)
+        responder.answerMessage(plat::mrOk, "Warning : IP Address is invalid!");
+    main->InfoCommand(0);
+    main->InfoCommand(1);
+    main->GetWalkCommand(tree);
+    main->ConfigurationButton();
+    kelvrintest::PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(Received() - before, 1) << "only the count's own Get reached the agent";
+    EXPECT_EQ(responder.messageTexts().size(), 4u);
+    EXPECT_EQ(responder.pending(), 0);
+
+    // Once an address is given, the request goes to it.
+    main->CB_IP->setEditText("127.0.0.1");
+    SaveVersion1(*main, "v1only");
+    Tbrowser_form* w = Open(*main, "SNMPv2-MIB", "system", 0);
+    ASSERT_TRUE(w);
     EXPECT_EQ(w->status(3), "Query OK!");
     w->closeForm();
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();

@@ -18,6 +18,7 @@
 #include <plat/Registry.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -274,6 +275,22 @@ void Wait(int ms)
     loop.exec();
 }
 
+// Runs an event loop of its own until `done` holds, as the program's main loop runs: a box shown
+// meanwhile runs its loop inside it.
+bool LoopUntil(const std::function<bool()>& done, int ms)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    check.start(20);
+    loop.exec();
+    return done();
+}
+
 TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompile)
 {
     TMainForm& w = Start();
@@ -518,6 +535,112 @@ TEST_F(Workbench, ASecondStartsStatusSaysWhetherItsRequestWasCarriedOut)
     EXPECT_EQ(Stored("INET-ADDRESS-MIB"), "1\n");
     EXPECT_TRUE(HasChild(w, Installation::mib("IF-MIB")));
     EXPECT_EQ(Stored("CHARACTER-MIB") + Stored("DPI20-MIB") + Stored("IMPORTER-MIB"), "0\n0\n0\n");
+}
+
+// Every box and dialog a handed-over request can show, answered only after its second start has
+// gone: ended by SIGTERM, killed, or given up waiting (its wait shortened by a test hook). Meanwhile
+// the compiler's event loop runs as under a real box, so the closed connection reaches it before the
+// answer. The compiler stays up (in this sanitized process), serves the next second start, which
+// stores its module, and the start that went says what became of its request without naming a
+// hidden window.
+TEST_F(Workbench, ABoxAnsweredAfterItsSecondStartWentLeavesTheCompilerServing)
+{
+    TMainForm& w = Start();
+    const CompileOutcome first = w.CompileMibFile(Installation::mib("SNMPv2-MIB"));
+    ASSERT_FALSE(first.Stored.empty()) << first.Reason << ::testing::PrintToString(responder.messageTexts())
+                                       << ::testing::PrintToString(w.outputLines());
+    inst.tmp.write("IMPORTER.mib", "IMPORTER-MIB DEFINITIONS ::= BEGIN\nIMPORTS nowhereRoot FROM NOWHERE-MIB;\n"
+                                   "impRoot OBJECT IDENTIFIER ::= { nowhereRoot 1 }\nEND\n");
+    inst.tmp.write("LOST.mib", "LOST-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n"
+                               "lostRoot OBJECT IDENTIFIER ::= { enterprises 9899 }\n"
+                               "lostChild OBJECT IDENTIFIER ::= { lostNowhere 1 }\nEND\n");
+    struct Box {
+        const char* name;
+        std::string file;
+        std::string text; // the box's text; empty: the import path dialog
+    };
+    const Box boxes[] = {
+        {"overwrite", Installation::mib("SNMPv2-MIB"),
+         "SNMPv2-MIB : This MIB is already in the MIB Database! Are you sure to Overwrite?"},
+        {"import path", inst.tmp.file("IMPORTER.mib"), ""},
+        {"open error", inst.tmp.file("MISSING-MIB"), "Open file error!"},
+        {"compile error", inst.tmp.file("LOST.mib"), "Compile failed, error in line: 4"},
+    };
+    enum class Gone { Terminated, Killed, GaveUp };
+    const std::pair<Gone, const char*> endings[] = {
+        {Gone::Terminated, "SIGTERM"}, {Gone::Killed, "SIGKILL"}, {Gone::GaveUp, "gave up"}};
+    int next = 0;
+    for (const Box& box : boxes) {
+        for (const auto& ending : endings) {
+            const Gone gone = ending.first;
+            const char* const how = ending.second;
+            SCOPED_TRACE(std::string(box.name) + ", the second start " + how);
+            const std::string log = inst.tmp.file("sender-" + std::to_string(next) + ".log");
+            std::unique_ptr<orvtest::Process> sender;
+            int senderStatus = -2;
+            bool answered = false;
+            // Ends the waiting second start as the case asks, then runs the event loop a while as
+            // the box's own loop would, so that its closed connection is seen before the answer.
+            auto endSender = [&] {
+                answered = true;
+                const int signal = gone == Gone::Terminated ? SIGTERM : gone == Gone::Killed ? SIGKILL : 0;
+                senderStatus = sender->endBySignal(signal, std::chrono::seconds(120)).status;
+                Wait(500);
+            };
+            plat::DialogHooks hooks = plat::dialogHooks();
+            std::vector<std::string> shown;
+            hooks.message = [&](const plat::MessageRequest& r) {
+                shown.push_back(r.text);
+                if (!box.text.empty() && !answered && r.text.find(box.text) != std::string::npos) {
+                    endSender();
+                    return static_cast<int>(r.buttons == plat::MsgButtons::OkCancel ? plat::mrCancel : plat::mrOk);
+                }
+                return static_cast<int>(plat::mrOk);
+            };
+            const plat::DialogHooks previous = plat::setDialogHooks(hooks);
+            if (box.text.empty())
+                responder.onModal(
+                    [&](QWidget& f) {
+                        endSender();
+                        static_cast<TModule_Edit_Form&>(f).Cancel_RpnButton->Click();
+                    },
+                    "TModule_Edit_Form");
+            if (gone == Gone::GaveUp)
+                ::setenv("ORV_HANDOVER_WAIT_MS", "3000", 1);
+            sender = std::make_unique<orvtest::Process>(std::vector<std::string>{kelvrinProgram, box.file, "-c"}, log);
+            ::unsetenv("ORV_HANDOVER_WAIT_MS");
+            const bool wasAnswered = LoopUntil([&] { return answered; }, 120000);
+            plat::setDialogHooks(previous);
+            ASSERT_TRUE(wasAnswered) << ::testing::PrintToString(shown);
+
+            const std::string said = orvtest::fileText(log);
+            EXPECT_EQ(said.find(kAboutCaption), std::string::npos) << said;
+            if (gone == Gone::Terminated) {
+                EXPECT_EQ(senderStatus, kHandOverNotDone) << said;
+                EXPECT_NE(said.find("Kelvrin: Kelvrin was ended while the running compiler had the request"),
+                          std::string::npos)
+                    << said;
+            } else if (gone == Gone::Killed) {
+                EXPECT_EQ(senderStatus, 128 + SIGKILL);
+            } else {
+                EXPECT_EQ(senderStatus, kHandOverNotDone) << said;
+                EXPECT_NE(said.find("did not carry the request out within ten minutes"), std::string::npos) << said;
+            }
+
+            // The next module handed over is stored.
+            const std::string module = "NEXT" + std::to_string(++next) + "-MIB";
+            inst.tmp.write(module + ".mib", module + " DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n" +
+                                                "nextRoot" + std::to_string(next) +
+                                                " OBJECT IDENTIFIER ::= { enterprises " + std::to_string(9900 + next) +
+                                                " }\nEND\n");
+            const orvtest::RunResult r = SecondStart({inst.tmp.file(module + ".mib"), "-c"});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(Stored(module), "1\n");
+            EXPECT_TRUE(w.isVisible());
+        }
+    }
+    EXPECT_EQ(Stored("IMPORTER-MIB") + Stored("LOST-MIB"), "0\n0\n");
+    EXPECT_EQ(Stored("SNMPv2-MIB"), "1\n");
 }
 
 // MIB sources handed over that must never be read as what they stand for (a link to a root-only
@@ -849,6 +972,22 @@ TEST_F(Workbench, ModuleListShowsWholeNames)
     w.action("Set Module Font...")->trigger();
     ASSERT_EQ(list.view()->font().pixelSize(), 23);
     whole("larger font");
+}
+
+// The MIB browser started from the compiler's menu holds its standard streams only, whatever the
+// compiler holds without close-on-exec.
+TEST_F(Workbench, TheBrowserStartedFromTheMenuHoldsItsStandardStreamsOnly)
+{
+    TMainForm& w = Start();
+    const std::string browser = inst.tmp.file("browser");
+    orvtest::writeDescriptorLister(browser);
+    plat::regWriteString(plat::Hive::LocalMachine, appwindows::kBrowserExePathKey, appwindows::kExecutePathValue,
+                         browser);
+    orvtest::InheritableDescriptors leaks;
+    w.action("Corvane MIB Browser")->trigger();
+    const std::vector<std::string> listed = orvtest::listedDescriptors(browser);
+    EXPECT_EQ(orvtest::descriptorNumbers(listed), (std::vector<std::string>{"0", "1", "2"}))
+        << ::testing::PrintToString(listed);
 }
 
 TEST_F(Workbench, TabsAddressBoxAboutAndClosing)

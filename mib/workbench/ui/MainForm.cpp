@@ -16,6 +16,7 @@
 #include <mib/snmptools/query/OidTableForm.h>
 #include <mib/snmptools/query/QueryForm.h>
 #include <mib/snmptools/snmpreq/CvSNMPSession.h>
+#include <mib/snmptools/snmpreq/SettingsWatch.h>
 #include <mib/snmptools/walk/WalkForm.h>
 #include <mib/tree/FindDialog.h>
 #include <mib/workbench/core/AgentAddress.h>
@@ -1156,6 +1157,16 @@ void TMainForm::SetCommunities(const QString& read, const QString& write)
 void TMainForm::SetSnmpDefaults(const cvsnmp::CvSNMPDefaults& defaults)
 {
     snmpDefaults_ = defaults;
+    cvsnmp::SettingsSaved();
+}
+
+cvsnmp::CvSNMPDefaults TMainForm::CurrentSnmpSettings() const
+{
+    cvsnmp::CvSNMPDefaults now = snmpDefaults_;
+    now.device.address = appwindows::ReadKeyValue(appwindows::kAgentIpKey, appwindows::kCurrentValue);
+    now.security.readCommunity = appwindows::ReadKeyValue(appwindows::kReadCommunityKey, appwindows::kCurrentValue);
+    now.security.writeCommunity = appwindows::ReadKeyValue(appwindows::kWriteCommunityKey, appwindows::kCurrentValue);
+    return now;
 }
 
 void TMainForm::ConfigurationButton()
@@ -1251,7 +1262,7 @@ void TMainForm::GetWalkCommand(TMDIChild* tree)
     if (!tree || !CheckAgentAddress())
         return;
     snmpwalk::WalkContext ctx;
-    ctx.snmp = snmpDefaults_;
+    ctx.snmp = CurrentSnmpSettings();
     ctx.agentText = [self = QPointer<TMainForm>(this)] {
         return self ? plat::fromQ(self->CB_IP->currentText()) : std::string();
     };
@@ -1306,7 +1317,7 @@ void TMainForm::InfoCommand(int mode)
     };
     ctx.newAgent = [self = QPointer<TMainForm>(this)] {
         return std::make_unique<snmpquery::CvSNMPQueryAgent>(
-            [self] { return self ? self->snmpDefaults_ : cvsnmp::CvSNMPDefaults{}; });
+            [self] { return self ? self->CurrentSnmpSettings() : cvsnmp::CvSNMPDefaults{}; });
     };
     ctx.printFolder = mibdb::databasePaths().directory;
     auto* window = new snmpquery::Tbrowser_form(nullptr, mode, std::move(ctx));

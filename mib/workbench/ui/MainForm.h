@@ -211,6 +211,10 @@ public:
     // The request settings the SNMP windows start from: loaded at start-up, set by the SNMP
     // Configuration dialog.
     const cvsnmp::CvSNMPDefaults& snmpDefaults() const { return snmpDefaults_; }
+    // What the next request of any SNMP window uses: these settings with the agent address and
+    // communities as saved last (by the main window, the configuration dialog or a query window).
+    cvsnmp::CvSNMPDefaults CurrentSnmpSettings() const;
+    // Takes the dialog's settings and tells the open SNMP windows.
     void SetSnmpDefaults(const cvsnmp::CvSNMPDefaults& defaults) override;
     void ConfigurationButton();
     // "Browse Parameters" and the empty "Add Table Entry" form; no button or menu item runs them.

@@ -9,14 +9,18 @@
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/progress/ProgressForm.h>
 #include <plat/Dialogs.h>
+#include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/ProgramStart.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>
+#include <plat/TestHooks.h>
 
 #include <QDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kelvrin {
 
@@ -27,8 +31,17 @@ using appwindows::TSplash_Form;
 
 namespace {
 
-// The hand-over waits as long as a compile may take.
+// The hand-over waits as long as a compile may take; tests shorten it to see a start give up.
 constexpr int kHandOverWaitMs = 10 * 60 * 1000;
+
+int HandOverWaitMs()
+{
+    if (const char* hook = plat::testHook("ORV_HANDOVER_WAIT_MS"); hook && *hook)
+        return std::max(1, std::atoi(hook));
+    return kHandOverWaitMs;
+}
+
+constexpr const char* kNotCarriedOut = "; the request was not carried out";
 
 } // namespace
 
@@ -59,6 +72,10 @@ std::optional<int> TKelvrinStartUp::Start(const std::vector<std::string>& args)
         std::fprintf(stderr, "Kelvrin: %s\n", error.c_str());
         return 0;
     }
+    // A signal taken in during the start ends the program at the next step, not after the start
+    // has run its course.
+    if (plat::sessionEnding())
+        return 0;
     auto* splash = new TSplash_Form();
     plat::setApplicationTitle("Corvane MIB Compiler");
     splash->showForm();
@@ -73,6 +90,10 @@ std::optional<int> TKelvrinStartUp::Start(const std::vector<std::string>& args)
     } catch (const std::exception& e) {
         delete splash;
         plat::ShowMessage(e.what());
+        return 0;
+    }
+    if (plat::sessionEnding()) {
+        delete splash;
         return 0;
     }
     try {
@@ -132,16 +153,30 @@ int HandOverToRunningInstance(const std::vector<std::string>& args, std::string*
     const std::optional<plat::RemoteWindow> w = plat::findWindow(kAboutCaption, &why);
     std::optional<plat::LResult> result;
     std::string reason;
+    plat::SendEnd end = plat::SendEnd::NotDelivered;
     if (w)
-        result = plat::sendWindowMessage(*w, CompilerHandOver, {file, option}, kHandOverWaitMs, &why, &reason);
+        result = plat::sendWindowMessage(*w, CompilerHandOver, {file, option}, HandOverWaitMs(), &why, &reason, &end);
     if (result && *result == kHandOverTaken)
         return kHandOverDone;
-    int status = kHandOverNotTaken;
+    // Only a request no running compiler took ends with kHandOverNotTaken; one it took and did not
+    // carry out before this start stopped waiting ends with kHandOverNotDone.
+    int status = kHandOverNotDone;
     if (result && *result == kHandOverFailed) {
-        why = reason;
-        status = kHandOverNotDone;
+        why = reason + kNotCarriedOut;
     } else if (result) {
-        why = "\"" + std::string(kAboutCaption) + "\" did not take the request";
+        why = "the running compiler did not take the request (it has no main window)" + std::string(kNotCarriedOut);
+        status = kHandOverNotTaken;
+    } else if (end == plat::SendEnd::Closed) {
+        why = "the running compiler ended first" + std::string(kNotCarriedOut);
+    } else if (end == plat::SendEnd::TimedOut) {
+        why = "the running compiler did not carry the request out within ten minutes, the longest a compile may "
+              "take; it keeps the request and may still carry it out";
+    } else if (end == plat::SendEnd::Ended) {
+        why = "Kelvrin was ended while the running compiler had the request; it keeps the request and may still "
+              "carry it out";
+    } else {
+        why += kNotCarriedOut;
+        status = kHandOverNotTaken;
     }
     if (error)
         *error = why;
@@ -159,7 +194,7 @@ int KelvrinMain(int argc, char** argv)
             const int status = HandOverToRunningInstance(args, &error);
             // A script must see that its request was not carried out, and why.
             if (status != kHandOverDone)
-                std::fprintf(stderr, "Kelvrin: %s; the request was not carried out\n", error.c_str());
+                std::fprintf(stderr, "Kelvrin: %s\n", error.c_str());
             return status;
         }
         TKelvrinStartUp startUp;

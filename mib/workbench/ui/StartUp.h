@@ -59,7 +59,9 @@ inline constexpr plat::LResult kHandOverTaken = 1;
 inline constexpr plat::LResult kHandOverFailed = 2;
 
 // The exit status of a second start: its request carried out; taken by the running instance but
-// not carried out; not taken at all.
+// not carried out by the time the start ended (refused, failed, the running instance ended first,
+// or the start itself ended or gave up waiting while the running instance still had it); not
+// taken at all.
 inline constexpr int kHandOverDone = 0;
 inline constexpr int kHandOverNotDone = 1;
 inline constexpr int kHandOverNotTaken = 2;

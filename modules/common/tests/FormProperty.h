@@ -18,6 +18,7 @@
 // A violation names the seed, the form, the action and the datagram.
 #include "FormRecordCases.h"
 
+#include <modules/common/PortButton.h>
 #include <plat/testing/ScriptedResponder.h>
 
 #include <QAction>
@@ -597,10 +598,17 @@ private:
     {
         const std::vector<LoggedValue> sets = ledger_.NewSets();
         Tally().sets += long(sets.size());
-        for (const LoggedValue& v : sets)
-            if (!allowed(v))
+        for (size_t i = 0; i < sets.size(); ++i) {
+            const LoggedValue& v = sets[i];
+            // A step of a write in two (a port moved aside first): a label of the row, written
+            // again in the same click with a value that holds.
+            bool stepAside = false;
+            for (size_t j = i + 1; j < sets.size() && !stepAside; ++j)
+                stepAside = sets[j].oid == v.oid && allowed(sets[j]) && isLabelValue(v);
+            if (!stepAside && !allowed(v))
                 fail("after " + what,
                      v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + ")");
+        }
         return sets.size();
     }
 
@@ -649,6 +657,15 @@ private:
                     return true;
         if (row && row->type == devlib::CV_TYPE_BOOL)
             return (text == "true" && v.value == "1") || (text == "false" && v.value == "2");
+        return false;
+    }
+
+    bool isLabelValue(const LoggedValue& v) const
+    {
+        const devlib::OidDescriptor* row = rowOf(v.oid);
+        for (const devlib::OidLabel* l = row ? row->labels : nullptr; l && l->label; ++l)
+            if (v.type == 2 && std::to_string(l->value) == v.value)
+                return true;
         return false;
     }
 
@@ -743,6 +760,25 @@ inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwi
         for (const FoundForm& f : forms)
             std::printf("[property] form %s\n", f.path.c_str());
     }
+}
+
+// A switch program's main window: a port pressed (its menu items for a port come on), then every
+// form its menus reach, used with each seed.
+inline void RunSwitchProperty(QWidget* main, const orvtest::SimSwitch& agent, const AgentData& data,
+                              const std::vector<uint64_t>& fixedSeeds)
+{
+    main->show();
+    Settle(main);
+    QPointer<QWidget> window(main);
+    auto pressPort = [window] {
+        for (auto* b : window ? window->findChildren<modules::TPortButton*>() : QList<modules::TPortButton*>{})
+            if (b->OnClick) {
+                b->OnClick(b);
+                break;
+            }
+    };
+    std::vector<FoundForm> forms = WalkForms(main, pressPort);
+    RunFormProperty(forms, agent, data, fixedSeeds);
 }
 
 } // namespace modules::testing

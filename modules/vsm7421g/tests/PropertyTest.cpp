@@ -1,7 +1,6 @@
 // Random use of every form vsm7421g opens from its menus (with a port pressed) and their links,
 // against the simulated switch answering each object at random; every Set is checked at the agent
 // (modules/common/tests/FormProperty.h).
-#include <modules/common/PortButton.h>
 #include <modules/common/tests/FormProperty.h>
 #include <modules/common/tests/FormRecordSuite.h>
 #include <modules/vsm7421g/Main.h>
@@ -14,22 +13,12 @@ constexpr char kModel[] = "vsm7421g-slot1";
 
 using PropertyTest = modules::testing::FormRecordSuite<TMainForm, int, kModel, CreateMainForm>;
 
-// Disabled in the suite until every form of this program sends only what was read or entered:
-// some still fail it (scripts/form-property.sh runs it with random seeds).
+// Disabled in the suite until the forms send only what was read or entered: today's forms fail
+// it (scripts/form-property.sh runs it).
 TEST_F(PropertyTest, DISABLED_EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     ASSERT_NE(nullptr, main_);
-    main_->show();
-    modules::testing::Settle(main_);
-    auto pressPort = [] {
-        for (auto* b : main_->findChildren<modules::TPortButton*>())
-            if (b->OnClick) {
-                b->OnClick(b);
-                break;
-            }
-    };
-    std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(main_, pressPort);
-    modules::testing::RunFormProperty(forms, *agent_, *data_, {1, 2});
+    modules::testing::RunSwitchProperty(main_, *agent_, *data_, {1, 2});
 }
 
 } // namespace

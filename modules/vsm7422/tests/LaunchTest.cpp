@@ -106,6 +106,15 @@ TEST_F(LaunchTest, TheInstallationsDecideTheProgramAndTheArgumentsArriveWhole)
     // A program that is not there.
     form->Menu("Mapping1")->trigger();
     EXPECT_EQ("No EXE File", status());
+
+    // What the module holds without close-on-exec stays with it: the viewer holds its standard
+    // streams only.
+    orvtest::InheritableDescriptors leaks;
+    orvtest::writeDescriptorLister(nm + "/Orvanto/5.1/Bin/MIBs/MIB");
+    form->Menu("IfTable1")->trigger();
+    const std::vector<std::string> listed = orvtest::listedDescriptors(nm + "/Orvanto/5.1/Bin/MIBs/MIB");
+    EXPECT_EQ(orvtest::descriptorNumbers(listed), (std::vector<std::string>{"0", "1", "2"}))
+        << ::testing::PrintToString(listed);
 }
 
 TEST_F(LaunchTest, EarlierManagerAndOpenView)

@@ -48,7 +48,7 @@ enum class Profile { Standard, Manager, Older };
 CvSessionTraits traitsOf(Profile p)
 {
     if (p == Profile::Older)
-        return vsm9000::OlderSessionTraits();
+        return devlib::OlderSessionTraits();
     CvSessionTraits t;
     if (p == Profile::Manager)
         t.statusTexts = kManagerStatusTexts;

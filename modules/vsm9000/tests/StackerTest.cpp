@@ -15,7 +15,6 @@
 #include <algorithm>
 
 using namespace devlib;
-using vsm9000::CvSnmpDevicePanelStacker;
 
 namespace {
 
@@ -31,7 +30,7 @@ protected:
     void SetUp() override
     {
         plat::testing::ensureApplication();
-        CreateSnmpSession("127.0.0.1", "public", "private", vsm9000::OlderSessionTraits());
+        CreateSnmpSession("127.0.0.1", "public", "private", devlib::OlderSessionTraits());
     }
     void TearDown() override
     {

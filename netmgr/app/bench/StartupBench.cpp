@@ -2,8 +2,9 @@
 // with the maps already built, then timed runs of orvanto51 (offscreen) that end once the tree is
 // shown. The time runs from just before the program is started (exec, loading, start-up) to the
 // moment its report of the shown tree arrives; the peak memory is the process's largest resident
-// size. Each run must have built one tree node per domain and per device of each domain.
-// Goals: 100,000 devices in 2,000 subnets shown in under 2 s with under 400 MB.
+// size, beside the wall time stands the process's processor time from start to exit. Each run must have built one tree
+// node per domain and per device of each domain. Goals: 100,000 devices in 2,000 subnets shown in under 2 s with under
+// 400 MB.
 #include <bench/support/GoalTable.h>
 #include <netmgr/core/data/NetAddress.h>
 #include <netmgr/core/data/NetworkDatabase.h>
@@ -91,6 +92,8 @@ struct BenchInstallation {
 struct StartResult {
     double ms = -1;     // exec to the tree shown
     double peakMB = -1; // largest resident size of the process
+    double cpuMs = -1;  // the process's processor time (user and system), start to exit
+    double faults = -1; // the process's minor page faults, start to exit
     int treeNodes = -1;
 };
 
@@ -131,6 +134,9 @@ StartResult TimedStart()
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     result.peakMB = double(usage.ru_maxrss) / 1024.0;
+    result.faults = double(usage.ru_minflt);
+    result.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return result;
 }
 
@@ -146,7 +152,7 @@ void BM_StartToTreeShown(benchmark::State& state)
     setenv("ORV_ROOT", installation->root.path().c_str(), 1);
     setenv("ORV_USER_DIR", installation->root.file("user").c_str(), 1);
     setenv("ORV_RUNTIME_DIR", installation->root.file("run").c_str(), 1);
-    double peak = 0;
+    double peak = 0, faults = 0;
     for (auto _ : state) {
         const StartResult run = TimedStart();
         if (run.ms < 0) {
@@ -160,11 +166,14 @@ void BM_StartToTreeShown(benchmark::State& state)
             return;
         }
         peak = std::max(peak, run.peakMB);
+        faults = std::max(faults, run.faults);
         state.SetIterationTime(run.ms / 1000.0);
+        state.counters[orvbench::kCpuCounter] = run.cpuMs;
     }
     state.counters["devices"] = devices;
     state.counters["tree_nodes"] = installation->treeNodes;
     state.counters["peak_MB"] = peak;
+    state.counters["page_faults"] = faults;
 }
 BENCHMARK(BM_StartToTreeShown)
     ->Args({10000, 200})
@@ -183,5 +192,9 @@ int main(int argc, char** argv)
         {{"BM_StartToTreeShown/10000/200", "start to tree shown, 10,000 devices", 0, "ms", ""},
          {"BM_StartToTreeShown/10000/200", "peak memory, 10,000 devices", 0, "MB", "peak_MB"},
          {"BM_StartToTreeShown/100000/2000", "start to tree shown, 100,000 devices", 2000, "ms", ""},
-         {"BM_StartToTreeShown/100000/2000", "peak memory, 100,000 devices", 400, "MB", "peak_MB"}});
+         {"BM_StartToTreeShown/100000/2000", "peak memory, 100,000 devices", 400, "MB", "peak_MB"},
+         // The heap is made ready for the load with huge pages (plat::HeapReservation): about
+         // 4,200 faults a start where that works, 38,600 where it does not (as when a compiler
+         // dropped the allocation that grows the heap).
+         {"BM_StartToTreeShown/100000/2000", "page faults, 100,000 devices", 15000, "", "page_faults"}});
 }

@@ -70,7 +70,7 @@ TEST_F(ReadBackTest, BadFilesWhereTheNetworkManagerReadsBackAreRefusedByName)
                                        {"trap list settings", inst_.root.file("conf/traps/trap.ini")},
                                        {"trap log", inst_.root.file("var/log/traps.log")},
                                        {"default communities", inst_.resources + "commstring.ini"}};
-    for (const std::string dir : {inst_.root.file("user"), spool}) {
+    for (const std::string& dir : {inst_.root.file("user"), spool}) {
         plat::makeDirs(dir.substr(0, dir.rfind('/')));
         ::mkdir(dir.c_str(), 0700);
     }

@@ -293,3 +293,34 @@ TEST_F(Starts, UserToolsOfNewMenuIni)
     w->item("UserTool_Gone")->trigger();
     EXPECT_EQ(r.messageTexts(), std::vector<std::string>{"/nowhere\\nothing not exist"});
 }
+
+// Every program the menus start, the device module, a MIB viewer, the MIB browser, telnet, the web
+// browser and a user's tool, holds its standard streams only, whatever the network manager holds
+// without close-on-exec.
+TEST_F(Starts, StartedProgramsHoldTheirStandardStreamsOnly)
+{
+    const std::vector<std::string> programs = {"bin/vsm7422", "bin/MIBs/MIB", "bin/Maskell",
+                                               "bin/telnet",  "bin/browser",  "tools/mytool"};
+    for (const std::string& p : programs)
+        orvtest::writeDescriptorLister(inst.root.file(p));
+    SetPath(kModules, inst.root.file("bin/vsm7422"), "1.3.6.1.4.1.32473.10.36.1.11");
+    SetPath("\\SOFTWARE\\Corvane\\Corvane Mib Browser\\ExePath", inst.root.file("bin/Maskell"), "ExecutePath");
+    inst.root.write("conf/Resources/NewMenu.ini",
+                    "[My Tool]\nApplicationName=mytool\nApplicationPath=" + inst.root.file("tools") + "\n");
+    open();
+    orvtest::InheritableDescriptors leaks;
+    CNode node = SnmpNode("192.168.1.5", "public", "private", "1.3.6.1.4.1.32473.10.36.1.11");
+    w->form->Selection().CurrentNode = &node;
+    const std::vector<std::pair<const char*, std::string>> items = {
+        {"OrvantoModule1", "bin/vsm7422"}, {"View_MIB_IFTable", "bin/MIBs/MIB"}, {"MIBBrowser1", "bin/Maskell"},
+        {"Telnet2", "bin/telnet"},         {"WebConfigure1", "bin/browser"},     {"UserTool_My Tool", "tools/mytool"}};
+    for (const auto& [item, program] : items) {
+        SCOPED_TRACE(item);
+        ASSERT_NE(w->item(item), nullptr);
+        w->item(item)->trigger();
+        const std::vector<std::string> listed = orvtest::listedDescriptors(inst.root.file(program));
+        EXPECT_EQ(orvtest::descriptorNumbers(listed), (std::vector<std::string>{"0", "1", "2"}))
+            << ::testing::PrintToString(listed);
+    }
+    w->form->Selection().CurrentNode = nullptr;
+}

@@ -379,7 +379,7 @@ TEST(TrapMailSpoolHelper, NextStartSends)
         for (const auto& l : view.Lines)
             std::cout << "pane: " << l << "\n";
         EXPECT_TRUE(mail.Sender.body().empty());
-        EXPECT_FALSE(mail.KeepUnsent(true).Lost());
+        EXPECT_FALSE(mail.KeepUnsent().Lost());
     }
     // Nothing of it is read again.
     netmgr::TrapMailService again(view);

@@ -11,15 +11,16 @@
 
 namespace netmgr {
 
-// One DeviceUtilitiesMapTab row.
+// One DeviceUtilitiesMapTab row. A field not given is empty: a row is often made from what is known
+// of it (the object identifier, the role and the icon).
 struct ModuleRow {
-    std::string OID;         // 255
-    std::string DeviceRole;  // 64
-    std::string ICON;        // 64
-    std::string WebPath;     // 255
-    std::string ExeName;     // 128
-    std::string ModuleName;  // 128
-    std::string CompanyName; // 128
+    std::string OID{};         // 255
+    std::string DeviceRole{};  // 64
+    std::string ICON{};        // 64
+    std::string WebPath{};     // 255
+    std::string ExeName{};     // 128
+    std::string ModuleName{};  // 128
+    std::string CompanyName{}; // 128
 };
 
 // The first four tokens of a description: runs of characters between ";" separators; several

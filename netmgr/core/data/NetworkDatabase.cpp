@@ -4,6 +4,7 @@
 #include "NodeIcons.h"
 #include "TopologyStore.h"
 
+#include <plat/FileCause.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/Rtl.h>
@@ -15,9 +16,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <unordered_map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace netmgr {
 
@@ -143,6 +148,43 @@ Database OpenNetworkDatabase(const std::string& path)
     else
         RepairNumberIndexes(db);
     return db;
+}
+
+std::string NetworkDatabaseOpenProblem(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return fmt::format("Cannot open the network database {}: {}", path, plat::fileCause(path, errno));
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+        return fmt::format("Cannot open the network database {}: {}", path, plat::fileCause(path, errno));
+    return {};
+}
+
+std::string NetworkDatabaseWriteProblem(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string cause;
+    // The file first, then the folder (the engine keeps its log beside the file), then its files there.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        cause = plat::fileCause(path, errno);
+    else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+        cause = plat::fileCause(folder, errno);
+    else
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const std::string file = path + suffix;
+            struct stat st {};
+            if (::lstat(file.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+                cause = plat::fileCause(file, errno);
+                break;
+            }
+        }
+    struct statvfs fs {};
+    if (cause.empty() && ::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
+        cause = plat::fileCause(path, ENOSPC);
+    if (cause.empty())
+        return {};
+    return fmt::format("The network database {} can be read but not changed: {}. Nothing can be saved.", path, cause);
 }
 
 void SetNetworkDatabaseAliases()
@@ -554,19 +596,23 @@ std::unique_ptr<CNode> DeviceNode(const GeneralRow& row, const std::unordered_ma
     std::string display = row.AliasName;
     if ((row.Support1X == 1 || row.Support1X == 2) && display.find("802.1X") == std::string::npos)
         display += " (802.1X)";
+    auto s = snmp.find(row.Address);
+    if (s != snmp.end()) {
+        // What the user entered for the device is read back whatever the device answered: a
+        // device that does not answer yet is asked with these communities by the next poll.
+        node->SetReadComm(s->second.ReadComm);
+        node->SetWriteComm(s->second.WriteComm);
+        node->SetModuleName(s->second.ModuleName);
+    }
     if (row.DeviceType == 1) {
         node->SetSysObjectID(row.OID);
         std::string location;
-        auto s = snmp.find(row.Address);
         if (s != snmp.end()) {
-            node->SetModuleName(s->second.ModuleName);
             node->SetSysName(s->second.SysName);
             node->SetSysUpTime(s->second.SysUpTime);
             node->SetSysContact(s->second.SysContact);
             node->SetSysServices(s->second.SysServices);
             node->SetSysDescr(s->second.SysDescr);
-            node->SetReadComm(s->second.ReadComm);
-            node->SetWriteComm(s->second.WriteComm);
             node->SetVersion(s->second.Version);
             location = s->second.SysLocation;
         }
@@ -666,7 +712,8 @@ void DeleteOrphanDevice(Database& db, const CNode& node)
     row.open();
     if (row.isEmpty())
         return;
-    if (node.GetDeviceType() == 1 && !row.fieldByName("IP").isNull())
+    // A device that is none may have an SNMP row too, for what the user entered (StoresSnmpRow).
+    if (!row.fieldByName("IP").isNull())
         db.execute("Delete * From IPDeviceSysInfoTab Where IP=:Ip", {{"Ip", row.fieldByName("IP").asFloat()}});
     db.execute("Delete * From GeneralInfoTab Where DeviceID=:Did", {{"Did", node.GetDeviceID()}});
 }
@@ -718,6 +765,26 @@ Params SnmpColumns(const CNode& node, double address)
             {"Descr", node.GetSysDescr()},
             {"Version", node.GetVersion()}};
 }
+
+// A device that answered SNMP has its SNMP row; one that did not has it when the user entered
+// communities or a module for it, which are kept there (the row's answer columns stay empty).
+bool StoresSnmpRow(const CNode& node)
+{
+    return node.GetDeviceType() == 1 || !node.GetReadComm().empty() || !node.GetWriteComm().empty() ||
+           !node.GetModuleName().empty();
+}
+
+// The SNMP row of a device that did not answer: only what the user entered.
+Params EnteredColumns(const CNode& node, double address)
+{
+    return {{"Ip", address},
+            {"Module", node.GetModuleName()},
+            {"Read", node.GetReadComm()},
+            {"Write", node.GetWriteComm()}};
+}
+
+const char* const kInsertEnteredRow =
+    "insert into IPDeviceSysInfoTab (IP, ModuleName, ReadComm, WriteComm) values (:Ip, :Module, :Read, :Write)";
 
 const char* const kInsertSnmpRow =
     "insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysObjectID, sysContact, sysUptime, "
@@ -772,6 +839,8 @@ void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int 
         WithParams(st.insertGeneral, GeneralColumns(node, address)).execute();
         if (node.GetDeviceType() == 1 && !RowExists(st.snmpExists, {{"Ip", address}}))
             WithParams(st.insertSnmp, SnmpColumns(node, address)).execute();
+        else if (StoresSnmpRow(node) && !RowExists(st.snmpExists, {{"Ip", address}}))
+            db.execute(kInsertEnteredRow, EnteredColumns(node, address));
         return;
     }
     const double storedAddress = row.fieldByName("IP").isNull() ? 0.0 : row.fieldByName("IP").asFloat();
@@ -786,8 +855,21 @@ void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int 
                            "IASStatus=:IasStatus, IASAddress=:IasAddress, ManagerID=:Manager") +
                    (node.GetDeviceType() == 1 ? ", DeviceName=:Name" : "") + " where DeviceID=:Did",
                general);
-    if (node.GetDeviceType() != 1)
+    if (node.GetDeviceType() != 1) {
+        if (!StoresSnmpRow(node))
+            return;
+        Params entered = EnteredColumns(node, address);
+        if (db.execute("update IPDeviceSysInfoTab set ModuleName=:Module, ReadComm=:Read, WriteComm=:Write "
+                       "where IP=:Ip",
+                       entered) > 0)
+            return;
+        entered.push_back({"OldIp", storedAddress});
+        if (db.execute("update IPDeviceSysInfoTab set IP=:Ip, ModuleName=:Module, ReadComm=:Read, WriteComm=:Write "
+                       "where IP=:OldIp",
+                       entered) == 0)
+            db.execute(kInsertEnteredRow, EnteredColumns(node, address));
         return;
+    }
     const char* const update =
         "update IPDeviceSysInfoTab set ModuleName=:Module, sysName=:SysName, sysObjectID=:SysOid, "
         "sysContact=:Contact, sysUptime=:UpTime, sysLocation=:Location, sysService=:Services, "

@@ -39,6 +39,13 @@ plat::db::Database OpenNetworkDatabase(const std::string& path);
 void SetNetworkDatabaseAliases();
 // The same for the file the alias "OrvantoDB5.1" names (set from the settings when it is not set).
 plat::db::Database OpenNetworkDatabase();
+// Why changes to the network database at `path` cannot be saved, said at the start: the file, the
+// folder that holds it (for its write-ahead log) or the engine's files beside it cannot be written,
+// with the cause the system gives. Empty when they can be saved.
+std::string NetworkDatabaseWriteProblem(const std::string& path);
+// Why the network database file at `path` cannot be opened before anything is read of it (a
+// folder on the way closed to the user, a missing file, ...). Empty when it is there to open.
+std::string NetworkDatabaseOpenProblem(const std::string& path);
 
 // Identities handed out by the program: one above the largest stored key, 1 on an empty table.
 int NextDeviceID(plat::db::Database& db);

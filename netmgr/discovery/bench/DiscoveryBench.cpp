@@ -9,7 +9,10 @@
 // batch (51 echoes, 11 Gets) until the batch's last request has timed out, and the controls
 // expire one request per 20 ms tick. Each run's bound is that wait: per batch the time-out plus
 // 20 ms per request of the batch; the engine's sweep waits for each of its echoes in turn. Goal:
-// each of our runs within 10 % of its bound.
+// each of our runs within 10 % of its bound. Beside each wall time stands the processor time the
+// whole process used meanwhile; the dialog's ICMP range run may use at most twice the engine's
+// sweep's (both wait on the network nearly all the time: what either does per answer or per tick
+// is what shows).
 #include <bench/support/GoalTable.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetworkDatabase.h>
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -117,12 +121,18 @@ struct Installation {
 
 Network* g_network = nullptr;
 Installation* g_inst = nullptr;
+double g_engineCpuMs = 0; // the engine sweep's processor time, measured before the dialog's runs
 
+// Waits as the program's event loop does: asleep until an event comes. (Processing events for a
+// time slice returns at once when none is pending, so looping on it spun the processor through
+// every wait, and that was charged to the run measured.) A timer wakes the wait to check `done`.
 void PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 {
+    QTimer wake;
+    wake.start(50);
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // One range run of the dialog over .1 to .254; the devices it listed.
@@ -150,17 +160,29 @@ int DialogRun(bool icmp)
 void BM_DialogIcmpRange(benchmark::State& state)
 {
     int found = 0;
-    for (auto _ : state)
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = orvbench::processCpuMs();
         found = DialogRun(true);
+        cpu = orvbench::processCpuMs() - before;
+    }
     state.counters["found"] = found;
+    state.counters[orvbench::kCpuCounter] = cpu;
+    if (g_engineCpuMs > 0)
+        state.counters["cpu_vs_engine"] = cpu / g_engineCpuMs;
 }
 
 void BM_DialogSnmpRange(benchmark::State& state)
 {
     int found = 0;
-    for (auto _ : state)
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = orvbench::processCpuMs();
         found = DialogRun(false);
+        cpu = orvbench::processCpuMs() - before;
+    }
     state.counters["found"] = found;
+    state.counters[orvbench::kCpuCounter] = cpu;
 }
 
 void BM_EngineIcmpSweep(benchmark::State& state)
@@ -168,14 +190,17 @@ void BM_EngineIcmpSweep(benchmark::State& state)
     netmgr::discovery::TF_DiscoverEngine& engine = g_inst->engine();
     size_t found = 0;
     for (auto _ : state) {
+        const double before = orvbench::processCpuMs();
         engine.ListView2.clear();
         engine.ActivePage = netmgr::discovery::DiscoverPage::ICMP;
         engine.BT_DiscoverClick();
         PumpUntil([&] { return engine.ListView2.size() >= size_t(kAgents); }, 30s);
         found = engine.ListView2.size();
+        g_engineCpuMs = orvbench::processCpuMs() - before;
     }
     engine.FoundDevices.reset();
     state.counters["found"] = double(found);
+    state.counters[orvbench::kCpuCounter] = g_engineCpuMs;
 }
 
 // fping over the /24, then snmpget of sysDescr.0 from every host it found.
@@ -205,9 +230,10 @@ void BM_FpingOneTry(benchmark::State& state)
     FpingThenSnmpget(state, {"-r", "0", "-t", "1000"});
 }
 
+// The engine first: the dialog's ICMP run is held to its processor time.
+BENCHMARK(BM_EngineIcmpSweep)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogIcmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogSnmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineIcmpSweep)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingDefaults)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingOneTry)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -230,6 +256,7 @@ int main(int argc, char** argv)
     return orvbench::RunWithGoals(
         argc, argv,
         {{"BM_DialogIcmpRange", "Discover dialog, ICMP range .1-.254", 1.1 * icmpBound, "ms", "", "its wait bound"},
+         {"BM_DialogIcmpRange", "  processor / the engine sweep's", 2.0, "x", "cpu_vs_engine", "engine sweep"},
          {"BM_DialogIcmpRange", "  devices listed", 0, "", "found"},
          {"BM_DialogSnmpRange", "Discover dialog, SNMP range .1-.254", 1.1 * snmpBound, "ms", "", "its wait bound"},
          {"BM_DialogSnmpRange", "  agents listed", 0, "", "found"},

@@ -23,7 +23,7 @@ CvVadraControl::CvVadraControl()
     : window_(std::make_unique<plat::MessageWindow>(
           [this](uint32_t msg, plat::WParam w, plat::LParam l) { return Dispatch(msg, w, l); }))
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0)
         return;
     int on = 1;

@@ -54,11 +54,11 @@ IcmpEchoControl::~IcmpEchoControl()
 void IcmpEchoControl::OpenSocket()
 {
     std::string why;
-    int fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     IcmpSocketKind kind = IcmpSocketKind::Raw;
     if (fd < 0) {
         why = Errno("raw ICMP socket");
-        fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
         kind = IcmpSocketKind::Datagram;
         if (fd < 0) {
             socketError_ = why + "; " + Errno("ICMP datagram socket (net.ipv4.ping_group_range)");

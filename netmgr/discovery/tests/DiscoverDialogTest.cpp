@@ -15,6 +15,7 @@
 #include <netmgr/discovery/PingControl.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
+#include <plat/QtText.h>
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
@@ -519,6 +520,20 @@ TEST_F(DiscoverDialogTest, StartIsDisabledDuringARunAndStopAndExitEndIt)
             d.OnEchoResult(kPingReply, "10.0." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200));
         EXPECT_EQ(201u, d.MemoLines().size());
         EXPECT_EQ("Found Device ! IP = 10.0.1.50 at ", d.MemoLines().front().substr(0, 33));
+        // The memo window shows those lines, newest on top, full or not, and after Clear.
+        d.OnEchoResult(kPingReply, "10.0.2.1");
+        const auto shown = [&d] {
+            std::string all;
+            for (const std::string& line : d.MemoLines())
+                all += (all.empty() ? "" : "\n") + line;
+            return all;
+        };
+        EXPECT_EQ(shown(), plat::fromQ(d.Memo_info->toPlainText()));
+        d.Clear1Click();
+        for (int i = 0; i < 5; ++i)
+            d.OnEchoResult(kPingReply, "10.0.3." + std::to_string(1 + i));
+        EXPECT_EQ(5u, d.MemoLines().size());
+        EXPECT_EQ(shown(), plat::fromQ(d.Memo_info->toPlainText()));
 
         // Exit during a run's pause: the dialog waits for the requests out, within their time-out.
         typeText(d.ED_Timeout, "3000");

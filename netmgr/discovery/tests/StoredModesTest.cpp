@@ -135,6 +135,30 @@ void CloseSaving(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::Tm
     form.reset();
 }
 
+// Domain Ethernet > New Device: NAME at ADDRESS with the Read and Write communities of the tests'
+// agents typed, "Repolling Now" answered ANSWER.
+void NewDeviceInEthernet(netmgr::TmainForm& form, plat::testing::ScriptedResponder& r, const std::string& name,
+                         const std::string& address, const char* answer)
+{
+    plat::TreeView* tree = form.TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i)
+        if (tree->items().item(i)->text() == "Ethernet")
+            netmgrtest::ClickTreeNode(form, tree->items().item(i));
+    r.onModal(
+        [&](QWidget& dialog) {
+            for (auto [edit, text] : {std::pair{"DeviceNameEdit", name.c_str()},
+                                      {"IpEdit", address.c_str()},
+                                      {"ReadEdit", "kestro"},
+                                      {"WriteEdit", "tamsone"}})
+                typeText(dialog.findChild<QLineEdit*>(edit), text);
+            clickButton(dialog, "OK");
+        },
+        "NewDeviceForm");
+    r.onModal([answer](QWidget& box) { EXPECT_TRUE(clickButton(box, answer)); }, "MsgYesNOForm");
+    form.Item("AddDevice2")->trigger();
+    EXPECT_EQ(0, r.pending());
+}
+
 } // namespace
 
 // Agents on the probe network for the whole suite: hosts .11 to Suite::kLast, answering echoes
@@ -270,31 +294,16 @@ TEST_F(StoredModesTest, ClearDatabaseThenTheFirstDiscoveryStoresTheAgents)
 
 // Domain > New Device at an address where nothing answers, "Repolling Now" answered Yes: the poll's
 // time-out makes no record and no SNMP device of the silence. Saved and started again, the device
-// is what the user entered (no SNMP row, not counted among the SNMP devices).
+// is what the user entered (its communities in its SNMP row, no answer of the device there; not
+// counted among the SNMP devices).
 TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
 {
     SeedDomains();
     form_ = StartMainWindow(inst_.db, r_);
     auto* engine = EngineOf(*form_);
     const std::string silent = Addr(99);
-    plat::TreeView* tree = form_->TreeViewForm->Tree();
-    for (int i = 0; i < tree->items().count(); ++i)
-        if (tree->items().item(i)->text() == "Ethernet")
-            netmgrtest::ClickTreeNode(*form_, tree->items().item(i));
-    r_.onModal(
-        [&](QWidget& dialog) {
-            for (auto [edit, text] : {std::pair{"DeviceNameEdit", "quiet"},
-                                      {"IpEdit", silent.c_str()},
-                                      {"ReadEdit", "kestro"},
-                                      {"WriteEdit", "tamsone"}})
-                typeText(dialog.findChild<QLineEdit*>(edit), text);
-            clickButton(dialog, "OK");
-        },
-        "NewDeviceForm");
-    r_.onModal([](QWidget& box) { EXPECT_TRUE(clickButton(box, "Yes")); }, "MsgYesNOForm");
     const int state = engine->SweepState;
-    form_->Item("AddDevice2")->trigger();
-    EXPECT_EQ(0, r_.pending());
+    NewDeviceInEthernet(*form_, r_, "quiet", silent, "Yes");
     ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
     const auto lines = PaneLines(form_->msgList);
     EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(),
@@ -306,11 +315,13 @@ TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
     EXPECT_EQ((std::map<std::string, std::string>{{"quiet", "0||"}}),
               Sqlite(DbPath(inst_), "select AliasName, coalesce(DeviceType,'') || '|' || coalesce(OID,'') || '|' || "
                                     "coalesce(DeviceName,'') from GeneralInfoTab"));
-    EXPECT_TRUE(Sqlite(DbPath(inst_), "select IP, sysDescr from IPDeviceSysInfoTab").empty());
+    EXPECT_EQ((std::map<std::string, std::string>{{"kestro", "tamsone||"}}),
+              Sqlite(DbPath(inst_), "select ReadComm, WriteComm || '|' || coalesce(sysDescr,'') || '|' || "
+                                    "coalesce(sysObjectID,'') from IPDeviceSysInfoTab"));
 
     form_ = StartMainWindow(inst_.db, r_);
     int devices = 0;
-    tree = form_->TreeViewForm->Tree();
+    plat::TreeView* tree = form_->TreeViewForm->Tree();
     for (int i = 0; i < tree->items().count(); ++i)
         if (auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data());
             c && c->IsDevice() && c->GetIPAddress() == silent) {
@@ -320,6 +331,45 @@ TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
             EXPECT_EQ("", c->GetSysDescr());
         }
     EXPECT_GE(devices, 1);
+}
+
+// New Device with Read and Write communities typed for an agent that the installation's default
+// community does not reach, "Repolling Now" answered No: the device is a plain host. Saved and
+// started again, its Properties show both communities as typed, and the next poll asks the agent
+// with them: it is an SNMP device from then on.
+TEST_F(StoredModesTest, TypedCommunitiesAreReadBackAndAskedByTheNextPoll)
+{
+    std::ofstream(inst_.resources + "commstring.ini") << "nothere\nnothere";
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    const std::string address = Addr(13);
+    NewDeviceInEthernet(*form_, r_, "typed", address, "No");
+    CloseSaving(r_, form_);
+
+    form_ = StartMainWindow(inst_.db, r_);
+    auto typed = [&]() -> netmgr::CNode* {
+        plat::TreeView* t = form_->TreeViewForm->Tree();
+        for (int i = 0; i < t->items().count(); ++i)
+            if (auto* c = static_cast<netmgr::CNode*>(t->items().item(i)->data());
+                c && c->IsDevice() && c->GetIPAddress() == address)
+                return c;
+        return nullptr;
+    };
+    netmgr::CNode* node = typed();
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(0, node->GetDeviceType());
+    EXPECT_EQ("kestro", node->GetReadComm());
+    EXPECT_EQ("tamsone", node->GetWriteComm());
+
+    auto* engine = EngineOf(*form_);
+    const int state = engine->SweepState;
+    engine->PollDevice(*node);
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
+    node = typed();
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(1, node->GetDeviceType()) << "the agent answered the typed community";
+    EXPECT_FALSE(node->GetSysDescr().empty());
+    EXPECT_EQ("kestro", node->GetReadComm());
 }
 
 TEST_F(StoredModesTest, FirstRunWithTheSpecialSearch)

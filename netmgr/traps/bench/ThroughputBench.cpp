@@ -197,7 +197,7 @@ void BM_MainWindow(benchmark::State& state)
     }
     receiver->SetLog(true);
     long notices = 0;
-    receiver->Callback = [&](void*, netmgr::CTrapData&) { ++notices; };
+    receiver->OnNewTrap = [&](const netmgr::CTrapData&) { ++notices; };
     int best = 0;
     for (auto _ : state) {
         for (int rate : kRates) {

@@ -53,11 +53,23 @@ TEST_F(TrapMailDialogsTest, SmtpSettingsRequiredFieldsAndMailIni)
     EXPECT_EQ(dialog.caption(), "Trap Mail SMTP Setting ");
     EXPECT_FALSE(dialog.BitBtn1->isEnabled());
     EXPECT_TRUE(dialog.Button1->isEnabled());
-    EXPECT_EQ(dialog.edtAccount->text().toStdString(), "login_account");
-    EXPECT_EQ(dialog.edtPassword->text().toStdString(), "quillmer");
+    // Nothing the user did not set is shown as a setting: the fields are empty, each with a hint.
+    for (QLineEdit* unset : {dialog.SMTPServer, dialog.edtAccount, dialog.edtPassword, dialog.UserNameEdit,
+                             dialog.Email, dialog.TrapMailEdit, dialog.CCMailEdit}) {
+        EXPECT_EQ(unset->text().toStdString(), "") << unset->objectName().toStdString();
+        EXPECT_FALSE(unset->placeholderText().isEmpty()) << unset->objectName().toStdString();
+    }
+    EXPECT_EQ(dialog.SMTPPort->text().toStdString(), "25");
     EXPECT_EQ(dialog.cboAuthType->currentIndex(), 0);
     dialog.show();
     plat::testing::grabToPng(dialog, plat::testing::outputDir() + "/smtp_setting.png");
+    for (auto [edit, text] : {std::pair{dialog.SMTPServer, "smtp.example.com"},
+                              {dialog.edtAccount, "login_account"},
+                              {dialog.edtPassword, "pw"},
+                              {dialog.UserNameEdit, "Name"},
+                              {dialog.Email, "sender@example.com"},
+                              {dialog.TrapMailEdit, "admin@example.com"}})
+        plat::testing::typeText(edit, text);
 
     // Each required field emptied in turn gives its message, focus on it, nothing written.
     const std::pair<QLineEdit*, const char*> required[] = {

@@ -152,10 +152,12 @@ TEST(TrapMailSettings, MailIni)
     const std::string path = dir.file("Mail.ini");
     SmtpSettings s;
     s.serverName = "old";
-    ASSERT_TRUE(readSmtpSettings(path, s, SmtpSettings{})); // missing: the defaults
-    EXPECT_EQ(s.serverName, "smtp.example.com");
-    EXPECT_EQ(s.serverPassword, "quillmer");
-    EXPECT_EQ(s.serverUser, "login_account");
+    ASSERT_TRUE(readSmtpSettings(path, s, SmtpSettings{})); // missing: nothing set but SMTP's port
+    EXPECT_EQ(s, SmtpSettings{});
+    for (const std::string* unset :
+         {&s.serverName, &s.serverUser, &s.serverPassword, &s.userName, &s.personalEmail, &s.trapEmail, &s.ccEmail})
+        EXPECT_EQ(*unset, "");
+    EXPECT_EQ(s.serverPort, 25);
 
     dir.write("Mail.ini", "; kept\r\n[Smtp]\r\nServerName=mx\r\n");
     s.serverPortText = "0025";
@@ -179,7 +181,7 @@ TEST(TrapMailSettings, MailIni)
     SmtpSettings bad;
     EXPECT_FALSE(readSmtpSettings(path, bad, SmtpSettings{}));
     EXPECT_EQ(bad.serverName, "first");
-    EXPECT_EQ(bad.serverUser, "login_account"); // not reached
+    EXPECT_EQ(bad.serverUser, ""); // not reached
 
     EXPECT_EQ(splitAddresses(" a@x , ,\"Doe, J\" <j@x>,"), (std::vector<std::string>{"a@x", "\"Doe, J\" <j@x>"}));
     EXPECT_EQ(mailbox("\"Doe, J\" <j@x>"), "j@x");
@@ -272,9 +274,10 @@ TEST_F(Sending, DeliversHeadersRecipientsAndBody)
     EXPECT_NE(mails[2].find("third\r\n10:15:30Test Messages"), std::string::npos);
 }
 
-TEST_F(Sending, FailuresKeepTheBodyWithoutGrowingIt)
+TEST_F(Sending, FailuresLeaveTheBodyAsItWas)
 {
-    // Retries with nothing new keep one closing line; a trap line after a failed send gets its own.
+    // The closing line is the mail's own: a failed send leaves the body as it was, however often
+    // it is retried, and the mail that goes has one closing line, its own.
     sender.appendLine("line");
     auto failNow = [&](const std::string& time) {
         std::optional<SendResult> out;
@@ -292,22 +295,19 @@ TEST_F(Sending, FailuresKeepTheBodyWithoutGrowingIt)
     };
     for (int i = 0; i < 100; ++i)
         failNow("10:1" + std::to_string(i % 10) + ":00");
-    EXPECT_EQ(sender.body(), (std::vector<std::string>{"line", "10:19:00 Trap Message End"}));
+    EXPECT_EQ(sender.body(), (std::vector<std::string>{"line"}));
     sender.appendLine("next");
     failNow("11:00:00");
     failNow("11:01:00");
-    EXPECT_EQ(sender.body(),
-              (std::vector<std::string>{"line", "10:19:00 Trap Message End", "next", "11:01:00 Trap Message End"}));
+    EXPECT_EQ(sender.body(), (std::vector<std::string>{"line", "next"}));
     orvtest::SmtpServer server(kPort);
     ASSERT_TRUE(sendNow().ok);
     EXPECT_TRUE(sender.body().empty());
     auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u);
-    // The last failed send's closing line gives its place to the one of the send that succeeded.
-    EXPECT_NE(mails[0].find("\r\n\r\nline\r\n10:19:00 Trap Message End\r\nnext\r\n10:15:30 Trap Message End\r\n"),
-              std::string::npos)
-        << mails[0];
-    EXPECT_EQ(mails[0].find("11:01:00"), std::string::npos) << mails[0];
+    EXPECT_NE(mails[0].find("\r\n\r\nline\r\nnext\r\n10:15:30 Trap Message End\r\n"), std::string::npos) << mails[0];
+    for (const char* failed : {"10:19:00", "11:01:00"})
+        EXPECT_EQ(mails[0].find(failed), std::string::npos) << mails[0];
 }
 
 TEST_F(Sending, LoginOnlyOverStartTls)
@@ -330,7 +330,7 @@ TEST_F(Sending, LoginOnlyOverStartTls)
         for (const char* secret : {"right pw", "cmlnaHQgcHc=", "trapuser", "dHJhcHVzZXI="})
             EXPECT_EQ(log.find(secret), std::string::npos) << secret;
         EXPECT_TRUE(server.messages().empty());
-        EXPECT_EQ(sender.body().size(), 2u);
+        EXPECT_EQ(sender.body(), std::vector<std::string>{"x"});
     }
     {
         // STARTTLS on offer, then refused: said as the server did it.
@@ -370,7 +370,7 @@ TEST_F(Sending, TricklingServerEndsAtTheTimeLimit)
     EXPECT_FALSE(r.connectFailed);
     EXPECT_LT(took, 4s + 2s);
     EXPECT_NE(r.reason.find("timed out"), std::string::npos) << r.reason;
-    EXPECT_EQ(sender.body().size(), 2u);
+    EXPECT_EQ(sender.body(), std::vector<std::string>{"slow"});
 }
 
 TEST_F(Sending, AbandonedSendEndsAtOnceAndReportsNothing)
@@ -389,7 +389,7 @@ TEST_F(Sending, AbandonedSendEndsAtOnceAndReportsNothing)
     EXPECT_TRUE(sender.abandon(1s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     EXPECT_FALSE(sender.busy());
-    EXPECT_EQ(sender.body(), (std::vector<std::string>{"kept", "t End"}));
+    EXPECT_EQ(sender.body(), std::vector<std::string>{"kept"});
     std::this_thread::sleep_for(200ms);
     pump();
     EXPECT_FALSE(reported);
@@ -431,7 +431,7 @@ TEST_F(Sending, PausedServerEndsAtTheLimitAndSendsNeverOverlap)
     EXPECT_TRUE(sender.body().empty());
     auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u);
-    EXPECT_NE(mails[0].find("before\r\nt End\r\nduring\r\ntTest Messages"), std::string::npos) << mails[0];
+    EXPECT_NE(mails[0].find("\r\n\r\nbefore\r\nduring\r\ntTest Messages"), std::string::npos) << mails[0];
 }
 
 TEST_F(Sending, SuccessRemovesOnlyTheLinesItCarried)

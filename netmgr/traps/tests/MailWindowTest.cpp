@@ -90,7 +90,10 @@ TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
     const auto& body = form->TrapMail->Sender.body();
     ASSERT_EQ(body.size(), 1u);
     EXPECT_TRUE(std::regex_match(
-        body[0], std::regex("Device-10\\.0\\.0\\.5  \\d\\d:\\d\\d:\\d\\d  \\.iso\\.3\\.6\\.1\\.4\\.1\\.32473  uplink")))
+        body[0],
+        std::regex(
+            "Device-10\\.0\\.0\\.5  \\d\\d:\\d\\d:\\d\\d  \\.iso\\.3\\.6\\.1\\.4\\.1\\.32473 generic 2 specific 0  "
+            "uplink")))
         << body[0];
     const std::string line = body[0];
 
@@ -117,7 +120,8 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
     form->TrapMail->ScheduleTimerTimer();
     EXPECT_FALSE(form->TrapMail->Sender.busy());
 
-    // No server: both failure lines, the send failure on top; the body keeps its closing line.
+    // No server: both failure lines, the send failure on top; the body stays as it was (the closing
+    // line is the mail's, never the body's).
     clock = plat::EncodeDateTime(2026, 3, 2, 9, 5, 59); // late in the minute still sends
     form->TrapMail->ScheduleTimerTimer();
     ASSERT_TRUE(form->TrapMail->Sender.busy());
@@ -127,10 +131,10 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
     EXPECT_EQ(pane[0], "Send trap mail failed at 09:05:59");
     EXPECT_EQ(pane[1], "Connect to SMTP server failed 09:05:59");
     EXPECT_EQ(form->StatusBar1->panel(1)->text(), pane[0]);
-    EXPECT_EQ(form->TrapMail->Sender.body(), (std::vector<std::string>{"pending", "09:05:59Trap Message End"}));
+    EXPECT_EQ(form->TrapMail->Sender.body(), std::vector<std::string>{"pending"});
 
-    // The same minute is handled once; at 09:05 the next day the mail goes out, its closing line
-    // in the place of the failed send's (retries do not grow the mail).
+    // The same minute is handled once; at 09:05 the next day the mail goes out with its own
+    // closing line only (retries do not grow the mail).
     orvtest::SmtpServer server(kWindowPort);
     form->TrapMail->ScheduleTimerTimer();
     EXPECT_FALSE(form->TrapMail->Sender.busy());
@@ -173,7 +177,7 @@ TEST_F(TrapMailWindowTest, WrongPasswordFailsWithoutShowingIt)
     for (auto& l : pane)
         EXPECT_EQ(l.find("Wr0ngSecret"), std::string::npos) << l;
     EXPECT_EQ(form->StatusBar1->panel(1)->text().find("Wr0ngSecret"), std::string::npos);
-    EXPECT_EQ(form->TrapMail->Sender.body().size(), 2u);
+    EXPECT_EQ(form->TrapMail->Sender.body(), std::vector<std::string>{"x"});
 }
 
 TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextStart)
@@ -205,11 +209,9 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
     form = Start("");
     EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
     const auto& body = form->TrapMail->Sender.body();
-    ASSERT_EQ(body.size(), 2u);
-    EXPECT_EQ(body[0], "Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
-    EXPECT_TRUE(std::regex_match(body[1], std::regex("\\d\\d:\\d\\d:\\d\\d Trap Message End"))) << body[1];
+    EXPECT_EQ(body, std::vector<std::string>{"Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink"});
     EXPECT_TRUE(
-        PaneStartsWith(*form, "Trap mail not sent when the program last ended: 2 lines kept for the next send"));
+        PaneStartsWith(*form, "Trap mail not sent when the program last ended: 1 lines kept for the next send"));
     form->TrapMail->SendTrapMail(" ", " Trap Message End");
     ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); }));
     ASSERT_EQ(next.messages().size(), 1u);
@@ -238,7 +240,6 @@ TEST_F(TrapMailWindowTest, ExitKeepsEveryLineNotSentForTheNextStart)
             // Retries during the outage do not grow the mail.
             form->TrapMail->SendTrapMail(" ", " Trap Message End");
             ASSERT_TRUE(Pump([&] { return !form->TrapMail->Sender.busy(); }));
-            lines = 3;
         }
         EXPECT_FALSE(form->TrapMail->Sender.busy());
         ASSERT_EQ(form->TrapMail->Sender.body().size(), lines);
@@ -273,60 +274,54 @@ TEST_F(TrapMailWindowTest, ExitKeepsEveryLineNotSentForTheNextStart)
     }
 }
 
-// With the user's spool folder refused (opened to others, 0755), Exit asks before the window goes,
-// naming the count of lines and the folder: "No" keeps the program running with its lines; "Yes"
-// ends it with the lines in the per-user folder, and the next start sends each once. When the
-// per-user folder cannot take them either, the question says they are lost and the end says so too.
-TEST_F(TrapMailWindowTest, ExitAsksWhenTheSpoolCannotTakeTheLines)
+// Every line is on disk from the moment it is pending, so Exit asks nothing while the lines are
+// kept somewhere: with the user's spool folder refused (opened to others, 0755) they are in a
+// folder of the user's own beside it at once, said so at the start, and the next start sends each
+// once. Only when no place can take them (no spool laid out, the per-user folder refused) does
+// Exit ask, naming the count and the causes: "No" keeps the program running with its lines; the
+// end says they are lost.
+TEST_F(TrapMailWindowTest, ExitAsksOnlyWhenTheLinesCannotBeKept)
 {
     const std::string userDir = plat::userDir();
     const std::string spool = netmgr::TrapMailSpool::SpoolFolder();
-    const std::string fallback = userDir + "/TrapMailUnsent.txt";
     const std::vector<std::string> lines{"Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink",
                                          "Device-10.0.0.6  10:15:31  .iso.3.6.1.6.3.1.1.5.4  core"};
-    auto exit = [&](netmgr::TmainForm& form, int answer, const std::string& why) {
+    auto exitAsking = [&](netmgr::TmainForm& form, int answer, const std::string& question) {
         plat::testing::ScriptedResponder r;
         r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
-        r.answerMessage(answer, "2 lines of trap mail not sent yet could not be written: " + why + ".");
+        if (!question.empty())
+            r.answerMessage(answer, question);
         form.Close1Click();
         EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
         EXPECT_EQ(r.pending(), 0);
         return r.messageTexts();
     };
-    const std::string refusedSpool =
-        "The folder for unsent trap mail " + spool + " is open to other users (mode 0755; it must be 0700)";
-    // A start with the lines pending, then the spool folder opened to others.
-    auto refusedWithLines = [&] {
+    std::filesystem::create_directories(spool);
+    ASSERT_EQ(::chmod(spool.c_str(), 0755), 0);
+    std::string kept;
+    {
         auto form = Start("");
+        const std::string said = "Trap mail kept from the last run: The folder for unsent trap mail " + spool +
+                                 " is open to other users (mode 0755; it must be 0700): unsent trap mail is kept in " +
+                                 netmgr::TrapMailSpool::SpoolRoot() + "/" + std::to_string(::getuid()) + "-";
+        EXPECT_TRUE(PaneStartsWith(*form, said)) << Pane(*form).at(0);
         for (const auto& line : lines)
             form->TrapMail->AppendMailLine(line);
-        std::filesystem::create_directories(spool);
-        EXPECT_EQ(::chmod(spool.c_str(), 0755), 0);
-        return form;
-    };
-    {
-        auto form = refusedWithLines();
-        const auto asked = exit(*form, plat::mrNo, refusedSpool);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_NE(asked[0].find("Exit all the same? They are kept in " + fallback + " and sent after the next start."),
-                  std::string::npos)
-            << asked[0];
-        EXPECT_TRUE(form->isVisible()) << "No: the program runs on";
-        EXPECT_EQ(form->TrapMail->Sender.body(), lines);
-        exit(*form, plat::mrYes, refusedSpool);
+        kept = form->TrapMail->KeepUnsent().File;
+        EXPECT_TRUE(exitAsking(*form, plat::mrYes, "").empty());
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(form->EndTrapMail()) << "nothing lost";
         form.reset();
     }
-    ASSERT_EQ(::chmod(spool.c_str(), 0700), 0);
     std::string text;
-    ASSERT_TRUE(plat::readFile(fallback, text));
+    ASSERT_TRUE(plat::readFile(kept, text));
     EXPECT_EQ(text, lines[0] + "\n" + lines[1] + "\n");
     {
         orvtest::SmtpServer server(kWindowPort);
         auto form = Start("");
-        EXPECT_TRUE(
-            PaneStartsWith(*form, "Trap mail not sent when the program last ended: 2 lines kept for the next send"));
+        EXPECT_NE(std::find(Pane(*form).begin(), Pane(*form).end(),
+                            "Trap mail not sent when the program last ended: 2 lines kept for the next send"),
+                  Pane(*form).end());
         form->TrapMail->SendTrapMail(" ", " Trap Message End");
         ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); }));
         ASSERT_EQ(server.messages().size(), 1u);
@@ -336,19 +331,29 @@ TEST_F(TrapMailWindowTest, ExitAsksWhenTheSpoolCannotTakeTheLines)
             EXPECT_NE(at, std::string::npos) << mail;
             EXPECT_EQ(mail.find(line + "\r\n", at + 1), std::string::npos) << "once: " << mail;
         }
-        EXPECT_FALSE(plat::fileExists(fallback));
+        EXPECT_FALSE(plat::fileExists(kept));
         form.reset();
     }
 
-    // Neither place can take them: the question says they are lost; so does the end.
-    auto form = refusedWithLines();
+    // No place can take them: Exit asks, and says they are lost; so does the end.
+    std::filesystem::remove_all(netmgr::TrapMailSpool::SpoolRoot());
+    auto form = Start("");
     ASSERT_EQ(::chmod(userDir.c_str(), 0755), 0);
-    const auto asked = exit(*form, plat::mrYes, refusedSpool);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked[0].find("Exit all the same? These lines are then lost."), std::string::npos) << asked[0];
+    for (const auto& line : lines)
+        form->TrapMail->AppendMailLine(line);
+    const std::string question = "2 lines of trap mail not sent yet could not be written: The installation has no "
+                                 "spool for unsent trap mail (" +
+                                 netmgr::TrapMailSpool::SpoolRoot() + "). Nor: The per-user settings folder " +
+                                 userDir + " is open to other users (mode 0755; it must be 0700).";
+    for (int answer : {plat::mrNo, plat::mrYes}) {
+        const auto asked = exitAsking(*form, answer, question);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("Exit all the same? These lines are then lost."), std::string::npos) << asked[0];
+        EXPECT_EQ(form->isVisible(), answer == plat::mrNo) << "No: the program runs on";
+        EXPECT_EQ(form->TrapMail->Sender.body(), lines);
+    }
     EXPECT_FALSE(form->EndTrapMail());
     ASSERT_EQ(::chmod(userDir.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(spool.c_str(), 0700), 0);
 }
 
 } // namespace

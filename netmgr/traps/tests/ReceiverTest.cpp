@@ -18,7 +18,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -29,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -82,7 +82,7 @@ std::string ReadText(const std::string& path)
 }
 
 // What the receiver needs of the main window: a window with the bottom pages ("Messages", then
-// "Traps" with the trap list laid out as the main window lays it out), and every menu item it asks
+// "Traps" with the trap list laid out as the receiver lays it out), and every menu item it asks
 // for (checkable); the receiver is made on it and goes before it.
 class TrapWindow : public QWidget, public netmgr::TrapReceiverHost {
 public:
@@ -92,13 +92,7 @@ public:
         msgList = new QListWidget;
         PageControl1->addTab(msgList, "Messages");
         TrapListView = new plat::ListView;
-        TrapListView->setViewStyle(plat::vsReport);
-        TrapListView->setRowSelect(true);
-        TrapListView->addColumn("Time", 150);
-        TrapListView->addColumn("Receive From", 150);
-        TrapListView->addColumn("Trap Messages", 400);
-        // The messages take what the pane has beside the first two columns.
-        TrapListView->reportView()->header()->setStretchLastSection(true);
+        netmgr::LayOutTrapList(*TrapListView);
         PageControl1->addTab(TrapListView, "Traps");
         (new QVBoxLayout(this))->addWidget(PageControl1);
         resize(1000, 650);
@@ -139,7 +133,7 @@ protected:
         auto form = std::make_unique<TrapWindow>();
         form->Receiver = std::make_unique<CTrapd>(*form);
         receiver_ = form->Receiver.get();
-        receiver_->Callback = [this](void*, netmgr::CTrapData& record) { notices_.push_back(record.ModuleName); };
+        receiver_->OnNewTrap = [this](const netmgr::CTrapData& record) { notices_.push_back(record.ModuleName); };
         return form;
     }
 
@@ -475,8 +469,9 @@ TEST_F(TrapReceiverTest, RowCapAndBurstWhileTheWindowIsBusy)
     form->Item("Clear1")->trigger();
     EXPECT_EQ(0, Rows());
     send(5);                // loopback delivers them at once
-    receiver_->ReadTraps(); // rows in, notices posted, not yet delivered
+    receiver_->ReadTraps(); // rows in, and told once the read is over
     EXPECT_EQ(5, Rows());
+    EXPECT_EQ(565u, notices_.size());
     form->Item("Clear2")->trigger();
     EXPECT_EQ(0, Rows());
     ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 565; }));
@@ -659,9 +654,10 @@ private:
 } // namespace
 
 // Traps sent as fast as one sender gets datagrams onto this namespace's loopback, while the window
-// is busy: what the socket's receive buffer cannot hold the system drops. The message pane says how
-// many, the number the system counted and that never arrived, at most once a minute (a count that
-// came meanwhile is said when the minute is over). What the SNMP library says about undecodable
+// is busy, and while it reads: what the socket's receive buffer cannot hold the system drops. The
+// message pane says how many, the number the system counted and that never arrived, once the flood
+// is over and at most once a minute (a count that came meanwhile is said when the minute is over):
+// its total is the system's count at the end. What the SNMP library says about undecodable
 // datagrams and an SNMPv3 trap of an unknown user goes to the program's log, held to 60 lines a
 // minute; standard error stays quiet throughout.
 TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardErrorStaysQuiet)
@@ -772,6 +768,10 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
     const std::size_t arrived = notices_.size() - before;
     ASSERT_GT(dropped, 0) << "the receive buffer took the whole flood";
     EXPECT_EQ(static_cast<long>(arrived) + dropped, kFlood);
+    // Said once the drops have stopped for a moment.
+    EXPECT_EQ(droppedLines(), std::vector<std::string>{});
+    plat::advanceClock(netmgr::CTrapd::kDropQuietMs);
+    plat::testing::processEvents(50);
     EXPECT_EQ(droppedLines(), std::vector<std::string>{std::to_string(dropped) +
                                                        " trap datagrams were dropped by the system: traps came "
                                                        "faster than they could be read"});
@@ -788,6 +788,34 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
     ASSERT_EQ(droppedLines().size(), 2u);
     EXPECT_EQ(droppedLines()[0].rfind(std::to_string(droppedAgain) + " trap datagrams were dropped", 0), 0u)
         << droppedLines()[0];
+
+    // A flood the window reads while it comes, a minute after the last notice: the notice waits for
+    // the flood's end and says the system's count there, not a part of it with the rest a minute
+    // later.
+    plat::advanceClock(60000);
+    const long dropsThird = KernelDrops(162);
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        EXPECT_EQ(kFlood, send(trap, kFlood));
+        sent = true;
+    });
+    while (!sent)
+        plat::testing::processEvents(5);
+    sender.join();
+    settle();
+    const long droppedThird = KernelDrops(162) - dropsThird;
+    ASSERT_GT(droppedThird, 0);
+    EXPECT_EQ(droppedLines().size(), 2u);
+    plat::advanceClock(netmgr::CTrapd::kDropQuietMs);
+    plat::testing::processEvents(50);
+    ASSERT_EQ(droppedLines().size(), 3u);
+    EXPECT_EQ(droppedLines()[0].rfind(std::to_string(droppedThird) + " trap datagrams were dropped", 0), 0u)
+        << droppedLines()[0];
+    // The pane's total is the system's count at the end.
+    long total = 0;
+    for (const std::string& line : droppedLines())
+        total += std::stol(line);
+    EXPECT_EQ(total, KernelDrops(162) - dropsBefore);
     EXPECT_EQ(receiver_->DroppedDatagrams(), static_cast<std::uint32_t>(KernelDrops(162)));
     ::close(s);
     plat::disableManualClock();

@@ -2,6 +2,7 @@
 // aiosmtpd on loopback in the test's private network namespace, and the lines it keeps between runs
 // in the user's folder of the installation's spool or, when that cannot take them, in the per-user
 // folder.
+#include <netmgr/core/data/NetworkDatabase.h>
 #include <netmgr/traps/TrapMailService.h>
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
@@ -11,12 +12,22 @@
 
 #include <QCoreApplication>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +74,21 @@ std::size_t Count(const std::string& text, const std::string& what)
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+std::string SelfExe()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 class TrapMailServiceTest : public ::testing::Test {
@@ -225,15 +251,24 @@ TEST_F(TrapMailServiceTest, KeptLinesReachTheNextStartWhereverTheyCouldBeKept)
             mail->AppendMailLine(lines.back());
             // The end of the program, twice over: one file.
             for (int i = 0; i < 2; ++i) {
-                const TrapMailKept kept = mail->KeepUnsent(true);
+                const TrapMailKept kept = mail->KeepUnsent();
                 EXPECT_EQ(kept.Lines, 2u);
                 EXPECT_EQ(kept.File, c.spool ? spoolFile() : c.refused ? "" : unsent);
-                EXPECT_EQ(kept.Failures.size(), (c.spool ? 0u : 1u) + (c.refused && !c.spool ? 1u : 0u));
+                // The lines are where they were written at once; only lines kept nowhere name both places.
+                EXPECT_EQ(kept.Failures.size(), c.refused && !c.spool ? 2u : 0u);
                 if (c.refused && !c.spool)
                     EXPECT_NE(kept.Failures.back().find(userDir + " is open to other users (mode 0755"),
                               std::string::npos)
                         << kept.Failures.back();
             }
+            if (!c.spool)
+                EXPECT_NE(std::find_if(view.Pane.begin(), view.Pane.end(),
+                                       [](const std::string& l) {
+                                           return l.find("The installation has no spool for unsent trap mail") !=
+                                                  std::string::npos;
+                                       }),
+                          view.Pane.end())
+                    << ::testing::PrintToString(view.Pane);
             if (c.spool || !c.refused) {
                 EXPECT_EQ(ModeOf(place), 0600u);
                 if (c.spool)
@@ -256,66 +291,79 @@ TEST_F(TrapMailServiceTest, KeptLinesReachTheNextStartWhereverTheyCouldBeKept)
             EXPECT_EQ(Count(server.messages()[0], line + "\r\n"), 1u) << line << "\n" << server.messages()[0];
         EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
         // Nothing pending: the end keeps nothing.
-        EXPECT_FALSE(next->KeepUnsent(true).Lost());
+        EXPECT_FALSE(next->KeepUnsent().Lost());
         EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
     }
 }
 
 // A kept file stays until a send has carried its lines (a program that crashes before finds them
-// again); a failed send leaves it, the send that succeeds removes it or keeps what came meanwhile.
-// While one program holds it, another of the same user (a second desktop) neither reads nor
-// overwrites it: it keeps its own lines in a file of its own, and the next start takes both, once.
+// again); a failed send leaves it, the send that succeeds removes it. A program's own lines are in
+// a file of its own from the moment they are pending, never written into a file it took. While one
+// program holds a file, another of the same user (a second desktop) neither reads nor overwrites
+// it: it keeps its own lines in a file of its own, and the next start takes both, once.
 TEST_F(TrapMailServiceTest, KeptFileIsOneRunningProgramsUntilItsLinesAreSent)
 {
     LayOutSpool();
     ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
-    ASSERT_TRUE(netmgr::trapmail::writeUnsentMail(spoolFile(), {"a\nb", "", "c"}));
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()), (std::vector<std::string>{"a b", "", "c"}));
+    ASSERT_TRUE(netmgr::trapmail::writeUnsentMail(spoolFile(), {"a\nb", "", "c", "10:00:00 Trap Message End"}));
+    EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()),
+              (std::vector<std::string>{"a b", "", "c", "10:00:00 Trap Message End"}));
     auto mail = Start();
     mail->Sender.setTimeouts(3, 3);
     std::vector<std::string> problems;
+    // A closing line an earlier version kept is no line of the body.
     EXPECT_EQ(mail->RestoreUnsent(problems), 3u);
     EXPECT_TRUE(plat::fileExists(spoolFile())) << "read, not yet sent";
     mail->AppendMailLine("new");
-    EXPECT_EQ(mail->KeepUnsent(true).File, spoolFile());
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()), (std::vector<std::string>{"a b", "", "c", "new"}));
+    const std::string own = mail->KeepUnsent().File;
+    EXPECT_NE(own, spoolFile());
+    EXPECT_EQ(netmgr::trapmail::readUnsentMail(own), std::vector<std::string>{"new"});
+    EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()),
+              (std::vector<std::string>{"a b", "", "c", "10:00:00 Trap Message End"}));
     mail->SendTrapMail(" ", " Trap Message End"); // nobody listens
     ASSERT_TRUE(Sent(*mail));
     EXPECT_EQ(view.Pane.at(0).rfind("Send trap mail failed at ", 0), 0u);
     EXPECT_TRUE(plat::fileExists(spoolFile()));
+    EXPECT_EQ(netmgr::trapmail::readUnsentMail(own), std::vector<std::string>{"new"});
     {
         orvtest::SmtpServer server(kPort);
         mail->SendTrapMail(" ", " Trap Message End");
         mail->AppendMailLine("during");
         ASSERT_TRUE(Sent(*mail));
         ASSERT_EQ(server.messages().size(), 1u);
+        EXPECT_EQ(Count(server.messages()[0], "Trap Message End"), 1u) << server.messages()[0];
     }
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()), std::vector<std::string>{"during"});
+    EXPECT_FALSE(plat::fileExists(spoolFile()));
+    EXPECT_EQ(netmgr::trapmail::readUnsentMail(own), std::vector<std::string>{"during"});
 
     // A second program of the user, while the first runs: nothing to take, its line in its own file.
+    std::string second;
     {
-        TrapMailService second(view);
+        TrapMailService other(view);
         problems.clear();
-        EXPECT_EQ(second.RestoreUnsent(problems), 0u);
+        EXPECT_EQ(other.RestoreUnsent(problems), 0u);
         EXPECT_TRUE(problems.empty());
-        second.AppendMailLine("trap");
-        const TrapMailKept kept = second.KeepUnsent(true);
+        other.AppendMailLine("trap");
+        const TrapMailKept kept = other.KeepUnsent();
         EXPECT_TRUE(kept.Failures.empty());
-        EXPECT_NE(kept.File, spoolFile());
-        EXPECT_EQ(netmgr::trapmail::readUnsentMail(kept.File), std::vector<std::string>{"trap"});
-        EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()), std::vector<std::string>{"during"});
+        second = kept.File;
+        EXPECT_NE(second, own);
+        EXPECT_EQ(netmgr::trapmail::readUnsentMail(second), std::vector<std::string>{"trap"});
+        EXPECT_EQ(netmgr::trapmail::readUnsentMail(own), std::vector<std::string>{"during"});
     }
-    // The first ends too, taking the second's line with its own; the next start takes them, each
-    // line once.
-    EXPECT_EQ(mail->KeepUnsent(true).File, spoolFile());
+    // The first ends too: its line is where it was; the next start takes both, each line once.
+    EXPECT_EQ(mail->KeepUnsent().File, own);
     mail.reset();
-    EXPECT_EQ(PendingFiles(), std::vector<std::string>{spoolFile()});
+    std::vector<std::string> pending = PendingFiles(), expected{own, second};
+    std::sort(pending.begin(), pending.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pending, expected);
     {
         orvtest::SmtpServer server(kPort);
         auto next = Start();
         problems.clear();
         EXPECT_EQ(next->RestoreUnsent(problems), 2u);
-        EXPECT_EQ(next->Sender.body(), (std::vector<std::string>{"trap", "during"}));
+        EXPECT_EQ(next->Sender.body(), (std::vector<std::string>{"during", "trap"}));
         next->SendTrapMail(" ", " Trap Message End");
         ASSERT_TRUE(Sent(*next));
         ASSERT_EQ(server.messages().size(), 1u);
@@ -333,7 +381,7 @@ TEST_F(TrapMailServiceTest, KeptFileIsOneRunningProgramsUntilItsLinesAreSent)
         << problems[0];
     EXPECT_NE(problems[1].find("TrapMailUnsent.txt cannot be read (it is a link)"), std::string::npos) << problems[1];
     other.AppendMailLine("x");
-    const TrapMailKept kept = other.KeepUnsent(true);
+    const TrapMailKept kept = other.KeepUnsent();
     EXPECT_FALSE(kept.Lost());
     EXPECT_NE(kept.File, spoolFile());
     EXPECT_TRUE(std::filesystem::is_directory(TrapMailSpool::SpoolFolder() + "/TrapMailUnsent-1-1.txt"));
@@ -341,8 +389,10 @@ TEST_F(TrapMailServiceTest, KeptFileIsOneRunningProgramsUntilItsLinesAreSent)
 }
 
 // The user's spool folder must be the user's own: a link, another's folder or one open to others is
-// not used, and said so; the per-user folder takes the lines.
-TEST_F(TrapMailServiceTest, SpoolFolderThatIsNotTheUsersOwnIsNotUsed)
+// not used. Another operator who made it first (the spool is shared and sticky) cannot block the
+// user for good: the user's lines go to a folder of the user's own beside it, said so at the start,
+// found again by every later start, and sent once.
+TEST_F(TrapMailServiceTest, SpoolFolderMadeFirstByAnotherOperatorDoesNotBlockTheUser)
 {
     const std::string folder = TrapMailSpool::SpoolFolder();
     struct Case {
@@ -371,14 +421,262 @@ TEST_F(TrapMailServiceTest, SpoolFolderThatIsNotTheUsersOwnIsNotUsed)
         std::filesystem::remove(unsent);
         LayOutSpool();
         c.spoil();
-        auto mail = Start();
-        mail->AppendMailLine("line");
-        const TrapMailKept kept = mail->KeepUnsent(true);
-        EXPECT_EQ(kept.File, unsent);
-        ASSERT_EQ(kept.Failures.size(), 1u);
-        EXPECT_EQ(kept.Failures[0], "The folder for unsent trap mail " + folder + c.said);
-        EXPECT_EQ(netmgr::trapmail::readUnsentMail(unsent), std::vector<std::string>{"line"});
+        std::string beside;
+        {
+            auto mail = Start();
+            std::vector<std::string> problems;
+            EXPECT_EQ(mail->RestoreUnsent(problems), 0u);
+            ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+            const std::string prefix = "The folder for unsent trap mail " + folder + c.said +
+                                       ": unsent trap mail is kept in " + TrapMailSpool::SpoolRoot() + "/" +
+                                       std::to_string(::getuid()) + "-";
+            EXPECT_EQ(problems[0].rfind(prefix, 0), 0u) << problems[0];
+            mail->AppendMailLine("line");
+            const TrapMailKept kept = mail->KeepUnsent();
+            EXPECT_TRUE(kept.Failures.empty()) << ::testing::PrintToString(kept.Failures);
+            beside = kept.File.substr(0, kept.File.rfind('/'));
+            EXPECT_EQ(beside.rfind(TrapMailSpool::SpoolRoot() + "/" + std::to_string(::getuid()) + "-", 0), 0u)
+                << kept.File;
+            EXPECT_EQ(ModeOf(beside), 0700u);
+            EXPECT_EQ(netmgr::trapmail::readUnsentMail(kept.File), std::vector<std::string>{"line"});
+            EXPECT_FALSE(plat::fileExists(unsent));
+        }
+        // The next start finds that folder again, and sends the line once.
+        orvtest::SmtpServer server(kPort);
+        auto next = Start();
+        std::vector<std::string> problems;
+        EXPECT_EQ(next->RestoreUnsent(problems), 1u);
+        next->AppendMailLine("more");
+        EXPECT_EQ(next->KeepUnsent().File.rfind(beside + "/", 0), 0u);
+        next->SendTrapMail(" ", " Trap Message End");
+        ASSERT_TRUE(Sent(*next));
+        ASSERT_EQ(server.messages().size(), 1u);
+        EXPECT_EQ(Count(server.messages()[0], "\r\nline\r\n"), 1u) << server.messages()[0];
+        EXPECT_TRUE(
+            std::filesystem::is_empty(beside) ||
+            std::filesystem::directory_iterator(beside)->path().filename().string().rfind("TrapMailUnsent", 0) != 0);
     }
+}
+
+// The lines of killed programs (ORV_KILLS=1000 for a longer run). Each program (a child of the
+// test) takes what the ones before left,
+// then makes lines one after another and tries to send them, with the SMTP server down; after each
+// line is pending it says so. SIGKILL ends each at a random moment (seeded): while it takes files,
+// writes its own, or sends. A start with the server up then sends every line a program said was
+// pending exactly once, and no other line twice; one closing line ends the mail.
+TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
+{
+    LayOutSpool();
+    const int kills = std::getenv("ORV_KILLS") ? std::atoi(std::getenv("ORV_KILLS")) : 100;
+    std::mt19937 random(102);
+    std::set<std::string> pending;
+    int taken = 0;
+    for (int run = 0; run < kills; ++run) {
+        const std::string log = root.path() + fmt::format("/run{}.log", run);
+        orvtest::Process child({"env", fmt::format("ORV_KILLED_RUN={}", run), SelfExe(),
+                                "--gtest_filter=TrapMailServiceHelper.KeepsLinesUntilKilled"},
+                               log);
+        // Every fourth at a moment of its start (while it may be taking files), the others while
+        // they make and send lines.
+        if (run % 4 == 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+        else {
+            // Once its first line is pending: each of these has lines of its own when it is killed.
+            ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("pending ") != std::string::npos; }, 60s))
+                << ReadAll(log);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(random)));
+        }
+        ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
+        child.stop();
+        std::istringstream lines(ReadAll(log));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("pending ", 0) == 0)
+                pending.insert(line.substr(8));
+            else if (line.rfind("ready ", 0) == 0)
+                taken = std::max(taken, std::atoi(line.c_str() + 6));
+            else if (line.rfind("problem ", 0) == 0)
+                ADD_FAILURE() << line;
+        }
+    }
+    EXPECT_GE(pending.size(), static_cast<std::size_t>(kills - kills / 4))
+        << "most programs made lines before the kill";
+    EXPECT_GT(taken, 0) << "later programs took what earlier ones left";
+
+    orvtest::SmtpServer server(kPort);
+    auto next = Start();
+    std::vector<std::string> problems;
+    EXPECT_GE(next->RestoreUnsent(problems), pending.size());
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    next->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(Sent(*next));
+    ASSERT_EQ(server.messages().size(), 1u);
+    const std::string mail = server.messages()[0];
+    std::map<std::string, int> counted;
+    std::istringstream body(mail.substr(mail.find("\r\n\r\n") + 4));
+    for (std::string line; std::getline(body, line);)
+        ++counted[line.substr(0, line.find('\r'))];
+    for (const std::string& line : pending)
+        EXPECT_EQ(counted[line], 1) << line;
+    for (const auto& [line, n] : counted)
+        EXPECT_LE(n, 1) << line;
+    EXPECT_EQ(Count(mail, "Trap Message End"), 1u);
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+}
+
+// The child's side of the test above.
+TEST(TrapMailServiceHelper, KeepsLinesUntilKilled)
+{
+    const char* run = std::getenv("ORV_KILLED_RUN");
+    if (!run)
+        return;
+    EnsureCoreApplication();
+    RecordingView view;
+    TrapMailService mail(view);
+    ASSERT_TRUE(mail.ReadSmtpSettings(plat::rootDir() + "/conf/"));
+    std::vector<std::string> problems;
+    const std::size_t taken = mail.RestoreUnsent(problems);
+    for (const std::string& p : problems)
+        std::printf("problem %s\n", p.c_str());
+    std::printf("ready %zu\n", taken);
+    std::fflush(stdout);
+    for (int n = 0;; ++n) {
+        const std::string line = fmt::format("Device-10.0.0.5  run {} line {}  watched", run, n);
+        mail.AppendMailLine(line);
+        std::printf("pending %s\n", line.c_str());
+        std::fflush(stdout);
+        if (n % 3 == 0)
+            mail.SendTrapMail(" ", " Trap Message End"); // nobody listens
+        QCoreApplication::processEvents();
+    }
+}
+
+// Each refusal names the cause the system gave, for the trap mail kept between runs and for the
+// network database: a folder on the way closed to the user, a read-only file system, a folder
+// protected as immutable, a full disk, a missing folder, a write-protected write-ahead log. Each
+// state is made in a mount namespace of its own, and the program's side runs without the
+// privilege that passes permissions.
+TEST_F(TrapMailServiceTest, EveryRefusalNamesTheCauseTheSystemGave)
+{
+    if (std::getenv("ORV_CAUSE"))
+        return;
+    ASSERT_EQ(::getuid(), 0u) << "the table needs root: mounts and a process without the privilege to pass permissions";
+    struct Row {
+        const char* state;
+        std::string mail, open, write; // what the mail, the database's opening and its saving say ("" nothing)
+    };
+    const std::string top = root.path() + "/t", place = top + "/place", db = place + "/NodeInfoDB.mdb";
+    const std::vector<Row> rows = {
+        {"denied", "the folder " + top + " on the way to " + place + " is closed to the user (mode 0000, owner root)",
+         "the folder " + top + " on the way to " + db + " is closed to the user (mode 0000, owner root)",
+         "the folder " + top + " on the way to " + db + " is closed to the user (mode 0000, owner root)"},
+        {"read-only", "the file system that holds " + place + " is read-only", "",
+         "the file system that holds " + db + " is read-only"},
+        {"immutable", place + " is protected (immutable)", "", place + " is protected (immutable)"},
+        {"full", "the disk that holds " + place + "/TrapMailUnsent.txt is full", "",
+         "the disk that holds " + db + " is full"},
+        {"missing", "", db + " does not exist", db + " does not exist"},
+        {"wal", "", "", "the permission of " + db + "-wal does not allow it (mode 0444, owner root)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        const auto r = orvtest::run({"env", std::string("ORV_CAUSE=") + row.state, "ORV_CAUSE_TOP=" + top, "unshare",
+                                     "-m", "--propagation", "private", SelfExe(),
+                                     "--gtest_filter=TrapMailServiceHelper.MakesTheStateAndKeeps"},
+                                    120s);
+        if (r.out.find("SKIP ") != std::string::npos) {
+            std::cout << row.state << ": " << r.out.substr(r.out.find("SKIP ")) << "\n";
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        auto said = [&](const char* what) {
+            const std::string key = std::string(what) + ": ";
+            const auto at = r.out.find(key);
+            return at == std::string::npos ? std::string()
+                                           : r.out.substr(at + key.size(), r.out.find('\n', at) - at - key.size());
+        };
+        if (row.mail.empty())
+            EXPECT_EQ(said("mail"), "") << r.out;
+        else
+            EXPECT_NE(said("mail").find(row.mail), std::string::npos) << said("mail");
+        if (row.open.empty())
+            EXPECT_EQ(said("open"), "") << r.out;
+        else
+            EXPECT_NE(said("open").find(row.open), std::string::npos) << said("open");
+        if (row.write.empty())
+            EXPECT_EQ(said("write"), "") << r.out;
+        else
+            EXPECT_NE(said("write").find(row.write), std::string::npos) << said("write");
+    }
+}
+
+// The table's side in a mount namespace of its own: makes the state with root's privileges, then
+// runs the keeping without the privilege to pass permissions.
+TEST(TrapMailServiceHelper, MakesTheStateAndKeeps)
+{
+    const char* state = std::getenv("ORV_CAUSE");
+    const char* topText = std::getenv("ORV_CAUSE_TOP");
+    if (!state || !topText)
+        return;
+    const std::string top = topText, place = top + "/place", db = place + "/NodeInfoDB.mdb";
+    if (std::getenv("ORV_CAUSE_KEEPER")) {
+        EnsureCoreApplication();
+        RecordingView view;
+        setenv("ORV_USER_DIR", place.c_str(), 1);
+        TrapMailService mail(view);
+        mail.AppendMailLine("line");
+        const TrapMailKept kept = mail.KeepUnsent();
+        std::string failures;
+        // What is said of this place (the installation here has no spool: that is said too).
+        for (const std::string& f : kept.Failures)
+            if (f.find(place) != std::string::npos)
+                failures += f + " | ";
+        std::printf("mail: %s\nopen: %s\nwrite: %s\n", failures.c_str(), netmgr::NetworkDatabaseOpenProblem(db).c_str(),
+                    netmgr::NetworkDatabaseWriteProblem(db).c_str());
+        return;
+    }
+    auto must = [](const std::vector<std::string>& argv) {
+        const auto r = orvtest::run(argv, 60s);
+        return r.exitCode == 0 ? std::string() : r.err + r.out;
+    };
+    const std::string s = state;
+    std::filesystem::create_directories(place);
+    ::chmod(place.c_str(), 0700);
+    if (s != "missing")
+        std::ofstream(db) << "";
+    if (s == "denied") {
+        ASSERT_EQ(::chmod(top.c_str(), 0), 0);
+    } else if (s == "read-only") {
+        ASSERT_EQ(must({"mount", "--bind", place, place}), "");
+        ASSERT_EQ(must({"mount", "-o", "remount,bind,ro", place}), "");
+    } else if (s == "immutable") {
+        if (const std::string e = must({"chattr", "+i", place}); !e.empty()) {
+            std::printf("SKIP the file system of %s cannot make a folder immutable: %s\n", place.c_str(), e.c_str());
+            return;
+        }
+    } else if (s == "full") {
+        ASSERT_EQ(must({"mount", "-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", place}), "");
+        std::ofstream(db) << "";
+        std::ofstream fill(place + "/fill", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {}
+    } else if (s == "missing") {
+        std::filesystem::remove_all(place);
+        // The per-user folder is made when missing: the database's folder is the missing one here.
+        std::filesystem::create_directories(top);
+    } else if (s == "wal") {
+        std::ofstream(db + "-wal") << "";
+        ASSERT_EQ(::chmod((db + "-wal").c_str(), 0444), 0);
+    }
+    const auto r =
+        orvtest::run({"env", "ORV_CAUSE_KEEPER=1", "setpriv",
+                      "--bounding-set=-dac_override,-dac_read_search,-fowner,-linux_immutable", "--inh-caps=-all", "--",
+                      SelfExe(), "--gtest_filter=TrapMailServiceHelper.MakesTheStateAndKeeps"},
+                     60s);
+    std::printf("%s", r.out.c_str());
+    if (s == "immutable")
+        must({"chattr", "-i", place});
+    ::chmod(top.c_str(), 0700);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 } // namespace

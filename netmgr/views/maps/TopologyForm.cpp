@@ -738,7 +738,7 @@ void TTopologyForm::SetLinkPen(int lineStyle, int width)
 {
     VirLineDe->ModifyGenerator([&](Generator& g) {
         g.penWidth = lineStyle >= 1 ? 1 : width;
-        g.penStyle = lineStyle >= 1 ? PenStyleOf(lineStyle) : psSolid;
+        g.penStyle = lineStyle >= 1 ? PenStyleOf(lineStyle) : std::uint8_t(psSolid);
     });
     LinkToolArmed = true;
     linkTargets_.clear();
@@ -811,7 +811,7 @@ void TTopologyForm::CreateLinkObject(TcdObject* templ)
     creator->OnObjectFound = VirLineDe->OnObjectFound;
     creator->ModifyGenerator([&](Generator& g) {
         g.penWidth = band.penWidth;
-        g.penStyle = band.penWidth == 1 ? band.penStyle : psSolid;
+        g.penStyle = band.penWidth == 1 ? band.penStyle : std::uint8_t(psSolid);
     });
     creator->SetDrawForm(TopologyDrawbox);
     // Each end: a connection point, a free end or a point links attach to is kept; an end the

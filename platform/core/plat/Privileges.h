@@ -14,6 +14,9 @@ namespace plat {
 void reserveUdpPort(int port);
 // The socket reserved for `port`, handed over once (the caller owns it); -1 when none is kept.
 int takeReservedUdpSocket(int port);
+// Closes every reserved socket not taken yet: a start that ends before its taker exists gives the
+// port up before it says why (a box left open must not hold the port).
+void releaseReservedUdpPorts();
 
 // Gives up every capability the process holds (effective, permitted, inheritable and ambient
 // sets) unless it runs as root, and keeps a process that held one from being traced or dumped by

@@ -89,11 +89,17 @@ bool postWindowMessage(const RemoteWindow& w, std::uint32_t msg, WParam wParam =
 // SendMessage across processes: waits (at most timeoutMs) for the window's result.
 std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, WParam wParam = 0, LParam lParam = 0,
                                          int timeoutMs = 5000, std::string* error = nullptr);
+// How a sent message that brought no result ended: not delivered (the window not reached, the
+// peer refused, the message not sent whole), delivered but its connection closed without an
+// answer (the window's program ended), delivered and not answered within the wait, or delivered
+// and the sender itself asked to end while it waited.
+enum class SendEnd { NotDelivered, Closed, TimedOut, Ended };
+
 // The same with texts that travel with the message (wParam and lParam 0); `answerText` gets the
-// text the window answered with (empty when it gave none).
+// text the window answered with (empty when it gave none), `end` how it ended without a result.
 std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, const std::vector<std::string>& args,
-                                         int timeoutMs, std::string* error = nullptr,
-                                         std::string* answerText = nullptr);
+                                         int timeoutMs, std::string* error = nullptr, std::string* answerText = nullptr,
+                                         SendEnd* end = nullptr);
 
 // Convenience by title: find, then act; false when no such window.
 bool raiseWindow(const std::string& title);

@@ -52,7 +52,10 @@ HeapReservation::HeapReservation(std::size_t bytes)
     const std::size_t request = ::mallinfo2().fordblks + 4096;
     if (request >= static_cast<std::size_t>(kLargestHeapRequest) || !::mallopt(M_MMAP_THRESHOLD, kLargestHeapRequest))
         return;
-    void* probe = std::malloc(request);
+    // The request must reach the allocator: a compiler may drop a malloc whose block is only freed
+    // (clang does), and the heap would not grow. Storing the pointer into a volatile object makes
+    // the block observable, so every compiler keeps the call.
+    void* volatile probe = std::malloc(request);
     std::free(probe);
     char* const after = static_cast<char*>(::sbrk(0));
     const auto first = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);

@@ -1,5 +1,7 @@
 #include "plat/MessageWindow.h"
 
+#include "SessionWake.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -17,8 +19,10 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -452,9 +456,23 @@ void processMessages()
 
 namespace {
 
-// Set from a signal handler: a lock-free flag, nothing else.
+// Set from a signal handler: a lock-free flag, and the wake-up of sessionEndingFd() once it has
+// been made.
 std::atomic<bool> endAsked{false};
+std::atomic<int> endWake{-1};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void wakeEndWaiters()
+{
+    const int fd = endWake.load(std::memory_order_acquire);
+    if (fd < 0)
+        return;
+    const int saved = errno;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
+    errno = saved;
+}
 
 } // namespace
 
@@ -466,6 +484,20 @@ bool sessionEnding()
 void markSessionEnding()
 {
     endAsked.store(true, std::memory_order_relaxed);
+    wakeEndWaiters();
+}
+
+int sessionEndingFd()
+{
+    // The counter is never read back: once written it stays readable for every later wait.
+    static const int fd = [] {
+        const int made = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        endWake.store(made, std::memory_order_release);
+        if (sessionEnding())
+            wakeEndWaiters();
+        return made;
+    }();
+    return fd;
 }
 
 bool waitForEvents(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done)

@@ -1,5 +1,7 @@
 #include "plat/Paths.h"
 
+#include <plat/FileCause.h>
+
 #include <fmt/format.h>
 
 #include <cctype>
@@ -113,7 +115,7 @@ void checkPrivateFolder(const std::string& dir, const char* what)
 {
     struct stat st;
     if (::lstat(dir.c_str(), &st) != 0)
-        throw std::runtime_error(fmt::format("The {} {} cannot be used: {}", what, dir, std::strerror(errno)));
+        throw std::runtime_error(fmt::format("The {} {} cannot be used: {}", what, dir, fileCause(dir, errno)));
     if (!S_ISDIR(st.st_mode))
         throw std::runtime_error(fmt::format("The {} {} is not a folder", what, dir));
     if (st.st_uid != ::getuid())
@@ -131,7 +133,7 @@ void makePrivateDir(const std::string& path, const char* what)
     if (::lstat(path.c_str(), &st) != 0) {
         makeDirs(parentOf(path));
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            throw std::runtime_error(fmt::format("Cannot create the {} {}: {}", what, path, std::strerror(errno)));
+            throw std::runtime_error(fmt::format("Cannot create the {} {}: {}", what, path, fileCause(path, errno)));
     }
     checkPrivateFolder(path, what);
 }
@@ -359,7 +361,7 @@ PendingFile::~PendingFile()
 
 bool PendingFile::fail(const char* what, int err)
 {
-    error_ = fmt::format("{} {}: {}", what, path_, std::strerror(err));
+    error_ = fmt::format("{} {}: {}", what, path_, fileCause(path_, err));
     discard();
     return false;
 }
@@ -447,7 +449,7 @@ UnnamedFile::~UnnamedFile()
 
 bool UnnamedFile::fail(const char* what, const std::string& path, int err)
 {
-    error_ = fmt::format("{} {}: {}", what, path, std::strerror(err));
+    error_ = fmt::format("{} {}: {}", what, path, fileCause(path, err));
     return false;
 }
 

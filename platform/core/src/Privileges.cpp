@@ -79,6 +79,13 @@ int takeReservedUdpSocket(int port)
     return fd;
 }
 
+void releaseReservedUdpPorts()
+{
+    for (const auto& [port, fd] : reserved())
+        ::close(fd);
+    reserved().clear();
+}
+
 void dropPrivileges()
 {
     // Root's own programs keep root's rights: its environment is its own.

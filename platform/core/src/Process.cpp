@@ -12,7 +12,15 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <strings.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace plat {
@@ -59,6 +67,107 @@ void useUsersEnvironment(QProcess& proc)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_NO_GLIB"));
     proc.setProcessEnvironment(env);
+}
+
+// In a started program's process, after fork and before exec (async-signal-safe calls only): every
+// descriptor above the standard streams closes at exec, whoever opened it (a library's socket, a
+// plugin's file), so the program holds its standard streams only; signals blocked here are not
+// blocked there, and SIGPIPE, which Qt ignores in this process, ends it as usual (as QProcess has it).
+void closeAllButStandardStreams()
+{
+    ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &dfl, nullptr);
+}
+
+// What a detached start tells its starter: the started program's id, or why it did not start.
+struct StartReport {
+    int kind; // kStarted or kFailed
+    int value;
+};
+constexpr int kStarted = 1;
+constexpr int kFailed = 2;
+
+void report(int fd, int kind, int value)
+{
+    const StartReport r{kind, value};
+    [[maybe_unused]] const ssize_t n = ::write(fd, &r, sizeof r);
+}
+
+// Starts `path` detached, as a grandchild in a session of its own (the system reaps it), with this
+// process's environment as the user gave it and none of its descriptors but the standard streams.
+// Returns its process id, or -1 with `why` set.
+long spawnDetached(const std::string& path, const std::vector<std::string>& args, const std::string& workDir,
+                   std::string& why)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (!choseOwnEventDispatcher() || std::strncmp(*e, "QT_NO_GLIB=", 11) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const char* dir = workDir.empty() ? nullptr : workDir.c_str();
+
+    int reports[2];
+    if (::pipe2(reports, O_CLOEXEC) != 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        ::close(reports[0]);
+        ::setsid();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            closeAllButStandardStreams();
+            if (dir && ::chdir(dir) != 0) {
+                report(reports[1], kFailed, errno);
+                ::_exit(127);
+            }
+            ::execve(argv[0], argv.data(), envp.data());
+            report(reports[1], kFailed, errno);
+            ::_exit(127);
+        }
+        report(reports[1], child > 0 ? kStarted : kFailed, child > 0 ? child : errno);
+        ::_exit(0);
+    }
+    ::close(reports[1]);
+    if (middle < 0) {
+        why = std::strerror(errno);
+        ::close(reports[0]);
+        return -1;
+    }
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {}
+    long pid = -1;
+    int failure = 0;
+    StartReport r{};
+    for (;;) {
+        const ssize_t n = ::read(reports[0], &r, sizeof r);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != static_cast<ssize_t>(sizeof r))
+            break;
+        if (r.kind == kStarted)
+            pid = r.value;
+        else
+            failure = r.value;
+    }
+    ::close(reports[0]);
+    if (failure != 0 || pid < 0) {
+        why = std::strerror(failure != 0 ? failure : ECHILD);
+        return -1;
+    }
+    return pid;
 }
 
 long startMapped(const std::string& path, const std::vector<std::string>& args, const std::string& workDir,
@@ -110,19 +219,13 @@ long startMapped(const std::string& path, const std::vector<std::string>& args, 
             *error = fmt::format("cannot start {}: program not found", program);
         return -1;
     }
-    QProcess proc;
-    proc.setProgram(q(path));
-    proc.setArguments(toQt(args));
-    if (!workDir.empty())
-        proc.setWorkingDirectory(q(workDir));
-    useUsersEnvironment(proc);
-    qint64 pid = 0;
-    if (!proc.startDetached(&pid)) {
-        if (error)
-            *error = fmt::format("cannot start {}: {}", program, proc.errorString().toStdString());
-        return -1;
-    }
-    return static_cast<long>(pid);
+    const std::string found =
+        path.find('/') == std::string::npos ? QStandardPaths::findExecutable(q(path)).toStdString() : path;
+    std::string why;
+    const long pid = spawnDetached(found, args, workDir, why);
+    if (pid < 0 && error)
+        *error = fmt::format("cannot start {}: {}", program, why);
+    return pid;
 }
 
 } // namespace
@@ -132,6 +235,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     QProcess proc;
     proc.setProcessChannelMode(QProcess::MergedChannels);
     useUsersEnvironment(proc);
+    proc.setChildProcessModifier(closeAllButStandardStreams);
     proc.start(q(mapProgram(program)), toQt(args));
     if (!proc.waitForStarted(timeoutMs))
         return -1;

@@ -1,5 +1,7 @@
 #include "plat/WindowDirectory.h"
 
+#include "SessionWake.h"
+
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 
@@ -180,6 +182,7 @@ public:
             QObject::disconnect(s, nullptr, this, nullptr);
             delete s;
         }
+        awaited_.clear();
         server_.close();
         ::unlink((base_ + ".title").c_str());
         ::unlink((base_ + ".sock").c_str());
@@ -200,7 +203,12 @@ private:
     void accept()
     {
         while (QLocalSocket* s = server_.nextPendingConnection()) {
-            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            // A connection whose sent message waits for its answer stays until the answer has been
+            // given, whenever its sender goes: the answer is its owner.
+            QObject::connect(s, &QLocalSocket::disconnected, this, [this, s] {
+                if (!isAwaited(s))
+                    s->deleteLater();
+            });
             QObject::connect(s, &QObject::destroyed, this, [this, s] { buffers_.erase(s); });
             uid_t uid = 0;
             if (!peerUid(static_cast<int>(s->socketDescriptor()), uid) || uid != ::getuid()) {
@@ -210,6 +218,26 @@ private:
             QObject::connect(s, &QLocalSocket::readyRead, this, [this, s] { readFrom(s); });
             readFrom(s);
         }
+    }
+
+    bool isAwaited(QLocalSocket* s) const
+    {
+        return std::any_of(awaited_.begin(), awaited_.end(), [s](const auto& a) { return a.second == s; });
+    }
+
+    // The answer to sent message `id`: to its sender when it still waits; either way its
+    // connection goes. A second answer to the same message finds nothing to do.
+    void answer(std::uint64_t id, LResult result, const std::string& text)
+    {
+        const auto it = awaited_.find(id);
+        if (it == awaited_.end())
+            return;
+        QLocalSocket* s = it->second;
+        awaited_.erase(it);
+        if (s->state() == QLocalSocket::ConnectedState)
+            reply(s, StatusOk, result, text);
+        else
+            s->deleteLater();
     }
 
     void reply(QLocalSocket* s, std::uint32_t status, LResult result, const std::string& text = {})
@@ -249,20 +277,35 @@ private:
     void handle(QLocalSocket* s, const Request& r)
     {
         if (r.op == OpSend) {
-            if (r.msg == WM_CLOSE) {
-                endpoint_.close();
-                reply(s, StatusOk, 0);
-                return;
-            }
-            // The sender waits until the window answers, which may be after this request returns;
-            // a sender that gave up meanwhile has taken its socket with it.
+            // The sender waits until the window answers, which may be long after this returns (a
+            // box the user answers). The connection is the answer's from now on: nothing more is
+            // read from it, and it stays, whether the sender still waits or not, until the answer
+            // has been given once. The window handles the message from the event loop, never inside
+            // the connection's own notification, so that no box opens on a connection's stack.
+            QObject::disconnect(s, &QLocalSocket::readyRead, this, nullptr);
+            const std::uint64_t id = nextAnswer_++;
+            awaited_.emplace(id, s);
             QPointer<Registration> self(this);
-            QPointer<QLocalSocket> sender(s);
-            endpoint_.sentMessage(r.msg, r.wParam, r.lParam, r.args,
-                                  WindowAnswer([self, sender](LResult result, const std::string& text) {
-                                      if (self && sender)
-                                          self->reply(sender, StatusOk, result, text);
-                                  }));
+            Request copy = r;
+            QMetaObject::invokeMethod(
+                this,
+                [self, id, copy] {
+                    if (!self)
+                        return;
+                    if (copy.msg == WM_CLOSE) {
+                        // The close may ask the user first; the sender hears once it has run.
+                        self->endpoint_.close();
+                        if (self)
+                            self->answer(id, 0, {});
+                        return;
+                    }
+                    self->endpoint_.sentMessage(copy.msg, copy.wParam, copy.lParam, copy.args,
+                                                WindowAnswer([self, id](LResult result, const std::string& text) {
+                                                    if (self)
+                                                        self->answer(id, result, text);
+                                                }));
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (r.op != OpRaise && r.op != OpPost && r.op != OpArgs) {
@@ -296,15 +339,21 @@ private:
     std::string base_;
     std::string title_;
     std::map<QLocalSocket*, QByteArray> buffers_;
+    // The connections of sent messages that wait for the window's answer, by message.
+    std::map<std::uint64_t, QLocalSocket*> awaited_;
+    std::uint64_t nextAnswer_ = 1;
 };
 
 // Sends one request to a window's socket and reads the answer (plain sockets: no event loop needed).
 std::optional<LResult> request(const RemoteWindow& w, const Request& r, int timeoutMs, std::string* error,
-                               std::string* answerText = nullptr)
+                               std::string* answerText = nullptr, SendEnd* end = nullptr)
 {
+    SendEnd how = SendEnd::NotDelivered;
     auto fail = [&](const std::string& what) -> std::optional<LResult> {
         if (error)
             *error = what;
+        if (end)
+            *end = how;
         return std::nullopt;
     };
     sockaddr_un addr{};
@@ -334,6 +383,7 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
             return fail(fmt::format("cannot send to \"{}\": {}", w.title, std::strerror(errno)));
         sent += static_cast<std::size_t>(n);
     }
+    how = SendEnd::Closed;
     // 16 bytes, then the text with its length when the status says so.
     std::string answer;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -348,18 +398,22 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
         Reader length{answer.data() + 16, 4};
         return answer.size() >= 20 + length.get(4);
     };
+    // A signal that asks the program to end ends the wait, whichever thread of the process took it;
+    // a program already ending (one that closes its companions on its way out) waits as it must.
+    const int ending = sessionEnding() ? -1 : sessionEndingFd();
     while (!complete()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return fail(fmt::format("\"{}\" did not answer", w.title));
-        pollfd p{fd, POLLIN, 0};
-        int rc = ::poll(&p, 1, static_cast<int>(left.count()));
-        // A signal that asks the program to end ends the wait.
-        if (rc < 0 && errno == EINTR && sessionEnding())
+        if (ending >= 0 && sessionEnding()) {
+            how = SendEnd::Ended;
             return fail(fmt::format("the program was asked to end while \"{}\" had the request", w.title));
-        if (rc < 0 && errno == EINTR)
-            continue;
-        if (rc <= 0)
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            how = SendEnd::TimedOut;
+            return fail(fmt::format("\"{}\" did not answer", w.title));
+        }
+        pollfd p[2] = {{fd, POLLIN, 0}, {ending, POLLIN, 0}};
+        int rc = ::poll(p, ending >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        if (rc <= 0 || (p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
             continue;
         char buf[64];
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
@@ -371,6 +425,8 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
     }
     if (!complete())
         return fail(fmt::format("\"{}\" closed the connection without an answer", w.title));
+    // An answer that is not a result says the message was not taken.
+    how = SendEnd::NotDelivered;
     Reader rd{answer.data(), 16};
     if (rd.get(4) != kMagic)
         return fail("unexpected answer");
@@ -496,13 +552,13 @@ std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t ms
 }
 
 std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, const std::vector<std::string>& args,
-                                         int timeoutMs, std::string* error, std::string* answerText)
+                                         int timeoutMs, std::string* error, std::string* answerText, SendEnd* end)
 {
     Request r;
     r.op = OpSend;
     r.msg = msg;
     r.args = args;
-    return request(w, r, timeoutMs, error, answerText);
+    return request(w, r, timeoutMs, error, answerText, end);
 }
 
 bool raiseWindow(const std::string& title)

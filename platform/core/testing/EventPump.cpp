@@ -1,4 +1,4 @@
-#include <plat/testing/EventPump.h>
+#include "plat/testing/EventPump.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

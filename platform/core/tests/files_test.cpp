@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -256,7 +257,11 @@ TEST(PathTest, WholeFileWritesReplaceInOneStepAndKeepOrSetTheMode)
     std::string error;
     EXPECT_FALSE(writeFileAtomic(tmp.file("missing/b.ini"), "x", &error));
     EXPECT_NE(error.find("missing/b.ini"), std::string::npos) << error;
-    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    // The cause as the system gave it: the folder on the way that is missing.
+    EXPECT_NE(error.find("the folder " + tmp.file("missing") + " on the way to " + tmp.file("missing/b.ini") +
+                         " does not exist"),
+              std::string::npos)
+        << error;
 }
 
 // What is not a regular file of a bounded size is never read back, nor appended to as a log: each
@@ -413,6 +418,43 @@ TEST(ProcessTest, ProgramsStartWithTheUsersEnvironment)
         EXPECT_EQ(out.find("QT_NO_GLIB="), std::string::npos);
     else
         EXPECT_NE(out.find("QT_NO_GLIB="), std::string::npos);
+}
+
+// Whatever this process holds without close-on-exec (a library's socket, a pipe, /dev/null), a
+// program it starts, by any of the ways there are, holds its standard streams only; a program that
+// cannot be run is refused with the reason.
+TEST(ProcessTest, StartedProgramsHoldTheirStandardStreamsOnly)
+{
+    orvtest::TempDir tmp;
+    ::setenv("ORV_ROOT", (tmp.path() + "/root").c_str(), 1);
+    ::setenv("ORV_USER_DIR", (tmp.path() + "/user").c_str(), 1);
+    const std::string lister = tmp.file("lister");
+    orvtest::writeDescriptorLister(lister);
+    regWriteString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", "Opener", lister + " %1");
+    orvtest::InheritableDescriptors leaks;
+    const std::vector<std::string> standard = {"0", "1", "2"};
+    struct Start {
+        const char* how;
+        std::function<long()> start;
+    };
+    std::string error;
+    for (const Start& s : {Start{"startProgram", [&] { return startProgram(lister, {}, {}, &error); }},
+                           Start{"startProgram in a folder", [&] { return startProgram(lister, {}, "/", &error); }},
+                           Start{"openDocument", [&] { return openDocument("page.html", &error); }},
+                           Start{"runProgram", [&] { return long(runProgram(lister, {})) + 1; }}}) {
+        SCOPED_TRACE(s.how);
+        EXPECT_GT(s.start(), 0) << error;
+        const std::vector<std::string> listed = orvtest::listedDescriptors(lister);
+        EXPECT_EQ(orvtest::descriptorNumbers(listed), standard) << ::testing::PrintToString(listed);
+    }
+    tmp.write("not-a-program", "text");
+    ::chmod(tmp.file("not-a-program").c_str(), 0755);
+    EXPECT_EQ(startProgram(tmp.file("not-a-program"), {}, {}, &error), -1);
+    EXPECT_NE(error.find("Exec format error"), std::string::npos) << error;
+    EXPECT_EQ(startProgram(lister, {}, tmp.file("no-such-folder"), &error), -1);
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    ::unsetenv("ORV_ROOT");
+    ::unsetenv("ORV_USER_DIR");
 }
 
 TEST(ProcessTest, ConfiguredCommandsTakeTheArgumentWhole)

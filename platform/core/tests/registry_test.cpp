@@ -320,6 +320,7 @@ TEST_F(RegistryTest, StoresThatAreNotRegularFilesAreRefusedByNameAndLeftAsTheyAr
             const auto r = orvtest::run({orvreg, "set", "\\SOFTWARE\\X", "a", "b"});
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_NE(r.err.find("orvreg: Cannot read " + bad.path() + ": "), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("no key"), std::string::npos) << "the refusal is the reason: " << r.err;
             EXPECT_TRUE(bad.untouched());
             const std::vector<std::string> left = userStore
                                                       ? std::vector<std::string>{"registry.reg", "registry.reg.lock"}
@@ -491,6 +492,14 @@ TEST_F(RegistryTest, WriterKilledMidWriteLeavesTheOldContent)
     writer.stop();
 
     EXPECT_EQ(slurp(store), before);
+    // The next start removes what the dead writer left, though it only reads; a temporary file of
+    // a writer that still runs is left to it.
+    const std::string living = store + ".tmp1";
+    tmp.write("user/registry.reg.tmp1", "a writer at work");
+    auto read = orvtest::run({orvreg, "get", "\\SOFTWARE\\Corvane\\Crash", "Kept"});
+    EXPECT_EQ(read.out, "old value\n") << read.err;
+    EXPECT_FALSE(std::filesystem::exists(store + ".tmp" + std::to_string(writerPid))) << "leftover cleared";
+    EXPECT_TRUE(std::filesystem::exists(living));
     EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Crash", "Kept"), "old value");
     // The lock died with the writer: the next write goes through.
     auto r = orvtest::run({orvreg, "set", "\\SOFTWARE\\Corvane\\Crash", "Kept", "new value"});

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace plat;
@@ -114,6 +117,49 @@ TEST_F(WindowDirectoryTest, CloseAndMessagesAcrossProcesses)
     // The closed window has left the directory.
     EXPECT_FALSE(findWindow("Skylane - 10.0.0.7"));
     EXPECT_FALSE(raiseWindow("Skylane - 10.0.0.7"));
+}
+
+// A sent message whose answer comes after a nested event loop (a box), while its sender has
+// connected, sent and gone meanwhile (ended, killed or given up): the window's program stays up,
+// and serves the next message.
+TEST_F(WindowDirectoryTest, AnAnswerAfterItsSenderWentLeavesTheWindowServing)
+{
+    const std::string log = tmp.file("w.log");
+    orvtest::Process win = serve("Corvane Box", log);
+    auto w = findWindow("Corvane Box");
+    ASSERT_TRUE(w);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, w->socketPath.c_str(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        // The connection is taken before the message comes, as a sender's usually is.
+        std::this_thread::sleep_for(300ms);
+        // Sent message 2001 (length, "ORVW", op 3, msg, wParam, lParam 7, no texts).
+        unsigned char frame[4 + 32] = {32, 0, 0, 0, 'O', 'R', 'V', 'W', 3, 0, 0, 0, 0xD1, 0x07};
+        frame[4 + 20] = 7;
+        ASSERT_EQ(::send(fd, frame, sizeof frame, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof frame));
+        // Rounds 0 and 2 go while the box is up, round 1 at once, with its message.
+        if (round != 1)
+            ASSERT_TRUE(logHas(log, std::string(round + 1 == 1 ? "" : "\n") + "NESTED\n"));
+        ::close(fd);
+        ASSERT_TRUE(orvtest::waitFor(
+            [&] {
+                const std::string text = slurp(log);
+                std::size_t n = 0;
+                for (std::size_t at = text.find("NESTED ANSWERED"); at != std::string::npos;
+                     at = text.find("NESTED ANSWERED", at + 1))
+                    ++n;
+                return n == std::size_t(round + 1);
+            },
+            10s))
+            << slurp(log);
+        std::string error;
+        EXPECT_EQ(sendWindowMessage(*w, 1026, 1, 2, 5000, &error), 1029) << error << slurp(log);
+        EXPECT_TRUE(win.running());
+    }
 }
 
 TEST_F(WindowDirectoryTest, PeerOfAnotherUserIsRefused)

@@ -1,7 +1,9 @@
 // Test helper: a small program of the suite as other processes see it.
 //   winpeer serve TITLE          registers a window and prints what it is asked to do; a sent
 //                                message 2000 is answered half a second after it came, not at once;
-//                                a sent message with texts is answered with their number
+//                                a sent message with texts is answered with their number; a sent
+//                                message 2001 is answered after a nested event loop of 1.5 s (a
+//                                box the user answers late)
 //   winpeer single TITLE [ARGS]  single instance: serves when first, else hands ARGS over
 //   winpeer raw SOCKET           asks the window behind SOCKET to raise, skipping every check of
 //                                the caller's own side (exit 0 answered, 3 refused or no answer)
@@ -9,6 +11,7 @@
 #include <plat/WindowDirectory.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
@@ -58,6 +61,15 @@ public:
                 answer(static_cast<plat::LResult>(args.size()));
             return;
         }
+        if (msg == kNestedMessage) {
+            say("NESTED");
+            QEventLoop loop;
+            QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+            loop.exec();
+            say("NESTED ANSWERED");
+            answer(l);
+            return;
+        }
         if (msg != kLateMessage) {
             answer(message(msg, w, l));
             return;
@@ -69,6 +81,7 @@ public:
         });
     }
     static constexpr std::uint32_t kLateMessage = 2000;
+    static constexpr std::uint32_t kNestedMessage = 2001;
     static void say(const std::string& s)
     {
         std::printf("%s\n", s.c_str());

@@ -112,8 +112,13 @@ int main(int argc, char** argv)
             }
             return 0;
         }
+        const std::size_t saidBefore = reported.size();
         if (!reg.openKey(key, creates)) {
-            std::fprintf(stderr, "orvreg: no key %s\n", key.c_str());
+            // A key that may be made fails only with its store: the store's refusal, said above, is
+            // the reason (the key may well be there).
+            if (reported.size() == saidBefore)
+                std::fprintf(stderr, creates ? "orvreg: cannot store the key %s\n" : "orvreg: no key %s\n",
+                             key.c_str());
             return 1;
         }
         if (cmd == "set" && rest.size() == 2) {

@@ -2,6 +2,7 @@
 
 #include "Internal.h"
 
+#include <plat/FileCause.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
 #include <plat/db/Sql.h>
@@ -44,13 +45,43 @@ std::string fileProblem(int code, const std::string& path)
     }
 }
 
+// What the system said when the engine failed on one of its files: the file (the database, its
+// write-ahead log, shared index or journal) or the folder that refused it, and why. Empty when the
+// system said nothing.
+std::string systemCause(sqlite3* db, const std::string& path)
+{
+    const int primary = sqlite3_extended_errcode(db) & 0xff;
+    if (path.empty() || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY &&
+                         primary != SQLITE_PERM && primary != SQLITE_FULL))
+        return {};
+    const int error = sqlite3_system_errno(db);
+    if (error == 0)
+        return {};
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        // The file that refused: the first of the engine's files that cannot be written, else the folder.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            const std::string file = path + suffix;
+            struct stat st {};
+            if (::lstat(file.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+                return plat::fileCause(file, errno);
+        }
+        const auto slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+            return plat::fileCause(folder, errno);
+    }
+    return plat::fileCause(path, error);
+}
+
 void fail(sqlite3* db, const std::string& what)
 {
     std::string msg = what;
     if (db) {
         const char* file = sqlite3_db_filename(db, "main");
         const std::string path = file ? file : "";
-        if (const std::string problem = fileProblem(sqlite3_extended_errcode(db), path); !problem.empty())
+        if (const std::string cause = systemCause(db, path); !cause.empty())
+            msg += fmt::format(": {} (SQLite: {})", cause, sqlite3_errmsg(db));
+        else if (const std::string problem = fileProblem(sqlite3_extended_errcode(db), path); !problem.empty())
             msg += fmt::format(": {} (SQLite: {})", problem, sqlite3_errmsg(db));
         else if (!path.empty())
             msg += fmt::format(": {} (file {})", sqlite3_errmsg(db), path);
@@ -360,7 +391,14 @@ std::string besideProblem(const std::string& path)
     if (known && (fs.f_flag & ST_RDONLY) != 0)
         return fmt::format("the folder {} that holds it is read-only", folder);
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
-        return fmt::format("the folder {} that holds it cannot be written ({})", folder, std::strerror(errno));
+        return fmt::format("the folder {} that holds it cannot be written: {}", folder, plat::fileCause(folder, errno));
+    // The engine's own files beside it that it cannot write (a write-protected write-ahead log).
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+            return plat::fileCause(file, errno);
+    }
     if (known && fs.f_bavail == 0)
         return fmt::format("the disk that holds the file {} is full", path);
     return {};
@@ -386,7 +424,7 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
     // and a pipe or a device is not opened at all.
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
-        throw DbError(fmt::format("Cannot open database file {}: {}", path, std::strerror(errno)));
+        throw DbError(fmt::format("Cannot open database file {}: {}", path, plat::fileCause(path, errno)));
     if (S_ISLNK(st.st_mode))
         throw DbError(fmt::format("Cannot open database file {}: it is a symbolic link", path));
     if (!S_ISREG(st.st_mode))

@@ -2,6 +2,7 @@
 
 #include "Internal.h"
 
+#include <plat/Text.h>
 #include <plat/db/Error.h>
 
 #include <fmt/format.h>
@@ -243,8 +244,7 @@ TranslatedSql translateSql(const std::string& sql)
         default: out.text += k.text; break;
         }
     }
-    while (!out.text.empty() && out.text.back() == ' ')
-        out.text.pop_back();
+    out.text.resize(plat::trimmedRight(out.text, " ").size());
     if (storedOrder)
         out.text += " ORDER BY rowid";
     return out;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -380,6 +381,9 @@ int bindToPeer(Request& r)
     netsnmp_transport* t = snmp_sess_transport(r.sess);
     if (!t || t->sock < 0)
         return SNMP_CLASS_TL_FAILED;
+    // Net-SNMP opens its sockets without close-on-exec: a program started meanwhile must not
+    // inherit one.
+    ::fcntl(t->sock, F_SETFD, FD_CLOEXEC);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     std::memcpy(&peer.sin_addr, r.target->get_address().ip().bytes(), 4);

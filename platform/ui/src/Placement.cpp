@@ -1,5 +1,6 @@
+#include "plat/Placement.h"
+
 #include <plat/Form.h>
-#include <plat/Placement.h>
 #include <plat/XServer.h>
 
 #include <QAbstractEventDispatcher>

@@ -1,10 +1,11 @@
+#include "plat/testing/GuiTest.h"
+
 #include "Desktop.h"
 
 #include <plat/Fonts.h>
 #include <plat/ListView.h>
 #include <plat/Pictures.h>
 #include <plat/QtText.h>
-#include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
 
 #include <QAbstractButton>

@@ -1,6 +1,7 @@
+#include "plat/testing/ScriptedResponder.h"
+
 #include <plat/Form.h>
 #include <plat/QtText.h>
-#include <plat/testing/ScriptedResponder.h>
 
 #include <QDialog>
 #include <QPrinter>

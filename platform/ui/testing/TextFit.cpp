@@ -1,3 +1,5 @@
+#include "plat/testing/TextFit.h"
+
 #include "Desktop.h"
 
 #include <plat/Controls.h>
@@ -5,7 +7,6 @@
 #include <plat/ListView.h>
 #include <plat/QtText.h>
 #include <plat/testing/GuiTest.h>
-#include <plat/testing/TextFit.h>
 
 #include <QAbstractScrollArea>
 #include <QAction>
