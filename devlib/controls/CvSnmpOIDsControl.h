@@ -116,6 +116,8 @@ public:
     void Bind(OidDescriptor* table, int mode, uint32_t maxRows);
     void AddExpression(int row, const std::string& readExpression, const std::string& writeExpression,
                        const std::string& typeName);
+    // The expressions added, each with the row it converts.
+    const std::vector<SnmpOIDExpression>& Expressions() const { return expressions_; }
     void SetIndexCount(int n);
     void SetIndex(const std::string& text) { index_ = text; }
     void SetSubIndex(const std::string& text) { subIndex_ = text; }
