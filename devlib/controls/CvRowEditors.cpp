@@ -222,10 +222,12 @@ void CvRowEditors::Attach(QObject* owner, const OidDescriptor& row, int index, Q
 
 std::vector<std::string> CvRowEditors::stateOf(int index) const
 {
+    // What the editors show, and nothing else: an edit typed back to the text it showed is no
+    // change (its modified mark says only that keys were pressed).
     std::vector<std::string> state;
     for (QWidget* w : Editors(index)) {
         if (auto* edit = qobject_cast<QLineEdit*>(w))
-            state.push_back(s(edit->text()) + (edit->isModified() ? "\n(typed)" : ""));
+            state.push_back(s(edit->text()));
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             state.push_back(std::to_string(combo->currentIndex()) + ":" + s(combo->currentText()));
         else if (auto* box = qobject_cast<QCheckBox*>(w))

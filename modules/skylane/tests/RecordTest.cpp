@@ -85,8 +85,10 @@ std::vector<GroupChange> groupChanges()
              keyIn(f.ED_ConfirmReadCommStr, "public");
          },
          "1.9.1.0", nullptr},
+        // A name the access point does not hold (it holds "AP-1"): typing back what was read is no
+        // change.
         {"Wireless Group", &TMainForm::TypedGroups::wireless,
-         [](TMainForm& f) { keyIn(f.ED_APName, "AP-" + std::to_string(++serial)); }, "2.1.10.0", "2.1.1"},
+         [](TMainForm& f) { keyIn(f.ED_APName, "Hall-" + std::to_string(++serial)); }, "2.1.10.0", "2.1.1"},
         // The transmit rate has no row of its own: two rows the form fills from it.
         {"Wireless Group", &TMainForm::TypedGroups::wireless, [](TMainForm& f) { chooseAnother(f.CB_TransmitRate); },
          "2.1.8.0", nullptr},

@@ -235,8 +235,9 @@ void TAdvancedForm::LoadMacs()
 
 bool TAdvancedForm::setMacRecord(const std::string& hex, bool storeAnswer)
 {
-    // The records are made from the list read and what the user added to it or took from it.
-    macs_->SetComputed(0, hex, {{nullptr, 0}});
+    // The record is the command of the button pressed: a request for one entry of the list (Get),
+    // or one entry of the list the user made by adding, loading and deleting (Download).
+    macs_->SetCommand(0, hex);
     macs_->Apply(0, 0, storeAnswer ? 1 : 0);
     return macs_->Wait(1, 0) != CV_STATE_FAILED;
 }

@@ -457,6 +457,7 @@ bool TMainForm::ReadIPConfig()
 bool TMainForm::ReadWirelessGroup()
 {
     const bool whole = readGroup(wireless_);
+    surveyChoice_ = false;
     // A read that brought values, some of their rows maybe without one, is shown as far as it goes.
     if (!whole && !IsRowValueStatus(wireless_->LastResult().status))
         return false;
@@ -549,7 +550,7 @@ TMainForm::TypedGroups TMainForm::Typed() const
     t.writeCommunity = adminPassword_->Typed(0);
     // The transmit rate has no row of its own: a rate other than the one the record's fields give
     // was chosen.
-    t.wireless = wireless_->AnyTyped() ||
+    t.wireless = wireless_->AnyTyped() || surveyChoice_ ||
                  (CB_TransmitRate->currentIndex() >= 0 && CB_TransmitRate->currentIndex() != recordedRateIndex());
     // The keys' edits never show what was read: a key counts once it is entered completely.
     t.privacy = privacy_->Typed(prKeyId) || privacy_->Typed(prWepEnabled) || privacy_->Typed(prAuthentication) ||
@@ -662,10 +663,12 @@ bool TMainForm::ApplyChanges()
             return false;
         for (int row : {wgEssId, wgApName, wgBssid})
             wireless_->ClearRowModified(row);
+        surveyChoice_ = false;
     }
     if (typed.privacy) {
         for (int key = 1; key <= 4; ++key)
             PrivacyGroupOids[key - 1].selected = WepKeyState(key) == 2 ? 1 : 0;
+        GiveDerivedWepKeys();
         if (!setGroup(privacy_))
             return false;
         ClearWepKeyModified();
@@ -735,12 +738,25 @@ void TMainForm::openSiteWindow(bool survey)
     if (!chosen)
         return;
     const std::vector<std::string> columns = KnownApColumns(*chosen);
-    ED_ESSID->setText(plat::toQ(columns[0]));
-    // The channel entry is found by its text: its value is a position in the domain's list.
-    CB_ChannelID->setCurrentIndex(CB_ChannelID->findText(plat::toQ(" " + columns[4])));
-    ED_BSSID->setText(plat::toQ(columns[1]));
-    ED_ESSID->setModified(true);
-    ED_BSSID->setModified(true);
+    // The record the user chose from those the access point listed gives the fields: values
+    // worked out from the Known APs read, written with the next Apply.
+    const std::vector<std::pair<const CvSnmpOIDsControl*, int>> from = {{form.Control(), form.KnownApsRow}};
+    auto take = [&](int row, QLineEdit* edit, const std::string& value) {
+        if (!wireless_->SetComputed(row, value, from))
+            return;
+        edit->setText(plat::toQ(value));
+        edit->setModified(true);
+        surveyChoice_ = true;
+    };
+    take(wgEssId, ED_ESSID, columns[0]);
+    take(wgBssid, ED_BSSID, columns[1]);
+    // The channel entry is found by its text: its value is a position in the domain's list. A
+    // channel the list does not hold leaves the channel as it was.
+    if (const int channel = CB_ChannelID->findText(plat::toQ(" " + columns[4]));
+        channel >= 0 && wireless_->SetComputed(wgChannel, plat::fromQ(CB_ChannelID->itemText(channel)), from)) {
+        CB_ChannelID->setCurrentIndex(channel);
+        surveyChoice_ = true;
+    }
 }
 
 } // namespace skylane

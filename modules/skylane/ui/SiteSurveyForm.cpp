@@ -20,6 +20,7 @@ using namespace devlib;
 namespace {
 
 enum SurveyRow { srBridgeMode, srUpload, srKnownAps };
+static_assert(srKnownAps == TSiteListForm::KnownApsRow);
 
 // Selects exactly the rows given.
 void selectRows(std::initializer_list<int> rows)
