@@ -216,9 +216,14 @@ void CvSnmpOIDsListviewControl::CollectValues()
         std::string rule = editors_.Open(r) && (table[r].access & CV_ACCESS_WRITE) && !editors_.Hidden(r)
                                ? editors_.BrokenRule(table[r], r, rules_)
                                : std::string();
-        if (!rule.empty() && record.Field(r).origin != CvOrigin::Given)
+        // A command of the button pressed, or a value the form worked out for this entry from
+        // known fields (a member's domain, from the domain chosen), stays.
+        const CvOrigin origin = record.Field(r).origin;
+        if (origin == CvOrigin::Given || origin == CvOrigin::Computed)
+            continue;
+        if (!rule.empty())
             record.Refuse(r, std::move(rule));
-        else if (record.Field(r).origin != CvOrigin::Given)
+        else
             record.Forget(r);
     }
 }
