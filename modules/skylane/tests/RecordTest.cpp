@@ -172,6 +172,37 @@ TEST_F(SkylaneRecordTest, ApplyWritesExactlyTheGroupsTheirRecordsSayWereTyped)
     EXPECT_EQ("", typedGroups(form_->Typed()));
 }
 
+// A group written without a field it could not read names that field by its label, and the
+// System Reset that ends Apply says its Ok beside that line rather than in its place.
+TEST_F(SkylaneRecordTest, ApplyNamesTheFieldsItWithheldBesideTheResetsOk)
+{
+    plat::testing::ScriptedResponder responder;
+    ASSERT_EQ("ok", agent_->control("set " + kAp + "2.1.1.0 4 bad")); // Channel ID as a string
+    form_->BT_Refresh->click();
+    ASSERT_EQ("ok", agent_->control("error off"));
+    ASSERT_FALSE(form_->IsModified());
+    keyIn(form_->ED_APName, "Hall-7");
+    const size_t from = agent_->log().size();
+    EXPECT_TRUE(form_->ApplyChanges());
+    ASSERT_TRUE(plat::testing::processEventsUntil(
+        [&] {
+            const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
+            return std::find(sets.begin(), sets.end(), kAp + "1.1.2.0") != sets.end();
+        },
+        std::chrono::seconds(30)));
+    ASSERT_TRUE(agent_->waitAwake());
+    plat::testing::processEvents();
+    const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
+    EXPECT_NE(sets.end(), std::find(sets.begin(), sets.end(), kAp + "2.1.10.0"));
+    EXPECT_EQ(sets.end(), std::find(sets.begin(), sets.end(), kAp + "2.1.1.0"));
+    const std::string status = form_->StatusBar->panel(1)->text();
+    EXPECT_EQ(0u, status.rfind("Set:Not written, no value was read whole or entered in field(Channel ID)!.Request:"
+                               "Wireless Group.",
+                               0))
+        << status;
+    EXPECT_NE(std::string::npos, status.find("Set:Ok!.Request:System Reset.")) << status;
+}
+
 TEST_F(SkylaneRecordTest, TheAdvancedSettingsWriteWhatTheirRecordHolds)
 {
     const modules::testing::AgentData data("simap");

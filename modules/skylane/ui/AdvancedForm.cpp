@@ -118,6 +118,7 @@ TAdvancedForm::TAdvancedForm(TChildFormHost& host) : plat::Form(host.HostWindow(
 
     connect(BT_AdvancedRefresh, &QPushButton::clicked, this, [this] { advanced_->Refresh(0); });
     connect(BT_AdvancedOk, &QPushButton::clicked, this, [this] {
+        const CvClickScope click(this);
         WriteSettings();
         setModalResult(plat::mrOk);
     });
@@ -244,6 +245,7 @@ bool TAdvancedForm::setMacRecord(const std::string& hex, bool storeAnswer)
 
 void TAdvancedForm::DownloadMacs()
 {
+    const CvClickScope click(this);
     const std::vector<std::string> list = MacList();
     const unsigned n = unsigned(list.size());
     bool all = n > 0;

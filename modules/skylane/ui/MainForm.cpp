@@ -592,6 +592,9 @@ void TMainForm::giveSessionCommunities()
 
 bool TMainForm::ApplyChanges()
 {
+    // One click of the user: a group refused or written without some field stays named in the
+    // status line beside the lines that follow it (the System Reset's Ok among them).
+    const CvClickScope click(this);
     const TypedGroups typed = Typed();
     const bool readTouched = typed.readCommunity || ED_ConfirmReadCommStr->isModified();
     const bool writeTouched = typed.writeCommunity || ED_ConfirmWriteCommStr->isModified();
@@ -695,6 +698,7 @@ bool TMainForm::ApplyChanges()
 
 void TMainForm::SystemResetCommand()
 {
+    const CvClickScope click(this);
     resetControl_->SetCommand(0, "1");
     resetControl_->Apply(0, 0, 0);
     if (resetControl_->Wait(1, 0) != CV_STATE_FAILED)
@@ -706,6 +710,7 @@ void TMainForm::LoadDefaultCommand()
     if (plat::messageBox(UtilityMessageTable[umLoadDefaultQuestion], UtilityMessageTable[umLoadDefaultCaption],
                          plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
         return;
+    const CvClickScope click(this);
     loadDefaultControl_->SetCommand(0, "1");
     loadDefaultControl_->Apply(0, 0, 0);
     if (loadDefaultControl_->Wait(1, 0) != CV_STATE_FAILED)
