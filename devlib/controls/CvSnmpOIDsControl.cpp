@@ -414,10 +414,10 @@ void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Call
             self->handle(which, result, table, reread);
     };
     int32_t rc = CVSNMP_NO_MEMORY;
-    if (which == Callback::Get && table_) {
+    if ((which == Callback::Get || which == Callback::GetNext) && table_) {
         // A read that stops at a bad object (a chunk the agent answered wrongly ends the request)
         // leaves the rows after it as no answer gave them: not read, not what an earlier read or
-        // another instance left there.
+        // another instance left there. A walk's step too: its line holds only what its answer gave.
         for (int r : readRows()) {
             table_[r].unknown = true;
             table_[r].answeredType = 0;

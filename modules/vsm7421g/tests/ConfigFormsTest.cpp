@@ -767,6 +767,52 @@ TEST_F(ConfigFormsTest, MirroringWritesObjectByObjectWithASpareSourceFirstWhenNe
     }
 }
 
+// The entry answered as OCTET STRING: nothing of it is known, so Set sends nothing and says why
+// once for the click; a choice made in one opening is gone in the next, and Set then sends nothing
+// either.
+TEST_F(ConfigFormsTest, MirroringOfAnEntryAnsweredInAnotherTypeSendsNothing)
+{
+    ASSERT_TRUE(open());
+    const std::string m = kSwitch + ".7.1.1.";
+    for (const char* column : {"2.1", "3.1", "4.1"})
+        ASSERT_EQ("ok", agent->control("set " + m + column + " 4 Port5"));
+    const size_t before = setsUnder(*agent, m).size();
+    fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+        EXPECT_NE(std::string::npos, memoText(f, "Memo_MirroringConfig").find("Source Port"))
+            << memoText(f, "Memo_MirroringConfig");
+        select(listOf(f, "Mirroring"), 0);
+        for (const char* name : {"CB_SourcePort", "CB_DestinationPort", "CB_Status"})
+            EXPECT_EQ(-1, combo(f, name)->currentIndex()) << name;
+        auto lines = [&] {
+            std::vector<std::string> out;
+            std::istringstream in(memoText(f, "Memo_MirroringConfig"));
+            for (std::string line; std::getline(in, line);)
+                out.push_back(line);
+            return out;
+        };
+        const size_t shown = lines().size();
+        click(f, "BT_Set");
+        settle(f);
+        const std::vector<std::string> all = lines();
+        const std::vector<std::string> said(all.begin() + long(std::min(shown, all.size())), all.end());
+        ASSERT_EQ(1u, said.size()) << memoText(f, "Memo_MirroringConfig");
+        EXPECT_NE(std::string::npos, said[0].find("nothing was written!")) << said[0];
+        // A destination chosen in this opening, left unwritten.
+        plat::testing::choose(combo(f, "CB_DestinationPort"), "Port7");
+    });
+    fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+        select(listOf(f, "Mirroring"), 0);
+        EXPECT_EQ(-1, combo(f, "CB_DestinationPort")->currentIndex());
+        click(f, "BT_Set");
+        settle(f);
+    });
+    const std::vector<std::string> sets = setsUnder(*agent, m);
+    EXPECT_EQ(std::vector<std::string>{}, std::vector<std::string>(sets.begin() + long(before), sets.end()));
+    ASSERT_EQ("ok", agent->control("set " + m + "2.1 2 5"));
+    ASSERT_EQ("ok", agent->control("set " + m + "3.1 2 1"));
+    ASSERT_EQ("ok", agent->control("set " + m + "4.1 2 3"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // IGMP.
 
