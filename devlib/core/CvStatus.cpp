@@ -86,11 +86,14 @@ const StatusTextEntry kManagerStatusTexts[] = {
 
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row)
 {
-    // The row lies between the first row and the end row; anything else is named by its number.
+    // The row lies between the first row and the end row; it is named by its name, or the label
+    // of its editor; anything else is named by its number.
     if (descriptors && row >= 0 && row <= CountDescriptors(descriptors)) {
         const OidDescriptor& r = descriptors[row];
-        if (r.oid && r.name && *r.name) {
-            const std::string_view name = plat::trimmed(r.name, " ");
+        for (const char* text : {r.name, r.label}) {
+            if (!r.oid || !text || !*text)
+                continue;
+            const std::string_view name = plat::trimmed(text, " ");
             if (!name.empty())
                 return std::string(name);
         }

@@ -204,6 +204,14 @@ TEST(FormRecord, TextsNameEveryFieldOnceAndEachRefusalIsSaidOncePerClick)
     VlanTable t;
     // Blanks around a stored name are no part of it.
     EXPECT_EQ("VLAN Name", StatusRowName(t.table(), 1));
+    // A row without a name (a column its list hides) is named by its editor's label, never by its
+    // number when it has one.
+    OidDescriptor nameless[] = {{"1.3.6.1.4.1.32473.1", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
+    EXPECT_EQ("0", StatusRowName(nameless, 0));
+    nameless[0].label = " State ";
+    EXPECT_EQ("State", StatusRowName(nameless, 0));
+    EXPECT_EQ("No value was read whole or entered in field(State): nothing was written!",
+              RecordStatusText(CVSNMP_NO_VALUE_KNOWN, FieldNames(nameless, {0})));
     EXPECT_EQ("Bad value type in field(VLAN Name, Status)!",
               NameEveryField(FormatStatusText(kLibraryStatusTexts, CVSNMP_BAD_VALUE_TYPE, 1, t.table()), "VLAN Name",
                              "VLAN Name, Status"));

@@ -351,6 +351,9 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         const int staticWidth = buttonColumn ? contentWidth : width - 2 * kMargin;
         const int editorWidth = e->kind == EditorKind::Static ? staticWidth : std::min(contentWidth, labelWidth + 210);
         QWidget* w = makeEditor(built, page, *e, kMargin, y, editorWidth, labelWidth, further);
+        // A row its list shows no name of is named in the status lines by its editor's label.
+        if (e->caption && (!c.table[e->row].name || !*c.table[e->row].name))
+            c.table[e->row].label = e->caption;
         if (editorCreated)
             editorCreated(e->name, w);
         y += editorHeight(*e);
