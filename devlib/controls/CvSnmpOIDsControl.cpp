@@ -483,6 +483,7 @@ void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
         page_->WalkBegun();
     }
     spoiledRows_.clear();
+    spoiledTypes_.clear();
     received_ = 0;
     ++outstanding_;
     state_ = CV_STATE_BUSY;
@@ -684,7 +685,8 @@ std::vector<int> CvSnmpOIDsControl::readRows() const
     return rows;
 }
 
-std::string CvSnmpOIDsControl::badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad) const
+std::string CvSnmpOIDsControl::badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad,
+                                              const OidDescriptor* answered) const
 {
     if (bad.empty() || !IsRowValueStatus(result.status))
         return result.message;
@@ -693,7 +695,7 @@ std::string CvSnmpOIDsControl::badRowsMessage(const CvSnmpError& result, const s
     std::string text = NameEveryField(statusText(first), StatusRowName(table_, bad.front()), FieldNames(table_, bad));
     if (text.empty())
         return result.message;
-    return text + AnsweredTypeNote(result.status, bad, table_);
+    return text + AnsweredTypeNote(result.status, bad, answered ? answered : table_);
 }
 
 namespace {
@@ -815,6 +817,8 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
             if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) && table_[r].name &&
                 *table_[r].name && std::find(spoiledRows_.begin(), spoiledRows_.end(), r) == spoiledRows_.end())
                 spoiledRows_.push_back(r);
+            if (!lastCells_.back().Known() && table_[r].answeredType != 0)
+                spoiledTypes_.emplace(r, table_[r].answeredType);
         }
         // A page without a list of its own holds the row walked last, as the table does.
         if (!ChoosesRows()) {
@@ -862,21 +866,29 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
 void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
 {
     CvSnmpError result = ending;
+    std::vector<OidDescriptor> answered;
+    if (table_) {
+        answered.assign(table_, table_ + CountDescriptors(table_) + 1);
+        for (const auto& [r, type] : spoiledTypes_)
+            answered[size_t(r)].answeredType = type;
+    }
+    const OidDescriptor* types = answered.empty() ? nullptr : answered.data();
     if (result.status == 0 && spoiled_.status != 0) {
         result.status = spoiled_.status;
         result.row = spoiled_.row;
         result.message = spoiled_.message;
         std::sort(spoiledRows_.begin(), spoiledRows_.end());
-        result.message = badRowsMessage(result, spoiledRows_);
+        result.message = badRowsMessage(result, spoiledRows_, types);
     } else if (result.status != 0 && !spoiledRows_.empty()) {
         // A walk ended otherwise still names the fields it could not show.
         CvSnmpError bad = spoiled_.status ? spoiled_ : result;
         bad.status = CVSNMP_BAD_VALUE_TYPE;
         std::sort(spoiledRows_.begin(), spoiledRows_.end());
-        result.message += " " + badRowsMessage(bad, spoiledRows_);
+        result.message += " " + badRowsMessage(bad, spoiledRows_, types);
     }
     spoiled_ = CvSnmpError{};
     spoiledRows_.clear();
+    spoiledTypes_.clear();
     // A walk that ended at the end of the agent's objects (noSuchName) or at an answer that did not
     // move on has read what there is.
     if (result.status == 0 || IsRowValueStatus(result.status) || result.status == kNoSuchName ||

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -226,7 +227,10 @@ private:
     // The rows a read carried (those the session filled) and those its expressions compute.
     std::vector<int> readRows() const;
     // The message of a read whose rows `bad` got no value they can show: every one named.
-    std::string badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad) const;
+    // `answered`: the rows' answered types to name, when not the table's own (a walk's, each
+    // row's as its step answered it).
+    std::string badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad,
+                               const OidDescriptor* answered = nullptr) const;
     void prepareSession(CvSnmpControl* session);
     std::string requestIndex() const;
     bool instanceComplete() const;
@@ -251,6 +255,9 @@ private:
     bool refused_ = false;
     // The rows of the walk in progress that could not show a value.
     std::vector<int> spoiledRows_;
+    // The type the agent answered for each of them, when its step answered (each step's read
+    // starts from nothing, so the table holds only the last step's).
+    std::map<int, uint8_t> spoiledTypes_;
     OidDescriptor* table_ = nullptr;
     int mode_ = CV_MODE_SCALAR;
     uint32_t maxRows_ = 0;
