@@ -226,8 +226,9 @@ inline bool OpenAndRun(const std::function<void()>& trigger, const InWindow& bod
 }
 
 // Every form that writes, reached from `main` by its menu items (each menu shown first, as the
-// program enables its items then; `beforeEach` readies the window, a port pressed), and from each
-// form so found by the buttons that open another window. The main window is one when it writes.
+// program enables its items then; `beforeEach` readies the window, a port pressed) and by its own
+// buttons that open another window, and from each form so found by the buttons that open another
+// window. The main window is one when it writes.
 inline std::vector<FoundForm> WalkForms(QWidget* main, const std::function<void()>& beforeEach = {})
 {
     plat::testing::ScriptedResponder quiet;
@@ -244,6 +245,28 @@ inline std::vector<FoundForm> WalkForms(QWidget* main, const std::function<void(
                          },
                          true});
         names.insert(main->objectName().toStdString());
+    }
+    // The main window's own buttons that open another window (on any of its pages: a tab behind
+    // another hides its buttons, the form did not).
+    for (QPushButton* b : main->findChildren<QPushButton*>()) {
+        if (IsWriter(b->text()) || Dangerous(b->text()) || Caption(b->text()) == "Refresh" || b->isHidden() ||
+            !b->isEnabled() || b->window() != main)
+            continue;
+        QPointer<QPushButton> pressed(b);
+        auto run = [pressed](const InWindow& body) {
+            return OpenAndRun(
+                [pressed] {
+                    if (pressed)
+                        pressed->click();
+                },
+                body);
+        };
+        const std::string path = "main window / " + Caption(b->text());
+        run([&](QWidget& linked) {
+            if (WritesSomething(&linked) && names.insert(linked.objectName().toStdString()).second)
+                found.push_back(
+                    {path + " -> " + linked.objectName().toStdString(), linked.objectName().toStdString(), run});
+        });
     }
     std::vector<QAction*> actions;
     for (QMenu* menu : main->findChildren<QMenu*>())
