@@ -7,6 +7,7 @@
 #include <modules/common/tests/FormProperty.h>
 #include <modules/common/tests/FormRecordCases.h>
 #include <modules/skylane/ui/AdvancedForm.h>
+#include <plat/testing/UserInput.h>
 
 #include <QComboBox>
 
@@ -68,9 +69,7 @@ struct GroupChange {
 // Picks the item after the one shown, as a user does.
 void chooseAnother(QComboBox* box)
 {
-    const int i = (box->currentIndex() + 1) % box->count();
-    box->setCurrentIndex(i);
-    emit box->activated(i);
+    plat::testing::choose(box, (box->currentIndex() + 1) % box->count());
 }
 
 std::vector<GroupChange> groupChanges()
