@@ -2,7 +2,8 @@
 # Random use of every device form, longer than the test suite does it: each program's property
 # test (the forms found by walking the program, each Set checked at the simulated agent) runs with
 # random seeds until the time is up. Every failure is printed with its seed, to run again with
-#   ORV_PROPERTY_SEEDS=SEED tests/support/netns-run build-test/modules/P/tests/P_property_test
+#   cd build-test && GTEST_ALSO_RUN_DISABLED_TESTS=1 ORV_PROPERTY_SEEDS=SEED ctest -R '^P_property_test$' -V
+# (Skylane's: skylane_record_test with GTEST_FILTER='*EveryFormSendsOnlyWhatWasReadOrEntered*').
 #
 #   scripts/form-property.sh [SECONDS] [BUILD]      (600 s, build-test)
 set -u
@@ -16,13 +17,18 @@ runs=0 failures=0 forms=0 tried=0 sets=0 violations=0
 declare -A formsOf
 export QT_QPA_PLATFORM=offscreen
 while ((SECONDS < end)); do
-    for p in "${programs[@]}"; do
+    for p in "${programs[@]}" skylane; do
         ((SECONDS < end)) || break
-        bin="$build/modules/$p/tests/${p}_property_test"
+        test="${p}_property_test" filter="*"
+        if [ "$p" = skylane ]; then
+            test=skylane_record_test filter="*EveryFormSendsOnlyWhatWasReadOrEntered*"
+        fi
+        bin="$build/modules/$p/tests/$test"
         [ -x "$bin" ] || { echo "missing $bin (build it first)" >&2; exit 2; }
         seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
-        out="$(cd "$build" && GTEST_ALSO_RUN_DISABLED_TESTS=1 ORV_PROPERTY_SEEDS=$seed ORV_PROPERTY_ACTIONS=$actions \
-            ctest -R "^${p}_property_test\$" -V 2>&1)"
+        # Through ctest, which runs each test where it finds its agents and data.
+        out="$(cd "$build" && GTEST_FILTER="$filter" GTEST_ALSO_RUN_DISABLED_TESTS=1 ORV_PROPERTY_SEEDS=$seed \
+            ORV_PROPERTY_ACTIONS=$actions ctest -R "^$test\$" -V 2>&1)"
         rc=$?
         runs=$((runs + 1))
         line="$(grep -o '\[property\] seed.*' <<<"$out" | tail -1)"

@@ -87,7 +87,10 @@ void CvRowEditors::Reset(int rows)
     editors_.assign(size_t(std::max(rows, 0)), {});
     firstBit_.assign(size_t(std::max(rows, 0)), 0);
     shown_.assign(size_t(std::max(rows, 0)), {});
+    entered_.assign(size_t(std::max(rows, 0)), 0);
     entries_.assign(size_t(std::max(rows, 0)), {});
+    keptShown_.assign(size_t(std::max(rows, 0)), {});
+    keptEntered_.assign(size_t(std::max(rows, 0)), 0);
 }
 
 const std::vector<QWidget*>& CvRowEditors::Editors(int row) const
@@ -106,7 +109,7 @@ uint32_t CvRowEditors::FirstBit(int row) const
     return row >= 0 && row < Rows() ? firstBit_[size_t(row)] : 0;
 }
 
-void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget* control,
+void CvRowEditors::Attach(QObject* owner, const OidDescriptor& row, int index, QWidget* control,
                           const std::vector<QWidget*>& further, int panelEdits, bool disabled)
 {
     if (index < 0 || index >= Rows() || !control)
@@ -198,15 +201,35 @@ void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget
             for (QWidget* w : list)
                 w->setEnabled(false);
     }
+    // Only the user's own signals mark an entry: a key typed, a choice made, a box clicked. What a
+    // form's code sets (setText, setCurrentIndex, setChecked) emits none of them.
+    for (QWidget* w : list) {
+        QObject* context = owner ? owner : w;
+        auto mark = [this, index] {
+            if (index >= Rows())
+                return;
+            entered_[size_t(index)] = 1;
+            if (OnEntered)
+                OnEntered(index);
+        };
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            QObject::connect(edit, &QLineEdit::textEdited, context, mark);
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            QObject::connect(combo, qOverload<int>(&QComboBox::activated), context, mark);
+        else if (auto* box = qobject_cast<QCheckBox*>(w))
+            QObject::connect(box, &QCheckBox::clicked, context, mark);
+    }
     editors_[size_t(index)] = std::move(list);
 }
 
 std::vector<std::string> CvRowEditors::stateOf(int index) const
 {
+    // What the editors show, and nothing else: an edit typed back to the text it showed is no
+    // change (its modified mark says only that keys were pressed).
     std::vector<std::string> state;
     for (QWidget* w : Editors(index)) {
         if (auto* edit = qobject_cast<QLineEdit*>(w))
-            state.push_back(s(edit->text()) + (edit->isModified() ? "\n(typed)" : ""));
+            state.push_back(s(edit->text()));
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             state.push_back(std::to_string(combo->currentIndex()) + ":" + s(combo->currentText()));
         else if (auto* box = qobject_cast<QCheckBox*>(w))
@@ -224,6 +247,71 @@ bool CvRowEditors::Unchanged(int index) const
     if (index < 0 || index >= Rows() || !shown_[size_t(index)].valid)
         return false;
     return shown_[size_t(index)].state == stateOf(index);
+}
+
+bool CvRowEditors::Entered(int index) const
+{
+    return index >= 0 && index < Rows() && entered_[size_t(index)];
+}
+
+bool CvRowEditors::Changed(int index) const
+{
+    // Only the user's own keys, choices and clicks since the editors last showed a value: what a
+    // form's code puts into them is no entry, whatever they showed before.
+    return Entered(index) && !Unchanged(index);
+}
+
+void CvRowEditors::ForgetEntries()
+{
+    std::fill(entered_.begin(), entered_.end(), 0);
+    std::fill(keptEntered_.begin(), keptEntered_.end(), 0);
+}
+
+std::optional<CvEntry> CvRowEditors::EntryOf(const OidDescriptor& row, int index) const
+{
+    std::string text;
+    if (!Changed(index) || !Collect(row, index, text))
+        return std::nullopt;
+    return CvEntry(std::move(text));
+}
+
+std::optional<CvEntry> CvRowEditors::IndexPart(const OidDescriptor& row, int index) const
+{
+    std::string text;
+    if (!Collect(row, index, text) || text.empty())
+        return std::nullopt;
+    return CvEntry(std::move(text));
+}
+
+std::string CvRowEditors::BrokenRule(const OidDescriptor& row, int index, const CvEditConstraint* rules) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    auto* edit = e.empty() ? nullptr : qobject_cast<QLineEdit*>(e[0]);
+    if (!edit)
+        return {};
+    bool empty = false;
+    for (QWidget* w : e)
+        if (auto* part = qobject_cast<QLineEdit*>(w); part && part->text().trimmed().isEmpty())
+            empty = true;
+    if (!empty)
+        return {};
+    const EditConstraint_s* rule = rules ? FindEditConstraint(rules->Rules(), edit) : nullptr;
+    const MessageEntry* texts = g_CvConstraintMessages;
+    if (rule && rule->check == EditConstraint_s::Check::Range) {
+        std::string m = plat::replaceFirst(MessageText(texts, 3), "[MIN]", plat::FloatToStr(rule->minimum));
+        return plat::replaceFirst(m, "[MAX]", plat::FloatToStr(rule->maximum));
+    }
+    if (rule && rule->check == EditConstraint_s::Check::ExactLength && rule->length > 0)
+        return plat::replaceFirst(MessageText(texts, 2), "[LEN]", std::to_string(rule->length));
+    switch (row.type) {
+    case CV_TYPE_OCTETS:
+    case CV_TYPE_OID: return {}; // an empty string is a value
+    case CV_TYPE_IPADDRESS: return MessageText(texts, 4);
+    case CV_TYPE_TIMETICKS: return MessageText(texts, 5);
+    case CV_TYPE_MAC: return MessageText(texts, 6);
+    case CV_TYPE_BINARY: return MessageText(texts, 7);
+    default: return "Please enter a number.";
+    }
 }
 
 void CvRowEditors::NoteGiven(int index)
@@ -273,6 +361,8 @@ void CvRowEditors::KeepEntry(int index)
         kept.push_back(e);
     }
     entries_[size_t(index)] = std::move(kept);
+    keptShown_[size_t(index)] = shown_[size_t(index)];
+    keptEntered_[size_t(index)] = entered_[size_t(index)];
 }
 
 void CvRowEditors::RestoreEntry(int index)
@@ -299,7 +389,10 @@ void CvRowEditors::RestoreEntry(int index)
         }
     }
     entries_[size_t(index)].clear();
-    shown_[size_t(index)] = Shown{true, false, false, stateOf(index)};
+    // What the user had entered there is an entry again: the editors are as they were before the
+    // line was shown, what they showed then and whether the user changed them since.
+    shown_[size_t(index)] = keptShown_[size_t(index)];
+    entered_[size_t(index)] = keptEntered_[size_t(index)];
 }
 
 bool CvRowEditors::Open(int index) const
@@ -364,6 +457,7 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
     else if (auto* combo = qobject_cast<QComboBox*>(e[0]))
         combo->setPlaceholderText(why);
     shown_[size_t(index)] = Shown{true, unknown, fromLine, stateOf(index)};
+    entered_[size_t(index)] = 0;
 }
 
 void CvRowEditors::showText(const OidDescriptor& row, int index, const std::string& text, bool refillChoices,

@@ -2,11 +2,14 @@
 // The input controls bound to the rows of a descriptor table (the row editors of the list-view
 // and edits controls): binding and layout, input rules by display type, showing a row's value
 // text in its editors and taking it back.
+#include <devlib/core/CvFormRecord.h>
 #include <devlib/core/OidDescriptor.h>
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,25 @@ public:
     bool ShowsUnknown(int index) const;
     // The value text the row's editors give back; false when they give nothing.
     bool Collect(const OidDescriptor& row, int index, std::string& text) const;
+    // Whether the user changed the row's editors (a key, a choice, a click) since they last showed
+    // a value; what a form's code puts into them is no entry.
+    bool Entered(int index) const;
+    // Whether the row's editors hold an entry: the user changed them (keys, choices, clicks) and
+    // they no longer show what they showed last. What a form's code puts there is none.
+    bool Changed(int index) const;
+    // Every entry is forgotten: the form is opened again.
+    void ForgetEntries();
+    // Called after the user changed a row's editors (the row given).
+    std::function<void(int)> OnEntered;
+    // What the user entered into the row's editors: none when the user did not change them since
+    // they showed a value, or they give nothing back.
+    std::optional<CvEntry> EntryOf(const OidDescriptor& row, int index) const;
+    // The part of a row's index its editors name (the form may fix it in a hidden, read-only or
+    // label editor): it names the row a page writes, and is itself never written.
+    std::optional<CvEntry> IndexPart(const OidDescriptor& row, int index) const;
+    // The rule an entry of the row breaks, as the edit says it when left (an empty edit of a row
+    // that takes a number, an address or an exact length); empty when it breaks none.
+    std::string BrokenRule(const OidDescriptor& row, int index, const CvEditConstraint* rules) const;
     // Whether every editor of the row is enabled; false without editors.
     bool Enabled(int index) const;
     // Check boxes of read-only rows stay disabled.
@@ -97,7 +119,10 @@ private:
     std::vector<std::vector<QWidget*>> editors_;
     std::vector<uint32_t> firstBit_;
     std::vector<Shown> shown_;
+    std::vector<char> entered_;               // per row: the user changed its editors since they showed a value
     std::vector<std::vector<Entry>> entries_; // per row; empty: none kept
+    std::vector<Shown> keptShown_;            // per row: what Show had left when the entry was kept
+    std::vector<char> keptEntered_;           // per row: whether the kept entry was the user's
 };
 
 // The library's input rule of a row, by its display type, on the row's editors.

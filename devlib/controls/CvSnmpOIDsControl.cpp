@@ -1,5 +1,6 @@
 #include "CvSnmpOIDsControl.h"
 
+#include "CvRowEditors.h"
 #include "CvTimer.h"
 
 #include <plat/Controls.h>
@@ -204,7 +205,15 @@ CvSnmpOIDsControl::CvSnmpOIDsControl(QObject* owner, plat::Form* form)
             }
             self->Wait(1, 1);
         });
-        form_->installEventFilter(new ShowWatch(this, [this] { closed_ = false; }));
+        // A form shown again is a new opening: nothing entered in an earlier one is an entry now.
+        form_->installEventFilter(new ShowWatch(this, [this] {
+            if (closed_) {
+                page_->NewOpening();
+                if (CvRowEditors* editors = BoundEditors())
+                    editors->ForgetEntries();
+            }
+            closed_ = false;
+        }));
     }
 }
 
@@ -405,6 +414,17 @@ void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Call
             self->handle(which, result, table, reread);
     };
     int32_t rc = CVSNMP_NO_MEMORY;
+    if ((which == Callback::Get || which == Callback::GetNext) && table_) {
+        // A read that stops at a bad object (a chunk the agent answered wrongly ends the request)
+        // leaves the rows after it as no answer gave them: not read, not what an earlier read or
+        // another instance left there. A walk's step too: its line holds only what its answer gave.
+        for (int r : readRows()) {
+            table_[r].unknown = true;
+            table_[r].answeredType = 0;
+            if (table_[r].value)
+                table_[r].value->clear();
+        }
+    }
     if (session) {
         if (flags_ & CV_FLAG_CHUNKS)
             rc = session->SendRequestInChunks(table_, requestIndex(), instance, selection, pduType, callback, tag);
@@ -463,6 +483,7 @@ void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
         page_->WalkBegun();
     }
     spoiledRows_.clear();
+    spoiledTypes_.clear();
     received_ = 0;
     ++outstanding_;
     state_ = CV_STATE_BUSY;
@@ -501,10 +522,16 @@ void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnsw
 
 bool CvSnmpOIDsControl::RefusedForFailedRead()
 {
-    if (page_->ReadState() != CvReadState::Failed)
-        return false;
-    RefuseApply(CVSNMP_READ_FAILED);
-    return true;
+    if (page_->ReadState() == CvReadState::Failed) {
+        RefuseApply(CVSNMP_READ_FAILED);
+        return true;
+    }
+    // A list page without a row to write says so, not what a check of an empty editor would.
+    if (ChoosesRows() && !CanApply()) {
+        refused_ = true;
+        return true;
+    }
+    return false;
 }
 
 int32_t CvSnmpOIDsControl::CheckWrite(uint8_t collect)
@@ -539,7 +566,9 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     // never sent.
     CvWritePlan plan = page_->PlanWrite(table_, (flags_ & CV_FLAG_ALLOID) != 0);
     if (plan.refusal) {
-        RefuseApply(plan.refusal, plan.refusal == CVSNMP_NO_VALUE_KNOWN ? FieldNames(table_, plan.withheld) : "");
+        RefuseApply(plan.refusal, plan.refusal == CVSNMP_NO_VALUE_KNOWN  ? FieldNames(table_, plan.withheld)
+                                  : plan.refusal == CVSNMP_ENTRY_REFUSED ? plan.rules
+                                                                         : "");
         return false;
     }
     page_->LoadInto(table_);
@@ -596,14 +625,43 @@ void CvSnmpOIDsControl::RefuseApply(int32_t status, const std::string& names)
     state_ = CV_STATE_FAILED;
 }
 
-void CvSnmpOIDsControl::SetValue(int row, const std::string& text)
+bool CvSnmpOIDsControl::SetCommand(int row, const std::string& value)
 {
-    page_->Give(row, text);
+    const bool held = page_->GiveCommand(table_, row, value);
     OnValueGiven(row);
     if (table_ && row >= 0 && row < CountDescriptors(table_) && table_[row].value) {
-        *table_[row].value = text;
-        table_[row].unknown = false;
+        *table_[row].value = held ? value : std::string();
+        table_[row].unknown = !held;
     }
+    return held;
+}
+
+bool CvSnmpOIDsControl::SetCommandOf(QWidget* editor)
+{
+    const CvRowEditors* editors = BoundEditors();
+    for (int r = 0; editors && table_ && r < editors->Rows() && table_[r].oid; ++r) {
+        const std::vector<QWidget*>& e = editors->Editors(r);
+        if (std::find(e.begin(), e.end(), editor) == e.end())
+            continue;
+        std::string text;
+        return editors->Collect(table_[r], r, text) && SetCommand(r, text);
+    }
+    return false;
+}
+
+bool CvSnmpOIDsControl::SetComputed(int row, const std::string& value,
+                                    const std::vector<std::pair<const CvSnmpOIDsControl*, int>>& from)
+{
+    std::vector<std::pair<const CvPageRecord*, int>> fields;
+    for (const auto& [control, r] : from)
+        fields.emplace_back(control ? &control->Record() : page_.get(), r);
+    const bool held = page_->GiveComputed(row, value, fields);
+    OnValueGiven(row);
+    if (table_ && row >= 0 && row < CountDescriptors(table_) && table_[row].value) {
+        *table_[row].value = held ? value : std::string();
+        table_[row].unknown = !held;
+    }
+    return held;
 }
 
 void CvSnmpOIDsControl::TakeFields(const CvSnmpOIDsControl& source, const std::vector<int>& rows)
@@ -627,7 +685,8 @@ std::vector<int> CvSnmpOIDsControl::readRows() const
     return rows;
 }
 
-std::string CvSnmpOIDsControl::badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad) const
+std::string CvSnmpOIDsControl::badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad,
+                                              const OidDescriptor* answered) const
 {
     if (bad.empty() || !IsRowValueStatus(result.status))
         return result.message;
@@ -636,7 +695,7 @@ std::string CvSnmpOIDsControl::badRowsMessage(const CvSnmpError& result, const s
     std::string text = NameEveryField(statusText(first), StatusRowName(table_, bad.front()), FieldNames(table_, bad));
     if (text.empty())
         return result.message;
-    return text + AnsweredTypeNote(result.status, bad, table_);
+    return text + AnsweredTypeNote(result.status, bad, answered ? answered : table_);
 }
 
 namespace {
@@ -716,6 +775,10 @@ void CvSnmpOIDsControl::onGetResult(const CvSnmpError& incoming, OidDescriptor*)
         applyExpressions(expressions_, table_, false);
         const std::vector<int> rows = readRows();
         page_->Answered(table_, rows);
+        // Rows no answer reached (a read stopped at a bad object) are not read.
+        for (int r : rows)
+            if (table_[r].unknown && table_[r].answeredType == 0)
+                page_->Forget(r);
         std::vector<int> bad;
         for (int r : rows)
             if (!page_->Field(r).Known() && table_[r].name && *table_[r].name)
@@ -754,6 +817,8 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
             if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) && table_[r].name &&
                 *table_[r].name && std::find(spoiledRows_.begin(), spoiledRows_.end(), r) == spoiledRows_.end())
                 spoiledRows_.push_back(r);
+            if (!lastCells_.back().Known() && table_[r].answeredType != 0)
+                spoiledTypes_.emplace(r, table_[r].answeredType);
         }
         // A page without a list of its own holds the row walked last, as the table does.
         if (!ChoosesRows()) {
@@ -801,21 +866,29 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
 void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
 {
     CvSnmpError result = ending;
+    std::vector<OidDescriptor> answered;
+    if (table_) {
+        answered.assign(table_, table_ + CountDescriptors(table_) + 1);
+        for (const auto& [r, type] : spoiledTypes_)
+            answered[size_t(r)].answeredType = type;
+    }
+    const OidDescriptor* types = answered.empty() ? nullptr : answered.data();
     if (result.status == 0 && spoiled_.status != 0) {
         result.status = spoiled_.status;
         result.row = spoiled_.row;
         result.message = spoiled_.message;
         std::sort(spoiledRows_.begin(), spoiledRows_.end());
-        result.message = badRowsMessage(result, spoiledRows_);
+        result.message = badRowsMessage(result, spoiledRows_, types);
     } else if (result.status != 0 && !spoiledRows_.empty()) {
         // A walk ended otherwise still names the fields it could not show.
         CvSnmpError bad = spoiled_.status ? spoiled_ : result;
         bad.status = CVSNMP_BAD_VALUE_TYPE;
         std::sort(spoiledRows_.begin(), spoiledRows_.end());
-        result.message += " " + badRowsMessage(bad, spoiledRows_);
+        result.message += " " + badRowsMessage(bad, spoiledRows_, types);
     }
     spoiled_ = CvSnmpError{};
     spoiledRows_.clear();
+    spoiledTypes_.clear();
     // A walk that ended at the end of the agent's objects (noSuchName) or at an answer that did not
     // move on has read what there is.
     if (result.status == 0 || IsRowValueStatus(result.status) || result.status == kNoSuchName ||

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,6 +34,7 @@ class Form;
 namespace devlib {
 
 class CvTimer;
+class CvRowEditors;
 
 constexpr int CV_MODE_SCALAR = 1;
 constexpr int CV_MODE_TABLE = 2;
@@ -115,6 +117,8 @@ public:
     void Bind(OidDescriptor* table, int mode, uint32_t maxRows);
     void AddExpression(int row, const std::string& readExpression, const std::string& writeExpression,
                        const std::string& typeName);
+    // The expressions added, each with the row it converts.
+    const std::vector<SnmpOIDExpression>& Expressions() const { return expressions_; }
     void SetIndexCount(int n);
     void SetIndex(const std::string& text) { index_ = text; }
     void SetSubIndex(const std::string& text) { subIndex_ = text; }
@@ -135,8 +139,9 @@ public:
     // Everything Apply does before it sends, without sending: the refusal said (once per click)
     // and returned, or 0 when Apply would send. For a form that writes a page in several steps.
     int32_t CheckWrite(uint8_t collect);
-    // When the page's last read failed: says so (once per click) as Apply would refuse, and returns
-    // true. A form calls it before checks of its own, whose texts would not name the page.
+    // When the page's last read failed, or a list page names no row (no line chosen, no entry
+    // typed): says so (once per click) as Apply would refuse, and returns true. A form calls it
+    // before checks of its own, whose texts would not give the real reason.
     bool RefusedForFailedRead();
     // True when the last Apply (or CheckWrite) was refused before sending.
     bool LastApplyRefused() const { return refused_; }
@@ -153,9 +158,17 @@ public:
     // The page of the form's record this control keeps.
     const CvPageRecord& Record() const { return *page_; }
     CvPageRecord& Record() { return *page_; }
-    // The row's value, given by the form in the user's stead (a state to set, a value worked out
-    // from other editors): the record holds it as typed, and the row's value text shows it.
-    void SetValue(int row, const std::string& text);
+    // The command of the button the user pressed, for a row that carries one (a row state to set,
+    // a restart): one of the row's labels, by text or number (any value for a row without labels).
+    // A value that is none of them is not held, and the row is withheld. False then.
+    bool SetCommand(int row, const std::string& value);
+    // The command the form shows in the editor bound to a row (a state box it ticked for the
+    // button pressed), held as SetCommand holds it; false for an editor bound to no row.
+    bool SetCommandOf(QWidget* editor);
+    // A value the form worked out from fields read whole or entered (`from`: the control and row
+    // of each, null for this one): held when every one is known, else the row is withheld.
+    bool SetComputed(int row, const std::string& value,
+                     const std::vector<std::pair<const CvSnmpOIDsControl*, int>>& from);
     // Takes the fields of `rows` of another control's page into rows 0, 1, ... of this one, and
     // that page's read state: this control writes what the other holds.
     void TakeFields(const CvSnmpOIDsControl& source, const std::vector<int>& rows);
@@ -197,6 +210,8 @@ protected:
     // The form gave the row a value (SetValue): what the row's editors show is taken again at the
     // next collection.
     virtual void OnValueGiven(int /*row*/) {}
+    // The editors bound to the rows, for a control that has them.
+    virtual CvRowEditors* BoundEditors() { return nullptr; }
     // The fields the last walked row's answer left in the rows, for a list to keep with its line.
     const std::vector<CvField>& LastCells() const { return lastCells_; }
     // The operations, or their events when set.
@@ -212,7 +227,10 @@ private:
     // The rows a read carried (those the session filled) and those its expressions compute.
     std::vector<int> readRows() const;
     // The message of a read whose rows `bad` got no value they can show: every one named.
-    std::string badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad) const;
+    // `answered`: the rows' answered types to name, when not the table's own (a walk's, each
+    // row's as its step answered it).
+    std::string badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad,
+                               const OidDescriptor* answered = nullptr) const;
     void prepareSession(CvSnmpControl* session);
     std::string requestIndex() const;
     bool instanceComplete() const;
@@ -237,6 +255,9 @@ private:
     bool refused_ = false;
     // The rows of the walk in progress that could not show a value.
     std::vector<int> spoiledRows_;
+    // The type the agent answered for each of them, when its step answered (each step's read
+    // starts from nothing, so the table holds only the last step's).
+    std::map<int, uint8_t> spoiledTypes_;
     OidDescriptor* table_ = nullptr;
     int mode_ = CV_MODE_SCALAR;
     uint32_t maxRows_ = 0;

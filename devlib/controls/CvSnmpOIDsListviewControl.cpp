@@ -2,6 +2,7 @@
 
 #include <plat/Form.h>
 
+#include <QCheckBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -44,6 +45,20 @@ void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* tabl
         buildColumns();
     }
     editors_.Reset(CountDescriptors(table));
+    // An index typed over the chosen line names a new row, which starts from nothing: the other
+    // editors let go of the line's values (its ports, its name) before the user enters the new
+    // row's.
+    editors_.OnEntered = [this](int row) {
+        const OidDescriptor* t = Table();
+        if (!t || !Record().Chosen() || !isIndexRow(row) || editors_.ShowsLine(row))
+            return;
+        for (int r = 0; t[r].oid; ++r)
+            if (!isIndexRow(r) && IsListedRow(t[r], Mode()) && editors_.ShowsLine(r)) {
+                // A port map starts with no port; any other value is not known yet.
+                const bool bits = t[r].type == CV_TYPE_BINARY;
+                editors_.Show(t[r], r, {}, false, !bits, bits ? std::string() : "A new entry");
+            }
+    };
 }
 
 void CvSnmpOIDsListviewControl::AttachEditor(int row, QWidget* control, const std::vector<QWidget*>& further,
@@ -161,43 +176,105 @@ void CvSnmpOIDsListviewControl::CollectValues()
     CvPageRecord& record = Record();
     if (Mode() == CV_MODE_SCALAR) {
         NameValueItemsToRows(list_, table, IndexCount());
-        for (int r = 0; table[r].oid; ++r) {
-            std::string text;
-            if (IsListedRow(table[r], Mode()) && !editors_.Editors(r).empty() && !editors_.Unchanged(r) &&
-                editors_.Collect(table[r], r, text)) {
-                record.Give(r, text);
-                editors_.NoteGiven(r);
-            }
-        }
+        for (int r = 0; table[r].oid; ++r)
+            if (IsListedRow(table[r], Mode()) && !editors_.Editors(r).empty())
+                collectEntry(r);
         return;
     }
     const bool chosen = record.Chosen();
     for (int r = 0; table[r].oid; ++r) {
         if (!IsListedRow(table[r], Mode()) || editors_.Editors(r).empty())
             continue;
-        std::string text;
         if (chosen) {
             // The chosen line's fields, but for what the user changed since it was shown.
-            if (!editors_.Unchanged(r) && editors_.Collect(table[r], r, text)) {
-                record.Give(r, text);
-                editors_.NoteGiven(r);
-            }
+            collectEntry(r);
             continue;
         }
-        // A typed entry: what the editors show, the parts the form fixed included; a disabled
-        // editor holds nobody's entry, and one that still shows a line no longer chosen gives
-        // nothing of that line (the record keeps what it holds: an index part, or nothing).
+        // A typed entry: what the user entered, and the parts of the index the form fixed; a
+        // disabled editor holds nobody's entry, and one that still shows a line no longer chosen
+        // gives nothing of that line (the record keeps what it holds: an index part, or nothing).
         if (!editors_.Enabled(r)) {
             record.Forget(r);
             continue;
         }
         if (editors_.ShowsLine(r))
             continue;
-        if (editors_.Collect(table[r], r, text))
-            record.Give(r, text);
+        // The index names the row (typed, or fixed by the form in a hidden, read-only or label
+        // editor); it is never written as a value.
+        if (isIndexRow(r)) {
+            if (std::optional<CvEntry> part = editors_.IndexPart(table[r], r))
+                record.Give(r, *part);
+            else
+                record.Forget(r);
+            continue;
+        }
+        if (collectEntry(r) || record.Field(r).origin == CvOrigin::Typed)
+            continue;
+        if (newRowWithoutPorts(r))
+            continue;
+        // A new entry's empty edit is refused by its rule, as a wrong number is when it is left.
+        std::string rule = editors_.Open(r) && (table[r].access & CV_ACCESS_WRITE) && !editors_.Hidden(r)
+                               ? editors_.BrokenRule(table[r], r, rules_)
+                               : std::string();
+        // A command of the button pressed, or a value the form worked out for this entry from
+        // known fields (a member's domain, from the domain chosen), stays.
+        const CvOrigin origin = record.Field(r).origin;
+        if (origin == CvOrigin::Given || origin == CvOrigin::Computed)
+            continue;
+        if (!rule.empty())
+            record.Refuse(r, std::move(rule));
         else
             record.Forget(r);
     }
+}
+
+bool CvSnmpOIDsListviewControl::isIndexRow(int row) const
+{
+    const OidDescriptor* table = Table();
+    int c = 0;
+    for (int r = 0; table && table[r].oid && r <= row; ++r) {
+        if (!IsListedRow(table[r], Mode()))
+            continue;
+        if (r == row)
+            return c < IndexCount();
+        ++c;
+    }
+    return false;
+}
+
+bool CvSnmpOIDsListviewControl::newRowWithoutPorts(int row)
+{
+    // A row the user names by its index is created whole: a port map whose boxes the user left
+    // unticked holds no port of it. The map is worked out from the index the user entered, and
+    // only when every box shows clear (none ticked by anyone, none unknown).
+    const OidDescriptor* table = Table();
+    std::string text;
+    if (table[row].type != CV_TYPE_BINARY || !(table[row].access & CV_ACCESS_WRITE) ||
+        !qobject_cast<QCheckBox*>(editors_.Editors(row).front()) || !editors_.Collect(table[row], row, text) ||
+        text.find_first_not_of('0') != std::string::npos)
+        return false;
+    std::vector<std::pair<const CvPageRecord*, int>> from;
+    for (int r = 0; table[r].oid; ++r)
+        if (isIndexRow(r) && Record().Field(r).Known())
+            from.emplace_back(&Record(), r);
+    return !from.empty() && Record().GiveComputed(row, text, from);
+}
+
+bool CvSnmpOIDsListviewControl::collectEntry(int row)
+{
+    const OidDescriptor* table = Table();
+    if (!editors_.Changed(row))
+        return false;
+    if (std::string rule = editors_.BrokenRule(table[row], row, rules_); !rule.empty()) {
+        Record().Refuse(row, std::move(rule));
+        return true;
+    }
+    std::optional<CvEntry> entry = editors_.EntryOf(table[row], row);
+    if (!entry)
+        return false;
+    Record().Give(row, *entry);
+    editors_.NoteGiven(row);
+    return true;
 }
 
 void CvSnmpOIDsListviewControl::OnValuesReceived(OidDescriptor* table)

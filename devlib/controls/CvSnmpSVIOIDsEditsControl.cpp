@@ -75,7 +75,7 @@ bool CvSnmpSVIOIDsEditsControl::Typed(int row) const
     if (row >= controls_.Rows() || controls_.Editors(row).empty() || !IsListedRow(table[row], CV_MODE_SCALAR))
         return false;
     std::string text;
-    return controls_.WasShown(row) && !controls_.Unchanged(row) && controls_.Collect(table[row], row, text);
+    return controls_.Changed(row) && controls_.Collect(table[row], row, text);
 }
 
 bool CvSnmpSVIOIDsEditsControl::AnyTyped() const
@@ -105,9 +105,12 @@ void CvSnmpSVIOIDsEditsControl::CollectValues()
             continue;
         // What the user changed since the read; controls that still show what the read gave keep
         // the field as the record holds it (a value not read stays unknown).
-        std::string text;
-        if (!controls_.Unchanged(r) && controls_.Collect(table[r], r, text)) {
-            Record().Give(r, text);
+        if (!controls_.Changed(r))
+            continue;
+        if (std::string rule = controls_.BrokenRule(table[r], r, rules_); !rule.empty()) {
+            Record().Refuse(r, std::move(rule));
+        } else if (std::optional<CvEntry> entry = controls_.EntryOf(table[r], r)) {
+            Record().Give(r, *entry);
             controls_.NoteGiven(r);
         }
     }

@@ -45,6 +45,7 @@ public:
 protected:
     void OnReadFailed() override;
     void OnValueGiven(int row) override { controls_.TakeAgain(row); }
+    CvRowEditors* BoundEditors() override { return &controls_; }
 
 private:
     CvRowEditors controls_;

@@ -34,7 +34,10 @@ std::string UnknownReason(const CvField& field)
 {
     switch (field.origin) {
     case CvOrigin::Read:
-    case CvOrigin::Typed: return {};
+    case CvOrigin::Typed:
+    case CvOrigin::Given:
+    case CvOrigin::Computed: return {};
+    case CvOrigin::Refused: return field.failure;
     case CvOrigin::NotRead: return "Not read";
     case CvOrigin::ReadFailed: return field.failure.empty() ? "The read failed" : "The read failed: " + field.failure;
     case CvOrigin::WrongType:
@@ -169,7 +172,48 @@ void CvPageRecord::NameTypedRow(bool typed)
     row_ = typed ? CvRowSource::Typed : CvRowSource::None;
 }
 
-void CvPageRecord::Give(int row, std::string value)
+void CvPageRecord::Give(int row, const CvEntry& entry)
+{
+    give(row, entry.Value(), CvOrigin::Typed);
+}
+
+void CvPageRecord::Refuse(int row, std::string rule)
+{
+    give(row, {}, CvOrigin::Refused);
+    if (row >= 0 && row < FieldCount())
+        fields_[size_t(row)].failure = std::move(rule);
+}
+
+bool CvPageRecord::GiveCommand(const OidDescriptor* table, int row, const std::string& value)
+{
+    if (!table || row < 0 || row >= FieldCount() || row >= CountDescriptors(table))
+        return false;
+    const OidLabel* labels = table[row].labels;
+    bool listed = !labels || !labels->label;
+    for (const OidLabel* l = labels; l && l->label && !listed; ++l)
+        listed = value == l->label || value == std::to_string(l->value);
+    if (!listed) {
+        Forget(row);
+        return false;
+    }
+    give(row, value, CvOrigin::Given);
+    return true;
+}
+
+bool CvPageRecord::GiveComputed(int row, std::string value,
+                                const std::vector<std::pair<const CvPageRecord*, int>>& from)
+{
+    for (const auto& [page, r] : from) {
+        if (!page || !page->Field(r).Known()) {
+            Forget(row);
+            return false;
+        }
+    }
+    give(row, std::move(value), CvOrigin::Computed);
+    return true;
+}
+
+void CvPageRecord::give(int row, std::string value, CvOrigin origin)
 {
     if (row < 0 || row >= FieldCount())
         return;
@@ -178,12 +222,13 @@ void CvPageRecord::Give(int row, std::string value)
         chosen_ = nullptr;
         row_ = CvRowSource::Typed;
         for (size_t r = size_t(std::max(indexCount_, 0)); r < fields_.size(); ++r)
-            if (fields_[r].origin != CvOrigin::Typed)
+            if (fields_[r].origin != CvOrigin::Typed && fields_[r].origin != CvOrigin::Refused &&
+                fields_[r].origin != CvOrigin::Given)
                 fields_[r] = CvField{};
     }
     CvField& f = fields_[size_t(row)];
     f.value = std::move(value);
-    f.origin = CvOrigin::Typed;
+    f.origin = origin;
     f.answeredTag = 0;
     f.failure.clear();
 }
@@ -192,6 +237,19 @@ void CvPageRecord::Forget(int row)
 {
     if (row >= 0 && row < FieldCount())
         fields_[size_t(row)] = CvField{};
+}
+
+void CvPageRecord::NewOpening()
+{
+    const std::vector<CvField>* line = chosen_ ? Line(chosen_) : nullptr;
+    for (size_t r = 0; r < fields_.size(); ++r) {
+        const CvOrigin o = fields_[r].origin;
+        if (o != CvOrigin::Typed && o != CvOrigin::Given && o != CvOrigin::Computed && o != CvOrigin::Refused)
+            continue;
+        fields_[r] = line && r < line->size() ? (*line)[r] : CvField{};
+    }
+    if (!chosen_ && row_ == CvRowSource::Typed)
+        row_ = CvRowSource::None;
 }
 
 void CvPageRecord::Take(int row, const CvField& field)
@@ -229,8 +287,20 @@ CvWritePlan CvPageRecord::PlanWrite(const OidDescriptor* table, bool allRows) co
     for (int r = 0; table && table[r].oid && r < FieldCount(); ++r) {
         if (!(allRows || table[r].selected) || !writableRow(table[r]))
             continue;
-        (fields_[size_t(r)].Known() ? plan.sent : plan.withheld).push_back(r);
+        const CvField& f = fields_[size_t(r)];
+        if (f.origin == CvOrigin::Refused) {
+            // An entry against its rule is refused as the edit refuses it when it is left.
+            std::string rule = f.failure;
+            while (!rule.empty() && (rule.back() == '.' || rule.back() == '!'))
+                rule.pop_back();
+            plan.rules += (plan.rules.empty() ? "" : "; ") + rule + " in field(" + StatusRowName(table, r) + ")";
+            plan.refusal = CVSNMP_ENTRY_REFUSED;
+            continue;
+        }
+        (f.Known() ? plan.sent : plan.withheld).push_back(r);
     }
+    if (plan.refusal)
+        return plan;
     if (plan.sent.empty() && !plan.withheld.empty())
         plan.refusal = CVSNMP_NO_VALUE_KNOWN;
     return plan;

@@ -22,17 +22,37 @@ namespace devlib {
 enum class CvOrigin : uint8_t {
     NotRead,    // no read has given it (or no row is named)
     Read,       // read whole, in a type its display takes
-    Typed,      // typed by the user, or given by the form in the user's stead
+    Typed,      // entered by the user into the row's editors in this opening of the form
     ReadFailed, // the read that should have given it failed
     WrongType,  // the agent answered a type its display does not take, or no value
+    Given,      // the command of the button the user pressed (a row state, a restart)
+    Computed,   // worked out by the form from fields read whole or entered alone
+    Refused,    // entered, but against the row's rule (an empty or out-of-range edit): no write
 };
 
 struct CvField {
     std::string value;
     CvOrigin origin = CvOrigin::NotRead;
     uint8_t answeredTag = 0; // WrongType: the value tag the agent answered (0: no value at all)
-    std::string failure;     // ReadFailed: how the read ended ("Timeout!")
-    bool Known() const { return origin == CvOrigin::Read || origin == CvOrigin::Typed; }
+    std::string failure;     // ReadFailed: how the read ended ("Timeout!"); Refused: the rule
+    bool Known() const
+    {
+        return origin == CvOrigin::Read || origin == CvOrigin::Typed || origin == CvOrigin::Given ||
+               origin == CvOrigin::Computed;
+    }
+};
+
+// What the user entered into a row's editors. Only the editors' own path makes one (it sees the
+// user's keys and clicks, not what a form's code puts into the editors), so a form cannot pass a
+// value of its own off as the user's.
+class CvEntry {
+public:
+    const std::string& Value() const { return value_; }
+
+private:
+    friend class CvRowEditors;
+    explicit CvEntry(std::string value) : value_(std::move(value)) {}
+    std::string value_;
 };
 
 // The field an answer left in a row: read whole when the row holds a value, else of the wrong type
@@ -68,6 +88,7 @@ enum class CvReadState : uint8_t { Never, Read, Failed };
 // A write planned from the record.
 struct CvWritePlan {
     int32_t refusal = 0;       // 0: send; else the status of the refusal (nothing is sent)
+    std::string rules;         // CVSNMP_ENTRY_REFUSED: the rules broken, each with its field
     std::vector<int> sent;     // the writable rows whose values go out
     std::vector<int> withheld; // the writable rows left out, their values unknown
 };
@@ -92,9 +113,7 @@ public:
     // True when some field holds a value the user typed (or the form gave) since it was read.
     bool AnyTyped() const;
 
-    // ---- what the agent answered
-    // A scalar group's answer: every row the read carried takes the field the answer left in it.
-    void Answered(const OidDescriptor* table, const std::vector<int>& carried);
+    // ---- what the agent answered (marking a value read is the controls' alone: see below)
     // The read of the page failed as a whole (no answer, an error, refused): the page writes
     // nothing until a read succeeds; fields never read are unknown for that reason.
     void ReadFailed(int32_t status, const std::string& text);
@@ -102,8 +121,6 @@ public:
     void WalkBegun();
     // A walk ended with what there was to read.
     void WalkEnded();
-    // A walked line (`key` names its list line): the fields its answer left in the rows.
-    void AddLine(const void* key, std::vector<CvField> cells);
     void RemoveLine(const void* key);
     // The fields of a walked line; null when the record does not know it.
     const std::vector<CvField>* Line(const void* key) const;
@@ -119,15 +136,18 @@ public:
     const void* ChosenLine() const { return chosen_; }
     // Without a chosen line, the page names the entry typed into its editors (or none).
     void NameTypedRow(bool typed);
-    // The user typed (or the form gave) the row's value. An index value other than the chosen
-    // line's names another row: a typed entry, which takes none of the line's other fields.
-    void Give(int row, std::string value);
     // The row holds no value (its editors show none again).
     void Forget(int row);
-    // Copies one field of another page into a row of this one, with where it came from.
-    void Take(int row, const CvField& field);
-    // A Set of the rows succeeded: what was typed for them is the device's value now.
-    void Written(const std::vector<int>& rows);
+    // The form is opened again: what was entered, given or worked out in an earlier opening is
+    // gone (a chosen line's field is the line's again).
+    void NewOpening();
+    // The command of the button the user pressed, for a row that carries one (a row state, a
+    // restart): one of the row's labels (by text or number), or any value for a row without
+    // labels. False, and the row forgotten, for a value that is none of its labels.
+    bool GiveCommand(const OidDescriptor* table, int row, const std::string& value);
+    // A value the form worked out from fields of this page or others (`from`: the page and row of
+    // each): held when every one of them is known, else the row is forgotten and false returned.
+    bool GiveComputed(int row, std::string value, const std::vector<std::pair<const CvPageRecord*, int>>& from);
     // Takes the read state of another page (a page that writes another's fields).
     void TakeReadState(const CvPageRecord& other);
 
@@ -142,6 +162,28 @@ public:
     void LoadInto(OidDescriptor* table) const;
 
 private:
+    // Only the controls mark a value read (from the session's answer) or entered (from the user's
+    // edits): a form's own code reaches none of these.
+    friend class CvSnmpOIDsControl;
+    friend class CvSnmpOIDsListviewControl;
+    friend class CvSnmpSVIOIDsEditsControl;
+    friend struct CvRecordTestAccess; // the library's own tests
+    // A scalar group's answer: every row the read carried takes the field the answer left in it.
+    void Answered(const OidDescriptor* table, const std::vector<int>& carried);
+    // A walked line (`key` names its list line): the fields its answer left in the rows.
+    void AddLine(const void* key, std::vector<CvField> cells);
+    // The user entered the row's value. An index value other than the chosen line's names another
+    // row: a typed entry, which takes none of the line's other fields.
+    void Give(int row, const CvEntry& entry);
+    // The user's entry breaks the row's rule (`rule` says it): nothing is written until it is
+    // mended.
+    void Refuse(int row, std::string rule);
+    // Copies one field of another page into a row of this one, with where it came from.
+    void Take(int row, const CvField& field);
+    // A Set of the rows succeeded: what was entered for them is the device's value now.
+    void Written(const std::vector<int>& rows);
+    void give(int row, std::string value, CvOrigin origin);
+
     const OidDescriptor* table_;
     int mode_;
     int indexCount_ = 1;

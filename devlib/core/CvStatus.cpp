@@ -23,6 +23,8 @@ const char* const kNoValueKnownText = "No value was read whole or entered: nothi
 
 const char* const kFieldsWithheldText = "Not written, no value was read whole or entered!";
 
+const char* const kEntryRefusedText = "An entry is empty or out of its range: nothing was written!";
+
 // 6005 to 6008 as the library and the network manager give them.
 const StatusTextEntry kReceiveStatusTexts[] = {
     {6005, "SNMP Parse error!", false},      {6006, "Bad receiving procedure!", false},
@@ -41,6 +43,7 @@ const StatusTextEntry kCommonStatusTexts[] = {
     {CVSNMP_READ_FAILED, kReadFailedText, false},
     {CVSNMP_NO_VALUE_KNOWN, kNoValueKnownText, false},
     {CVSNMP_FIELDS_WITHHELD, kFieldsWithheldText, false},
+    {CVSNMP_ENTRY_REFUSED, kEntryRefusedText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},
@@ -83,11 +86,14 @@ const StatusTextEntry kManagerStatusTexts[] = {
 
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row)
 {
-    // The row lies between the first row and the end row; anything else is named by its number.
+    // The row lies between the first row and the end row; it is named by its name, or the label
+    // of its editor; anything else is named by its number.
     if (descriptors && row >= 0 && row <= CountDescriptors(descriptors)) {
         const OidDescriptor& r = descriptors[row];
-        if (r.oid && r.name && *r.name) {
-            const std::string_view name = plat::trimmed(r.name, " ");
+        for (const char* text : {r.name, r.label}) {
+            if (!r.oid || !text || !*text)
+                continue;
+            const std::string_view name = plat::trimmed(text, " ");
             if (!name.empty())
                 return std::string(name);
         }
@@ -132,6 +138,8 @@ std::string RecordStatusText(int32_t status, const std::string& names)
     case CVSNMP_NO_VALUE_KNOWN:
         return "No value was read whole or entered in field(" + names + "): nothing was written!";
     case CVSNMP_FIELDS_WITHHELD: return "Not written, no value was read whole or entered in field(" + names + ")!";
+    // `names` is the rules broken, each with its field.
+    case CVSNMP_ENTRY_REFUSED: return names + ": nothing was written!";
     default: return FormatStatusText(kLibraryStatusTexts, status, 0, nullptr);
     }
 }

@@ -37,12 +37,14 @@ constexpr int32_t CVSNMP_NO_VALUE_KNOWN = 6013;
 // Said after the Ok of a Set that left out rows whose values are unknown (the Set wrote the
 // others): it names those fields.
 constexpr int32_t CVSNMP_FIELDS_WITHHELD = 6014;
+// A Set refused before sending: an entry is empty or breaks its field's rule.
+constexpr int32_t CVSNMP_ENTRY_REFUSED = 6015;
 
-// The statuses the library adds for what a form's record refuses or withholds (6009 to 6014):
+// The statuses the library adds for what a form's record refuses or withholds (6009 to 6015):
 // every status table gives them the library's texts.
 constexpr bool IsRecordStatus(int32_t status)
 {
-    return status >= CVSNMP_NO_NEW_ROW && status <= CVSNMP_FIELDS_WITHHELD;
+    return status >= CVSNMP_NO_NEW_ROW && status <= CVSNMP_ENTRY_REFUSED;
 }
 
 // The statuses of a read whose answer gave some row no value it can show (6002, 6004): that row
@@ -80,6 +82,7 @@ extern const char* const kIncompleteIndexText;  // CVSNMP_INCOMPLETE_INDEX
 extern const char* const kReadFailedText;       // CVSNMP_READ_FAILED
 extern const char* const kNoValueKnownText;     // CVSNMP_NO_VALUE_KNOWN
 extern const char* const kFieldsWithheldText;   // CVSNMP_FIELDS_WITHHELD
+extern const char* const kEntryRefusedText;     // CVSNMP_ENTRY_REFUSED
 
 // The message for a status of a request over `descriptors` whose failing row is `row`.
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,

@@ -65,6 +65,9 @@ struct OidDescriptor {
     // stands the row holds no value of the object (RowValueKnown) and a Set leaves it out; a text
     // given since, by the user or the form, is the row's value.
     bool unknown = false;
+    // The label of the row's editor on its form, which names a row without a name of its own (a
+    // column its list hides) in status lines; null without one.
+    const char* label = nullptr;
 };
 
 // False while the row holds no value of its object: it is unknown and its text is still empty.

@@ -2,6 +2,7 @@
 // typed index that names another row, and the texts that name every field.
 #include <devlib/core/CvFormRecord.h>
 #include <devlib/core/CvStatus.h>
+#include <tests/support/RecordAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,8 @@ TEST(FormRecord, AWriteSendsOnlyKnownFieldsOfANamedRowAndNamesTheOthers)
 
     page.WalkBegun();
     int lines[2];
-    page.AddLine(&lines[0], t.line("2", SNMP_TAG_INTEGER));
-    page.AddLine(&lines[1], t.line("3"));
+    devlib::CvRecordTestAccess::AddLine(page, &lines[0], t.line("2", SNMP_TAG_INTEGER));
+    devlib::CvRecordTestAccess::AddLine(page, &lines[1], t.line("3"));
     page.WalkEnded();
     page.Choose(&lines[0]);
     EXPECT_EQ(CvRowSource::Chosen, page.Row());
@@ -128,13 +129,13 @@ TEST(FormRecord, AWriteSendsOnlyKnownFieldsOfANamedRowAndNamesTheOthers)
     EXPECT_EQ((std::vector<int>{2, 3, 4}), page.PlanWrite(t.table(), true).sent);
     t.rows[4].selected = 1;
     // Typed, the unknown field is known.
-    page.Give(1, "Lab");
+    devlib::CvRecordTestAccess::Give(page, 1, "Lab");
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), page.PlanWrite(t.table(), false).sent);
 
     // A line without a known writable field writes nothing, and says which.
     page.Choose(&lines[1]);
     for (int r : {1, 2, 3, 4})
-        page.Take(r, CvField{});
+        devlib::CvRecordTestAccess::Take(page, r, CvField{});
     plan = page.PlanWrite(t.table(), false);
     EXPECT_EQ(CVSNMP_NO_VALUE_KNOWN, plan.refusal);
     EXPECT_EQ("VLAN Name, Egress Ports, Forbidden Egress Ports, Status", FieldNames(t.table(), plan.withheld));
@@ -145,8 +146,8 @@ TEST(FormRecord, AWriteSendsOnlyKnownFieldsOfANamedRowAndNamesTheOthers)
     EXPECT_FALSE(page.Field(2).Known());
     // A read that failed withholds the page whatever it holds.
     page.NameTypedRow(true);
-    page.Give(0, "9");
-    page.Give(1, "New");
+    devlib::CvRecordTestAccess::Give(page, 0, "9");
+    devlib::CvRecordTestAccess::Give(page, 1, "New");
     EXPECT_EQ(0, page.PlanWrite(t.table(), false).refusal);
     page.ReadFailed(6003, "Timeout!");
     EXPECT_EQ(CVSNMP_READ_FAILED, page.PlanWrite(t.table(), false).refusal);
@@ -161,15 +162,15 @@ TEST(FormRecord, AnIndexTypedOverTheChosenLineNamesANewRowThatCarriesNoneOfTheLi
     VlanTable t;
     CvPageRecord page(t.table(), 3, "802.1Q VLAN");
     int line = 0;
-    page.AddLine(&line, t.line("2"));
+    devlib::CvRecordTestAccess::AddLine(page, &line, t.line("2"));
     page.Choose(&line);
     // The same index is the same row: its fields stay.
-    page.Give(0, "2");
-    page.Give(1, "Renamed");
+    devlib::CvRecordTestAccess::Give(page, 0, "2");
+    devlib::CvRecordTestAccess::Give(page, 1, "Renamed");
     EXPECT_EQ(CvRowSource::Chosen, page.Row());
     EXPECT_TRUE(page.Field(3).Known());
     // Another index: a new entry with what was typed for it only.
-    page.Give(0, "5");
+    devlib::CvRecordTestAccess::Give(page, 0, "5");
     EXPECT_EQ(CvRowSource::Typed, page.Row());
     EXPECT_FALSE(page.Chosen());
     EXPECT_EQ("Renamed", page.Field(1).value);
@@ -186,7 +187,7 @@ TEST(FormRecord, ScalarAnswersKeepReadValuesThroughAFailedRead)
     CvPageRecord page(t.table(), 1, "General");
     EXPECT_EQ("Not read", UnknownReason(page.Field(1)));
     t.line("1", SNMP_TAG_OID);
-    page.Answered(t.table(), {1, 2});
+    devlib::CvRecordTestAccess::Answered(page, t.table(), {1, 2});
     EXPECT_EQ("The agent answered OBJECT IDENTIFIER", UnknownReason(page.Field(1)));
     EXPECT_EQ("F0", page.Field(2).value);
     EXPECT_EQ("Not read", UnknownReason(page.Field(3)));
@@ -194,7 +195,7 @@ TEST(FormRecord, ScalarAnswersKeepReadValuesThroughAFailedRead)
     EXPECT_TRUE(page.Field(2).Known());
     EXPECT_EQ("The read failed: Timeout!", UnknownReason(page.Field(3)));
     EXPECT_FALSE(page.AnyTyped());
-    page.Give(3, "01");
+    devlib::CvRecordTestAccess::Give(page, 3, "01");
     EXPECT_TRUE(page.AnyTyped());
 }
 
@@ -203,6 +204,14 @@ TEST(FormRecord, TextsNameEveryFieldOnceAndEachRefusalIsSaidOncePerClick)
     VlanTable t;
     // Blanks around a stored name are no part of it.
     EXPECT_EQ("VLAN Name", StatusRowName(t.table(), 1));
+    // A row without a name (a column its list hides) is named by its editor's label, never by its
+    // number when it has one.
+    OidDescriptor nameless[] = {{"1.3.6.1.4.1.32473.1", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
+    EXPECT_EQ("0", StatusRowName(nameless, 0));
+    nameless[0].label = " State ";
+    EXPECT_EQ("State", StatusRowName(nameless, 0));
+    EXPECT_EQ("No value was read whole or entered in field(State): nothing was written!",
+              RecordStatusText(CVSNMP_NO_VALUE_KNOWN, FieldNames(nameless, {0})));
     EXPECT_EQ("Bad value type in field(VLAN Name, Status)!",
               NameEveryField(FormatStatusText(kLibraryStatusTexts, CVSNMP_BAD_VALUE_TYPE, 1, t.table()), "VLAN Name",
                              "VLAN Name, Status"));

@@ -272,12 +272,14 @@ void TTrap_Receiver::SetClick()
         return;
     }
     qobject_cast<QCheckBox*>(Widget("CK_Status"))->setChecked(true);
+    ReceiverControl->SetCommandOf(Widget("CK_Status"));
     ReceiverControl->Apply(1, 1, 0);
 }
 
 void TTrap_Receiver::RemoveClick()
 {
     qobject_cast<QCheckBox*>(Widget("CK_Status"))->setChecked(false);
+    ReceiverControl->SetCommandOf(Widget("CK_Status"));
     ReceiverControl->Apply(1, 1, 0);
 }
 
@@ -488,14 +490,14 @@ void TIGMPForm::LV_IGMPCtrlClick()
 void TIGMPForm::BT_AddClick()
 {
     IgmpControl->CollectValues();
-    IgmpControl->SetValue(kIgmpRowState, "createAndGo");
+    IgmpControl->SetCommand(kIgmpRowState, "createAndGo");
     IgmpControl->Apply(0, 1, 0);
 }
 
 void TIGMPForm::BT_RemoveClick()
 {
     IgmpControl->CollectValues();
-    IgmpControl->SetValue(kIgmpRowState, "destroy");
+    IgmpControl->SetCommand(kIgmpRowState, "destroy");
     IgmpControl->Apply(0, 1, 0);
     emptyEdits();
 }
@@ -532,7 +534,8 @@ void TPortMirrorForm::BT_SetClick()
 {
     const QString target = qobject_cast<QComboBox*>(Widget("Combo_TargetPort"))->currentText();
     const QString source = qobject_cast<QComboBox*>(Widget("Combo_SourcePort"))->currentText();
-    if (target == source) {
+    // Ports nobody knows (not read whole, not chosen) are no ports at all: the write names them.
+    if (target == source && !target.isEmpty()) {
         plat::ShowMessage("The target port can't be the same as the source port!");
         return;
     }

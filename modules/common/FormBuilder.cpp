@@ -199,7 +199,7 @@ void ApplyEntryState(CvSnmpOIDsControl* control, int stateRow, bool valid)
     control->CollectValues();
     const int labels = devlib::CountOptions(row.labels);
     const int pick = valid ? 1 : 0;
-    control->SetValue(stateRow, pick < labels ? row.labels[pick].label : std::to_string(valid ? 1 : 2));
+    control->SetCommand(stateRow, pick < labels ? row.labels[pick].label : std::to_string(valid ? 1 : 2));
     // The editors have been collected; the state row keeps the value set here.
     control->Apply(0, 1, 0);
 }
@@ -351,6 +351,9 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         const int staticWidth = buttonColumn ? contentWidth : width - 2 * kMargin;
         const int editorWidth = e->kind == EditorKind::Static ? staticWidth : std::min(contentWidth, labelWidth + 210);
         QWidget* w = makeEditor(built, page, *e, kMargin, y, editorWidth, labelWidth, further);
+        // A row its list shows no name of is named in the status lines by its editor's label.
+        if (e->caption && (!c.table[e->row].name || !*c.table[e->row].name))
+            c.table[e->row].label = e->caption;
         if (editorCreated)
             editorCreated(e->name, w);
         y += editorHeight(*e);

@@ -98,6 +98,8 @@ void TVlanEntryForm::create(const FormSpec& spec, const char* menuItem)
     PL_VLANID->setCaption("");
     PL_VLANID->setGeometry(8, 4, 200, kForwardingHeaderHeight - 6);
     auto* label = new QLabel("VLAN ID", PL_VLANID);
+    // The VLAN is the index's first part, a column the list does not show: its label names it.
+    Entries->Table()[0].label = "VLAN ID";
     label->setGeometry(6, 4, 60, 20);
     ST_VLANID = widget<plat::StaticText>("ST_VLANID");
     ST_VLANID->setParent(PL_VLANID);

@@ -327,7 +327,7 @@ void TMainForm::CM_ClearCounterClick()
     if (!requireSelectedPort())
         return;
     TPortButton* port = Panel->PressedPort();
-    ClearCountersControl->SetValue(0, "0");
+    ClearCountersControl->SetCommand(0, "0");
     ClearCountersControl->SetIndex(std::to_string(port->GroupIndex) + "." + std::to_string(port->Tag));
     ClearCountersControl->Apply(0, 0, 0);
 }
@@ -338,7 +338,7 @@ void TMainForm::CM_SaveChangesClick()
                          "is restarted.\r\nDo you want to save the changes?",
                          "Save Changes", plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
         return;
-    SaveConfigControl->SetValue(0, "1");
+    SaveConfigControl->SetCommand(0, "1");
     SaveConfigControl->Apply(0, 0, 0);
 }
 
@@ -347,7 +347,7 @@ void TMainForm::CM_ResetClick()
     if (plat::messageBox("It will take several minutes to restart the system!\r\nDo you want to restart the system?",
                          "Restart System", plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
         return;
-    ResetControl->SetValue(0, "cold-start");
+    ResetControl->SetCommand(0, "cold-start");
     ResetControl->Apply(0, 0, 0);
     // A switch that refuses the restart says why and does not restart; one that goes silent at
     // once may be restarting already, so a time-out still waits for it.

@@ -94,13 +94,16 @@ void TMirroringConfigForm::BT_SetClick()
     if (!Mirroring->Idle())
         return;
     // 1. The entry as its line was read (the page's record holds the chosen line).
-    const std::string oldDestination = Mirroring->Record().Field(kRowDestination).value;
+    const devlib::CvField old = Mirroring->Record().Field(kRowDestination);
+    const std::string oldDestination = old.value;
     // 2. A source that is the destination now: first the entry with a spare source and the new
-    // destination. Its failure does not stop the chosen write.
-    if (CB_SourcePort->currentText().toStdString() == oldDestination) {
+    // destination. Its failure does not stop the chosen write. A destination nobody knows (not
+    // read whole) is no port to step around: the write below withholds and names it.
+    if (old.Known() && !oldDestination.empty() && CB_SourcePort->currentText().toStdString() == oldDestination) {
         Mirroring->CollectValues();
-        Mirroring->SetValue(kRowSource,
-                            SpareMirrorPort(oldDestination, Mirroring->Record().Field(kRowDestination).value));
+        Mirroring->SetComputed(kRowSource,
+                               SpareMirrorPort(oldDestination, Mirroring->Record().Field(kRowDestination).value),
+                               {{nullptr, kRowDestination}});
         Mirroring->Apply(0, 0, 0);
         Mirroring->Wait(1, 0);
     }

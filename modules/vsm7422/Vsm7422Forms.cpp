@@ -258,7 +258,7 @@ void TBWPortForm::applyState(const char* state)
 {
     // The editors go into the rows first; the entry's state is the value given here.
     PortControl->CollectValues();
-    PortControl->SetValue(kBwRowState, state);
+    PortControl->SetCommand(kBwRowState, state);
     PortControl->Apply(0, 1, 0);
 }
 
@@ -570,8 +570,11 @@ void TDiffForm::Button2Click()
         plat::ShowMessage(dscp ? "Please enter 0-63 in Value" : "Please enter 0-7 in Value");
         return;
     }
-    if ((dscp || tos) && !ED_Value->isEnabled())
+    // The value of a mode that takes none is the 0 the mode stands for.
+    if ((dscp || tos) && !ED_Value->isEnabled()) {
         ED_Value->setText("0");
+        DiffServListControl->SetCommandOf(ED_Value);
+    }
     DiffServListControl->Apply(1, 0, 0);
     // Without a selected line the type list wrote nothing; the mode and value have no port either.
     if (DiffServListControl->State() == devlib::CV_STATE_FAILED &&

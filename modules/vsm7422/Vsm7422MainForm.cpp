@@ -329,7 +329,7 @@ void TMain_Form::SaveChanges1Click()
                          plat::MsgButtons::OkCancel) != plat::mrOk)
         return;
     SaveControl->SetTimeout(3000);
-    SaveControl->SetValue(0, "set");
+    SaveControl->SetCommand(0, "set");
     SaveControl->Apply(1, 0, 0);
     SaveControl->SetStatusTarget("Save...", StatusBar->panel(0), nullptr);
 }
@@ -340,7 +340,7 @@ void TMain_Form::Reset2Click()
         plat::mrOk)
         return;
     ResetControl->SetTimeout(3000);
-    ResetControl->SetValue(0, "cold-start");
+    ResetControl->SetCommand(0, "cold-start");
     ResetControl->Apply(1, 0, 0);
     ResetControl->SetStatusTarget("reset...", StatusBar->panel(0), nullptr);
     devlib::SetSessionAgent(AgentAddress);

@@ -69,6 +69,7 @@ void TMac_Filter_Table::SetClick()
     }
     // The entry is written twice; the second Set is followed by a new walk.
     Combo_State->setCurrentIndex(kItemValid);
+    Filters->SetCommandOf(Combo_State);
     Filters->Apply(1, 0, 0);
     Filters->Wait(1, 0);
     Filters->Apply(1, 1, 0);
@@ -77,6 +78,7 @@ void TMac_Filter_Table::SetClick()
 void TMac_Filter_Table::RemoveClick()
 {
     Combo_State->setCurrentIndex(kItemInvalid);
+    Filters->SetCommandOf(Combo_State);
     Filters->Apply(1, 0, 0);
     Filters->Wait(1, 0);
     // The entry is normally gone by now, so the second Set's failure is no news; later requests

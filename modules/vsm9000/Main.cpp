@@ -489,7 +489,7 @@ void TMain::SaveChanges1Click()
     if (plat::messageBox("Are you sure?", "Save Change into Device", plat::MsgIcon::Information,
                          plat::MsgButtons::OkCancel) != plat::mrOk)
         return;
-    SaveControl->SetValue(0, "1");
+    SaveControl->SetCommand(0, "1");
     SaveControl->Apply(1, 0, 0);
 }
 
@@ -498,7 +498,7 @@ void TMain::Reset2Click()
     if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information, plat::MsgButtons::OkCancel) !=
         plat::mrOk)
         return;
-    ResetControl->SetValue(0, "cold-start");
+    ResetControl->SetCommand(0, "cold-start");
     ResetControl->Apply(1, 0, 0);
     SetSessionAgent(AgentAddress);
     setCaption(Title());

@@ -88,7 +88,7 @@ void TMulticastForm::BT_SetClick()
     // An entry written without a selected line is received on port 0.
     Multicast->CollectValues();
     if (!Multicast->List()->selected())
-        Multicast->SetValue(kReceivePortRow, "0");
+        Multicast->SetCommand(kReceivePortRow, "0");
     Multicast->Apply(0, 1, 0);
 }
 

@@ -122,7 +122,7 @@ void Tq802ForwardingForm::BT_AddUpdateClick()
         plat::ShowMessage("Please Enter MAC Address !");
         return;
     }
-    Forwarding->SetValue(kStateRow, "valid");
+    Forwarding->SetCommand(kStateRow, "valid");
     Forwarding->Apply(1, 1, 0);
 }
 
@@ -130,9 +130,10 @@ void Tq802ForwardingForm::BT_DeleteClick()
 {
     // Snooping goes off first; the entry is removed by a second Set to the same instance.
     qobject_cast<QComboBox*>(Widget("CB_Snooping"))->setCurrentIndex(0);
+    Forwarding->SetCommandOf(Widget("CB_Snooping"));
     Forwarding->Apply(1, 0, 0);
     Forwarding->Wait(1, 0);
-    Forwarding->SetValue(kStateRow, "invalid");
+    Forwarding->SetCommand(kStateRow, "invalid");
     Forwarding->Apply(1, 1, 0);
 }
 

@@ -83,12 +83,14 @@ void Tq802_MacFilter::BT_UpdateClick()
         return;
     }
     CK_State->setChecked(true);
+    MacFilter->SetCommandOf(CK_State);
     MacFilter->Apply(1, 1, 0);
 }
 
 void Tq802_MacFilter::BT_DeleteClick()
 {
     CK_State->setChecked(false);
+    MacFilter->SetCommandOf(CK_State);
     MacFilter->Apply(1, 1, 0);
 }
 

@@ -159,13 +159,13 @@ void TSniffCtrl::BT_SetClick()
         spareTarget = sparePort(Chassis, ChassisMirrorOIDs[2].labels, taken);
     }
     if (spareSource && spareTarget) {
-        Control->SetValue(1, spareSource->label);
-        Control->SetValue(2, spareTarget->label);
+        Control->SetComputed(1, spareSource->label, {{nullptr, 1}, {nullptr, 2}});
+        Control->SetComputed(2, spareTarget->label, {{nullptr, 1}, {nullptr, 2}});
         Control->Apply(0, 0, 0);
         Control->Wait(1, 0);
     }
-    Control->SetValue(1, source->label);
-    Control->SetValue(2, target->label);
+    Control->SetComputed(1, source->label, {{nullptr, 1}});
+    Control->SetComputed(2, target->label, {{nullptr, 2}});
     Control->Apply(1, 1, 0);
 }
 

@@ -102,6 +102,7 @@ void TTrap_Receiver::SetClick()
         return;
     }
     qobject_cast<QCheckBox*>(Widget("CK_Status"))->setChecked(true);
+    Control("Receivers")->SetCommandOf(Widget("CK_Status"));
     // A receiver whose address or community reads "0" is not written.
     if (RowValue(ChassisTrapReceiverOIDs[0]) != "0" && RowValue(ChassisTrapReceiverOIDs[1]) != "0")
         Control("Receivers")->Apply(1, 1, 0);
@@ -110,6 +111,7 @@ void TTrap_Receiver::SetClick()
 void TTrap_Receiver::RemoveClick()
 {
     qobject_cast<QCheckBox*>(Widget("CK_Status"))->setChecked(false);
+    Control("Receivers")->SetCommandOf(Widget("CK_Status"));
     Control("Receivers")->Apply(1, 1, 0);
 }
 

@@ -379,7 +379,7 @@ void TPort_Trunk::BT_SetClick()
         // A group that had no anchor gets one: members first, then the anchor in its slot.
         applyGroup(list, false);
         ED_Slot->setText(QString::number(SelectedTrunkSlot));
-        list->SetValue(kRowSlot, std::to_string(SelectedTrunkSlot));
+        list->SetComputed(kRowSlot, std::to_string(SelectedTrunkSlot), {{nullptr, 0}});
         applyGroup(list, true);
     } else if (port != selectedAnchor(list)) {
         // The anchor moves.

@@ -102,11 +102,11 @@ void TVLAN_Setting::SetClick()
     // was not written is neither saved nor restarted.
     if (!applyStep(VlanMode) || !Chassis)
         return;
-    Chassis->SaveControl->SetValue(0, "1");
+    Chassis->SaveControl->SetCommand(0, "1");
     if (!applyStep(Chassis->SaveControl))
         return;
     pause(kRestartPauseMs);
-    Chassis->ResetControl->SetValue(0, "cold-start");
+    Chassis->ResetControl->SetCommand(0, "cold-start");
     if (!applyStep(Chassis->ResetControl))
         return;
     VlanMode->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, kWaitTickMs, kWaitTicks,

@@ -107,12 +107,14 @@ void TVLANPortSetting::FormCreate()
 void TVLANPortSetting::BT_AddUpdateClick()
 {
     CK_State->setChecked(true);
+    Q802Vlan->SetCommandOf(CK_State);
     Q802Vlan->Apply(1, 1, 0);
 }
 
 void TVLANPortSetting::BT_DeleteClick()
 {
     CK_State->setChecked(false);
+    Q802Vlan->SetCommandOf(CK_State);
     Q802Vlan->Apply(1, 1, 0);
 }
 

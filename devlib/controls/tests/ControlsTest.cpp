@@ -10,6 +10,7 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <tests/support/RecordAccess.h>
 #include <tests/support/TestSupport.h>
 
 #include <QCheckBox>
@@ -259,8 +260,8 @@ TEST_F(ControlsTest, TableWithRowLimitRefusesANewRowButNotAnExistingOne)
     ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
     ASSERT_EQ(1, list->items().count());
 
-    control->SetValue(0, "77"); // a row the list doesn't hold
-    control->SetValue(2, "1");
+    devlib::CvRecordTestAccess::Enter(*control, 0, "77"); // a row the list doesn't hold
+    devlib::CvRecordTestAccess::Enter(*control, 2, "1");
     control->Apply(0, 0, 0);
     EXPECT_EQ(CV_STATE_FAILED, control->State());
     EXPECT_EQ(CVSNMP_TOO_MANY_ITEMS, control->LastResult().status);
@@ -316,21 +317,21 @@ TEST_F(ControlsTest, TableWritesTheSelectedLineOrAWholeIndexOnly)
     // A form that gives the index itself: never an empty or partial one.
     control->SetFlags(CV_FLAG_OWN_INSTANCE);
     control->SetIndexCount(1);
-    control->SetValue(1, "1");
+    devlib::CvRecordTestAccess::Enter(*control, 1, "1");
     for (const char* index : {"", "x", "1.", "-1"}) {
-        control->SetValue(0, index);
+        devlib::CvRecordTestAccess::Enter(*control, 0, index);
         control->Apply(0, 0, 0);
         EXPECT_EQ(CVSNMP_INCOMPLETE_INDEX, control->LastResult().status) << index;
         EXPECT_EQ(0, control->Outstanding());
     }
     // Nor an empty string index, which would still give its length "0".
     table[0].type = CV_TYPE_OCTETS;
-    control->SetValue(0, "");
+    devlib::CvRecordTestAccess::Enter(*control, 0, "");
     control->Apply(0, 0, 0);
     EXPECT_EQ(CVSNMP_INCOMPLETE_INDEX, control->LastResult().status);
     EXPECT_EQ(0, control->Outstanding());
     table[0].type = CV_TYPE_INTEGER;
-    control->SetValue(0, "1");
+    devlib::CvRecordTestAccess::Enter(*control, 0, "1");
     control->Apply(0, 0, 0);
     EXPECT_EQ(CV_STATE_BUSY, control->State());
     control->Wait(1, 1);

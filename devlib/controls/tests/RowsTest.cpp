@@ -5,6 +5,7 @@
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/RecordAccess.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,7 +193,7 @@ TEST_F(EditorsTest, EditsShowAndCollectByDisplayType)
     *g_editorRows[4].value = "TRUE";
     *g_editorRows[5].value = "hidden";
     // As a read gives them: the record takes the answer, the editors show it.
-    control->Record().Answered(g_editorRows, {0, 1, 2, 3, 4, 5});
+    devlib::CvRecordTestAccess::Answered(control->Record(), g_editorRows, {0, 1, 2, 3, 4, 5});
     control->OnValuesReceived(g_editorRows);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(i == 0 || i == 2 || i == 15, static_cast<QCheckBox*>(boxes[size_t(i)])->isChecked()) << i;
@@ -203,10 +204,13 @@ TEST_F(EditorsTest, EditsShowAndCollectByDisplayType)
     EXPECT_FALSE(seen->isChecked());                      // a check box wants "true" exactly
     EXPECT_EQ("", unnamed->text().toStdString());         // a row without name takes no part
 
-    static_cast<QCheckBox*>(boxes[2])->setChecked(false);
-    static_cast<QCheckBox*>(boxes[8])->setChecked(true);
+    // As the user changes them: a click, a key, a choice.
+    static_cast<QCheckBox*>(boxes[2])->click();
+    static_cast<QCheckBox*>(boxes[8])->click();
     ticks[3]->setText("59");
+    emit ticks[3]->textEdited("59");
     state->setCurrentIndex(0);
+    emit state->activated(0);
     *g_editorRows[2].value = "untouched";
     unnamed->setText("typed");
     control->CollectValues();
@@ -222,9 +226,62 @@ TEST_F(EditorsTest, EditsShowAndCollectByDisplayType)
 
     // A value without label selects nothing.
     *g_editorRows[2].value = "testing";
-    control->Record().Answered(g_editorRows, {2});
+    devlib::CvRecordTestAccess::Answered(control->Record(), g_editorRows, {2});
     control->OnValuesReceived(g_editorRows);
     EXPECT_EQ(-1, state->currentIndex());
+}
+
+// The one door: only what the user does in the editors is an entry. What a form's code puts there
+// (a box ticked, a text set, a choice made) is none, an emptied edit is refused by its rule, and
+// a command takes only a value the row lists.
+TEST_F(EditorsTest, OnlyTheUsersOwnChangesAreEntries)
+{
+    static OidDescriptor rows[] = {
+        {"1.3.6.1.4.1.32473.4.1", "Enable Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, g_states},
+        {"1.3.6.1.4.1.32473.4.2", "Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+        {"1.3.6.1.4.1.32473.4.3", "Interval", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+        {}};
+    plat::Form form;
+    auto* control = new CvSnmpSVIOIDsEditsControl(&form, &form);
+    control->Bind(rows);
+    auto* box = new QCheckBox(form.client());
+    auto* threshold = new QLineEdit(form.client());
+    auto* interval = new QLineEdit(form.client());
+    control->AttachControl(0, box);
+    control->AttachControl(1, threshold);
+    control->AttachControl(2, interval);
+    control->AddRowConstraint(2, 3, 1, 255, false);
+    // Nothing was read: the form's code fills the editors; none of it is an entry.
+    box->setChecked(true);
+    threshold->setText("0");
+    interval->setText("10");
+    control->CollectValues();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_FALSE(control->Record().Field(r).Known()) << r;
+    // The user's own: a click, a key.
+    box->click();
+    box->click();
+    threshold->setText("400");
+    emit threshold->textEdited("400");
+    control->CollectValues();
+    EXPECT_EQ(CvOrigin::Typed, control->Record().Field(0).origin);
+    EXPECT_EQ("400", control->Record().Field(1).value);
+    // An edit the user empties is refused with its rule, never sent as 0.
+    interval->clear();
+    emit interval->textEdited("");
+    control->CollectValues();
+    EXPECT_EQ(CvOrigin::Refused, control->Record().Field(2).origin);
+    const CvWritePlan plan = control->Record().PlanWrite(rows, true);
+    EXPECT_EQ(CVSNMP_ENTRY_REFUSED, plan.refusal);
+    EXPECT_EQ("Please enter a number between 1 and 255 in field(Interval)", plan.rules);
+    // A command is one of the row's labels.
+    EXPECT_FALSE(control->SetCommand(0, "0"));
+    EXPECT_FALSE(control->Record().Field(0).Known());
+    EXPECT_TRUE(control->SetCommand(0, "enabled"));
+    EXPECT_EQ(CvOrigin::Given, control->Record().Field(0).origin);
+    // A value worked out from an unknown field is unknown.
+    EXPECT_FALSE(control->SetComputed(2, "5", {{nullptr, 2}}));
+    EXPECT_TRUE(control->SetComputed(2, "5", {{nullptr, 1}}));
 }
 
 TEST_F(EditorsTest, ListViewEditorsWaitForASelectionAndReadOnlyBoxesStayDisabled)

@@ -11,6 +11,7 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QCheckBox>
@@ -202,7 +203,7 @@ std::vector<FormCase> formCases()
          [](TBrantelForm* f) {
              selectRow(f, "3");
              typeInto(widget<QLineEdit>(f, "ED_SwFile"), "new.cfg");
-             widget<QCheckBox>(f, "CK_ActiveStatus")->setChecked(true);
+             plat::testing::tick(widget<QCheckBox>(f, "CK_ActiveStatus"), true);
              click(f, "Button1");
          },
          {{a + ".2.1.1.5.3", "new.cfg"}, {a + ".2.1.1.8.3", "3"}, {a + ".2.1.1.3.3", "192.168.0.2"}}},
@@ -213,7 +214,7 @@ std::vector<FormCase> formCases()
          0,
          "Manual",
          [](TBrantelForm* f) {
-             widget<QComboBox>(f, "Combo_IPMethod")->setCurrentText("DHCP");
+             plat::testing::choose(widget<QComboBox>(f, "Combo_IPMethod"), "DHCP");
              click(f, "BT_Set");
          },
          {{a + ".3.3.0", "4"}, {"1.3.6.1.4.1.32473.11.36.2.5.2.3.0", "255.255.255.0"}}},
@@ -225,7 +226,7 @@ std::vector<FormCase> formCases()
          "T1",
          [](TBrantelForm* f) {
              selectRow(f, "1");
-             widget<QCheckBox>(f, "CB_3")->setChecked(true);
+             plat::testing::tick(widget<QCheckBox>(f, "CB_3"), true);
              click(f, "Button1");
          },
          {{c + ".1.3.1.4.1", "E0 00 00 00"}, {c + ".1.3.1.5.1", "1"}}},
@@ -249,7 +250,7 @@ std::vector<FormCase> formCases()
          0,
          "Port 3",
          [](TBrantelForm* f) {
-             widget<QComboBox>(f, "Combo_SourcePort")->setCurrentText("Port 5");
+             plat::testing::choose(widget<QComboBox>(f, "Combo_SourcePort"), "Port 5");
              click(f, "BT_Set");
          },
          {{c + ".2.2.1.2.1", "5"}, {c + ".2.2.1.3.1", "4"}}},
@@ -362,11 +363,11 @@ TEST_F(BrantelTest, TrunkChecksAndTakenPorts)
                           {{1, 2}, {24}, "The Media Type must be the same!"}};
     for (const Case& c : cases) {
         for (QCheckBox* box : f->PortBoxes)
-            box->setChecked(false);
+            plat::testing::tick(box, false);
         for (int p : c.front)
-            f->PortBoxes[size_t(p - 1)]->setChecked(true);
+            plat::testing::tick(f->PortBoxes[size_t(p - 1)], true);
         for (int s : c.slot)
-            f->PortBoxes[size_t(s)]->setChecked(true);
+            plat::testing::tick(f->PortBoxes[size_t(s)], true);
         const size_t sets = agent->requests("set", kCommon).size();
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrOk, c.message);
@@ -376,12 +377,12 @@ TEST_F(BrantelTest, TrunkChecksAndTakenPorts)
     }
     // Eight front ports and both slot ports pass; the state box writes 2 when cleared.
     for (QCheckBox* box : f->PortBoxes)
-        box->setChecked(false);
+        plat::testing::tick(box, false);
     for (int p = 1; p <= 8; ++p)
-        f->PortBoxes[size_t(p - 1)]->setChecked(true);
-    f->PortBoxes[24]->setChecked(true);
-    f->PortBoxes[25]->setChecked(true);
-    widget<QCheckBox>(f.get(), "CK_State")->setChecked(false);
+        plat::testing::tick(f->PortBoxes[size_t(p - 1)], true);
+    plat::testing::tick(f->PortBoxes[24], true);
+    plat::testing::tick(f->PortBoxes[25], true);
+    plat::testing::tick(widget<QCheckBox>(f.get(), "CK_State"), false);
     click(f.get(), "Button1");
     EXPECT_EQ("FF 00 00 C0", agentValue(std::string(kCommon) + ".1.3.1.4.1").substr(0, 11));
     EXPECT_EQ("2", agentValue(std::string(kCommon) + ".1.3.1.5.1"));
@@ -395,13 +396,13 @@ TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
         auto* source = widget<QComboBox>(f.get(), "Combo_SourcePort");
         EXPECT_EQ(-1, target->findText("Port 1")); // a trunk member: source only
         EXPECT_NE(-1, source->findText("Port 1"));
-        source->setCurrentText("Port 4");
+        plat::testing::choose(source, "Port 4");
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrOk, "The target port can't be the same as the source port!");
         f->BT_SetClick();
         EXPECT_EQ(0, r.pending());
-        widget<QCheckBox>(f.get(), "CK_Status")->setChecked(true);
-        source->setCurrentText("Port 6");
+        plat::testing::tick(widget<QCheckBox>(f.get(), "CK_Status"), true);
+        plat::testing::choose(source, "Port 6");
         click(f.get(), "BT_Set");
         EXPECT_EQ("1", agentValue(std::string(kCommon) + ".2.2.1.5.1"));
     }
@@ -448,7 +449,7 @@ TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
     }
     {
         auto f = open<TIPConfForm>("Brantel_IPConf");
-        widget<QComboBox>(f.get(), "Combo_IPMethod")->setCurrentIndex(2);
+        plat::testing::choose(widget<QComboBox>(f.get(), "Combo_IPMethod"), 2);
         f->Combo_IPMethodChange();
         // The address edits hide with their captions.
         for (const char* name : {"PL_IP", "PL_SubNet", "PL_Gateway", "Label_IP", "Label_SubNet", "Label_Gateway"})
@@ -520,7 +521,7 @@ TEST_F(BrantelTest, AfterAFailedReadTheIpSetWritesNothingUntilARead)
         typeAddress(f.get(), "ED_IP", "192.168.0.20");
         typeAddress(f.get(), "ED_SubNet", "255.255.0.0");
         typeAddress(f.get(), "ED_Gateway", "192.168.0.1");
-        widget<QComboBox>(f.get(), "Combo_IPMethod")->setCurrentText("Manual");
+        plat::testing::choose(widget<QComboBox>(f.get(), "Combo_IPMethod"), "Manual");
     };
     typeAll();
     click(f.get(), "BT_Set");
@@ -546,7 +547,7 @@ TEST_F(BrantelTest, ListFormsWriteOnlyTheRowTheUserChose)
     auto tftpAddress = [](modules::TSettingsForm* f) {
         for (int i = 1; i <= 4; ++i)
             if (auto* e = qobject_cast<QLineEdit*>(f->Widget("ED_TFTPServerIP" + std::to_string(i))))
-                e->setText(i == 1 ? "10" : "1");
+                plat::testing::type(e, i == 1 ? "10" : "1");
     };
     struct Case {
         const char* table;

@@ -21,9 +21,7 @@ TMain_Form* OpenMain(const modules::ModuleArguments& args)
 
 using PropertyTest = modules::testing::FormRecordSuite<TMain_Form, int, kModel, OpenMain>;
 
-// Disabled in the suite until the forms send only what was read or entered: today's forms fail
-// it (scripts/form-property.sh runs it).
-TEST_F(PropertyTest, DISABLED_EveryFormSendsOnlyWhatWasReadOrEntered)
+TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     ASSERT_NE(nullptr, main_);
     // Each opening is a new form, as each start of the program makes one.

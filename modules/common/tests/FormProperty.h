@@ -27,7 +27,9 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <regex>
@@ -224,8 +226,9 @@ inline bool OpenAndRun(const std::function<void()>& trigger, const InWindow& bod
 }
 
 // Every form that writes, reached from `main` by its menu items (each menu shown first, as the
-// program enables its items then; `beforeEach` readies the window, a port pressed), and from each
-// form so found by the buttons that open another window. The main window is one when it writes.
+// program enables its items then; `beforeEach` readies the window, a port pressed) and by its own
+// buttons that open another window, and from each form so found by the buttons that open another
+// window. The main window is one when it writes.
 inline std::vector<FoundForm> WalkForms(QWidget* main, const std::function<void()>& beforeEach = {})
 {
     plat::testing::ScriptedResponder quiet;
@@ -242,6 +245,28 @@ inline std::vector<FoundForm> WalkForms(QWidget* main, const std::function<void(
                          },
                          true});
         names.insert(main->objectName().toStdString());
+    }
+    // The main window's own buttons that open another window (on any of its pages: a tab behind
+    // another hides its buttons, the form did not).
+    for (QPushButton* b : main->findChildren<QPushButton*>()) {
+        if (IsWriter(b->text()) || Dangerous(b->text()) || Caption(b->text()) == "Refresh" || b->isHidden() ||
+            !b->isEnabled() || b->window() != main)
+            continue;
+        QPointer<QPushButton> pressed(b);
+        auto run = [pressed](const InWindow& body) {
+            return OpenAndRun(
+                [pressed] {
+                    if (pressed)
+                        pressed->click();
+                },
+                body);
+        };
+        const std::string path = "main window / " + Caption(b->text());
+        run([&](QWidget& linked) {
+            if (WritesSomething(&linked) && names.insert(linked.objectName().toStdString()).second)
+                found.push_back(
+                    {path + " -> " + linked.objectName().toStdString(), linked.objectName().toStdString(), run});
+        });
     }
     std::vector<QAction*> actions;
     for (QMenu* menu : main->findChildren<QMenu*>())
@@ -618,16 +643,54 @@ private:
         ADD_FAILURE() << "seed " << seed_ << ", form " << form_->path << ": " << what << ": " << detail;
     }
 
-    // The descriptor row of the form whose column holds the OID.
+    // The descriptor row of the form whose column holds the OID: the longest that names it, so
+    // that a scalar whose descriptor carries its instance (a column's first row, say) is told from
+    // the table column it is part of.
     const devlib::OidDescriptor* rowOf(const std::string& oid) const
     {
+        const devlib::OidDescriptor* best = nullptr;
         if (!window_)
-            return nullptr;
+            return best;
         for (const devlib::OidDescriptor* t : FormTables(window_))
-            for (const devlib::OidDescriptor* r = t; r && r->oid; ++r)
-                if (r->oid[0] && oid.rfind(std::string(r->oid) + ".", 0) == 0)
-                    return r;
-        return nullptr;
+            for (const devlib::OidDescriptor* r = t; r && r->oid; ++r) {
+                const std::string column = r->oid;
+                if (!column.empty() && (oid == column || oid.rfind(column + ".", 0) == 0) &&
+                    (!best || column.size() > std::strlen(best->oid)))
+                    best = r;
+            }
+        return best;
+    }
+
+    // The values the form's write expression of the row makes of what was entered into it (the
+    // switch holds a time in hundredths of the seconds typed). Only an expression of the row's own
+    // value is worked out: any other gives nothing.
+    std::vector<std::string> writtenFrom(const devlib::OidDescriptor* row) const
+    {
+        std::vector<std::string> out;
+        const auto entered = entries_.texts.find(row->oid);
+        if (!window_ || entered == entries_.texts.end())
+            return out;
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window_)) {
+            const devlib::OidDescriptor* t = c->Table();
+            for (const devlib::SnmpOIDExpression& e : c->Expressions()) {
+                if (!t || e.writeExpression.empty() || e.row < 0 || e.row >= devlib::CountDescriptors(t) ||
+                    std::string(t[e.row].oid) != row->oid)
+                    continue;
+                const std::string own = "$" + std::to_string(e.row);
+                if (std::regex_replace(e.writeExpression, std::regex("\\$" + std::to_string(e.row) + "(?![0-9])"), "")
+                        .find('$') != std::string::npos)
+                    continue;
+                for (const std::string& text : entered->second) {
+                    std::string expression = e.writeExpression;
+                    for (size_t at = expression.find(own); at != std::string::npos; at = expression.find(own, at))
+                        expression.replace(at, own.size(), "(" + text + ")");
+                    double value = 0;
+                    if (devlib::TryEvaluateExpression(expression, value))
+                        out.push_back(std::to_string(std::llround(value)));
+                }
+            }
+        }
+        return out;
     }
 
     static std::set<uint32_t> bitsOf(const std::string& hex)
@@ -683,6 +746,11 @@ private:
         if (const auto it = entries_.texts.find(column); it != entries_.texts.end())
             for (const std::string& t : it->second)
                 if (sameValue(row, t, v))
+                    return true;
+        // (2b) Worked out from an entry by the row's write expression.
+        if (v.type == 2)
+            for (const std::string& t : writtenFrom(row))
+                if (t == v.value)
                     return true;
         // (3) A port map: each bit read for this instance or ticked by the test.
         if (row->type == devlib::CV_TYPE_BINARY && v.type == 4) {

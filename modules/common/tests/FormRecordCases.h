@@ -437,12 +437,15 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
                 ChooseLine(p, 0);
             const size_t from = agent.log().size();
             Press(p);
-            // Sent at most as a value the form gave it for this write (an entry's state).
+            // Sent at most as a value the form gave it for this write (an entry's state, a value
+            // worked out from known ones).
             const std::vector<std::string> sent = SetOids(agent, from);
             if (std::find(sent.begin(), sent.end(), oid) != sent.end()) {
                 const auto& last = p.control->LastSent();
                 const auto it = std::find_if(last.begin(), last.end(), [r](const auto& s) { return s.first == r; });
-                EXPECT_TRUE(it != last.end() && it->second == devlib::CvOrigin::Typed)
+                EXPECT_TRUE(it != last.end() &&
+                            (it->second == devlib::CvOrigin::Typed || it->second == devlib::CvOrigin::Given ||
+                             it->second == devlib::CvOrigin::Computed))
                     << "wrong-typed field sent: " << oid;
             }
             data.Restore(agent, oid);

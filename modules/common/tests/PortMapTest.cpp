@@ -4,6 +4,8 @@
 #include <modules/common/PortMap.h>
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/UserInput.h>
+#include <tests/support/RecordAccess.h>
 
 #include <QCheckBox>
 #include <QWidget>
@@ -92,15 +94,15 @@ TEST(PortMap, MapRoundTripThroughTheListEditorKeepsHiddenBits)
     ShowPresentPorts(boxes, present);
 
     *table[0].value = "80010000";
-    control.Record().Answered(table, {0});
+    devlib::CvRecordTestAccess::Answered(control.Record(), table, {0});
     control.OnValuesReceived(table);
     EXPECT_TRUE(boxes[0]->isChecked());
     EXPECT_TRUE(boxes[15]->isChecked());
     EXPECT_TRUE(boxes[15]->isHidden());
     EXPECT_FALSE(boxes[1]->isChecked());
 
-    boxes[0]->setChecked(false);
-    boxes[2]->setChecked(true);
+    plat::testing::tick(boxes[0], false);
+    plat::testing::tick(boxes[2], true);
     control.CollectValues();
     EXPECT_EQ("20010000", control.Record().Field(0).value);
     devlib::DestroySnmpSession();

@@ -8,6 +8,7 @@
 #include <modules/skylane/ui/SiteSurveyForm.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
+#include <plat/testing/UserInput.h>
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -65,7 +66,7 @@ TEST_F(ApFormsTest, ApplyButtonFollowsTheChangesWithNoTimerRunningWhileTheyAgree
     EXPECT_TRUE(until([&] { return form->BT_Apply->isEnabled(); }));
     EXPECT_TRUE(until([&] { return !form->ApplyEnableTimer->isActive(); }));
     // The edit shows what was read again: nothing is changed.
-    form->ED_ESSID->setText("wireless");
+    plat::testing::type(form->ED_ESSID, "wireless");
     EXPECT_TRUE(until([&] { return !form->BT_Apply->isEnabled(); }));
     EXPECT_TRUE(until([&] { return !form->ApplyEnableTimer->isActive(); }));
 }
@@ -423,7 +424,7 @@ TEST_F(ApFormsTest, SiteSurveyAndLinkQuality)
         int rows;
     } cases[] = {{"0200000000AB", 1}, {"0200000000ab", 0}};
     for (const Case& c : cases) {
-        form->ED_BSSID->setText(c.bssid);
+        plat::testing::type(form->ED_BSSID, c.bssid);
         responder.onModal(
             [&](QWidget& w) {
                 auto& f = static_cast<TLinkQualityForm&>(w);

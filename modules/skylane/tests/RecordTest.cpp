@@ -4,8 +4,10 @@
 // writes the groups whose records hold a typed field, and no others.
 #include "ApTestSupport.h"
 
+#include <modules/common/tests/FormProperty.h>
 #include <modules/common/tests/FormRecordCases.h>
 #include <modules/skylane/ui/AdvancedForm.h>
+#include <plat/testing/UserInput.h>
 
 #include <QComboBox>
 
@@ -67,9 +69,7 @@ struct GroupChange {
 // Picks the item after the one shown, as a user does.
 void chooseAnother(QComboBox* box)
 {
-    const int i = (box->currentIndex() + 1) % box->count();
-    box->setCurrentIndex(i);
-    emit box->activated(i);
+    plat::testing::choose(box, (box->currentIndex() + 1) % box->count());
 }
 
 std::vector<GroupChange> groupChanges()
@@ -84,8 +84,10 @@ std::vector<GroupChange> groupChanges()
              keyIn(f.ED_ConfirmReadCommStr, "public");
          },
          "1.9.1.0", nullptr},
+        // A name the access point does not hold (it holds "AP-1"): typing back what was read is no
+        // change.
         {"Wireless Group", &TMainForm::TypedGroups::wireless,
-         [](TMainForm& f) { keyIn(f.ED_APName, "AP-" + std::to_string(++serial)); }, "2.1.10.0", "2.1.1"},
+         [](TMainForm& f) { keyIn(f.ED_APName, "Hall-" + std::to_string(++serial)); }, "2.1.10.0", "2.1.1"},
         // The transmit rate has no row of its own: two rows the form fills from it.
         {"Wireless Group", &TMainForm::TypedGroups::wireless, [](TMainForm& f) { chooseAnother(f.CB_TransmitRate); },
          "2.1.8.0", nullptr},
@@ -169,12 +171,57 @@ TEST_F(SkylaneRecordTest, ApplyWritesExactlyTheGroupsTheirRecordsSayWereTyped)
     EXPECT_EQ("", typedGroups(form_->Typed()));
 }
 
+// A group written without a field it could not read names that field by its label, and the
+// System Reset that ends Apply says its Ok beside that line rather than in its place.
+TEST_F(SkylaneRecordTest, ApplyNamesTheFieldsItWithheldBesideTheResetsOk)
+{
+    plat::testing::ScriptedResponder responder;
+    ASSERT_EQ("ok", agent_->control("set " + kAp + "2.1.1.0 4 bad")); // Channel ID as a string
+    form_->BT_Refresh->click();
+    ASSERT_EQ("ok", agent_->control("error off"));
+    ASSERT_FALSE(form_->IsModified());
+    keyIn(form_->ED_APName, "Hall-7");
+    const size_t from = agent_->log().size();
+    EXPECT_TRUE(form_->ApplyChanges());
+    ASSERT_TRUE(plat::testing::processEventsUntil(
+        [&] {
+            const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
+            return std::find(sets.begin(), sets.end(), kAp + "1.1.2.0") != sets.end();
+        },
+        std::chrono::seconds(30)));
+    ASSERT_TRUE(agent_->waitAwake());
+    plat::testing::processEvents();
+    const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
+    EXPECT_NE(sets.end(), std::find(sets.begin(), sets.end(), kAp + "2.1.10.0"));
+    EXPECT_EQ(sets.end(), std::find(sets.begin(), sets.end(), kAp + "2.1.1.0"));
+    const std::string status = form_->StatusBar->panel(1)->text();
+    EXPECT_EQ(0u, status.rfind("Set:Not written, no value was read whole or entered in field(Channel ID)!.Request:"
+                               "Wireless Group.",
+                               0))
+        << status;
+    EXPECT_NE(std::string::npos, status.find("Set:Ok!.Request:System Reset.")) << status;
+}
+
 TEST_F(SkylaneRecordTest, TheAdvancedSettingsWriteWhatTheirRecordHolds)
 {
     const modules::testing::AgentData data("simap");
     TAdvancedForm advanced(*form_);
     advanced.show();
     modules::testing::CheckFormRecord(&advanced, *agent_, data);
+}
+
+} // namespace
+
+namespace {
+
+// Random use of the main window and every window its menus and buttons open, against the
+// simulated access point answering each object at random; every Set is checked at the agent
+// (modules/common/tests/FormProperty.h).
+TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
+{
+    const modules::testing::AgentData data("simap");
+    std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_);
+    modules::testing::RunFormProperty(forms, *agent_, data, {1});
 }
 
 } // namespace

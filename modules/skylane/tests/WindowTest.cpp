@@ -15,6 +15,7 @@
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QApplication>
@@ -62,7 +63,7 @@ TEST_F(SkylaneWindowTest, StartDialogShowsItsOwnTextsAndTakesIniOverrides)
     EXPECT_EQ(form.ED_ReadCommStr->text().toStdString(), "kestro");
     EXPECT_TRUE(form.ED_WriteCommStr->text().isEmpty());
     EXPECT_EQ(form.ED_WriteCommStr->echoMode(), QLineEdit::Password);
-    form.ED_WriteCommStr->setText("private");
+    plat::testing::type(form.ED_WriteCommStr, "private");
     EXPECT_EQ(form.ED_WriteCommStr->displayText().toStdString(), "*******");
     form.ED_WriteCommStr->clear();
     form.show();
@@ -202,7 +203,7 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-about.png"));
     // The community strings show "*" for each character.
     for (QLineEdit* e : {form->ED_ReadCommStr, form->ED_ConfirmWriteCommStr}) {
-        e->setText("kestro");
+        plat::testing::type(e, "kestro");
         EXPECT_EQ(e->displayText().toStdString(), "******");
     }
 
@@ -215,7 +216,7 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     EXPECT_FALSE(form->TimerStatic->isActive());
 
     // The survey can't read the bridge mode: its message, nothing switched, nothing restored.
-    form->CB_OPMode->setCurrentIndex(2);
+    plat::testing::choose(form->CB_OPMode, 2);
     emit form->CB_OPMode->activated(2);
     ASSERT_TRUE(form->BT_SiteSurvey->isEnabled());
     responder.answerMessage(plat::mrOk, "No such OID in field(Bridge Mode)!");

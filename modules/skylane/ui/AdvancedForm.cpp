@@ -118,6 +118,7 @@ TAdvancedForm::TAdvancedForm(TChildFormHost& host) : plat::Form(host.HostWindow(
 
     connect(BT_AdvancedRefresh, &QPushButton::clicked, this, [this] { advanced_->Refresh(0); });
     connect(BT_AdvancedOk, &QPushButton::clicked, this, [this] {
+        const CvClickScope click(this);
         WriteSettings();
         setModalResult(plat::mrOk);
     });
@@ -235,13 +236,16 @@ void TAdvancedForm::LoadMacs()
 
 bool TAdvancedForm::setMacRecord(const std::string& hex, bool storeAnswer)
 {
-    macs_->SetValue(0, hex);
+    // The record is the command of the button pressed: a request for one entry of the list (Get),
+    // or one entry of the list the user made by adding, loading and deleting (Download).
+    macs_->SetCommand(0, hex);
     macs_->Apply(0, 0, storeAnswer ? 1 : 0);
     return macs_->Wait(1, 0) != CV_STATE_FAILED;
 }
 
 void TAdvancedForm::DownloadMacs()
 {
+    const CvClickScope click(this);
     const std::vector<std::string> list = MacList();
     const unsigned n = unsigned(list.size());
     bool all = n > 0;

@@ -457,6 +457,7 @@ bool TMainForm::ReadIPConfig()
 bool TMainForm::ReadWirelessGroup()
 {
     const bool whole = readGroup(wireless_);
+    surveyChoice_ = false;
     // A read that brought values, some of their rows maybe without one, is shown as far as it goes.
     if (!whole && !IsRowValueStatus(wireless_->LastResult().status))
         return false;
@@ -549,7 +550,7 @@ TMainForm::TypedGroups TMainForm::Typed() const
     t.writeCommunity = adminPassword_->Typed(0);
     // The transmit rate has no row of its own: a rate other than the one the record's fields give
     // was chosen.
-    t.wireless = wireless_->AnyTyped() ||
+    t.wireless = wireless_->AnyTyped() || surveyChoice_ ||
                  (CB_TransmitRate->currentIndex() >= 0 && CB_TransmitRate->currentIndex() != recordedRateIndex());
     // The keys' edits never show what was read: a key counts once it is entered completely.
     t.privacy = privacy_->Typed(prKeyId) || privacy_->Typed(prWepEnabled) || privacy_->Typed(prAuthentication) ||
@@ -579,8 +580,9 @@ void TMainForm::SetTransmitRateValues()
             value = e->key;
             break;
         }
-    wireless_->SetValue(wgBasicRates, value);
-    wireless_->SetValue(wgAutoRateFallback, value == "82848B96" ? "1" : "2");
+    // The rate shown is the one read or chosen: the rates read stand behind it.
+    wireless_->SetComputed(wgBasicRates, value, {{nullptr, wgBasicRates}});
+    wireless_->SetComputed(wgAutoRateFallback, value == "82848B96" ? "1" : "2", {{nullptr, wgBasicRates}});
 }
 
 void TMainForm::giveSessionCommunities()
@@ -590,6 +592,9 @@ void TMainForm::giveSessionCommunities()
 
 bool TMainForm::ApplyChanges()
 {
+    // One click of the user: a group refused or written without some field stays named in the
+    // status line beside the lines that follow it (the System Reset's Ok among them).
+    const CvClickScope click(this);
     const TypedGroups typed = Typed();
     const bool readTouched = typed.readCommunity || ED_ConfirmReadCommStr->isModified();
     const bool writeTouched = typed.writeCommunity || ED_ConfirmWriteCommStr->isModified();
@@ -652,7 +657,8 @@ bool TMainForm::ApplyChanges()
         SetTransmitRateValues();
         // The length goes with the ESS ID, and only when that is known.
         if (wireless_->Record().Field(wgEssId).Known())
-            wireless_->SetValue(wgEssIdLength, std::to_string(ED_ESSID->text().toUtf8().size()));
+            wireless_->SetComputed(wgEssIdLength, std::to_string(ED_ESSID->text().toUtf8().size()),
+                                   {{nullptr, wgEssId}});
         else
             wireless_->Record().Forget(wgEssIdLength);
         wireless_->Apply(0, 0, 0);
@@ -660,10 +666,12 @@ bool TMainForm::ApplyChanges()
             return false;
         for (int row : {wgEssId, wgApName, wgBssid})
             wireless_->ClearRowModified(row);
+        surveyChoice_ = false;
     }
     if (typed.privacy) {
         for (int key = 1; key <= 4; ++key)
             PrivacyGroupOids[key - 1].selected = WepKeyState(key) == 2 ? 1 : 0;
+        GiveDerivedWepKeys();
         if (!setGroup(privacy_))
             return false;
         ClearWepKeyModified();
@@ -673,7 +681,7 @@ bool TMainForm::ApplyChanges()
             return false;
         for (int row : {0, 1, 2})
             ipConfig_->ClearRowModified(row);
-        resetControl_->SetValue(0, "1");
+        resetControl_->SetCommand(0, "1");
         resetControl_->Apply(0, 0, 0);
         if (resetControl_->Wait(1, 0) != CV_STATE_FAILED) {
             SnmpData.agentAddress = *IpConfigOids[0].value;
@@ -681,7 +689,7 @@ bool TMainForm::ApplyChanges()
             setAgentCaption();
         }
     } else {
-        resetControl_->SetValue(0, "1");
+        resetControl_->SetCommand(0, "1");
         resetControl_->Apply(0, 0, 0);
     }
     AdvancedChanged = false;
@@ -690,7 +698,8 @@ bool TMainForm::ApplyChanges()
 
 void TMainForm::SystemResetCommand()
 {
-    resetControl_->SetValue(0, "1");
+    const CvClickScope click(this);
+    resetControl_->SetCommand(0, "1");
     resetControl_->Apply(0, 0, 0);
     if (resetControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umResetCaption], UtilityMessageTable[umResetRetrieving]);
@@ -701,7 +710,8 @@ void TMainForm::LoadDefaultCommand()
     if (plat::messageBox(UtilityMessageTable[umLoadDefaultQuestion], UtilityMessageTable[umLoadDefaultCaption],
                          plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
         return;
-    loadDefaultControl_->SetValue(0, "1");
+    const CvClickScope click(this);
+    loadDefaultControl_->SetCommand(0, "1");
     loadDefaultControl_->Apply(0, 0, 0);
     if (loadDefaultControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umLoadDefaultProgressCaption], UtilityMessageTable[umLoadDefaultRetrieving]);
@@ -733,12 +743,25 @@ void TMainForm::openSiteWindow(bool survey)
     if (!chosen)
         return;
     const std::vector<std::string> columns = KnownApColumns(*chosen);
-    ED_ESSID->setText(plat::toQ(columns[0]));
-    // The channel entry is found by its text: its value is a position in the domain's list.
-    CB_ChannelID->setCurrentIndex(CB_ChannelID->findText(plat::toQ(" " + columns[4])));
-    ED_BSSID->setText(plat::toQ(columns[1]));
-    ED_ESSID->setModified(true);
-    ED_BSSID->setModified(true);
+    // The record the user chose from those the access point listed gives the fields: values
+    // worked out from the Known APs read, written with the next Apply.
+    const std::vector<std::pair<const CvSnmpOIDsControl*, int>> from = {{form.Control(), form.KnownApsRow}};
+    auto take = [&](int row, QLineEdit* edit, const std::string& value) {
+        if (!wireless_->SetComputed(row, value, from))
+            return;
+        edit->setText(plat::toQ(value));
+        edit->setModified(true);
+        surveyChoice_ = true;
+    };
+    take(wgEssId, ED_ESSID, columns[0]);
+    take(wgBssid, ED_BSSID, columns[1]);
+    // The channel entry is found by its text: its value is a position in the domain's list. A
+    // channel the list does not hold leaves the channel as it was.
+    if (const int channel = CB_ChannelID->findText(plat::toQ(" " + columns[4]));
+        channel >= 0 && wireless_->SetComputed(wgChannel, plat::fromQ(CB_ChannelID->itemText(channel)), from)) {
+        CB_ChannelID->setCurrentIndex(channel);
+        surveyChoice_ = true;
+    }
 }
 
 } // namespace skylane

@@ -132,6 +132,9 @@ public:
     bool ReadPrivacyGroup();
     void UpdateWepKeyEdits(bool resetQuickKey);
     void ShowWepKeys(bool mark);
+    // Gives the record the keys worked out from the pass phrase the user typed, for each key
+    // complete (the edits show them, but what the program puts there is no entry).
+    void GiveDerivedWepKeys();
     bool SingleKeyLayout(int key) const { return singleLayout_[key - 1]; }
     // What the key edits say while the WEP type, and so the key length, is not known.
     std::string KeyLengthUnknownText() const;
@@ -181,6 +184,9 @@ private:
     int wepKeyLength() const;
     int activeKey() const;
     std::vector<QLineEdit*> keyEdits(int index) const;
+    bool quickKeyInUse() const;
+    // The four keys worked out from the pass phrase, key k at k times the key length.
+    std::vector<uint8_t> derivedWepKeys() const;
     void openSiteWindow(bool survey);
     void openAdvanced();
     bool readGroup(devlib::CvSnmpOIDsVisualControl* control);
@@ -214,6 +220,11 @@ private:
     devlib::CvSnmpOIDsVisualControl* stations_ = nullptr;
     bool singleLayout_[4] = {true, true, true, true};
     bool quickKeyHandlers_ = true;
+    // The user typed the quick key's pass phrase since the keys were last read: the keys it gives
+    // are worked out from the user's entry.
+    bool quickKeyEntered_ = false;
+    // The site survey's choice gave the wireless fields values not yet written.
+    bool surveyChoice_ = false;
     std::unique_ptr<plat::WindowRegistration> registration_;
     QMetaObject::Connection applyEnableWatch_;
 };

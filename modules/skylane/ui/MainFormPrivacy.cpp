@@ -110,6 +110,8 @@ void TMainForm::buildEncryptionPage(QWidget* page)
         if (quickKeyHandlers_)
             ShowWepKeys(true);
     });
+    // Only the user's own keys make the pass phrase an entry (textEdited is never the program's).
+    connect(ED_QuickKey, &QLineEdit::textEdited, this, [this] { quickKeyEntered_ = true; });
 }
 
 void TMainForm::bindPrivacy()
@@ -190,13 +192,42 @@ void TMainForm::UpdateWepKeyEdits(bool resetQuickKey)
     ED_QuickKey->setEnabled(CK_QuickKey->isChecked());
 }
 
+bool TMainForm::quickKeyInUse() const
+{
+    return CK_QuickKey->isEnabled() && CK_QuickKey->isChecked() && !ED_QuickKey->text().isEmpty();
+}
+
+std::vector<uint8_t> TMainForm::derivedWepKeys() const
+{
+    std::vector<uint8_t> derived(size_t(4 * kKeyBytes), 0);
+    if (const int length = wepKeyLength(); length > 0)
+        QuickKeyToWepKeys(plat::fromQ(ED_QuickKey->text()), length, derived.data());
+    return derived;
+}
+
+void TMainForm::GiveDerivedWepKeys()
+{
+    // The program fills the key edits from the pass phrase: what they show is no entry of the
+    // user's, but the keys worked out from the phrase the user typed in this opening.
+    const int length = wepKeyLength();
+    if (!quickKeyEntered_ || !quickKeyInUse() || length == 0)
+        return;
+    const std::vector<uint8_t> derived = derivedWepKeys();
+    for (int k = 0; k < 4; ++k) {
+        if (WepKeyState(k + 1) != 2)
+            continue;
+        std::string hex;
+        for (int j = 0; j < length; ++j)
+            hex += hexByte(derived[size_t(k * length + j)]);
+        privacy_->SetComputed(prKey1 + k, hex, {});
+    }
+}
+
 void TMainForm::ShowWepKeys(bool mark)
 {
     const int length = wepKeyLength();
-    std::vector<uint8_t> derived(size_t(4 * kKeyBytes), 0);
-    if (length > 0)
-        QuickKeyToWepKeys(plat::fromQ(ED_QuickKey->text()), length, derived.data());
-    const bool inUse = CK_QuickKey->isEnabled() && CK_QuickKey->isChecked() && !ED_QuickKey->text().isEmpty();
+    const std::vector<uint8_t> derived = derivedWepKeys();
+    const bool inUse = quickKeyInUse();
     auto byteText = [&](int k, int j) {
         return inUse && j < length ? hexByte(derived[size_t(k * length + j)]) : std::string("00");
     };
@@ -261,6 +292,7 @@ bool TMainForm::ReadPrivacyGroup()
     quickKeyHandlers_ = false;
     CK_QuickKey->setChecked(false);
     ED_QuickKey->clear();
+    quickKeyEntered_ = false;
     quickKeyHandlers_ = true;
     UpdateWepKeyEdits(false);
     ShowWepKeys(false);

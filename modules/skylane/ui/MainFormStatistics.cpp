@@ -182,7 +182,7 @@ bool TMainForm::ReadAssociatedStations()
     AssociatedStationOids[0].selected = 0;
     AssociatedStationOids[1].selected = 1;
     // The request for the records is an empty string; the access point answers with them.
-    stations_->SetValue(1, "");
+    stations_->SetCommand(1, "");
     stations_->Apply(0, 0, 1);
     if (stations_->Wait(1, 0) == CV_STATE_FAILED)
         return false;

@@ -20,6 +20,7 @@ using namespace devlib;
 namespace {
 
 enum SurveyRow { srBridgeMode, srUpload, srKnownAps };
+static_assert(srKnownAps == TSiteListForm::KnownApsRow);
 
 // Selects exactly the rows given.
 void selectRows(std::initializer_list<int> rows)
@@ -84,8 +85,8 @@ void TSiteListForm::open()
     // The mode as read, to put back at the end (none when the read gave no value).
     savedMode_ = control_->Record().Field(srBridgeMode);
     selectRows({srBridgeMode, srUpload});
-    control_->SetValue(srBridgeMode, modeLabel(3));
-    control_->SetValue(srUpload, "1");
+    control_->SetCommand(srBridgeMode, modeLabel(3));
+    control_->SetCommand(srUpload, "1");
     control_->Apply(0, 0, 0);
     if (control_->Wait(1, 0) != CV_STATE_FAILED)
         Scan();
@@ -98,8 +99,8 @@ void TSiteListForm::restore()
         return;
     const std::string mode = std::exchange(savedMode_, devlib::CvField{}).value;
     selectRows({srBridgeMode, srUpload});
-    control_->SetValue(srBridgeMode, mode);
-    control_->SetValue(srUpload, "1");
+    control_->SetCommand(srBridgeMode, mode);
+    control_->SetCommand(srUpload, "1");
     control_->Apply(0, 0, 0);
     control_->Wait(1, 0);
 }

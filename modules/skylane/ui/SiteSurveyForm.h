@@ -40,6 +40,9 @@ public:
     // The record of the selected row, if any.
     std::optional<KnownApRecord> SelectedRecord() const;
     const std::string& SavedBridgeMode() const { return savedMode_.value; }
+    // The control that read the Known APs (the listed records come from its row `KnownApsRow`).
+    const devlib::CvSnmpOIDsVisualControl* Control() const { return control_; }
+    static constexpr int KnownApsRow = 2;
 
 protected:
     void open();

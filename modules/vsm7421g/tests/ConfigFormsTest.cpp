@@ -19,6 +19,7 @@
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
 #include <QAction>
 #include <QApplication>
@@ -365,7 +366,7 @@ void setAddress(const TSettingsForm& f, const char* panel, const std::string& do
     std::string part;
     for (QLineEdit* e : edits) {
         std::getline(in, part, '.');
-        e->setText(QString::fromStdString(part));
+        plat::testing::type(e, QString::fromStdString(part));
     }
 }
 
@@ -387,14 +388,14 @@ TEST_F(ConfigFormsTest, SystemReadsFivePagesWritesThemInOrderAndTheConsoleDisabl
                           requestsWith(*agent, "get", kSwitch + ".1.2.3.0").size() +
                           requestsWith(*agent, "get", "1.3.6.1.2.1.11.30.0").size());
         EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
-        f.CB_RS232Port->setCurrentText("out-of-band");
+        plat::testing::choose(f.CB_RS232Port, "out-of-band");
         EXPECT_TRUE(f.CB_OutOfBandBaudRate->isEnabled());
-        f.CB_RS232Port->setCurrentText("console");
+        plat::testing::choose(f.CB_RS232Port, "console");
         EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
 
-        edit(f, "ED_SystemLocation")->setText("rack 4");
-        check(f, "CK_AuthenticationFail")->setChecked(true);
-        check(f, "CK_LockAddressTable")->setChecked(true);
+        plat::testing::type(edit(f, "ED_SystemLocation"), "rack 4");
+        plat::testing::tick(check(f, "CK_AuthenticationFail"), true);
+        plat::testing::tick(check(f, "CK_LockAddressTable"), true);
         f.BT_SetClick();
         settle(f);
         EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
@@ -406,7 +407,7 @@ TEST_F(ConfigFormsTest, SystemReadsFivePagesWritesThemInOrderAndTheConsoleDisabl
         EXPECT_EQ("3", snmpValue(kSwitch + ".1.2.4.0"));
         EXPECT_EQ("2", snmpValue(kAgent + ".2.7.0"));
 
-        check(f, "CK_AuthenticationFail")->setChecked(false);
+        plat::testing::tick(check(f, "CK_AuthenticationFail"), false);
         f.BT_SetClick();
         settle(f);
         EXPECT_EQ("2", snmpValue("1.3.6.1.2.1.11.30.0"));
@@ -492,10 +493,10 @@ TEST_F(ConfigFormsTest, DownloadWritesTheServerTheModeTheSwitchesAndTheFiles)
     fromMenu<TSystemConfigForm>("CM_System", [&](TSystemConfigForm& sys) {
         fromButton<TDownloadForm>(sys, "BT_Download", [&](TDownloadForm& f) {
             setAddress(f, "PL_TFTPServerIP", "192.0.2.77");
-            combo(f, "CB_SoftwareUpdateMode")->setCurrentText("out-of-band-load");
-            check(f, "CK_UpdateConfiguration")->setChecked(true);
-            check(f, "CK_UpdateFirmware")->setChecked(true);
-            edit(f, "ED_FirmwareFileLocation")->setText("v2.bin");
+            plat::testing::choose(combo(f, "CB_SoftwareUpdateMode"), "out-of-band-load");
+            plat::testing::tick(check(f, "CK_UpdateConfiguration"), true);
+            plat::testing::tick(check(f, "CK_UpdateFirmware"), true);
+            plat::testing::type(edit(f, "ED_FirmwareFileLocation"), "v2.bin");
             click(f, "BT_Apply");
             settle(f);
         });
@@ -521,7 +522,7 @@ TEST_F(ConfigFormsTest, InterfaceOneKeepsItsNewAddressInTheMainWindowAndBootPFol
         // Interface 2: the main window's address stays.
         select(list, 1);
         setAddress(f, "PL_Gateway", "192.0.2.254");
-        combo(f, "CB_EnableBootPServer")->setCurrentText("dhcp");
+        plat::testing::choose(combo(f, "CB_EnableBootPServer"), "dhcp");
         f.BT_IPSetClick();
         settle(f);
         EXPECT_EQ("192.0.2.254", snmpValue(kAgent + ".3.2.1.4.2"));
@@ -554,7 +555,7 @@ TEST_F(ConfigFormsTest, TrapReceiversAreEnabledAndDisabledAndAFifthIsRefused)
     fromMenu<TTrapReceiversForm>("CM_TrapReceivers", [&](TTrapReceiversForm& f) {
         // A fourth receiver.
         setAddress(f, "PL_TrapIPAddress", "192.0.2.53");
-        edit(f, "ED_TrapCommStr")->setText("ops");
+        plat::testing::type(edit(f, "ED_TrapCommStr"), "ops");
         click(f, "BT_TrapAddUpdate");
         settle(f);
         EXPECT_EQ("3", snmpValue(status + "192.0.2.53"));
@@ -595,7 +596,7 @@ TEST_F(ConfigFormsTest, BridgeShowsSecondsWritesHundredthsAndChecksItsRanges)
         EXPECT_EQ("2", text(f.Built.widget("ED_HelloTime")));
         typeAndLeave(f.Built.widget("ED_HelloTime"), "10");
         EXPECT_EQ("10", text(f.Built.widget("ED_HelloTime")));
-        check(f, "CK_STProtocol")->setChecked(false);
+        plat::testing::tick(check(f, "CK_STProtocol"), false);
         click(f, "BT_STPParametersSet");
         settle(f);
         EXPECT_EQ("1500", snmpValue("1.3.6.1.2.1.17.2.12.0"));
@@ -611,7 +612,7 @@ TEST_F(ConfigFormsTest, BridgeShowsSecondsWritesHundredthsAndChecksItsRanges)
         ASSERT_EQ(24, ports->items().count());
         EXPECT_EQ("Slot1P1", ports->items()[22]->caption());
         select(ports, 22);
-        edit(f, "ED_Priority")->setText("64");
+        plat::testing::type(edit(f, "ED_Priority"), "64");
         click(f, "BT_STPPortControlSet");
         settle(f);
         EXPECT_EQ("64", snmpValue("1.3.6.1.2.1.17.2.15.1.2.23"));
@@ -621,7 +622,7 @@ TEST_F(ConfigFormsTest, BridgeShowsSecondsWritesHundredthsAndChecksItsRanges)
         settle(f);
         plat::ListView* states = listOf(f, "STPPortStatus");
         select(states, 23);
-        combo(f, "CB_STPState")->setCurrentText("enabled");
+        plat::testing::choose(combo(f, "CB_STPState"), "enabled");
         click(f, "BT_PortStatusSet");
         settle(f);
         EXPECT_EQ("3", snmpValue(kSwitch + ".3.2.1.10.2.2"));
@@ -646,7 +647,7 @@ TEST_F(ConfigFormsTest, TrunkGroupNameIsCutAtEightAndSetWritesNamePortsAndStatus
         EXPECT_EQ("uplinks1", name->text().toStdString());
         EXPECT_LT(beeps, devlib::CvEditConstraint::BeepCount());
         typeAndLeave(f.Built.widget("ED_NumberOfPorts"), "3");
-        combo(f, "CB_Status")->setCurrentText("enabled");
+        plat::testing::choose(combo(f, "CB_Status"), "enabled");
         click(f, "BT_Set");
         settle(f);
     });
@@ -673,7 +674,9 @@ TEST_F(ConfigFormsTest, ListFormsWriteOnlyTheRowTheUserChose)
             [panel, dotted](modules::TSettingsForm* f) { setAddress(*static_cast<TSettingsForm*>(f), panel, dotted); };
     };
     auto typed = [](const char* name, const char* value) {
-        return [name, value](modules::TSettingsForm* f) { qobject_cast<QLineEdit*>(f->Widget(name))->setText(value); };
+        return [name, value](modules::TSettingsForm* f) {
+            plat::testing::type(qobject_cast<QLineEdit*>(f->Widget(name)), value);
+        };
     };
     auto noAddress = [](const char* panel) {
         return [panel](modules::TSettingsForm* f) {
@@ -751,8 +754,8 @@ TEST_F(ConfigFormsTest, MirroringWritesObjectByObjectWithASpareSourceFirstWhenNe
         fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
             const size_t before = setsUnder(*agent, m).size();
             select(listOf(f, "Mirroring"), 0);
-            f.CB_SourcePort->setCurrentText(c.newSource);
-            combo(f, "CB_DestinationPort")->setCurrentText(c.newDestination);
+            plat::testing::choose(f.CB_SourcePort, c.newSource);
+            plat::testing::choose(combo(f, "CB_DestinationPort"), c.newDestination);
             f.BT_SetClick();
             settle(f);
             const std::vector<std::string> sets = setsUnder(*agent, m);
@@ -762,6 +765,52 @@ TEST_F(ConfigFormsTest, MirroringWritesObjectByObjectWithASpareSourceFirstWhenNe
                       rowText(listOf(f, "Mirroring"), 0));
         });
     }
+}
+
+// The entry answered as OCTET STRING: nothing of it is known, so Set sends nothing and says why
+// once for the click; a choice made in one opening is gone in the next, and Set then sends nothing
+// either.
+TEST_F(ConfigFormsTest, MirroringOfAnEntryAnsweredInAnotherTypeSendsNothing)
+{
+    ASSERT_TRUE(open());
+    const std::string m = kSwitch + ".7.1.1.";
+    for (const char* column : {"2.1", "3.1", "4.1"})
+        ASSERT_EQ("ok", agent->control("set " + m + column + " 4 Port5"));
+    const size_t before = setsUnder(*agent, m).size();
+    fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+        EXPECT_NE(std::string::npos, memoText(f, "Memo_MirroringConfig").find("Source Port"))
+            << memoText(f, "Memo_MirroringConfig");
+        select(listOf(f, "Mirroring"), 0);
+        for (const char* name : {"CB_SourcePort", "CB_DestinationPort", "CB_Status"})
+            EXPECT_EQ(-1, combo(f, name)->currentIndex()) << name;
+        auto lines = [&] {
+            std::vector<std::string> out;
+            std::istringstream in(memoText(f, "Memo_MirroringConfig"));
+            for (std::string line; std::getline(in, line);)
+                out.push_back(line);
+            return out;
+        };
+        const size_t shown = lines().size();
+        click(f, "BT_Set");
+        settle(f);
+        const std::vector<std::string> all = lines();
+        const std::vector<std::string> said(all.begin() + long(std::min(shown, all.size())), all.end());
+        ASSERT_EQ(1u, said.size()) << memoText(f, "Memo_MirroringConfig");
+        EXPECT_NE(std::string::npos, said[0].find("nothing was written!")) << said[0];
+        // A destination chosen in this opening, left unwritten.
+        plat::testing::choose(combo(f, "CB_DestinationPort"), "Port7");
+    });
+    fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+        select(listOf(f, "Mirroring"), 0);
+        EXPECT_EQ(-1, combo(f, "CB_DestinationPort")->currentIndex());
+        click(f, "BT_Set");
+        settle(f);
+    });
+    const std::vector<std::string> sets = setsUnder(*agent, m);
+    EXPECT_EQ(std::vector<std::string>{}, std::vector<std::string>(sets.begin() + long(before), sets.end()));
+    ASSERT_EQ("ok", agent->control("set " + m + "2.1 2 5"));
+    ASSERT_EQ("ok", agent->control("set " + m + "3.1 2 1"));
+    ASSERT_EQ("ok", agent->control("set " + m + "4.1 2 3"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -804,7 +853,7 @@ TEST_F(ConfigFormsTest, IgmpFollowsTheVlanMode)
         EXPECT_TRUE(pages->isTabVisible(3));
         EXPECT_FALSE(f.Built.widget("ED_SwitchAgeOutTimer")->isVisibleTo(&f));
         EXPECT_FALSE(f.Built.widget("LB_SwitchAgeOutTimer")->isVisibleTo(&f));
-        combo(f, "CB_IGMPSwitch")->setCurrentText("disabled");
+        plat::testing::choose(combo(f, "CB_IGMPSwitch"), "disabled");
         click(f, "BT_IGMPSet");
         settle(f);
         EXPECT_EQ("2", snmpValue(snooping));
@@ -834,7 +883,7 @@ TEST_F(ConfigFormsTest, ForwardingFromTheMenuWritesVlanZeroEntries)
         EXPECT_EQ("", text(f.Built.widget("ED_MACAddress")));
         typeAndLeave(f.Built.widget("ED_MACAddress"), "0A0B0C0D0E0F");
         for (int p = 1; p <= 26; ++p)
-            check(f, ("CK_P" + std::to_string(p)).c_str())->setChecked(p == 3);
+            plat::testing::tick(check(f, ("CK_P" + std::to_string(p)).c_str()), p == 3);
         click(f, "BT_AddUpdate");
         settle(f);
         const std::string i = "0.10.11.12.13.14.15";
@@ -930,9 +979,9 @@ TEST_F(ConfigFormsTest, ValuesLongerThanTheirRuleAreWrittenBackWhole)
         {"CM_TrapReceivers", "TrapReceivers", "ED_TrapCommStr", -1, 1, kAgent + ".3.9.1.2.192.0.2.51", "4",
          "monitoring-community-2024-long", [](TSettingsForm&) {}, "BT_TrapAddUpdate"},
         {"CM_Trunking", "Trunking", "ED_GroupName", -1, 1, kSwitch + ".6.1.1.2.2", "4", "SlotTrunk-to-Core",
-         [](TSettingsForm& f) { combo(f, "CB_Status")->setCurrentText("enabled"); }, "BT_Set"},
+         [](TSettingsForm& f) { plat::testing::choose(combo(f, "CB_Status"), "enabled"); }, "BT_Set"},
         {"CM_IGMPFiltering", "IGMPControl", "ED_AgeOutTimer", 3, 1, kSwitch + ".8.1.1.3.2", "2", "12000",
-         [](TSettingsForm& f) { combo(f, "CB_Status")->setCurrentText("enable"); }, "BT_IGMPControlSet"},
+         [](TSettingsForm& f) { plat::testing::choose(combo(f, "CB_Status"), "enable"); }, "BT_IGMPControlSet"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -17,6 +17,7 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <plat/testing/UserInput.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,8 +110,8 @@ TEST_F(PortFormsTest, ControlShowsThePortAndSetWritesAllElevenRows)
             priority = qobject_cast<QComboBox*>(ctrl.Built.widget("CB_Priority"))->currentText().toStdString();
             rising = ctrl.ED_BroadcastRisingThreshold->text().toStdString();
             // Port disabled, flow control off; the rest as read.
-            qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_Port"))->setChecked(false);
-            qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_FDXFlowControl"))->setChecked(false);
+            plat::testing::tick(qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_Port")), false);
+            plat::testing::tick(qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_FDXFlowControl")), false);
             plat::testing::clickButton(*ctrl.client(), "Set");
             plat::testing::processEventsUntil([&] { return ctrl.PortControl->Idle(); });
             w.grab().save(QString::fromStdString(plat::testing::outputDir() + "/vsm7421g-PortControlForm.png"));

@@ -12,6 +12,7 @@
 #include <plat/Rtl.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
 #include <QAbstractAxis>
 #include <QCategoryAxis>
@@ -207,7 +208,7 @@ TEST_F(StatisticsTest, ChartsReadAsDrawn)
              setCounter(3, "2.2", 50150590);
              poll(f);
              EXPECT_EQ("50145590 Bytes/sec", f.Chart->ValueText(0));
-             f.CB_HistoryCount->setCurrentText("10");
+             plat::testing::choose(f.CB_HistoryCount, "10");
              ASSERT_TRUE(plat::testing::clickButton(*f.client(), "Apply"));
              poll(f); // the new history's reference reading
              EXPECT_EQ("50145590 Bytes/sec", f.Chart->ValueText(0));
@@ -273,7 +274,7 @@ TEST_F(StatisticsTest, ChartsReadAsDrawn)
          [&](TPortStatisticsForm& f) {
              plat::TDateTime now = plat::EncodeDateTime(2024, 5, 6, 11, 54, 1);
              plat::setNowSource([&] { return now; });
-             f.CB_HistoryCount->setCurrentText("20");
+             plat::testing::choose(f.CB_HistoryCount, "20");
              ASSERT_TRUE(plat::testing::clickButton(*f.client(), "Apply"));
              for (int i = 0; i < 20; ++i) {
                  now += 1.0 / 86400;
@@ -425,9 +426,9 @@ TEST_F(StatisticsTest, HistoryAndThreeDimensionsChangeOnlyWithApply)
     EXPECT_TRUE(monitor("SB_M1P5", "CM_PortError", "PortErrorForm", [&](TPortStatisticsForm& f) {
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Chart->Idle(); }));
         EXPECT_EQ("Module:Base   Port:5", f.Title);
-        f.CB_HistoryCount->setCurrentText("180");
-        f.CB_Interval->setCurrentText("60");
-        f.CK_3D->setChecked(true);
+        plat::testing::choose(f.CB_HistoryCount, "180");
+        plat::testing::choose(f.CB_Interval, "60");
+        plat::testing::tick(f.CK_3D, true);
         for (QChartView* view : f.Charts)
             EXPECT_FALSE(IsChart3D(view));
         EXPECT_EQ(1u, f.Chart->Interval());

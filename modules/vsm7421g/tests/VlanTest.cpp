@@ -18,6 +18,7 @@
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,7 +150,7 @@ TEST_F(VlanTest, ModeSettingLimitsTheVlanIdByTheRestartMode)
     const size_t sets = requestsWith(*agent, "set", kVlanGroup).size();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + (c.typed ? c.typed : ""));
-        f.CB_RestartVLANMode->setCurrentText(c.mode);
+        plat::testing::choose(f.CB_RestartVLANMode, c.mode);
         EXPECT_EQ(c.enabled, f.ED_ManagementVLANID->isEnabled());
         if (!c.typed)
             continue;
@@ -164,7 +165,7 @@ TEST_F(VlanTest, ModeSettingLimitsTheVlanIdByTheRestartMode)
         EXPECT_EQ(*c.refusal ? "7" : c.typed, f.ED_ManagementVLANID->text().toStdString());
     }
     // Four digits at most while typing in 802.1Q mode, two in port-based mode.
-    f.CB_RestartVLANMode->setCurrentText("Port-Based");
+    plat::testing::choose(f.CB_RestartVLANMode, "Port-Based");
     plat::testing::typeText(f.ED_ManagementVLANID, "123");
     EXPECT_LE(f.ED_ManagementVLANID->text().size(), 2);
     EXPECT_EQ(sets, requestsWith(*agent, "set", kVlanGroup).size());
@@ -179,7 +180,7 @@ TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
     std::chrono::steady_clock::duration waited{};
     EXPECT_TRUE(fromMenu("CM_VLANModeSetting", "VLANModeForm", [&](QWidget& w) {
         auto& f = dynamic_cast<TVLANModeForm&>(w);
-        f.CB_RestartVLANMode->setCurrentText("IEEE 802.1Q");
+        plat::testing::choose(f.CB_RestartVLANMode, "IEEE 802.1Q");
         type(f.ED_ManagementVLANID, "10");
         plat::testing::ScriptedResponder r;
         r.onModal([&](QWidget& box) { waitBox = box.windowTitle() == "Rebooting system"; });
@@ -215,7 +216,7 @@ TEST_F(VlanTest, ARefusedModeChangeSaysSoAndWaitsForNothing)
     TVLANModeForm f(nullptr, form);
     ASSERT_TRUE(idle(f.VlanMode));
     ASSERT_EQ("ok", agent->control("error " + kVlanGroup + ".1.0 5"));
-    f.CB_RestartVLANMode->setCurrentText("Port-Based");
+    plat::testing::choose(f.CB_RestartVLANMode, "Port-Based");
     type(f.ED_ManagementVLANID, "3");
     plat::testing::ScriptedResponder r; // a wait box would be unexpected
     const auto started = std::chrono::steady_clock::now();
@@ -312,15 +313,15 @@ TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
     type(f.Built.widget("ED_VLANID"), "9");
     type(f.Built.widget("ED_VLANName"), "lab9");
     for (QCheckBox* b : f.EgressBoxes)
-        b->setChecked(false);
+        plat::testing::tick(b, false);
     for (QCheckBox* b : f.ForbiddenBoxes)
-        b->setChecked(false);
+        plat::testing::tick(b, false);
     for (QCheckBox* b : f.UntaggedBoxes)
-        b->setChecked(false);
-    f.EgressBoxes[0]->setChecked(true);
-    f.EgressBoxes[23]->setChecked(true);
-    f.ForbiddenBoxes[0]->setChecked(true);
-    f.UntaggedBoxes[1]->setChecked(true);
+        plat::testing::tick(b, false);
+    plat::testing::tick(f.EgressBoxes[0], true);
+    plat::testing::tick(f.EgressBoxes[23], true);
+    plat::testing::tick(f.ForbiddenBoxes[0], true);
+    plat::testing::tick(f.UntaggedBoxes[1], true);
     ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
     ASSERT_TRUE(idle(f.Vlans));
     const std::string entry = kVlanGroup + ".7.4.3.1.";
@@ -378,7 +379,7 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
         // GMRP switch: read, set.
         ASSERT_TRUE(idle(f.GMRPSwitch));
         EXPECT_EQ("disabled", text(f.Built, "CB_GMRPSwitch"));
-        qobject_cast<QComboBox*>(f.Built.widget("CB_GMRPSwitch"))->setCurrentText("enabled");
+        plat::testing::choose(qobject_cast<QComboBox*>(f.Built.widget("CB_GMRPSwitch")), "enabled");
         ASSERT_TRUE(click(f.Built, "BT_GMRPSwitchSet"));
         ASSERT_TRUE(idle(f.GMRPSwitch));
         EXPECT_EQ("1", snmpValue(kVlanGroup + ".6.1.3.0"));
@@ -392,7 +393,7 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
         ASSERT_NE(nullptr, port4);
         EXPECT_EQ("disabled", port4->subItem(0));
         port4->setSelected(true);
-        qobject_cast<QComboBox*>(f.Built.widget("CB_GMRPStatus"))->setCurrentText("enabled");
+        plat::testing::choose(qobject_cast<QComboBox*>(f.Built.widget("CB_GMRPStatus")), "enabled");
         ASSERT_TRUE(click(f.Built, "BT_GMRPSet"));
         ASSERT_TRUE(idle(f.GMRPControl));
         EXPECT_EQ("1", snmpValue(kVlanGroup + ".6.4.1.1.1.4"));
@@ -409,8 +410,8 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
         EXPECT_EQ("24", text(f.Built, "ST_GVRPCount"));
         itemWith(gvrp, "Slot1P1")->setSelected(true);
         type(f.Built.widget("ED_VLANID"), "7");
-        qobject_cast<QComboBox*>(f.Built.widget("CB_IngressFiltering"))->setCurrentText("true");
-        qobject_cast<QComboBox*>(f.Built.widget("CB_GVRPStatus"))->setCurrentText("enabled");
+        plat::testing::choose(qobject_cast<QComboBox*>(f.Built.widget("CB_IngressFiltering")), "true");
+        plat::testing::choose(qobject_cast<QComboBox*>(f.Built.widget("CB_GVRPStatus")), "enabled");
         ASSERT_TRUE(click(f.Built, "BT_GVRPSet"));
         ASSERT_TRUE(idle(f.GVRPControl));
         EXPECT_EQ("7", snmpValue(kVlanGroup + ".7.4.4.1.1.23"));
@@ -431,8 +432,8 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
             // Without a selected line: receive port 0 in the instance.
             type(m.Built.widget("ED_VLANID"), "5");
             type(m.Built.widget("ED_MACAddress"), "01005E0000AA");
-            qobject_cast<QComboBox*>(m.Built.widget("CB_Status"))->setCurrentText("permanent");
-            m.EgressBoxes[1]->setChecked(true);
+            plat::testing::choose(qobject_cast<QComboBox*>(m.Built.widget("CB_Status")), "permanent");
+            plat::testing::tick(m.EgressBoxes[1], true);
             ASSERT_TRUE(click(m.Built, "BT_Set"));
             ASSERT_TRUE(idle(m.Multicast));
             const std::string instance = "5.1.0.94.0.0.170.0";
@@ -565,8 +566,8 @@ TEST_F(VlanTest, GvrpWritesOnlyThePortOfTheChosenLine)
             {"no line", [] {}},
             {"box and PVID filled while disabled",
              [&] {
-                 port->setCurrentText("Port2");
-                 pvid->setText("9");
+                 plat::testing::choose(port, "Port2");
+                 plat::testing::type(pvid, "9");
              }},
             {"line gone with a Refresh",
              [&] {
@@ -659,7 +660,7 @@ TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
 
     type(f.Built.widget("ED_VLANID"), "9");
     type(f.Built.widget("ED_Description"), "printers");
-    f.PortBoxes[2]->setChecked(true);
+    plat::testing::tick(f.PortBoxes[2], true);
     ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
     ASSERT_TRUE(idle(f.PortVLAN));
     const std::string entry = kVlanGroup + ".5.3.1.";

@@ -11,6 +11,7 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <plat/testing/UserInput.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -107,7 +108,7 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
          "ST_GEPBw",
          "1000",
          [](TSettingsForm* f) {
-             widget<QComboBox>(f, "Combo_GrapAddrFilterMode")->setCurrentText("filterAllUnregGrpAddr");
+             plat::testing::choose(widget<QComboBox>(f, "Combo_GrapAddrFilterMode"), "filterAllUnregGrpAddr");
              click(f, "Button1");
          },
          {{".2.0", "4"}}},
@@ -126,8 +127,8 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
          "ED_Threshold",
          "1000",
          [](TSettingsForm* f) {
-             widget<QCheckBox>(f, "CK_STP")->setChecked(false);
-             widget<QCheckBox>(f, "CK_Authentication")->setChecked(false);
+             plat::testing::tick(widget<QCheckBox>(f, "CK_STP"), false);
+             plat::testing::tick(widget<QCheckBox>(f, "CK_Authentication"), false);
              click(f, "Button2");
          },
          {{".5.2.6.0", "2"}, {".5.2.13.0", "2"}, {".5.2.2.0", "192.168.0.10"}}},
@@ -171,7 +172,7 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
          "enabled",
          [](TSettingsForm* f) {
              selectRow(f->ListControl("PortCtrlControl")->List(), "3");
-             widget<QCheckBox>(f, "CK_AdminState")->setChecked(false);
+             plat::testing::tick(widget<QCheckBox>(f, "CK_AdminState"), false);
              click(f, "Button1");
          },
          {{".6.2.1.2.3", "2"}, {".6.2.1.3.3", "2"}, {".6.2.1.4.3", "3"}, {".6.2.1.5.3", "1"}}},
@@ -184,7 +185,7 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
          [](TSettingsForm* f) {
              selectRow(f->ListControl("PortLockControl")->List(), "4");
              typeInto(widget<QLineEdit>(f, "ED_MaxLearnAddr"), "7");
-             widget<QCheckBox>(f, "CK_AdminState")->setChecked(true);
+             plat::testing::tick(widget<QCheckBox>(f, "CK_AdminState"), true);
              click(f, "Button1");
          },
          {{".4.1.1.2.4", "7"}, {".4.1.1.4.4", "2"}}},
@@ -196,7 +197,7 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
          "enable",
          [](TSettingsForm* f) {
              selectRow(f->ListControl("PortLockControl")->List(), "4");
-             widget<QCheckBox>(f, "CK_AdminState")->setChecked(false);
+             plat::testing::tick(widget<QCheckBox>(f, "CK_AdminState"), false);
              click(f, "Button1");
          },
          {{".4.1.1.4.4", "3"}}},
@@ -209,7 +210,7 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
          [](TSettingsForm* f) {
              selectRow(f->ListControl("QueueControl")->List(), "2");
              typeInto(widget<QLineEdit>(f, "ED_MaxPacket"), "55");
-             widget<QComboBox>(f, "Combo_CosMethod")->setCurrentText("strict");
+             plat::testing::choose(widget<QComboBox>(f, "Combo_CosMethod"), "strict");
              click(f, "Button1");
          },
          {{".3.2.1.2.2", "55"}, {".3.2.1.3.2", "40"}, {".3.1.0", "2"}}},
@@ -230,7 +231,7 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
          [](TSettingsForm* f) {
              auto* diff = dynamic_cast<TDiffForm*>(f);
              selectRow(diff->LV_DiffServ, "3");
-             diff->Combo_DiffServType->setCurrentIndex(1);
+             plat::testing::choose(diff->Combo_DiffServType, 1);
              diff->Combo_DiffServTypeChange();
              typeInto(diff->ED_Value, "63");
              click(f, "Button2");
@@ -350,7 +351,7 @@ TEST_F(FormsTest, DeviceFormsShowTheValuesAndWriteOnlyAfterARead)
     ASSERT_EQ("ok", agent->control("silent on"));
     TDeviceCtrlForm* failed = openForm(form, "DeviceControl1", DeviceCtrlForm);
     ASSERT_EQ("ok", agent->control("silent off"));
-    widget<QCheckBox>(failed, "CK_IGMP")->setChecked(true);
+    plat::testing::tick(widget<QCheckBox>(failed, "CK_IGMP"), true);
     typeInto(widget<QLineEdit>(failed, "ED_Threshold"), "2000");
     click(failed, "Button2");
     EXPECT_TRUE(agent->requests("set", oid(".5.2.")).empty());
@@ -363,8 +364,8 @@ TEST_F(FormsTest, DeviceFormsShowTheValuesAndWriteOnlyAfterARead)
     // After a read: all eleven, the address rows as read.
     TDeviceCtrlForm* ctrl = openForm(form, "DeviceControl1", DeviceCtrlForm);
     EXPECT_EQ(authentication == "1", widget<QCheckBox>(ctrl, "CK_Authentication")->isChecked());
-    widget<QCheckBox>(ctrl, "CK_Authentication")->setChecked(false);
-    widget<QCheckBox>(ctrl, "CK_STP")->setChecked(false);
+    plat::testing::tick(widget<QCheckBox>(ctrl, "CK_Authentication"), false);
+    plat::testing::tick(widget<QCheckBox>(ctrl, "CK_STP"), false);
     typeInto(widget<QLineEdit>(ctrl, "ED_Threshold"), "2000");
     click(ctrl, "Button2");
     auto sets = agent->requests("set", oid(".5.2."));
@@ -374,7 +375,7 @@ TEST_F(FormsTest, DeviceFormsShowTheValuesAndWriteOnlyAfterARead)
     EXPECT_EQ("255.255.255.0", agentValue(".5.2.3.0"));
     EXPECT_EQ("2000", agentValue(".5.2.11.0"));
     EXPECT_EQ("2", agentValue(".5.2.13.0"));
-    widget<QCheckBox>(ctrl, "CK_Authentication")->setChecked(true);
+    plat::testing::tick(widget<QCheckBox>(ctrl, "CK_Authentication"), true);
     click(ctrl, "Button2");
     EXPECT_EQ("1", agentValue(".5.2.13.0"));
 
@@ -433,7 +434,7 @@ TEST_F(FormsTest, CosSendsTheQueueBeforeTheMethodAndIgmpKeepsEveryLine)
     ASSERT_TRUE(open());
     TCosForm* cos = openForm(form, "CosManagement1", CosForm);
     selectRow(cos->QueueControl->List(), "1");
-    cos->Combo_CosMethod->setCurrentText("strict");
+    plat::testing::choose(cos->Combo_CosMethod, "strict");
     click(cos, "Button1");
     const auto log = agent->log();
     ASSERT_GE(log.size(), 2u);
@@ -480,10 +481,10 @@ TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
     EXPECT_EQ("TOS-Overwrite-802.1p", f->Combo_Mode->currentText().toStdString());
     EXPECT_EQ("", f->ED_Value->text().toStdString());
     EXPECT_FALSE(f->ED_Value->isEnabled());
-    f->Combo_Mode->setCurrentIndex(2);
+    plat::testing::choose(f->Combo_Mode, 2);
     f->Combo_ModeChange();
     EXPECT_FALSE(f->ED_Value->isEnabled());
-    f->Combo_Mode->setCurrentIndex(0);
+    plat::testing::choose(f->Combo_Mode, 0);
     f->Combo_ModeChange();
     EXPECT_TRUE(f->ED_Value->isEnabled());
 
@@ -499,9 +500,9 @@ TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
           Refused{"3", 2, "", "Please enter 0-7 in Value"}, Refused{"3", 1, "x1", "Please enter 0-63 in Value"}}) {
         SCOPED_TRACE(c.value);
         selectRow(list, c.port);
-        f->Combo_DiffServType->setCurrentIndex(c.type);
+        plat::testing::choose(f->Combo_DiffServType, c.type);
         f->Combo_DiffServTypeChange();
-        f->ED_Value->setText(c.value);
+        plat::testing::type(f->ED_Value, c.value);
         const size_t logged = agent->log().size();
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrOk, c.message);
@@ -512,9 +513,9 @@ TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
 
     // A TOS mode without value sends 0.
     selectRow(list, "3");
-    f->Combo_DiffServType->setCurrentIndex(2);
+    plat::testing::choose(f->Combo_DiffServType, 2);
     f->Combo_DiffServTypeChange();
-    f->Combo_Mode->setCurrentIndex(2);
+    plat::testing::choose(f->Combo_Mode, 2);
     f->Combo_ModeChange();
     click(f, "Button2");
     EXPECT_EQ("3", agentValue(".7.1.1.2.3"));

@@ -19,6 +19,7 @@
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QCheckBox>
@@ -62,7 +63,9 @@ void choose(QWidget* combo, const std::string& label)
 {
     auto* c = qobject_cast<QComboBox*>(combo);
     ASSERT_NE(nullptr, c);
-    c->setCurrentText(QString::fromStdString(label));
+    const int i = c->findText(QString::fromStdString(label));
+    ASSERT_LE(0, i) << label;
+    plat::testing::choose(c, i);
 }
 
 void click(const modules::TSettingsForm& f, const std::string& button)
@@ -86,10 +89,11 @@ const std::string kNoPorts(32, '0');
 
 void tickOnly(TPortForm* picker, std::initializer_list<int> positions)
 {
+    // As the user clicks them.
     for (QCheckBox* box : picker->CheckBoxes())
-        box->setChecked(false);
+        plat::testing::tick(box, false);
     for (int n : positions)
-        picker->CheckBoxes()[size_t(n)]->setChecked(true);
+        plat::testing::tick(picker->CheckBoxes()[size_t(n)]);
 }
 
 // One request of the agent's log, without the chassis view's LED and slot reads.

@@ -20,6 +20,7 @@
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QAction>
@@ -354,7 +355,7 @@ TEST_F(FormsTest, StpPortsAreNamedByTheChassisAndWriteTheCostBackAsRead)
         plat::testing::clickButton(f, "Set");
         EXPECT_TRUE(sets("1.3.6.1.2.1.17.2.15").empty());
         plat::testing::typeText(child<QLineEdit>(f, "Edit_Priority"), "64");
-        child<QCheckBox>(f, "CK_Status")->setChecked(false);
+        plat::testing::tick(child<QCheckBox>(f, "CK_Status"), false);
         plat::testing::clickButton(f, "Set");
         ASSERT_TRUE(idle(control));
         grab(f, "StpPort");
@@ -375,7 +376,7 @@ TEST_F(FormsTest, StpPortListWritesOnlyTheSelectedPort)
         ASSERT_TRUE(idle(form.Control("StpPortList")));
         modules::testing::CheckListFormCase(
             &form, agent, {"STP Port Control", "StpPortList", "Set", "Slot1 Port3", "3", [](modules::TSettingsForm* t) {
-                               qobject_cast<QLineEdit*>(t->Widget("Edit_Priority"))->setText("64");
+                               plat::testing::type(qobject_cast<QLineEdit*>(t->Widget("Edit_Priority")), "64");
                            }});
     });
 }
@@ -396,7 +397,7 @@ TEST_F(FormsTest, TrunkGroupsWriteOnlyTheSelectedGroup)
                                             {"Port Trunking", "Trunk", "BT_Set", "Slot1.2", "2",
                                              [&form](modules::TSettingsForm*) {
                                                  if (!form.LV_Trunk->selected())
-                                                     form.ED_Port->setText("0");
+                                                     plat::testing::type(form.ED_Port, "0");
                                              },
                                              nullptr, true});
     });
@@ -458,7 +459,7 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
         EXPECT_EQ("0", form.ED_Port->text().toStdString());
         EXPECT_FALSE(form.CB_Status->isEnabled());
         plat::testing::typeText(form.ED_Port, "10");
-        form.CB[1]->setChecked(true);
+        plat::testing::tick(form.CB[1], true);
         form.BT_SetClick();
         ASSERT_TRUE(idle(form.TrunkList));
     });
@@ -524,7 +525,7 @@ TEST_F(FormsTest, AMovedAnchorIsWrittenThreeTimesUnlessTheGroupIsCleared)
         // its anchor at port 1 too). With "clear" chosen the full Set goes once.
         clickItem(form.LV_Trunk, 0);
         plat::testing::typeText(form.ED_Port, "1");
-        form.CB_Status->setCurrentIndex(2);
+        plat::testing::choose(form.CB_Status, 2);
         form.BT_SetClick();
         ASSERT_TRUE(idle(form.TrunkList));
         EXPECT_EQ(5u, sets(kTrunk).size());

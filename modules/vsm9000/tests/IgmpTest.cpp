@@ -9,6 +9,7 @@
 #include <modules/vsm9000/Main.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/UserInput.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,11 +44,11 @@ TEST_F(ChassisFormTest, IgmpSettingsReadAndWriteTheTimerAndSnooping)
         EXPECT_EQ("enabled", snooping->itemText(1).toStdString());
         picture(f, "IGMP_Setting");
 
-        timer->setText("");
+        plat::testing::type(timer, "");
         EXPECT_EQ((std::vector<std::string>{"Please Enter Age-out Timer !"}), press(f, "BT_Set"));
         EXPECT_EQ(0u, requests("set", kIgmp));
-        timer->setText("600");
-        snooping->setCurrentText("enabled");
+        plat::testing::type(timer, "600");
+        plat::testing::choose(snooping, "enabled");
         EXPECT_TRUE(press(f, "BT_Set").empty());
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control("Setting")->Idle(); }));
         EXPECT_EQ("600", snmpValue(kIgmp + ".1.2.0"));
@@ -92,11 +93,11 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
 
             list->setSelected(list->items().item(1));
             const size_t setsBefore = requests("set", kIgmp + ".4");
-            f.Edit_Timer->setText("");
+            plat::testing::type(f.Edit_Timer, "");
             EXPECT_EQ((std::vector<std::string>{"Please Enter Index or VID or Age-out Timer !"}), press(f, "Set"));
             EXPECT_EQ(setsBefore, requests("set", kIgmp + ".4"));
-            f.Edit_Timer->setText("400");
-            qobject_cast<QCheckBox*>(f.Widget("CK_Status"))->setChecked(true);
+            plat::testing::type(f.Edit_Timer, "400");
+            plat::testing::tick(qobject_cast<QCheckBox*>(f.Widget("CK_Status")), true);
             EXPECT_TRUE(press(f, "Set").empty());
             ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }));
             EXPECT_EQ("400", snmpValue(kIgmp + ".4.1.3.2"));

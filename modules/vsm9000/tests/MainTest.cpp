@@ -14,6 +14,7 @@
 #include <plat/MessageWindow.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QAction>
@@ -397,8 +398,8 @@ TEST_F(MainTest, PortPickerBoundToABitMapRowPicksPorts)
     EXPECT_TRUE(picker->CheckBoxes()[0]->isChecked());
     EXPECT_TRUE(picker->CheckBoxes()[1]->isChecked());
     EXPECT_FALSE(picker->CheckBoxes()[2]->isChecked());
-    picker->CheckBoxes()[0]->setChecked(false);
-    picker->CheckBoxes()[16 * 3 + 1]->setChecked(true); // Slot4 Port2
+    plat::testing::tick(picker->CheckBoxes()[0], false);
+    plat::testing::tick(picker->CheckBoxes()[16 * 3 + 1], true); // Slot4 Port2
     control->Apply(1, 0, 0);
     ASSERT_EQ(devlib::CV_STATE_DONE, control->Wait(1, 0)) << control->LastResult().message;
     std::string map = orvtest::snmpGetValue("1.3.6.1.4.1.32473.11.28.2.6.1.1.5.1");

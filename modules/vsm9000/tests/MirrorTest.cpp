@@ -8,7 +8,9 @@
 #include <modules/vsm9000/Sniff.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -22,8 +24,8 @@ protected:
     // Picks the pair in the form and presses Set; the message boxes it showed.
     std::vector<std::string> setPair(TSniffCtrl& f, const std::string& source, const std::string& target)
     {
-        f.Combo_SourcePort->setCurrentIndex(f.Combo_SourcePort->findText(QString::fromStdString(source)));
-        f.Combo_TargetPort->setCurrentIndex(f.Combo_TargetPort->findText(QString::fromStdString(target)));
+        plat::testing::choose(f.Combo_SourcePort, f.Combo_SourcePort->findText(QString::fromStdString(source)));
+        plat::testing::choose(f.Combo_TargetPort, f.Combo_TargetPort->findText(QString::fromStdString(target)));
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrOk);
         f.Button("BT_Set")->click();
@@ -95,7 +97,7 @@ TEST_F(MirrorTest, ASwappedPairGoesOutAfterTwoSparePortsOneRowARequest)
         auto& f = dynamic_cast<TSniffCtrl&>(w);
         EXPECT_EQ(1, f.InitialSource);
         EXPECT_EQ(2, f.InitialTarget);
-        f.Widget("CK_Status")->setProperty("checked", true);
+        plat::testing::tick(qobject_cast<QCheckBox*>(f.Widget("CK_Status")));
         EXPECT_TRUE(setPair(f, "Slot1 Port2", "Slot1 Port1").empty());
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control->Idle(); }));
     }));

@@ -11,6 +11,7 @@
 #include <plat/Controls.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
+#include <plat/testing/UserInput.h>
 
 #include <QAbstractAxis>
 #include <QChart>
@@ -166,15 +167,15 @@ TEST_F(MonitorTest, ApplyWithANewHistoryClearsTheLinesAndPollsOnceAMinute)
         ASSERT_EQ(1u, points(*f.Chart, 0));
         f.Chart->SetScale(2.0);
         // Apply without a change only decides the 3D look (and the scale).
-        f.CK_3D->setChecked(true);
+        plat::testing::tick(f.CK_3D, true);
         ASSERT_TRUE(plat::testing::clickButton(*f.client(), "Apply"));
         EXPECT_EQ(1u, points(*f.Chart, 0));
         EXPECT_EQ(1.0, f.Chart->Scale());
         for (QChartView* view : f.Charts)
             EXPECT_TRUE(modules::IsChart3D(view));
 
-        f.CB_HistoryCount->setCurrentText("120");
-        f.CB_Interval->setCurrentText("60");
+        plat::testing::choose(f.CB_HistoryCount, "120");
+        plat::testing::choose(f.CB_Interval, "60");
         ASSERT_TRUE(plat::testing::clickButton(*f.client(), "Apply"));
         EXPECT_EQ(0u, points(*f.Chart, 0));
         EXPECT_EQ(120u, f.Chart->HistoryLength());

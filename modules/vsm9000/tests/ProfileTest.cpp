@@ -15,6 +15,7 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <tests/support/RecordAccess.h>
 #include <tests/support/TestSupport.h>
 
 #include <QApplication>
@@ -204,8 +205,8 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
     auto* wide = new CvSnmpOIDsVisualControl(&form, &form);
     wide->Bind(g_withWide, CV_MODE_SCALAR, 0);
     wide->SetFlags(CV_FLAG_SCALAR0 | CV_FLAG_QUIET_FAIL);
-    wide->SetValue(0, "partial");
-    wide->SetValue(1, "5");
+    devlib::CvRecordTestAccess::Enter(*wide, 0, "partial");
+    devlib::CvRecordTestAccess::Enter(*wide, 1, "5");
     wide->Apply(0, 0, 0);
     EXPECT_EQ(CV_STATE_FAILED, wide->Wait(1, 0));
     EXPECT_EQ("Bad value type in field(Wide)!", wide->LastResult().message);
@@ -464,15 +465,16 @@ TEST_F(ProfileTest, OlderEditorsAndConversions)
     const auto times = control->RowControls().Editors(0);
     ASSERT_EQ(4u, times.size());
     const char* parts[] = {"3", "04", "05", "06"};
+    // As the user types and clicks.
     for (int i = 0; i < 4; ++i)
-        qobject_cast<QLineEdit*>(times[size_t(i)])->setText(parts[i]);
-    qobject_cast<QCheckBox*>(boxes[8])->setChecked(true);
+        plat::testing::typeText(qobject_cast<QLineEdit*>(times[size_t(i)]), parts[i]);
+    qobject_cast<QCheckBox*>(boxes[8])->click();
     control->CollectValues();
     EXPECT_EQ("3days, 04:05:06", control->Record().Field(0).value);
     EXPECT_EQ("0080", control->Record().Field(1).value);
     *g_editors[2].value = "TRUE";
     *g_editors[3].value = "TRUE";
-    control->Record().Answered(g_editors, {2, 3});
+    devlib::CvRecordTestAccess::Answered(control->Record(), g_editors, {2, 3});
     control->OnValuesReceived(g_editors);
     EXPECT_EQ("true", combo->currentText().toStdString());
     EXPECT_FALSE(check->isChecked());

@@ -13,6 +13,7 @@
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,14 +61,14 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
         // The serial port's use decides the baud rate.
         EXPECT_EQ("console", f.CB_RS232Port->currentText().toStdString());
         EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
-        f.CB_RS232Port->setCurrentText("SLIP");
+        plat::testing::choose(f.CB_RS232Port, "SLIP");
         EXPECT_TRUE(f.CB_OutOfBandBaudRate->isEnabled());
-        f.CB_RS232Port->setCurrentText("console");
+        plat::testing::choose(f.CB_RS232Port, "console");
         EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
         picture(f, "SystemConfigForm");
 
         // General: contact, name and location.
-        edit(f, "ED_SystemContact")->setText("noc");
+        plat::testing::type(edit(f, "ED_SystemContact"), "noc");
         EXPECT_TRUE(press(f, "BT_Set").empty());
         ASSERT_TRUE(idle(f, "General"));
         EXPECT_EQ("noc", snmpValue("1.3.6.1.2.1.1.4.0"));
@@ -87,7 +88,7 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
 
         // Switch control: an empty aging time is refused.
         pages->setCurrentIndex(3);
-        edit(f, "ED_MACEntryExpires")->setText("");
+        plat::testing::type(edit(f, "ED_MACEntryExpires"), "");
         EXPECT_EQ((std::vector<std::string>{"Please Enter MAC Address Entry Expires in(10-9999sec)!"}),
                   press(f, "BT_Set"));
         EXPECT_EQ(sets, agent.requests("set", "1.3").size());
@@ -95,11 +96,11 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
         // Server: an empty octet is refused; with "Update Firmware" ticked the page goes out whole.
         pages->setCurrentIndex(5);
         ASSERT_TRUE(idle(f, "Server"));
-        edit(f, "ED_TFTPServerIP3")->setText("");
+        plat::testing::type(edit(f, "ED_TFTPServerIP3"), "");
         EXPECT_EQ((std::vector<std::string>{"Please Enter TFTP Server IP Address !"}), press(f, "BT_Set"));
         EXPECT_EQ(sets, agent.requests("set", "1.3").size());
-        edit(f, "ED_TFTPServerIP3")->setText("9");
-        qobject_cast<QCheckBox*>(f.Widget("CK_UpdateFirmware"))->setChecked(true);
+        plat::testing::type(edit(f, "ED_TFTPServerIP3"), "9");
+        plat::testing::tick(qobject_cast<QCheckBox*>(f.Widget("CK_UpdateFirmware")), true);
         EXPECT_TRUE(press(f, "BT_Set").empty());
         ASSERT_TRUE(idle(f, "Server"));
         const std::vector<std::string> serverSets = agent.requests("set", kEnterprise + ".11.1.2.4.0");
@@ -129,10 +130,10 @@ TEST_F(ChassisFormTest, IpInterfaceRefusesAnEmptyOctetAndWritesTheSelectedInterf
         EXPECT_EQ("0060B3112233", shownText(f.Widget("ST_MAC")));
         picture(f, "IP_Interface");
 
-        edit(f, "Edit_Router4")->setText("");
+        plat::testing::type(edit(f, "Edit_Router4"), "");
         EXPECT_EQ((std::vector<std::string>{"Please Enter IP Address!"}), press(f, "Set"));
         EXPECT_EQ(0u, requests("set", kEnterprise + ".11.1.3.2"));
-        edit(f, "Edit_Router4")->setText("253");
+        plat::testing::type(edit(f, "Edit_Router4"), "253");
         EXPECT_TRUE(press(f, "Set").empty());
         ASSERT_TRUE(idle(f, "Interface"));
         EXPECT_EQ("10.1.1.253", snmpValue(kEnterprise + ".11.1.3.2.1.4.1"));
@@ -151,7 +152,7 @@ TEST_F(ChassisFormTest, ListFormsWriteOnlyTheRowTheUserChose)
     auto texts = [](std::vector<std::pair<const char*, const char*>> values) {
         return [values](modules::TSettingsForm* f) {
             for (const auto& [name, value] : values)
-                edit(*f, name)->setText(value);
+                plat::testing::type(edit(*f, name), value);
         };
     };
     const struct {
@@ -212,14 +213,14 @@ TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
         picture(f, "Trap_Receiver");
 
         // Add a fourth: community and state with the address as instance.
-        edit(f, "Edit_IP1")->setText("10");
-        edit(f, "Edit_IP2")->setText("1");
-        edit(f, "Edit_IP3")->setText("");
-        edit(f, "Edit_IP4")->setText("13");
+        plat::testing::type(edit(f, "Edit_IP1"), "10");
+        plat::testing::type(edit(f, "Edit_IP2"), "1");
+        plat::testing::type(edit(f, "Edit_IP3"), "");
+        plat::testing::type(edit(f, "Edit_IP4"), "13");
         EXPECT_EQ((std::vector<std::string>{"Please Enter IP Address !"}), press(f, "Set"));
         EXPECT_EQ(0u, requests("set", receivers));
-        edit(f, "Edit_IP3")->setText("1");
-        edit(f, "Edit_CmmStr")->setText("ops");
+        plat::testing::type(edit(f, "Edit_IP3"), "1");
+        plat::testing::type(edit(f, "Edit_CmmStr"), "ops");
         EXPECT_TRUE(press(f, "Set").empty());
         ASSERT_TRUE(idle(f, "Receivers"));
         EXPECT_EQ("ops", snmpValue(receivers + ".2.10.1.1.13"));
@@ -227,7 +228,7 @@ TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
         EXPECT_EQ(4, list->items().count());
         // A fifth is refused before anything is sent.
         const size_t sets = requests("set", receivers);
-        edit(f, "Edit_IP4")->setText("14");
+        plat::testing::type(edit(f, "Edit_IP4"), "14");
         EXPECT_TRUE(press(f, "Set").empty());
         ASSERT_TRUE(idle(f, "Receivers"));
         EXPECT_EQ(sets, requests("set", receivers));
@@ -258,7 +259,7 @@ TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
             [&](QWidget& t) {
                 auto& trapSet = dynamic_cast<TTrap_Set&>(t);
                 EXPECT_EQ("ticked", shownText(trapSet.Widget("CK_PortPartition")));
-                qobject_cast<QCheckBox*>(trapSet.Widget("CK_LinkChanged"))->setChecked(true);
+                plat::testing::tick(qobject_cast<QCheckBox*>(trapSet.Widget("CK_LinkChanged")), true);
                 trapSet.Button("Set")->click();
                 ASSERT_TRUE(idle(trapSet, "Traps"));
                 picture(trapSet, "Trap_Set");

@@ -21,6 +21,7 @@
 #include <plat/MessageWindow.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/TestSupport.h>
 
 #include <QAction>
@@ -224,7 +225,7 @@ TEST_F(VlanTest, ModeChangeSavesRestartsAndWaitsForTheChassis)
     bool closedAtFirstAnswer = false;
     EXPECT_TRUE(fromMenu("VLANConfiguration1", "VLAN_Setting", [&](QWidget& w) {
         auto& f = dynamic_cast<TVLAN_Setting&>(w);
-        f.Combo_RestartMode->setCurrentText("IEEE802.1Q");
+        plat::testing::choose(f.Combo_RestartMode, "IEEE802.1Q");
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrOk, "Are you sure?");
         r.onModal([&](QWidget& box) {
@@ -280,7 +281,7 @@ TEST_F(VlanTest, UnchangedModeOrCancelSendsNothingAndTheManagementVlanFollowsThe
             plat::testing::ScriptedResponder r;
             r.answerMessage(plat::mrOk, "You didn't change VLAN mode !");
             f.SetClick();
-            f.Combo_RestartMode->setCurrentText(c.mode == kDisable ? "Port-base" : "Disable");
+            plat::testing::choose(f.Combo_RestartMode, c.mode == kDisable ? "Port-base" : "Disable");
             r.answerMessage(plat::mrCancel, "Are you sure?");
             f.SetClick();
             EXPECT_EQ(2u, r.messages().size());
@@ -314,7 +315,7 @@ TEST_F(VlanTest, AFailedStepEndsTheChangeAndSaysSo)
             // Refused once the form has read what it shows.
             ASSERT_TRUE(idle(f.VlanMode));
             ASSERT_EQ("ok", agent.control("error " + kEnterprise + c.refused + " 5"));
-            f.Combo_RestartMode->setCurrentText("Port-base");
+            plat::testing::choose(f.Combo_RestartMode, "Port-base");
             plat::testing::ScriptedResponder r; // a wait box would be unexpected
             r.answerMessage(plat::mrOk, "Are you sure?");
             if (*c.box)
@@ -461,13 +462,13 @@ TEST_F(VlanTest, StaticForwardingWritesThePortGridAndRemovesWithTwoSets)
 
         // A new entry at VLAN 0 forwarded to slot 1 ports 1 and 2.
         list->setSelected(nullptr);
-        f.Edit_VID->setText("0");
+        plat::testing::type(f.Edit_VID, "0");
         type(f.Edit_MAC, "0000AA000002");
         for (QCheckBox* box : f.findChildren<QCheckBox*>(QRegularExpression("^CK_S\\d+P\\d+$")))
-            box->setChecked(false);
-        qobject_cast<QCheckBox*>(f.Built.widget("CK_S1P1"))->setChecked(true);
-        qobject_cast<QCheckBox*>(f.Built.widget("CK_S1P2"))->setChecked(true);
-        f.CK_IGMPSnoop->setChecked(false);
+            plat::testing::tick(box, false);
+        plat::testing::tick(qobject_cast<QCheckBox*>(f.Built.widget("CK_S1P1")), true);
+        plat::testing::tick(qobject_cast<QCheckBox*>(f.Built.widget("CK_S1P2")), true);
+        plat::testing::tick(f.CK_IGMPSnoop, false);
         size_t logged = agent.log().size();
         f.SetClick();
         ASSERT_TRUE(idle(f.Forwards));
@@ -506,7 +507,7 @@ TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
     auto texts = [](std::vector<std::pair<const char*, const char*>> values) {
         return [values](modules::TSettingsForm* f) {
             for (const auto& [name, value] : values)
-                qobject_cast<QLineEdit*>(f->Widget(name))->setText(value);
+                plat::testing::type(qobject_cast<QLineEdit*>(f->Widget(name)), value);
         };
     };
     const struct {
