@@ -745,20 +745,28 @@ bool OidTextToSubids(const std::string& text, std::vector<uint32_t>& out)
 
 std::string SubidsToText(const uint32_t* subids, size_t count)
 {
+    // Every answer's OIDs are written out: the digits go into a buffer on the stack, the text is
+    // made once from it.
+    constexpr size_t kChunk = 64; // sub-identifiers per buffer, each at most ten digits and a dot
+    char buffer[kChunk * 11];
     std::string s;
-    s.reserve(count * 4);
-    char digits[10]; // a 32-bit number has at most 10
-    for (size_t i = 0; i < count; ++i) {
-        if (i)
-            s += '.';
-        uint32_t v = subids[i];
-        char* end = digits + sizeof digits;
-        char* p = end;
-        do {
-            *--p = char('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        s.append(p, end);
+    for (size_t from = 0; from < count; from += kChunk) {
+        char* out = buffer;
+        for (size_t i = from; i < count && i < from + kChunk; ++i) {
+            if (i)
+                *out++ = '.';
+            uint32_t v = subids[i];
+            char digits[10];
+            char* p = digits + sizeof digits;
+            do {
+                *--p = char('0' + v % 10);
+                v /= 10;
+            } while (v != 0);
+            const size_t n = size_t(digits + sizeof digits - p);
+            std::memcpy(out, p, n);
+            out += n;
+        }
+        s.append(buffer, size_t(out - buffer));
     }
     return s;
 }

@@ -275,6 +275,10 @@ void TForm_AutoDiscover::BuildStatusAndHiddenState(QVBoxLayout* outer)
     CB_Auto->setChecked(true);
     for (QWidget* w : std::initializer_list<QWidget*>{ED_Temp, ED_TIP, ED_FIP, ED_Data, ED_Wait, CB_Auto})
         w->hide();
+    // A range run sets the target and the outstanding count for every address and every ending:
+    // an edit that shows no text lays none out, which each of these changes cost otherwise.
+    for (QLineEdit* e : {ED_Temp, ED_TIP, ED_FIP, ED_Data, ED_Wait})
+        e->setEchoMode(QLineEdit::NoEcho);
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
@@ -684,7 +688,7 @@ bool TForm_AutoDiscover::Drain()
     while (self && Outstanding > 0) {
         if (!Running || plat::sessionEnding())
             return false;
-        // The controls' 20 ms timers wake the loop.
+        // The controls wake the loop: their answers, and their timers at the deadlines.
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();
     }

@@ -157,9 +157,12 @@ void BrowserQueryAgent::OnResult(const devlib::CvSnmpError& result, std::int32_t
         v.entry = entries_[i];
         v.value = r.value ? *r.value : std::string();
         v.instance = r.instance ? *r.instance : std::string();
-        if (kind_ == ItemKind::Columns)
-            v.receivedOid = v.entry.oid + (v.instance.empty() ? "" : "." + v.instance);
-        else if (pduType_ == devlib::SNMP_PDU_GET)
+        if (kind_ == ItemKind::Columns) {
+            v.receivedOid.reserve(v.entry.oid.size() + 1 + v.instance.size());
+            v.receivedOid = v.entry.oid;
+            if (!v.instance.empty())
+                v.receivedOid.append(1, '.').append(v.instance);
+        } else if (pduType_ == devlib::SNMP_PDU_GET)
             v.receivedOid = v.entry.oid + ".0";
         else
             v.receivedOid = v.entry.oid;
@@ -186,7 +189,7 @@ void BrowserQueryAgent::OnResult(const devlib::CvSnmpError& result, std::int32_t
     // The handler may send the next step, which replaces the handler.
     QueryDone done = done_;
     if (done)
-        done(reply);
+        done(std::move(reply));
 }
 
 } // namespace maskell

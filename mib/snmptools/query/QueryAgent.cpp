@@ -117,7 +117,7 @@ void CvSNMPQueryAgent::Completion(QObject* owner, cvsnmp::CvSNMPError* error, cv
     // The callback may start the next step, which replaces the callback.
     QueryDone done = self->done_;
     if (done)
-        done(reply);
+        done(std::move(reply));
 }
 
 } // namespace snmpquery

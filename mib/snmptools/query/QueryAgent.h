@@ -63,7 +63,8 @@ struct QueryReply {
     std::vector<QueryVar> vars;
 };
 
-using QueryDone = std::function<void(const QueryReply&)>;
+// The reply is the handler's: a window keeps its values without copying them.
+using QueryDone = std::function<void(QueryReply)>;
 
 class SnmpQueryAgent {
 public:

@@ -43,6 +43,10 @@ constexpr const char* kReadKey = "Read Community String";
 constexpr const char* kWriteKey = "Write Community String";
 constexpr int kWaitMarginMs = 1000;
 constexpr int kPaintIntervalMs = 250;
+// A paint takes in the rows waiting once they are at least 1 / kIntakeShare of the rows listed, or
+// when the last intake is kLongestIntakeMs old.
+constexpr std::size_t kIntakeShare = 4;
+constexpr std::uint64_t kLongestIntakeMs = 2000;
 // Measured texts kept for the column widths of later queries (a polled table lists the same ones).
 constexpr std::size_t kMeasuredTextsKept = 4096;
 // A column widens to show its longest text whole, up to this width (px): a longer text (a long
@@ -228,11 +232,19 @@ void Tbrowser_form::BuildControls()
     connect(paintTimer_, &QTimer::timeout, this, [this] {
         // A tick with no new row stops the timer: a query waiting for a silent agent does not
         // wake the program; the next row starts it again.
-        const bool rows = !pendingRows_.empty();
+        if (pendingRows_.empty()) {
+            paintTimer_->stop();
+            return;
+        }
+        // The list lays out every row it holds again whenever rows are added, so a long table is
+        // taken in less often as it grows: once the rows waiting are a share of those listed, or
+        // after a few seconds. Over a walk the layouts then cost a few times the rows, not the
+        // rows times the ticks.
+        const std::size_t listed = std::size_t(ListView1->items().count());
+        if (pendingRows_.size() * kIntakeShare < listed && plat::tickCount64() - lastIntake_ < kLongestIntakeMs)
+            return;
         ShowRows();
         ListView1->paintHeld();
-        if (!rows)
-            paintTimer_->stop();
     });
     PopupMenu1 = new QMenu(this);
     const plat::MenuEntry popupRows[] = {
@@ -364,6 +376,9 @@ std::string Tbrowser_form::status(int panel) const
 
 void Tbrowser_form::ShowRows()
 {
+    lastIntake_ = plat::tickCount64();
+    if (pendingRows_.empty())
+        return;
     ListView1->items().addItems(std::move(pendingRows_));
     pendingRows_.clear();
 }
@@ -478,9 +493,9 @@ void Tbrowser_form::SendQuery()
         state_ = Busy;
         ++queriesSent_;
         QPointer<Tbrowser_form> self(this);
-        agent_->Get(Variables(), kind, table_.indexCount, settings, [self](const QueryReply& r) {
+        agent_->Get(Variables(), kind, table_.indexCount, settings, [self](QueryReply r) {
             if (self)
-                self->OnQueryReply(r);
+                self->OnQueryReply(std::move(r));
         });
     } catch (const std::exception& e) {
         ShowStatus(3, e.what());
@@ -489,7 +504,7 @@ void Tbrowser_form::SendQuery()
     }
 }
 
-void Tbrowser_form::OnQueryReply(const QueryReply& reply)
+void Tbrowser_form::OnQueryReply(QueryReply reply)
 {
     if (reply.code != 0) {
         ShowStatus(3, reply.text);
@@ -512,8 +527,8 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
     bool rowListed = !tableRow;
     try {
         bool firstCell = true;
-        auto put = [&](const QueryVar& received) {
-            QueryVar v = received;
+        // The reply's values move into the row's record.
+        auto put = [&](QueryVar& v) {
             NoteUnknown(v);
             if (!tableRow) {
                 ShowValue(v);
@@ -529,10 +544,16 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
             }
         };
         if (table_.indexColumn < 0) {
-            for (const QueryVar& v : reply.vars)
+            // A row ends with its instance, that of its first cell.
+            std::string instance = tableRow && !reply.vars.empty() ? reply.vars.front().instance : std::string();
+            if (tableRow) {
+                record.reserve(reply.vars.size());
+                row.subItems.reserve(reply.vars.size());
+            }
+            for (QueryVar& v : reply.vars)
                 put(v);
             if (tableRow && !reply.vars.empty())
-                row.subItems.push_back(reply.vars.front().instance);
+                row.subItems.push_back(std::move(instance));
         } else if (table_.indexColumn < int(reply.vars.size())) {
             put(reply.vars[std::size_t(table_.indexColumn)]);
         }
@@ -551,9 +572,9 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
             state_ = Busy;
             QPointer<Tbrowser_form> self(this);
             try {
-                agent_->Next([self](const QueryReply& r) {
+                agent_->Next([self](QueryReply r) {
                     if (self)
-                        self->OnQueryReply(r);
+                        self->OnQueryReply(std::move(r));
                 });
             } catch (const std::exception& e) {
                 // The next step could not be sent: its text, and the rows so far stay.

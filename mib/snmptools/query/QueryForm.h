@@ -14,6 +14,7 @@
 #include <plat/Form.h>
 #include <plat/db/Database.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,7 +121,7 @@ private:
     void BuildControls();
     void FormCreate();
     void BuildColumns();
-    void OnQueryReply(const snmpquery::QueryReply& reply);
+    void OnQueryReply(snmpquery::QueryReply reply);
     // Lists an Info row and keeps its record.
     void ShowValue(snmpquery::QueryVar& v);
     // The text of a value's cell; a value its cell cannot show becomes unknown in the record.
@@ -149,6 +150,7 @@ private:
     QTimer* paintTimer_ = nullptr; // shows the rows of a running query a few times a second
     bool paintRows_ = false;       // a query runs: rows that come are shown by the paint timer
     std::vector<plat::NewListItem> pendingRows_;
+    std::uint64_t lastIntake_ = 0; // when the list last took in rows (tick count, ms)
     // The record of every row received on this query, listed or held for the next paint, in list
     // order: what each cell holds and where it came from. The set dialogs write from it.
     std::vector<std::vector<snmpquery::QueryVar>> records_;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -186,9 +187,30 @@ void IcmpEchoControl::Send()
     request.address = targetAddress_;
     request.deadline = latestDeadline_;
     pending_.push_back(request);
-    // The expiry scan runs only while an echo waits.
-    if (!window_->timerActive(kEchoExpiryTimer))
-        window_->setTimer(kEchoExpiryTimer, kEchoExpiryTickMs);
+    // The expiry scan runs only while an echo waits, and wakes at the first deadline.
+    if (!window_->timerActive(kEchoExpiryTimer) || request.deadline + 1 < expiryDue_)
+        ArmExpiry(false);
+}
+
+void IcmpEchoControl::ArmExpiry(bool expired)
+{
+    uint64_t due = 0;
+    for (const CvIcmpReqData& request : pending_)
+        if (request.deadline != 0 && !request.expired && (due == 0 || request.deadline + 1 < due))
+            due = request.deadline + 1; // a request is over once the tick count has passed its deadline
+    if (due == 0) {
+        window_->killTimer(kEchoExpiryTimer);
+        expiryDue_ = 0;
+        return;
+    }
+    // The scan sleeps until the first deadline rather than ticking through the wait; once it has
+    // passed, the expiries follow one per tick, as many requests share a deadline.
+    const uint64_t now = plat::tickCount64();
+    uint64_t wait = due > now ? due - now : kEchoExpiryTickMs;
+    if (expired)
+        wait = std::max<uint64_t>(wait, kEchoExpiryTickMs);
+    expiryDue_ = now + wait;
+    window_->setTimer(kEchoExpiryTimer, static_cast<unsigned>(std::min<uint64_t>(wait, UINT32_MAX / 2)));
 }
 
 void IcmpEchoControl::SendFailed(int state, const std::string& text)
@@ -202,7 +224,7 @@ int IcmpEchoControl::Wait()
 {
     // A program asked to end waits for no echo.
     while (state_ == kPingStateWaiting && !plat::sessionEnding()) {
-        // The 20 ms expiry timer wakes the loop, so this never sleeps past a deadline.
+        // The expiry timer wakes the loop at each deadline, so this never sleeps past one.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();
     }
@@ -248,20 +270,27 @@ void IcmpEchoControl::OnTimer()
 {
     if (pending_.empty()) {
         window_->killTimer(kEchoExpiryTimer);
+        expiryDue_ = 0;
         return;
     }
     // A reply that waits unread (the program was busy) came before its request ends here: it is
     // reported first, and the expiries wait for the next tick.
-    if (ReportWaitingReply())
+    if (ReportWaitingReply()) {
+        ArmExpiry(false);
         return;
+    }
     const uint64_t now = plat::tickCount64();
     for (auto& request : pending_) {
         if (request.deadline != 0 && !request.expired && now > request.deadline) {
             request.expired = 1;
+            // The next scan is set before the result goes out: its handler may send again, or
+            // end the control.
+            ArmExpiry(true);
             Report(kPingTimeout, request);
             return;
         }
     }
+    ArmExpiry(false);
 }
 
 void IcmpEchoControl::Report(int code, CvIcmpReqData& request)

@@ -106,6 +106,9 @@ private:
     // when none was waiting.
     bool ReportWaitingReply();
     void OnTimer();
+    // Sets the expiry scan for the first deadline still to pass (stops it when none is left);
+    // `expired`: a request expired on this tick, so the next is a whole tick away.
+    void ArmExpiry(bool expired);
     void Report(int code, CvIcmpReqData& request);
     // Shows the status text (and logs it with the log switch on).
     void Progress(bool always);
@@ -117,6 +120,7 @@ private:
     uint8_t identifier_[2] = {0, 0};
     std::string socketError_;
     uint64_t latestDeadline_ = 0;
+    uint64_t expiryDue_ = 0; // when the expiry scan next runs (tick count; 0 when it is off)
     int state_ = kPingStateAnswered;
     std::string statusText_;
     std::string targetAddress_;
