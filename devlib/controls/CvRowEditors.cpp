@@ -89,6 +89,8 @@ void CvRowEditors::Reset(int rows)
     shown_.assign(size_t(std::max(rows, 0)), {});
     entered_.assign(size_t(std::max(rows, 0)), 0);
     entries_.assign(size_t(std::max(rows, 0)), {});
+    keptShown_.assign(size_t(std::max(rows, 0)), {});
+    keptEntered_.assign(size_t(std::max(rows, 0)), 0);
 }
 
 const std::vector<QWidget*>& CvRowEditors::Editors(int row) const
@@ -260,6 +262,7 @@ bool CvRowEditors::Changed(int index) const
 void CvRowEditors::ForgetEntries()
 {
     std::fill(entered_.begin(), entered_.end(), 0);
+    std::fill(keptEntered_.begin(), keptEntered_.end(), 0);
 }
 
 std::optional<CvEntry> CvRowEditors::EntryOf(const OidDescriptor& row, int index) const
@@ -356,6 +359,8 @@ void CvRowEditors::KeepEntry(int index)
         kept.push_back(e);
     }
     entries_[size_t(index)] = std::move(kept);
+    keptShown_[size_t(index)] = shown_[size_t(index)];
+    keptEntered_[size_t(index)] = entered_[size_t(index)];
 }
 
 void CvRowEditors::RestoreEntry(int index)
@@ -382,7 +387,10 @@ void CvRowEditors::RestoreEntry(int index)
         }
     }
     entries_[size_t(index)].clear();
-    shown_[size_t(index)] = Shown{true, false, false, stateOf(index)};
+    // What the user had entered there is an entry again: the editors are as they were before the
+    // line was shown, what they showed then and whether the user changed them since.
+    shown_[size_t(index)] = keptShown_[size_t(index)];
+    entered_[size_t(index)] = keptEntered_[size_t(index)];
 }
 
 bool CvRowEditors::Open(int index) const

@@ -121,6 +121,8 @@ private:
     std::vector<Shown> shown_;
     std::vector<char> entered_;               // per row: the user changed its editors since they showed a value
     std::vector<std::vector<Entry>> entries_; // per row; empty: none kept
+    std::vector<Shown> keptShown_;            // per row: what Show had left when the entry was kept
+    std::vector<char> keptEntered_;           // per row: whether the kept entry was the user's
 };
 
 // The library's input rule of a row, by its display type, on the row's editors.

@@ -2,6 +2,7 @@
 
 #include <plat/Form.h>
 
+#include <QCheckBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -209,6 +210,8 @@ void CvSnmpOIDsListviewControl::CollectValues()
         }
         if (collectEntry(r) || record.Field(r).origin == CvOrigin::Typed)
             continue;
+        if (newRowWithoutPorts(r))
+            continue;
         // A new entry's empty edit is refused by its rule, as a wrong number is when it is left.
         std::string rule = editors_.Open(r) && (table[r].access & CV_ACCESS_WRITE) && !editors_.Hidden(r)
                                ? editors_.BrokenRule(table[r], r, rules_)
@@ -232,6 +235,24 @@ bool CvSnmpOIDsListviewControl::isIndexRow(int row) const
         ++c;
     }
     return false;
+}
+
+bool CvSnmpOIDsListviewControl::newRowWithoutPorts(int row)
+{
+    // A row the user names by its index is created whole: a port map whose boxes the user left
+    // unticked holds no port of it. The map is worked out from the index the user entered, and
+    // only when every box shows clear (none ticked by anyone, none unknown).
+    const OidDescriptor* table = Table();
+    std::string text;
+    if (table[row].type != CV_TYPE_BINARY || !(table[row].access & CV_ACCESS_WRITE) ||
+        !qobject_cast<QCheckBox*>(editors_.Editors(row).front()) || !editors_.Collect(table[row], row, text) ||
+        text.find_first_not_of('0') != std::string::npos)
+        return false;
+    std::vector<std::pair<const CvPageRecord*, int>> from;
+    for (int r = 0; table[r].oid; ++r)
+        if (isIndexRow(r) && Record().Field(r).Known())
+            from.emplace_back(&Record(), r);
+    return !from.empty() && Record().GiveComputed(row, text, from);
 }
 
 bool CvSnmpOIDsListviewControl::collectEntry(int row)

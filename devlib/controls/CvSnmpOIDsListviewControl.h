@@ -65,6 +65,9 @@ private:
     // Gives the record what the user entered into the row's editors (or the rule the entry
     // breaks); false when the user entered nothing there.
     bool collectEntry(int row);
+    // A typed entry's port map with no box ticked: held as the new row's empty map (false when the
+    // row is no such map).
+    bool newRowWithoutPorts(int row);
     void buildColumns();
     // The field of row `row` that item shows (its line's, or in mode 1 the page's).
     const CvField& cellField(const plat::ListItem* item, int row) const;
