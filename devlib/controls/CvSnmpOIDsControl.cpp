@@ -1102,6 +1102,26 @@ void CvSnmpOIDsVisualControl::EnableLinks(uint8_t enable)
             l->trigger->setEnabled(enable != 0);
 }
 
+void CvSnmpOIDsControl::TakeLinkedValue(QWidget* editor, const CvSnmpOIDsControl& source, int sourceRow)
+{
+    const CvRowEditors* editors = BoundEditors();
+    for (int r = 0; editors && r < editors->Rows(); ++r) {
+        const std::vector<QWidget*>& e = editors->Editors(r);
+        if (std::find(e.begin(), e.end(), editor) != e.end())
+            linked_[r] = {QPointer<const CvSnmpOIDsControl>(&source), sourceRow};
+    }
+}
+
+bool CvSnmpOIDsControl::giveLinkedValue(int row)
+{
+    const auto it = linked_.find(row);
+    if (it == linked_.end() || !it->second.first)
+        return false;
+    const CvPageRecord& from = it->second.first->Record();
+    const CvField& field = from.Field(it->second.second);
+    return field.Known() && page_->GiveComputed(row, field.value, {{&from, it->second.second}});
+}
+
 void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
 {
     if (links_.empty() || GetCount() == 0)
@@ -1132,6 +1152,8 @@ void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
             QWidget* c = l->valueControls[i];
             if (c && isLabelWidget(c) && l->rows[i] >= 0 && l->rows[i] < rows)
                 static_cast<QLabel*>(c)->setText(QString::fromStdString(RowValue(Table()[l->rows[i]])));
+            if (c && l->target && l->rows[i] >= 0 && l->rows[i] < rows)
+                l->target->TakeLinkedValue(c, *this, l->rows[i]);
         }
         if (!l->target)
             continue;
