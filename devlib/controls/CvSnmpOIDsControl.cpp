@@ -564,17 +564,15 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     // device's, a table page without a named row has nothing to write, and an unknown value is
     // never sent.
     CvWritePlan plan = page_->PlanWrite(table_, (flags_ & CV_FLAG_ALLOID) != 0);
-    if (plan.refusal) {
+    auto refusePlan = [&] {
         RefuseApply(plan.refusal, plan.refusal == CVSNMP_NO_VALUE_KNOWN  ? FieldNames(table_, plan.withheld)
                                   : plan.refusal == CVSNMP_ENTRY_REFUSED ? plan.rules
                                                                          : "");
         return false;
-    }
+    };
+    if (plan.refusal == CVSNMP_READ_FAILED || plan.refusal == CVSNMP_NO_ROW_SELECTED)
+        return refusePlan();
     page_->LoadInto(table_);
-    if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_)) {
-        RefuseApply(CVSNMP_TOO_MANY_ITEMS);
-        return false;
-    }
     if (mode_ == CV_MODE_SCALAR) {
         instance_ = (flags_ & CV_FLAG_SCALAR0) ? "0" : "";
     } else {
@@ -589,6 +587,13 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
             RefuseApply(CVSNMP_INCOMPLETE_INDEX, FieldNames(table_, missing));
             return false;
         }
+    }
+    // Without a row there is nothing to say of its fields: the fields' refusals come after.
+    if (plan.refusal)
+        return refusePlan();
+    if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_)) {
+        RefuseApply(CVSNMP_TOO_MANY_ITEMS);
+        return false;
     }
     applyExpressions(expressions_, table_, true);
     // A value worked out from an unknown one is unknown too.

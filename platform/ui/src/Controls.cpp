@@ -368,13 +368,28 @@ void StatusPanel::showFitted()
     const QFontMetrics fm = fontMetrics();
     const int room = plainTextRoom(*this);
     QString shown = whole_;
+    bool wrap = false;
     if (fm.horizontalAdvance(whole_) > room) {
         const QString start = whole_.left(keptWhole_);
         const QString rest = whole_.mid(keptWhole_);
         const int restRoom = room - fm.horizontalAdvance(start);
-        shown = !start.isEmpty() && restRoom >= fm.horizontalAdvance(QChar(0x2026))
-                    ? start + fm.elidedText(rest, Qt::ElideMiddle, restRoom)
-                    : fm.elidedText(whole_, Qt::ElideMiddle, room);
+        if (start.isEmpty()) {
+            shown = fm.elidedText(whole_, Qt::ElideMiddle, room);
+        } else if (restRoom >= fm.horizontalAdvance(QChar(0x2026))) {
+            shown = start + fm.elidedText(rest, Qt::ElideMiddle, restRoom);
+        } else {
+            // An outcome longer than the panel (a refusal with its reason) is never cut: it wraps
+            // onto further lines, and what follows it gets a line of its own, shortened.
+            wrap = true;
+            shown = start + "\n" + fm.elidedText(rest.trimmed(), Qt::ElideMiddle, std::max(room, 0));
+        }
+    }
+    setWordWrap(wrap);
+    if (wrap) {
+        const QRect lines = fm.boundingRect(QRect(0, 0, std::max(room, 1), 1 << 20), Qt::TextWordWrap, shown);
+        setMinimumHeight(lines.height() + height() - contentsRect().height());
+    } else {
+        setMinimumHeight(0);
     }
     setToolTip(shown == whole_ ? QString() : whole_);
     if (shown != QLabel::text())
