@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -385,11 +387,32 @@ void StatusPanel::showFitted()
         }
     }
     setWordWrap(wrap);
+    // The panel grows by the lines it needs, and its window with it: what the form shows above
+    // the status bar keeps its room.
+    int grown = 0;
     if (wrap) {
         const QRect lines = fm.boundingRect(QRect(0, 0, std::max(room, 1), 1 << 20), Qt::TextWordWrap, shown);
-        setMinimumHeight(lines.height() + height() - contentsRect().height());
+        const int needed = lines.height() + height() - contentsRect().height();
+        grown = std::max(0, needed - (height() - grown_));
+        setMinimumHeight(needed);
     } else {
         setMinimumHeight(0);
+    }
+    if (grown != grown_) {
+        const int delta = grown - grown_;
+        grown_ = grown;
+        QWidget* w = parentWidget();
+        while (w && !qobject_cast<QMainWindow*>(w))
+            w = w->parentWidget();
+        if (w) {
+            const QSize size(w->width(), w->height() + delta);
+            if (w->minimumSize() == w->maximumSize())
+                w->setFixedSize(size);
+            else
+                w->resize(size);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                sub->adjustSize();
+        }
     }
     setToolTip(shown == whole_ ? QString() : whole_);
     if (shown != QLabel::text())
