@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -365,6 +366,11 @@ void StatusPanel::changeEvent(QEvent* event)
         showFitted();
 }
 
+namespace {
+// What a status bar keeps above and below its panels.
+constexpr int kStatusBarRoom = 4;
+} // namespace
+
 void StatusPanel::showFitted()
 {
     const QFontMetrics fm = fontMetrics();
@@ -398,6 +404,10 @@ void StatusPanel::showFitted()
     } else {
         setMinimumHeight(0);
     }
+    // The status bar takes its height from its panels' size hints, not their least heights: it
+    // is given the wrapped lines and the room it keeps around a panel.
+    if (auto* bar = qobject_cast<QStatusBar*>(parentWidget()))
+        bar->setMinimumHeight(wrap ? minimumHeight() + kStatusBarRoom : 0);
     if (grown != grown_) {
         const int delta = grown - grown_;
         grown_ = grown;
