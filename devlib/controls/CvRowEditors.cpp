@@ -267,10 +267,10 @@ void CvRowEditors::ForgetEntries()
     std::fill(keptEntered_.begin(), keptEntered_.end(), 0);
 }
 
-std::optional<CvEntry> CvRowEditors::EntryOf(const OidDescriptor& row, int index) const
+std::optional<CvEntry> CvRowEditors::EntryOf(const OidDescriptor& row, int index, bool standing) const
 {
     std::string text;
-    if (!Changed(index) || !Collect(row, index, text))
+    if (!(Changed(index) || (standing && Entered(index))) || !Collect(row, index, text))
         return std::nullopt;
     return CvEntry(std::move(text));
 }

@@ -80,8 +80,9 @@ public:
     // Called after the user changed a row's editors (the row given).
     std::function<void(int)> OnEntered;
     // What the user entered into the row's editors: none when the user did not change them since
-    // they showed a value, or they give nothing back.
-    std::optional<CvEntry> EntryOf(const OidDescriptor& row, int index) const;
+    // they showed a value, or they give nothing back. With `standing`, an entry already given
+    // counts too: the user's keys, choices or clicks since the editors last showed a value.
+    std::optional<CvEntry> EntryOf(const OidDescriptor& row, int index, bool standing = false) const;
     // The part of a row's index its editors name (the form may fix it in a hidden, read-only or
     // label editor): it names the row a page writes, and is itself never written.
     std::optional<CvEntry> IndexPart(const OidDescriptor& row, int index) const;

@@ -565,17 +565,15 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     // device's, a table page without a named row has nothing to write, and an unknown value is
     // never sent.
     CvWritePlan plan = page_->PlanWrite(table_, (flags_ & CV_FLAG_ALLOID) != 0);
-    if (plan.refusal) {
+    auto refusePlan = [&] {
         RefuseApply(plan.refusal, plan.refusal == CVSNMP_NO_VALUE_KNOWN  ? FieldNames(table_, plan.withheld)
                                   : plan.refusal == CVSNMP_ENTRY_REFUSED ? plan.rules
                                                                          : "");
         return false;
-    }
+    };
+    if (plan.refusal == CVSNMP_READ_FAILED || plan.refusal == CVSNMP_NO_ROW_SELECTED)
+        return refusePlan();
     page_->LoadInto(table_);
-    if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_)) {
-        RefuseApply(CVSNMP_TOO_MANY_ITEMS);
-        return false;
-    }
     if (mode_ == CV_MODE_SCALAR) {
         instance_ = (flags_ & CV_FLAG_SCALAR0) ? "0" : "";
     } else {
@@ -590,6 +588,13 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
             RefuseApply(CVSNMP_INCOMPLETE_INDEX, FieldNames(table_, missing));
             return false;
         }
+    }
+    // Without a row there is nothing to say of its fields: the fields' refusals come after.
+    if (plan.refusal)
+        return refusePlan();
+    if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_)) {
+        RefuseApply(CVSNMP_TOO_MANY_ITEMS);
+        return false;
     }
     applyExpressions(expressions_, table_, true);
     // A value worked out from an unknown one is unknown too.
@@ -1114,6 +1119,26 @@ void CvSnmpOIDsVisualControl::EnableLinks(uint8_t enable)
             l->trigger->setEnabled(enable != 0);
 }
 
+void CvSnmpOIDsControl::TakeLinkedValue(QWidget* editor, const CvSnmpOIDsControl& source, int sourceRow)
+{
+    const CvRowEditors* editors = BoundEditors();
+    for (int r = 0; editors && r < editors->Rows(); ++r) {
+        const std::vector<QWidget*>& e = editors->Editors(r);
+        if (std::find(e.begin(), e.end(), editor) != e.end())
+            linked_[r] = {QPointer<const CvSnmpOIDsControl>(&source), sourceRow};
+    }
+}
+
+bool CvSnmpOIDsControl::giveLinkedValue(int row)
+{
+    const auto it = linked_.find(row);
+    if (it == linked_.end() || !it->second.first)
+        return false;
+    const CvPageRecord& from = it->second.first->Record();
+    const CvField& field = from.Field(it->second.second);
+    return field.Known() && page_->GiveComputed(row, field.value, {{&from, it->second.second}});
+}
+
 void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
 {
     if (links_.empty() || GetCount() == 0)
@@ -1144,6 +1169,8 @@ void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
             QWidget* c = l->valueControls[i];
             if (c && isLabelWidget(c) && l->rows[i] >= 0 && l->rows[i] < rows)
                 static_cast<QLabel*>(c)->setText(QString::fromStdString(RowValue(Table()[l->rows[i]])));
+            if (c && l->target && l->rows[i] >= 0 && l->rows[i] < rows)
+                l->target->TakeLinkedValue(c, *this, l->rows[i]);
         }
         if (!l->target)
             continue;

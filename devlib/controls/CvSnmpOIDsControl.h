@@ -169,6 +169,10 @@ public:
     // of each, null for this one): held when every one is known, else the row is withheld.
     bool SetComputed(int row, const std::string& value,
                      const std::vector<std::pair<const CvSnmpOIDsControl*, int>>& from);
+    // A link of another form's control put a value of its page (`sourceRow` of `source`) into
+    // `editor`, an editor of this control that the user cannot change: a new row of this page
+    // takes that value, worked out from the source's field, as long as the source holds it.
+    void TakeLinkedValue(QWidget* editor, const CvSnmpOIDsControl& source, int sourceRow);
     // Takes the fields of `rows` of another control's page into rows 0, 1, ... of this one, and
     // that page's read state: this control writes what the other holds.
     void TakeFields(const CvSnmpOIDsControl& source, const std::vector<int>& rows);
@@ -212,6 +216,9 @@ protected:
     virtual void OnValueGiven(int /*row*/) {}
     // The editors bound to the rows, for a control that has them.
     virtual CvRowEditors* BoundEditors() { return nullptr; }
+    // Gives the row the value a link put into its editor (TakeLinkedValue); false without one, or
+    // when the source no longer holds a known value.
+    bool giveLinkedValue(int row);
     // The fields the last walked row's answer left in the rows, for a list to keep with its line.
     const std::vector<CvField>& LastCells() const { return lastCells_; }
     // The operations, or their events when set.
@@ -251,6 +258,8 @@ private:
     // The writable rows the Set in flight leaves out, named after its Ok.
     std::vector<int> withheld_;
     std::vector<std::pair<int, CvOrigin>> lastSent_;
+    // Per row: the control and row whose value a link put into the row's editor.
+    std::map<int, std::pair<QPointer<const CvSnmpOIDsControl>, int>> linked_;
     uint64_t writeClick_ = 0; // the click of the Set in flight
     bool refused_ = false;
     // The rows of the walk in progress that could not show a value.

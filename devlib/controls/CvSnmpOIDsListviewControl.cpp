@@ -208,9 +208,11 @@ void CvSnmpOIDsListviewControl::CollectValues()
                 record.Forget(r);
             continue;
         }
-        if (collectEntry(r) || record.Field(r).origin == CvOrigin::Typed)
+        // What the user entered for the new row in this opening stands, given already or not
+        // (the record lets go of it with a chosen line, or of a written one on a new read).
+        if (collectEntry(r, true) || record.Field(r).origin == CvOrigin::Typed)
             continue;
-        if (newRowWithoutPorts(r))
+        if (newRowUnticked(r) || (!editors_.Open(r) && giveLinkedValue(r)))
             continue;
         // A new entry's empty edit is refused by its rule, as a wrong number is when it is left.
         std::string rule = editors_.Open(r) && (table[r].access & CV_ACCESS_WRITE) && !editors_.Hidden(r)
@@ -242,16 +244,23 @@ bool CvSnmpOIDsListviewControl::isIndexRow(int row) const
     return false;
 }
 
-bool CvSnmpOIDsListviewControl::newRowWithoutPorts(int row)
+bool CvSnmpOIDsListviewControl::newRowUnticked(int row)
 {
-    // A row the user names by its index is created whole: a port map whose boxes the user left
-    // unticked holds no port of it. The map is worked out from the index the user entered, and
-    // only when every box shows clear (none ticked by anyone, none unknown).
+    // A row the user names by its index is created whole: a box the user left clear is "not a
+    // member" of it (no port of a port map, the unticked state of a box). The value is worked
+    // out from the index the user entered, and only when every box shows clear (none ticked by
+    // anyone, none unknown).
     const OidDescriptor* table = Table();
+    const std::vector<QWidget*>& boxes = editors_.Editors(row);
+    if (!(table[row].access & CV_ACCESS_WRITE))
+        return false;
+    for (QWidget* w : boxes) {
+        auto* box = qobject_cast<QCheckBox*>(w);
+        if (!box || box->checkState() != Qt::Unchecked)
+            return false;
+    }
     std::string text;
-    if (table[row].type != CV_TYPE_BINARY || !(table[row].access & CV_ACCESS_WRITE) ||
-        !qobject_cast<QCheckBox*>(editors_.Editors(row).front()) || !editors_.Collect(table[row], row, text) ||
-        text.find_first_not_of('0') != std::string::npos)
+    if (!editors_.Collect(table[row], row, text))
         return false;
     std::vector<std::pair<const CvPageRecord*, int>> from;
     for (int r = 0; table[r].oid; ++r)
@@ -260,16 +269,16 @@ bool CvSnmpOIDsListviewControl::newRowWithoutPorts(int row)
     return !from.empty() && Record().GiveComputed(row, text, from);
 }
 
-bool CvSnmpOIDsListviewControl::collectEntry(int row)
+bool CvSnmpOIDsListviewControl::collectEntry(int row, bool standing)
 {
     const OidDescriptor* table = Table();
-    if (!editors_.Changed(row))
+    if (!editors_.Changed(row) && !(standing && editors_.Entered(row)))
         return false;
     if (std::string rule = editors_.BrokenRule(table[row], row, rules_); !rule.empty()) {
         Record().Refuse(row, std::move(rule));
         return true;
     }
-    std::optional<CvEntry> entry = editors_.EntryOf(table[row], row);
+    std::optional<CvEntry> entry = editors_.EntryOf(table[row], row, standing);
     if (!entry)
         return false;
     Record().Give(row, *entry);

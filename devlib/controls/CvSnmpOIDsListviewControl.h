@@ -64,10 +64,11 @@ private:
     bool isIndexRow(int row) const;
     // Gives the record what the user entered into the row's editors (or the rule the entry
     // breaks); false when the user entered nothing there.
-    bool collectEntry(int row);
-    // A typed entry's port map with no box ticked: held as the new row's empty map (false when the
-    // row is no such map).
-    bool newRowWithoutPorts(int row);
+    // With `standing`, an entry given before counts too (see CvRowEditors::EntryOf).
+    bool collectEntry(int row, bool standing = false);
+    // A typed entry's check boxes (a port map, a state box) with none ticked: held as the new
+    // row's value, worked out from its index (false when the row's editors are no such boxes).
+    bool newRowUnticked(int row);
     void buildColumns();
     // The field of row `row` that item shows (its line's, or in mode 1 the page's).
     const CvField& cellField(const plat::ListItem* item, int row) const;

@@ -4,7 +4,6 @@
 #include <plat/Controls.h>
 #include <plat/Form.h>
 
-#include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
 
@@ -89,15 +88,6 @@ BuiltForm BuildDomainForm(plat::Form* form, const DomainFormsSpec& spec, plat::F
     domains->Refresh(1);
     domains->AttachLink(0, 1, "1=$0", member.control("Members"), memberForm, 0, built.widget("BT_Member"), "0",
                         {member.widget("ST_VLANDomain")});
-    // A member added is one of the domain the top line names: its domain is the name read for the
-    // domain chosen here, given before the member's Add/Update (or Delete) collects and writes.
-    auto* members = member.control("Members");
-    for (const char* name : {"BT_AddUpdate", "BT_Delete"})
-        if (auto* button = qobject_cast<QAbstractButton*>(member.widget(name)))
-            QObject::connect(button, &QAbstractButton::pressed, members, [domains, members] {
-                const devlib::CvField& domain = domains->Record().Field(0);
-                members->SetComputed(1, domain.value, {{domains, 0}});
-            });
     return built;
 }
 

@@ -547,7 +547,9 @@ void TDiffForm::Combo_DiffServTypeChange()
             Combo_Mode->addItems({"Force-Overwrite", "Change-If-Zero"});
         else
             Combo_Mode->addItems({"Force-Overwrite", "TOS-Overwrite-802.1p", "802.1p-Overwrite-TOS"});
-        Combo_Mode->setCurrentIndex(0);
+        // No mode of the new type is known until the user chooses one: none is shown for it.
+        Combo_Mode->setCurrentIndex(-1);
+        Combo_Mode->setPlaceholderText("Choose a mode");
     } else {
         Combo_Mode->setEnabled(false);
         setValueEditable(false);

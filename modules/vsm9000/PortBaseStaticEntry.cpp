@@ -29,6 +29,9 @@ constexpr int kTrunkAnchor = 2;
 constexpr int kTrunkState = 4;
 // The entry list's "Port List" column (after the VLAN ID caption and the description).
 constexpr int kEntryPorts = 1;
+// The rows of the entry table a removal clears.
+constexpr int kRowDescription = 1;
+constexpr int kRowPorts = 2;
 
 const EditorSpec kStaticEntryEditors[] = {{0, EditorKind::Static, "ST_VID", "VLAN ID"},
                                           {1, EditorKind::Edit, "Edit_Des", "Description"},
@@ -144,15 +147,23 @@ void TStaticEntry::GetClick()
 
 void TStaticEntry::RemoveClick()
 {
-    // The entry is written as it was selected, then with no description and no ports.
+    // The entry is written as it was selected, then with no description and no ports: the
+    // command of the button, for the selected entry.
+    Entries->Wait(1, 0);
+    devlib::SelectedItemToRows(LV_StaticEntry, ChassisStaticVlanEntryOIDs, 0);
+    Entries->Apply(0, 0, 0);
+    if (Entries->LastApplyRefused())
+        return;
+    Entries->Wait(1, 0);
+    const std::string ports = Entries->Record().Field(kRowPorts).value;
     for (QWidget* w : grid())
         if (auto* box = qobject_cast<QCheckBox*>(w))
             box->setChecked(false);
     Edit_Des->clear();
-    Entries->Wait(1, 0);
-    devlib::SelectedItemToRows(LV_StaticEntry, ChassisStaticVlanEntryOIDs, 0);
-    Entries->Apply(0, 0, 0);
-    Entries->Apply(1, 1, 0);
+    Entries->SetCommand(kRowDescription, "");
+    if (Entries->Record().Field(kRowPorts).Known())
+        Entries->SetCommand(kRowPorts, std::string(ports.size(), '0'));
+    Entries->Apply(0, 1, 0);
 }
 
 void TStaticEntry::LV_StaticEntryClick()

@@ -121,9 +121,13 @@ void TPortConfigForm::BT_ControlClick()
     // The links copy only the index columns of the selected line into the rows; the position
     // computed at the walk's last line would name another port, so it is computed again for
     // the line selected.
+    // The link hands on what the record holds: the position goes in as worked out from the slot
+    // and port read, and with either unknown it is unknown too.
     PortInfo->CollectValues();
+    PortInfo->Record().LoadInto(ChassisPortInfoOIDs);
     std::vector<SnmpOIDExpression> position = {{kRowPosition, kPositionExpression, "", "", ""}};
     ApplyOidExpressions(position, ChassisPortInfoOIDs, false);
+    PortInfo->SetComputed(kRowPosition, RowValue(ChassisPortInfoOIDs[kRowPosition]), {{nullptr, 1}, {nullptr, 2}});
 }
 
 } // namespace vsm9000

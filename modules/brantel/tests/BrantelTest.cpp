@@ -360,7 +360,7 @@ TEST_F(BrantelTest, TrunkChecksAndTakenPorts)
         const char* message;
     };
     const Case cases[] = {{{1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, "The trunk member can't over eight!"},
-                          {{1, 2}, {24}, "The Media Type must be the same!"}};
+                          {{1, 2}, {25}, "The Media Type must be the same!"}};
     for (const Case& c : cases) {
         for (QCheckBox* box : f->PortBoxes)
             plat::testing::tick(box, false);
@@ -375,16 +375,15 @@ TEST_F(BrantelTest, TrunkChecksAndTakenPorts)
         EXPECT_EQ(0, r.pending()) << c.message;
         EXPECT_EQ(sets, agent->requests("set", kCommon).size());
     }
-    // Eight front ports and both slot ports pass; the state box writes 2 when cleared.
+    // Eight front ports without the slot ports pass (S1P1 is trunk 2's: the user cannot tick it,
+    // so neither slot port goes with them); the state box writes 2 when cleared.
     for (QCheckBox* box : f->PortBoxes)
         plat::testing::tick(box, false);
     for (int p = 1; p <= 8; ++p)
         plat::testing::tick(f->PortBoxes[size_t(p - 1)], true);
-    plat::testing::tick(f->PortBoxes[24], true);
-    plat::testing::tick(f->PortBoxes[25], true);
     plat::testing::tick(widget<QCheckBox>(f.get(), "CK_State"), false);
     click(f.get(), "Button1");
-    EXPECT_EQ("FF 00 00 C0", agentValue(std::string(kCommon) + ".1.3.1.4.1").substr(0, 11));
+    EXPECT_EQ("FF 00 00 00", agentValue(std::string(kCommon) + ".1.3.1.4.1").substr(0, 11));
     EXPECT_EQ("2", agentValue(std::string(kCommon) + ".1.3.1.5.1"));
 }
 

@@ -233,6 +233,7 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
              selectRow(diff->LV_DiffServ, "3");
              plat::testing::choose(diff->Combo_DiffServType, 1);
              diff->Combo_DiffServTypeChange();
+             plat::testing::choose(diff->Combo_Mode, "Force-Overwrite");
              typeInto(diff->ED_Value, "63");
              click(f, "Button2");
          },

@@ -728,7 +728,7 @@ TEST_F(VlanTest, StaticEntriesEnablePortsPerTrunksAndEntriesAndRemoveWithTwoSets
         picture(f);
 
         // Set: the description and the grid of VLAN 3.
-        f.findChild<QCheckBox*>("CK_S1P5")->setChecked(true);
+        plat::testing::tick(f.findChild<QCheckBox*>("CK_S1P5"));
         type(f.Edit_Des, "lab3");
         size_t logged = agent.log().size();
         qobject_cast<QPushButton*>(f.Built.widget("Set"))->click();

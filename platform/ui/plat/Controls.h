@@ -115,6 +115,8 @@ private:
 
 // One panel of a status bar. A text longer than the panel is shortened in its middle, so that
 // its start (the outcome) and its end (the time) stay in view; the whole text is its tool tip.
+// An outcome longer than the panel is never shortened: it wraps, and the panel and its window
+// grow by the lines it takes.
 class StatusPanel : public QLabel {
     Q_OBJECT
 public:
@@ -133,6 +135,7 @@ private:
     void showFitted();
     QString whole_;
     qsizetype keptWhole_ = 0;
+    int grown_ = 0; // the height the panel took on for a wrapped outcome
 };
 
 // A status bar whose panels have fixed widths; the last one runs to the end of the bar.

@@ -7,10 +7,13 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -363,18 +366,63 @@ void StatusPanel::changeEvent(QEvent* event)
         showFitted();
 }
 
+namespace {
+// What a status bar keeps above and below its panels.
+constexpr int kStatusBarRoom = 4;
+} // namespace
+
 void StatusPanel::showFitted()
 {
     const QFontMetrics fm = fontMetrics();
     const int room = plainTextRoom(*this);
     QString shown = whole_;
+    bool wrap = false;
     if (fm.horizontalAdvance(whole_) > room) {
         const QString start = whole_.left(keptWhole_);
         const QString rest = whole_.mid(keptWhole_);
         const int restRoom = room - fm.horizontalAdvance(start);
-        shown = !start.isEmpty() && restRoom >= fm.horizontalAdvance(QChar(0x2026))
-                    ? start + fm.elidedText(rest, Qt::ElideMiddle, restRoom)
-                    : fm.elidedText(whole_, Qt::ElideMiddle, room);
+        if (start.isEmpty()) {
+            shown = fm.elidedText(whole_, Qt::ElideMiddle, room);
+        } else if (restRoom >= fm.horizontalAdvance(QChar(0x2026))) {
+            shown = start + fm.elidedText(rest, Qt::ElideMiddle, restRoom);
+        } else {
+            // An outcome longer than the panel (a refusal with its reason) is never cut: it wraps
+            // onto further lines, and what follows it gets a line of its own, shortened.
+            wrap = true;
+            shown = start + "\n" + fm.elidedText(rest.trimmed(), Qt::ElideMiddle, std::max(room, 0));
+        }
+    }
+    setWordWrap(wrap);
+    // The panel grows by the lines it needs, and its window with it: what the form shows above
+    // the status bar keeps its room.
+    int grown = 0;
+    if (wrap) {
+        const QRect lines = fm.boundingRect(QRect(0, 0, std::max(room, 1), 1 << 20), Qt::TextWordWrap, shown);
+        const int needed = lines.height() + height() - contentsRect().height();
+        grown = std::max(0, needed - (height() - grown_));
+        setMinimumHeight(needed);
+    } else {
+        setMinimumHeight(0);
+    }
+    // The status bar takes its height from its panels' size hints, not their least heights: it
+    // is given the wrapped lines and the room it keeps around a panel.
+    if (auto* bar = qobject_cast<QStatusBar*>(parentWidget()))
+        bar->setMinimumHeight(wrap ? minimumHeight() + kStatusBarRoom : 0);
+    if (grown != grown_) {
+        const int delta = grown - grown_;
+        grown_ = grown;
+        QWidget* w = parentWidget();
+        while (w && !qobject_cast<QMainWindow*>(w))
+            w = w->parentWidget();
+        if (w) {
+            const QSize size(w->width(), w->height() + delta);
+            if (w->minimumSize() == w->maximumSize())
+                w->setFixedSize(size);
+            else
+                w->resize(size);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                sub->adjustSize();
+        }
     }
     setToolTip(shown == whole_ ? QString() : whole_);
     if (shown != QLabel::text())
