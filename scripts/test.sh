@@ -27,4 +27,6 @@ fi
 phase tests
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" "$@"
+# The tests spend much of their time waiting on agents, timers and the programs they start: two
+# at a time per core keep the cores busy (on two cores, 21 minutes instead of 31).
+ctest --output-on-failure -j "${TEST_JOBS:-$((JOBS * 2))}" "$@"
