@@ -73,7 +73,9 @@ TEST_P(IgnoredSignal, StaysIgnoredAndTheRestEndTheProgramAsAlways)
     if (!ignored) {
         const orvtest::SignalEnd end = run.endBySignal(c.signal, 30s);
         EXPECT_EQ(0, end.status) << orvtest::fileText(log);
-        EXPECT_LT(end.seconds, 2.0) << orvtest::fileText(log);
+        // Within a second of its own, with room: the time its main thread waited for a processor on a
+        // busy machine is not the program's.
+        EXPECT_LT(end.unqueuedSeconds, 2.0) << orvtest::fileText(log);
         return;
     }
     ASSERT_EQ(0, ::kill(run.pid(), c.signal));
@@ -84,7 +86,7 @@ TEST_P(IgnoredSignal, StaysIgnoredAndTheRestEndTheProgramAsAlways)
     EXPECT_TRUE(plat::raiseWindow(window, &error)) << error;
     const orvtest::SignalEnd end = run.endBySignal(SIGTERM, 30s);
     EXPECT_EQ(0, end.status) << orvtest::fileText(log);
-    EXPECT_LT(end.seconds, 2.0) << orvtest::fileText(log);
+    EXPECT_LT(end.unqueuedSeconds, 2.0) << orvtest::fileText(log);
 }
 
 std::vector<Case> AllCases()

@@ -338,11 +338,13 @@ TEST_P(ProgramEnd, EndsAtOnceKeepsWhatItHoldsAndStartsCleanAgain)
 
     const orvtest::SignalEnd end = run.process.endBySignal(c.signal, 30s);
     figures().push_back({c.program, SignalName(c.signal), run.working, end.seconds, end.cpuSeconds});
-    std::printf("%-9s %-7s during %-9s: ended after %5.0f ms, %4.0f ms of CPU, status %d\n", c.program,
-                SignalName(c.signal).c_str(), run.working.c_str(), end.seconds * 1000, end.cpuSeconds * 1000,
-                end.status);
+    std::printf("%-9s %-7s during %-9s: ended after %5.0f ms (%5.0f ms not queued), %4.0f ms of CPU, status %d\n",
+                c.program, SignalName(c.signal).c_str(), run.working.c_str(), end.seconds * 1000,
+                end.unqueuedSeconds * 1000, end.cpuSeconds * 1000, end.status);
     EXPECT_EQ(0, end.status) << orvtest::fileText(log);
-    EXPECT_LT(end.seconds, 2.0) << orvtest::fileText(log);
+    // Within a second of its own, with room: the time its main thread waited for a processor on a
+    // busy machine is not the program's, while a wait for an answer or a time-out is.
+    EXPECT_LT(end.unqueuedSeconds, 2.0) << orvtest::fileText(log);
     // Ending is work, waiting is not: the processor time stays well under the time it took.
     EXPECT_LT(end.cpuSeconds, 0.5 * end.seconds + 0.3) << orvtest::fileText(log);
     EXPECT_EQ(std::vector<std::string>{}, folders.leftBehind(pid));
