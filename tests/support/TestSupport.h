@@ -202,10 +202,10 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
 
 // Where one thread's time went since the clock was started: running, waiting in the run queue for
 // a processor, and the rest, which is the time it waited of its own accord (a timer, a socket,
-// another thread). A busy machine stretches only the queued part, so "did not wait for its
-// time-out" and "took no longer than a second of its own" are checked on `waited()` and
-// `unqueued()`, where the wall time would fail on a loaded machine. Read from the kernel's
-// schedstat of the thread, which stays readable for an ended process until it is reaped.
+// another thread). A busy machine stretches the queued part (the waited one only by waits for
+// others' work), so "did not wait for its time-out" and "took no longer than a second of its own"
+// are checked on `waited()` and `unqueued()`, where the wall time would fail on a loaded machine.
+// Read from the kernel's schedstat of the thread, readable for an ended process until reaped.
 class ThreadClock {
 public:
     // The calling thread.
