@@ -12,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using programtest::SignalMask;
 
 enum class Start { Nohup, Background, Plain };
 
@@ -36,15 +36,6 @@ std::string Name(const Case& c)
 }
 
 // A signal mask of /proc/PID/status ("SigIgn", "SigCgt").
-uint64_t SignalMask(int pid, const std::string& field)
-{
-    std::istringstream status(orvtest::fileText("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoull(line.substr(field.size() + 1), nullptr, 16);
-    return 0;
-}
-
 class IgnoredSignal : public ::testing::TestWithParam<Case> {};
 
 TEST_P(IgnoredSignal, StaysIgnoredAndTheRestEndTheProgramAsAlways)

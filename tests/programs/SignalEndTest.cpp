@@ -247,6 +247,10 @@ void StartSplash(WorkingProgram& run, const Installation& inst)
 {
     run.argv = {inst.bin("Maskell")};
     run.process = orvtest::Process(run.argv, run.log);
+    // Once it takes the end signals itself (a busy machine may take long to get there): a signal
+    // before that ends it by the kernel's default, which tells nothing of the program.
+    const uint64_t ends = (1u << (SIGINT - 1)) | (1u << (SIGHUP - 1)) | (1u << (SIGTERM - 1));
+    orvtest::waitFor([&] { return (programtest::SignalMask(run.process.pid(), "SigCgt") & ends) == ends; }, 120s);
     std::this_thread::sleep_for(1500ms);
     run.working = "splash";
 }
