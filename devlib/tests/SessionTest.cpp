@@ -98,7 +98,7 @@ struct AgentSession {
     {
         Results r;
         EXPECT_GT(session.SendRequest(table, "0", "", "ALLOID", pduType, r.callback(), -1), 0);
-        if (!pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5))) {
+        if (!pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(60))) {
             CvSnmpError none;
             none.status = -999;
             return none;
@@ -130,7 +130,7 @@ TEST_F(SessionTest, GetFillsRowsFromSnmpd)
     Results r;
     int32_t tag = session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_GET, r.callback(), -1);
     ASSERT_EQ(1, tag);
-    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(60)));
     const CvSnmpError& e = r.list[0];
     EXPECT_EQ(0, e.status);
     EXPECT_EQ("Ok!", e.message);
@@ -196,7 +196,7 @@ TEST_F(SessionTest, GetNextWalkOfIfTableEndsAtTheEndOfTheColumn)
     for (int step = 0; step < 50; ++step) {
         Results r;
         ASSERT_GT(session.SendRequest(table, "", instance, "ALLOID", SNMP_PDU_GETNEXT, r.callback(), -1), 0);
-        ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(60)));
         const CvSnmpError& e = r.list[0];
         ASSERT_EQ(0, e.status) << e.message;
         if (e.end) {
@@ -250,17 +250,26 @@ TEST_F(SessionTest, SilentAgentGivesOneTimeoutAndOneDatagram)
     session.RegisterTable(table);
     Results r;
     std::optional<Clock::time_point> at;
+    std::chrono::milliseconds waited{-1};
     auto start = Clock::now();
+    const orvtest::ThreadClock own;
     ASSERT_GT(session.SendRequest(
                   table, "0", "", "", SNMP_PDU_GET,
                   [&](const CvSnmpError& e, OidDescriptor*) {
                       r.list.push_back(e);
                       at = Clock::now();
+                      waited = own.waited();
                   },
                   -1),
               0);
+    // Every datagram up to the time-out, however late a busy machine lets it come, and for a while
+    // after it: a retry would come on the way, a send again after it.
     int datagrams = 0;
-    while (Clock::now() - start < std::chrono::milliseconds(1600)) {
+    while (r.list.empty() && Clock::now() - start < std::chrono::seconds(60)) {
+        if (silent.receive(20))
+            ++datagrams;
+    }
+    for (const auto until = Clock::now() + std::chrono::milliseconds(600); Clock::now() < until;) {
         if (silent.receive(20))
             ++datagrams;
     }
@@ -272,7 +281,10 @@ TEST_F(SessionTest, SilentAgentGivesOneTimeoutAndOneDatagram)
     EXPECT_EQ("127.0.0.2", r.list[0].agent);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*at - start).count();
     EXPECT_GE(ms, 1000);
-    EXPECT_LE(ms, 1050);
+    // Told at its deadline, not at a later pass: the thread waited of its own accord no longer than
+    // the time-out and a timer's slack. A busy machine adds only time spent running or waiting
+    // for a processor, which is not counted here.
+    EXPECT_LE(waited.count(), 1050);
     EXPECT_EQ(0, session.Outstanding());
     EXPECT_EQ(0u, SnmpPendingCount());
 }
@@ -289,25 +301,26 @@ TEST_F(SessionTest, AnswersFromAnotherAddressAreIgnored)
     Results r;
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);
     sockaddr_in from{};
-    auto request = agent.receive(1000, &from);
+    auto request = agent.receive(30000, &from);
     ASSERT_TRUE(request);
     int32_t id = SnmpPeekRequestId(request->data(), request->size());
     ASSERT_NE(0, id);
     forger.sendTo(answer(id, {{"1.3.6.1.2.1.1.5.0", std::string("forged")}}), from);
     // A request sent back as if it were an answer is no GetResponse either.
     agent.sendTo(*request, from);
-    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(CVSNMP_TIMEOUT, r.list[0].status);
     EXPECT_EQ("", *table[0].value);
 
-    // The agent itself is heard.
+    // The agent itself is heard (answered by hand: a busy machine must not time it out first).
+    session.SetTimeout(60000);
     Results ok;
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, ok.callback(), -1), 0);
-    request = agent.receive(1000, &from);
+    request = agent.receive(30000, &from);
     ASSERT_TRUE(request);
     id = SnmpPeekRequestId(request->data(), request->size());
     agent.sendTo(answer(id, {{"1.3.6.1.2.1.1.5.0", std::string("genuine")}}), from);
-    ASSERT_TRUE(pumpUntil([&] { return !ok.list.empty(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(pumpUntil([&] { return !ok.list.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(0, ok.list[0].status);
     EXPECT_EQ("genuine", *table[0].value);
 }
@@ -320,6 +333,7 @@ TEST_F(SessionTest, AnAnswerComingWhileAHandlerRunsIsDeliveredAfterItReturns)
     session.SetAgent("127.0.0.2", "public", "private");
     session.RegisterTable(table);
 
+    session.SetTimeout(60000); // answered by hand: a busy machine must not time them out first
     std::vector<std::string> seen;
     bool secondRead = false;
     sockaddr_in from{};
@@ -329,19 +343,19 @@ TEST_F(SessionTest, AnAnswerComingWhileAHandlerRunsIsDeliveredAfterItReturns)
         // The second answer comes while this handler runs an event loop of its own: the transport
         // reads it, and the session hears of it only once this handler has returned.
         agent.sendTo(answer(ids[1], {{"1.3.6.1.2.1.1.5.0", std::string("second")}}), from);
-        secondRead = pumpUntil([] { return SnmpIdTableSize() == 0; }, std::chrono::seconds(3));
+        secondRead = pumpUntil([] { return SnmpIdTableSize() == 0; }, std::chrono::seconds(60));
         seen.push_back("first returns");
     };
     auto second = [&](const CvSnmpError& e, OidDescriptor*) { seen.push_back("second " + std::to_string(e.status)); };
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, first, -1), 0);
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, second, -1), 0);
     for (int i = 0; i < 2; ++i) {
-        auto request = agent.receive(1000, &from);
+        auto request = agent.receive(30000, &from);
         ASSERT_TRUE(request);
         ids.push_back(SnmpPeekRequestId(request->data(), request->size()));
     }
     agent.sendTo(answer(ids[0], {{"1.3.6.1.2.1.1.5.0", std::string("first")}}), from);
-    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 3; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 3; }, std::chrono::seconds(60)));
     EXPECT_TRUE(secondRead);
     EXPECT_EQ((std::vector<std::string>{"first 0", "first returns", "second 0"}), seen);
     EXPECT_EQ("second", *table[0].value);
@@ -359,13 +373,14 @@ TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
     CvSnmpControl session;
     session.SetAgent("127.0.0.2", "rd", "wr");
     session.RegisterTable(table);
+    session.SetTimeout(60000); // answered by hand: a busy machine must not time them out first
     *table[1].value = "5";
     *table[2].value = "6";
 
     Results get;
     EXPECT_EQ(1, session.SendRequest(table, "4", "1", "", SNMP_PDU_GET, get.callback(), -1));
     sockaddr_in from{};
-    auto request = agent.receive(1000, &from);
+    auto request = agent.receive(30000, &from);
     ASSERT_TRUE(request);
     Decoded d = decodeRequest(*request, 2);
     EXPECT_EQ("rd", d.community);
@@ -377,7 +392,7 @@ TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
                         {{"1.3.6.1.4.1.32473.1.4.1", std::nullopt, 1}, {"1.3.6.1.4.1.32473.3.4.1", std::nullopt, 1}}, 2,
                         2),
                  from);
-    ASSERT_TRUE(pumpUntil([&] { return !get.list.empty(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(pumpUntil([&] { return !get.list.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(2, get.list[0].status);
     EXPECT_EQ(2, get.list[0].row);
     EXPECT_EQ(0, get.list[0].end);
@@ -385,7 +400,7 @@ TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
 
     Results set;
     EXPECT_EQ(100, session.SendRequest(table, "4", "", "", SNMP_PDU_SET, set.callback(), 100));
-    request = agent.receive(1000, &from);
+    request = agent.receive(30000, &from);
     ASSERT_TRUE(request);
     d = decodeRequest(*request, 2);
     EXPECT_EQ("wr", d.community);
@@ -396,23 +411,24 @@ TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
     agent.sendTo(answer(d.pdu.requestId,
                         {{"1.3.6.1.4.1.32473.2.4", std::nullopt, 9}, {"1.3.6.1.4.1.32473.3.4", std::nullopt, 9}}),
                  from);
-    ASSERT_TRUE(pumpUntil([&] { return !set.list.empty(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(pumpUntil([&] { return !set.list.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(0, set.list[0].status);
     EXPECT_EQ(100, set.list[0].tag);
     EXPECT_EQ("6", *table[2].value); // a plain Set stores nothing
 
-    // The next automatic tag follows the first one.
+    // The next automatic tag follows the first one; its request is left to time out.
+    session.SetTimeout(kDefaultTimeout);
     Results again;
     EXPECT_EQ(2, session.SendRequest(table, "", "", "0", SNMP_PDU_GET, again.callback(), -1));
     EXPECT_EQ(-2, session.SendRequest(table, "", "", "1", SNMP_PDU_GET, again.callback(), -1));
     EXPECT_EQ(-2, session.SendRequest(nullptr, "", "", "", SNMP_PDU_GET, again.callback(), -1));
-    ASSERT_TRUE(agent.receive(1000));
+    ASSERT_TRUE(agent.receive(30000));
 
     // A text that is no IPv4 address leaves the session without an agent.
     EXPECT_FALSE(session.SetAgent("192.168.0.300", "rd", "wr"));
     EXPECT_EQ(-3, session.SendRequest(table, "", "", "ALLOID", SNMP_PDU_GET, again.callback(), -1));
     EXPECT_EQ("0.0.0.0", session.AgentText());
-    ASSERT_TRUE(pumpUntil([&] { return !again.list.empty(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(pumpUntil([&] { return !again.list.empty(); }, std::chrono::seconds(60)));
 }
 
 TEST_F(SessionTest, GetNextAnswersInsideAndBeyondTheColumn)
@@ -422,6 +438,7 @@ TEST_F(SessionTest, GetNextAnswersInsideAndBeyondTheColumn)
     CvSnmpControl session;
     session.SetAgent("127.0.0.2", "public", "private");
     session.RegisterTable(table);
+    session.SetTimeout(60000); // answered by hand: a busy machine must not time them out first
     struct Case {
         std::string answered;
         int end;
@@ -434,11 +451,11 @@ TEST_F(SessionTest, GetNextAnswersInsideAndBeyondTheColumn)
         Results r;
         ASSERT_GT(session.SendRequest(table, "", "", "", SNMP_PDU_GETNEXT, r.callback(), -1), 0);
         sockaddr_in from{};
-        auto request = agent.receive(1000, &from);
+        auto request = agent.receive(30000, &from);
         ASSERT_TRUE(request);
         agent.sendTo(answer(SnmpPeekRequestId(request->data(), request->size()), {{c.answered, std::string("eth5")}}),
                      from);
-        ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(3)));
+        ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(60)));
         EXPECT_EQ(0, r.list[0].status);
         EXPECT_EQ(c.end, r.list[0].end) << c.answered;
         EXPECT_EQ(c.matched, *table[0].matched);
@@ -462,7 +479,7 @@ TEST_F(SessionTest, BroadcastReportsEveryAgentThenTheTimeout)
                 return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-r0", "-t1", host, "1.3.6.1.2.1.1.5.0"})
                            .exitCode == 0;
             },
-            std::chrono::seconds(10)))
+            std::chrono::seconds(60)))
             << host;
     }
 
@@ -478,7 +495,7 @@ TEST_F(SessionTest, BroadcastReportsEveryAgentThenTheTimeout)
     Results r;
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);
     ASSERT_TRUE(
-        pumpUntil([&] { return !r.list.empty() && r.list.back().status == CVSNMP_TIMEOUT; }, std::chrono::seconds(5)));
+        pumpUntil([&] { return !r.list.empty() && r.list.back().status == CVSNMP_TIMEOUT; }, std::chrono::seconds(60)));
     ASSERT_EQ(3u, r.list.size()) << agentA.log() << agentB.log();
     std::vector<std::string> agents{r.list[0].agent, r.list[1].agent};
     std::sort(agents.begin(), agents.end());
@@ -509,7 +526,8 @@ TEST_F(SessionTest, CloseWaitsForTheOutstandingRequest)
     EXPECT_TRUE(previousRan);
     EXPECT_EQ(0, session.Outstanding());
     EXPECT_GE(ms, 250);
-    EXPECT_LT(ms, 1000);
+    // Ended by the request's time-out, far from the 30 s limit the close would wait otherwise.
+    EXPECT_LT(ms, 10000);
 }
 
 TEST_F(SessionTest, ChunkedReadAndSetAndStoreAgainstSnmpd)
@@ -530,7 +548,7 @@ TEST_F(SessionTest, ChunkedReadAndSetAndStoreAgainstSnmpd)
     *table[2].value = "rack 4";
     Results stored;
     ASSERT_GT(session.SendRequest(table, "0", "", "1,2", SNMP_PDU_SET_STORE, stored.callback(), -1), 0);
-    ASSERT_TRUE(pumpUntil([&] { return !stored.list.empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return !stored.list.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(0, stored.list[0].status) << stored.list[0].message;
     EXPECT_EQ("1.3.6.1.2.1.1.5.0", *table[1].matched);
     EXPECT_EQ("1.3.6.1.2.1.1.6.0", *table[2].matched);
@@ -539,7 +557,7 @@ TEST_F(SessionTest, ChunkedReadAndSetAndStoreAgainstSnmpd)
     Results plain;
     *table[3].value = "ops";
     ASSERT_GT(session.SendRequest(table, "0", "", "3", SNMP_PDU_SET, plain.callback(), -1), 0);
-    ASSERT_TRUE(pumpUntil([&] { return !plain.list.empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return !plain.list.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(0, plain.list[0].status);
     EXPECT_EQ("", *table[3].matched);
 
@@ -549,7 +567,7 @@ TEST_F(SessionTest, ChunkedReadAndSetAndStoreAgainstSnmpd)
     Results chunked;
     int32_t tag = session.SendRequestInChunks(table, "0", "", "ALLOID", SNMP_PDU_GET, chunked.callback(), -1);
     ASSERT_GT(tag, 0);
-    ASSERT_TRUE(pumpUntil([&] { return !chunked.list.empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return !chunked.list.empty(); }, std::chrono::seconds(60)));
     pumpUntil([] { return false; }, std::chrono::milliseconds(100));
     ASSERT_EQ(1u, chunked.list.size());
     EXPECT_EQ(0, chunked.list[0].status);

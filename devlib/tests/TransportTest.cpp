@@ -136,10 +136,10 @@ TEST_F(TransportTest, ConsecutiveIdsLateAnswersAndLostOwners)
     EXPECT_EQ(1, second);
 
     sockaddr_in from{};
-    auto request = agent.receive(500, &from);
+    auto request = agent.receive(30000, &from);
     ASSERT_TRUE(request);
-    ASSERT_TRUE(agent.receive(500, &from));
-    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(agent.receive(30000, &from));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(60)));
     for (const Message& m : owner.got) {
         EXPECT_EQ(CVM_SNMPREPLY, m.msg);
         EXPECT_EQ(uintptr_t(CVSNMP_E_TIMEOUT), m.wParam);
@@ -156,19 +156,19 @@ TEST_F(TransportTest, ConsecutiveIdsLateAnswersAndLostOwners)
         sendGet(gone.handle(), 5000);
         EXPECT_EQ(1u, SnmpPendingCount());
     }
-    EXPECT_TRUE(pumpUntil([] { return SnmpPendingCount() == 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(pumpUntil([] { return SnmpPendingCount() == 0; }, std::chrono::seconds(60)));
 }
 
 TEST_F(TransportTest, AnswersAreFetchedOnceAndBadOnesReported)
 {
     UdpPeer agent("127.0.0.2");
     Owner owner;
-    int32_t id = sendGet(owner.handle(), 2000);
+    int32_t id = sendGet(owner.handle(), 60000); // answered by hand: a busy machine must not time it out first
     sockaddr_in from{};
-    auto request = agent.receive(500, &from);
+    auto request = agent.receive(30000, &from);
     ASSERT_TRUE(request);
     agent.sendTo(asResponse(*request), from);
-    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 1; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 1; }, std::chrono::seconds(60)));
     EXPECT_EQ(0u, owner.got[0].wParam);
     EXPECT_EQ(id, int32_t(owner.got[0].lParam));
     static std::string seen;
@@ -180,13 +180,13 @@ TEST_F(TransportTest, AnswersAreFetchedOnceAndBadOnesReported)
     EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(id, nullptr));
 
     // An answer that doesn't decode is reported once with 139, and its entry is gone.
-    int32_t bad = sendGet(owner.handle(), 2000);
-    request = agent.receive(500, &from);
+    int32_t bad = sendGet(owner.handle(), 60000);
+    request = agent.receive(30000, &from);
     ASSERT_TRUE(request);
     Bytes broken = asResponse(*request);
     broken[broken.size() - 2] = 0x25; // the NULL value becomes a constructed one, which the decoder refuses
     agent.sendTo(broken, from);
-    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(60)));
     EXPECT_EQ(uintptr_t(CVSNMP_E_PARSE), owner.got[1].wParam);
     EXPECT_EQ(bad, int32_t(owner.got[1].lParam));
     EXPECT_EQ(0u, SnmpPendingCount());
@@ -204,14 +204,14 @@ TEST_F(TransportTest, MalformedAnswersToABroadcastNameTheirSenders)
     UdpPeer asked("127.0.0.2");
     UdpPeer other("127.0.0.3");
     Owner owner;
-    const int32_t id = sendGet(owner.handle(), 5000, kBroadcastRequest);
+    const int32_t id = sendGet(owner.handle(), 60000, kBroadcastRequest);
     sockaddr_in from{};
-    ASSERT_TRUE(asked.receive(500, &from));
+    ASSERT_TRUE(asked.receive(30000, &from));
     // Values of sizes their types never have: a 6-byte Counter32, a NULL with contents.
     other.sendTo(v1Response(id, 0x41, {1, 2, 3, 4, 5, 6}), from);
-    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 1; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 1; }, std::chrono::seconds(60)));
     asked.sendTo(v1Response(id, 0x05, {0}), from);
-    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(60)));
     for (const Message& m : owner.got) {
         EXPECT_EQ(uintptr_t(CVSNMP_E_PARSE), m.wParam);
         EXPECT_EQ(id, int32_t(m.lParam));
@@ -225,7 +225,7 @@ TEST_F(TransportTest, MalformedAnswersToABroadcastNameTheirSenders)
 
     // The broadcast stays open: a well-formed answer after them is taken.
     asked.sendTo(v1Response(id, 0x04, {'s', 'w', '1'}), from);
-    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 3; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 3; }, std::chrono::seconds(60)));
     EXPECT_EQ(0u, owner.got[2].wParam);
 }
 
@@ -253,7 +253,7 @@ TEST_F(TransportTest, TrapFiltersAndTraps)
                                                "10.0.0.9", "6", "3", "100", "1.3.6.1.2.1.1.5.0", "s", "sw1",
                                                "1.3.6.1.2.1.2.2.1.1.1", "i", "1", "1.3.6.1.2.1.2.2.1.8.1", "i", "2"});
     ASSERT_EQ(0, sent.exitCode) << sent.err;
-    ASSERT_TRUE(pumpUntil([&] { return !b.got.empty(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(pumpUntil([&] { return !b.got.empty(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(a.got.empty());
     EXPECT_EQ(CVM_SNMPTRAP, b.got[0].msg);
     static std::vector<std::string> seen;
@@ -280,7 +280,7 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
         auto sent = orvtest::snmpTool("snmptrap", {"-v1", "-c", "public", "127.0.0.1:1162", "1.3.6.1.4.1.32473.11.24",
                                                    "10.0.0.9", "6", "3", "100", "1.3.6.1.2.1.1.5.0", "s", "sw1"});
         ASSERT_EQ(0, sent.exitCode) << sent.err;
-        auto got = catcher.receive(3000);
+        auto got = catcher.receive(30000);
         ASSERT_TRUE(got.has_value());
         datagram = *got;
     }
@@ -309,7 +309,7 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
             const size_t target = ids.size() + 100;
             for (int i = 0; i < 100; ++i)
                 sender.sendTo(datagram, to);
-            ASSERT_TRUE(pumpUntil([&] { return ids.size() >= target; }, std::chrono::seconds(10))) << ids.size();
+            ASSERT_TRUE(pumpUntil([&] { return ids.size() >= target; }, std::chrono::seconds(60))) << ids.size();
         }
     };
     sendTraps(kMaxStoredTraps);
@@ -325,7 +325,7 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
     EXPECT_EQ(kMaxStoredTraps, after.stored);
     EXPECT_EQ(full.bytes, after.bytes); // flat: twice the traps, the same memory
     EXPECT_EQ(droppedBefore + kMaxStoredTraps, after.dropped);
-    ASSERT_TRUE(pumpUntil([&] { return lastDropReport == intptr_t(kMaxStoredTraps); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(pumpUntil([&] { return lastDropReport == intptr_t(kMaxStoredTraps); }, std::chrono::seconds(60)));
 
     // The first half went, oldest first; the second half is there, whole.
     EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(ids.front(), nullptr));
@@ -342,7 +342,7 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
 
     // The traps of a window that is gone are freed by the next time-out scan.
     owner.reset();
-    EXPECT_TRUE(pumpUntil([] { return SnmpTrapQueue().stored == 0; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(pumpUntil([] { return SnmpTrapQueue().stored == 0; }, std::chrono::seconds(60)));
     EXPECT_EQ(0u, SnmpTrapQueue().bytes);
     _OVSnmpTrapDone(ownerHandle);
 }
@@ -377,9 +377,9 @@ TEST_F(TransportTest, TimeOutsWakeTheTransportOnlyAtTheirDeadlines)
     // The later deadline goes out first: the earlier one must not wait for it.
     const int32_t late = sendGet(owner.handle(), 900);
     const int32_t early = sendGet(owner.handle(), 400);
-    ASSERT_TRUE(pumpUntil([&] { return !owner.got.empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(pumpUntil([&] { return !owner.got.empty(); }, std::chrono::seconds(60)));
     const auto firstAt = Clock::now() - start;
-    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(60)));
     const auto secondAt = Clock::now() - start;
 
     EXPECT_EQ(early, owner.got[0].lParam);
@@ -414,19 +414,23 @@ TEST_F(TransportTest, AnswersWaitingTogetherAreAllTakenBeforeAnyTimeOut)
     Owner owner;
     constexpr size_t kCount = 40;
     static_assert(kCount > 2 * kAnswersPerRead);
+    // Deadlines far enough that a busy machine still reads every request before them (reading
+    // them runs the program's loop, which would judge them); the sleep then takes it past them.
+    constexpr auto kDeadline = std::chrono::milliseconds(3000);
+    const auto sent = Clock::now();
     for (size_t i = 0; i < kCount; ++i)
-        sendGet(owner.handle(), 150);
+        sendGet(owner.handle(), uint32_t(kDeadline.count()));
     std::vector<std::pair<Bytes, sockaddr_in>> requests;
     for (size_t i = 0; i < kCount; ++i) {
         sockaddr_in from{};
-        const auto request = agent.receive(500, &from);
+        const auto request = agent.receive(30000, &from);
         ASSERT_TRUE(request);
         requests.emplace_back(*request, from);
     }
     for (const auto& [request, from] : requests)
         agent.sendTo(asResponse(request), from);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == kCount; }, std::chrono::seconds(5)));
+    std::this_thread::sleep_until(sent + kDeadline + std::chrono::milliseconds(300));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == kCount; }, std::chrono::seconds(60)));
     for (const Message& m : owner.got)
         EXPECT_EQ(0u, m.wParam) << m.lParam;
     pumpFor(std::chrono::milliseconds(100));

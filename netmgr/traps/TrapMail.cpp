@@ -451,6 +451,8 @@ CURLcode perform(CURL* curl, Transfer& transfer)
         transfer.multi = multi;
     }
     CURLcode rc = CURLE_OK;
+    // Passes left to an abandoned transfer to end; 0 while it is not abandoned.
+    int endingPasses = 0;
     for (bool running = true; running;) {
         int active = 0;
         if (curl_multi_perform(multi, &active) != CURLM_OK) {
@@ -467,12 +469,23 @@ CURLcode perform(CURL* curl, Transfer& transfer)
             break;
         {
             std::lock_guard lock(transfer.mutex);
-            if (transfer.abandoned) {
-                rc = CURLE_ABORTED_BY_CALLBACK;
-                break;
+            if (transfer.abandoned && endingPasses == 0) {
+                // A handle taken out of a transfer that has not ended first finishes the protocol
+                // (the end of the message, then the server's reply), waiting for the reply up to the
+                // time limit. A time limit that is already past ends the transfer with an error
+                // instead, and the connection is closed without a word more.
+                curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 1L);
+                endingPasses = 100;
             }
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (endingPasses > 0 && --endingPasses == 0)
+            break;
+        curl_multi_poll(multi, nullptr, 0, endingPasses > 0 ? 10 : 1000, nullptr);
+    }
+    {
+        std::lock_guard lock(transfer.mutex);
+        if (transfer.abandoned)
+            rc = CURLE_ABORTED_BY_CALLBACK;
     }
     {
         std::lock_guard lock(transfer.mutex);

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using programtest::SignalMask;
 
 enum class Start { Nohup, Background, Plain };
 
@@ -36,15 +36,6 @@ std::string Name(const Case& c)
 }
 
 // A signal mask of /proc/PID/status ("SigIgn", "SigCgt").
-uint64_t SignalMask(int pid, const std::string& field)
-{
-    std::istringstream status(orvtest::fileText("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoull(line.substr(field.size() + 1), nullptr, 16);
-    return 0;
-}
-
 class IgnoredSignal : public ::testing::TestWithParam<Case> {};
 
 TEST_P(IgnoredSignal, StaysIgnoredAndTheRestEndTheProgramAsAlways)
@@ -73,7 +64,9 @@ TEST_P(IgnoredSignal, StaysIgnoredAndTheRestEndTheProgramAsAlways)
     if (!ignored) {
         const orvtest::SignalEnd end = run.endBySignal(c.signal, 30s);
         EXPECT_EQ(0, end.status) << orvtest::fileText(log);
-        EXPECT_LT(end.seconds, 2.0) << orvtest::fileText(log);
+        // Within a second of its own, with room: the time its main thread waited for a processor on a
+        // busy machine is not the program's.
+        EXPECT_LT(end.unqueuedSeconds, 2.0) << orvtest::fileText(log);
         return;
     }
     ASSERT_EQ(0, ::kill(run.pid(), c.signal));
@@ -84,7 +77,7 @@ TEST_P(IgnoredSignal, StaysIgnoredAndTheRestEndTheProgramAsAlways)
     EXPECT_TRUE(plat::raiseWindow(window, &error)) << error;
     const orvtest::SignalEnd end = run.endBySignal(SIGTERM, 30s);
     EXPECT_EQ(0, end.status) << orvtest::fileText(log);
-    EXPECT_LT(end.seconds, 2.0) << orvtest::fileText(log);
+    EXPECT_LT(end.unqueuedSeconds, 2.0) << orvtest::fileText(log);
 }
 
 std::vector<Case> AllCases()

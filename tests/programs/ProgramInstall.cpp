@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace programtest {
@@ -65,6 +66,15 @@ std::vector<std::string> Installation::halfWritten(int pid) const
             left.push_back(entry.path().string());
     }
     return left;
+}
+
+uint64_t SignalMask(int pid, const std::string& field)
+{
+    std::istringstream status(orvtest::fileText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    return 0;
 }
 
 } // namespace programtest

@@ -4,6 +4,7 @@
 // the MIB database.
 #include <tests/support/TestSupport.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,8 @@ public:
 private:
     orvtest::TempDir dir_;
 };
+
+// A mask of process `pid`'s signals from its status ("SigIgn", "SigCgt", ...): bit n-1 is signal n.
+uint64_t SignalMask(int pid, const std::string& field);
 
 } // namespace programtest

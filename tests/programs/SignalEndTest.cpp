@@ -247,6 +247,10 @@ void StartSplash(WorkingProgram& run, const Installation& inst)
 {
     run.argv = {inst.bin("Maskell")};
     run.process = orvtest::Process(run.argv, run.log);
+    // Once it takes the end signals itself (a busy machine may take long to get there): a signal
+    // before that ends it by the kernel's default, which tells nothing of the program.
+    const uint64_t ends = (1u << (SIGINT - 1)) | (1u << (SIGHUP - 1)) | (1u << (SIGTERM - 1));
+    orvtest::waitFor([&] { return (programtest::SignalMask(run.process.pid(), "SigCgt") & ends) == ends; }, 120s);
     std::this_thread::sleep_for(1500ms);
     run.working = "splash";
 }
@@ -338,11 +342,13 @@ TEST_P(ProgramEnd, EndsAtOnceKeepsWhatItHoldsAndStartsCleanAgain)
 
     const orvtest::SignalEnd end = run.process.endBySignal(c.signal, 30s);
     figures().push_back({c.program, SignalName(c.signal), run.working, end.seconds, end.cpuSeconds});
-    std::printf("%-9s %-7s during %-9s: ended after %5.0f ms, %4.0f ms of CPU, status %d\n", c.program,
-                SignalName(c.signal).c_str(), run.working.c_str(), end.seconds * 1000, end.cpuSeconds * 1000,
-                end.status);
+    std::printf("%-9s %-7s during %-9s: ended after %5.0f ms (%5.0f ms not queued), %4.0f ms of CPU, status %d\n",
+                c.program, SignalName(c.signal).c_str(), run.working.c_str(), end.seconds * 1000,
+                end.unqueuedSeconds * 1000, end.cpuSeconds * 1000, end.status);
     EXPECT_EQ(0, end.status) << orvtest::fileText(log);
-    EXPECT_LT(end.seconds, 2.0) << orvtest::fileText(log);
+    // Within a second of its own, with room: the time its main thread waited for a processor on a
+    // busy machine is not the program's, while a wait for an answer or a time-out is.
+    EXPECT_LT(end.unqueuedSeconds, 2.0) << orvtest::fileText(log);
     // Ending is work, waiting is not: the processor time stays well under the time it took.
     EXPECT_LT(end.cpuSeconds, 0.5 * end.seconds + 0.3) << orvtest::fileText(log);
     EXPECT_EQ(std::vector<std::string>{}, folders.leftBehind(pid));

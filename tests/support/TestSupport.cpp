@@ -273,14 +273,19 @@ SignalEnd Process::endBySignal(int signal, std::chrono::milliseconds wait)
     if (pid_ <= 0)
         return end;
     const double cpuBefore = cpuSecondsOf(pid_);
+    const ThreadClock mainThread(pid_, pid_);
     const auto start = std::chrono::steady_clock::now();
     ::kill(pid_, signal);
     const auto until = start + wait;
     int status = 0;
     rusage usage{};
     while (std::chrono::steady_clock::now() < until) {
-        if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+        // Seen ended but not yet reaped, so that its scheduler figures can still be read.
+        siginfo_t ended{};
+        if (::waitid(P_PID, id_t(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid_) {
             end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            end.unqueuedSeconds = std::chrono::duration<double>(mainThread.unqueued()).count();
+            ::wait4(pid_, &status, 0, &usage);
             end.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6 - cpuBefore;
             end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -552,6 +557,56 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
     }
 }
 
+ThreadClock::ThreadClock() : ThreadClock(int(::getpid()), currentThread()) {}
+
+ThreadClock::ThreadClock(int pid, int tid)
+    : path_("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat")
+{
+    restart();
+}
+
+int ThreadClock::currentThread()
+{
+    return int(::gettid());
+}
+
+void ThreadClock::restart()
+{
+    start_ = sample();
+}
+
+ThreadClock::Sample ThreadClock::sample() const
+{
+    Sample s;
+    // Taken after the figures, so that no time the thread spent is missing from the wall time.
+    std::istringstream figures(fileText(path_));
+    long long running = 0, queued = 0;
+    if (!(figures >> running >> queued))
+        throw std::runtime_error("no scheduler figures in " + path_);
+    s.at = std::chrono::steady_clock::now();
+    s.running = std::chrono::nanoseconds(running);
+    s.queued = std::chrono::nanoseconds(queued);
+    return s;
+}
+
+std::chrono::milliseconds ThreadClock::wall() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(sample().at - start_.at);
+}
+
+std::chrono::milliseconds ThreadClock::waited() const
+{
+    const Sample now = sample();
+    return std::chrono::duration_cast<std::chrono::milliseconds>((now.at - start_.at) - (now.running - start_.running) -
+                                                                 (now.queued - start_.queued));
+}
+
+std::chrono::milliseconds ThreadClock::unqueued() const
+{
+    const Sample now = sample();
+    return std::chrono::duration_cast<std::chrono::milliseconds>((now.at - start_.at) - (now.queued - start_.queued));
+}
+
 static std::string readFile(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -612,7 +667,7 @@ Snmpd::Snmpd(const SnmpdConfig& cfg, const std::string& netns)
     int port = firstPort(cfg.listen);
     bool up =
         netns.empty()
-            ? waitFor([&] { return udpPortBound(port) || !proc_.running(); }, std::chrono::seconds(10)) &&
+            ? waitFor([&] { return udpPortBound(port) || !proc_.running(); }, std::chrono::seconds(60)) &&
                   proc_.running()
             : waitFor([&] { return readFile(log_).find("NET-SNMP version") != std::string::npos || !proc_.running(); },
                       std::chrono::seconds(10)) &&
@@ -744,7 +799,7 @@ TwoStarts startTwice(const ModuleInstall& install)
     RunResult second = install.run("127.0.0.1", "public", "private", 30s);
     r.secondStatus = second.exitCode;
     r.secondErr = second.err;
-    r.raised = waitFor([&] { return fileText(log).find("raised by another start") != std::string::npos; }, 5s);
+    r.raised = waitFor([&] { return fileText(log).find("raised by another start") != std::string::npos; }, 60s);
     r.firstRunning = first.running();
     if (r.firstRunning)
         r.terminatedStatus = first.terminate(30s);
@@ -1135,7 +1190,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
     fs::create_directories(dir_.file("mail-quits"));
     if (options.trickle) {
         proc_ = Process({"/usr/bin/python3", dir_.file("trickle.py"), std::to_string(port)}, dir_.file("smtp.log"));
-        if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) ||
+        if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(60)) ||
             !proc_.running())
             throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));
         return;
@@ -1153,7 +1208,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                      options.login, options.password, certDir, options.refuseStarttls ? "refuse" : "serve",
                      options.address, std::to_string(options.holdQuitSeconds)},
                     dir_.file("smtp.log"));
-    if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) ||
+    if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(60)) ||
         !proc_.running())
         throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));
 }

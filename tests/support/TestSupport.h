@@ -84,12 +84,15 @@ RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds ti
               const std::string& input = {});
 
 // How a process ended on a signal: its exit code (128 plus the signal that ended it; -1 when it
-// had not ended in time and was stopped), the time from the signal to its end and the processor
-// time (user and system) it used meanwhile.
+// had not ended in time and was stopped), the time from the signal to its end, the processor
+// time (user and system) it used meanwhile, and that time from the signal to its end less what
+// its main thread spent waiting for a processor (ThreadClock::unqueued), which a busy machine
+// does not stretch.
 struct SignalEnd {
     int status = -1;
     double seconds = 0;
     double cpuSeconds = 0;
+    double unqueuedSeconds = 0;
 };
 
 // A child process that runs until stop() or destruction (SIGTERM, then SIGKILL).
@@ -196,6 +199,35 @@ bool udpPortBound(int port);
 bool tcpPortListening(int port);
 // Polls `pred` every 20 ms until it holds or the time is up.
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
+
+// Where one thread's time went since the clock was started: running, waiting in the run queue for
+// a processor, and the rest, which is the time it waited of its own accord (a timer, a socket,
+// another thread). A busy machine stretches the queued part (the waited one only by waits for
+// others' work), so "did not wait for its time-out" and "took no longer than a second of its own"
+// are checked on `waited()` and `unqueued()`, where the wall time would fail on a loaded machine.
+// Read from the kernel's schedstat of the thread, readable for an ended process until reaped.
+class ThreadClock {
+public:
+    // The calling thread.
+    ThreadClock();
+    // Thread `tid` of process `pid` (the main thread when tid is pid).
+    ThreadClock(int pid, int tid);
+    void restart();
+    std::chrono::milliseconds wall() const;
+    std::chrono::milliseconds waited() const;   // wall less running and queued
+    std::chrono::milliseconds unqueued() const; // wall less queued: running and waited
+    // The calling thread's id, for a clock started on another thread.
+    static int currentThread();
+
+private:
+    struct Sample {
+        std::chrono::steady_clock::time_point at;
+        std::chrono::nanoseconds running{0}, queued{0};
+    };
+    Sample sample() const;
+    std::string path_;
+    Sample start_;
+};
 
 // For programs run by hand (benchmarks): unless already inside a private network namespace, runs
 // the program again inside one through `netnsRun` (tests/support/netns-run) and does not return;

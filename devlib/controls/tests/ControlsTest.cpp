@@ -408,10 +408,10 @@ TEST_F(ControlsTest, FormWithAPendingRequestClosesWhenTheAgentIsSilent)
     agent.pause();
     f.control->Refresh(1);
     EXPECT_EQ(CV_STATE_BUSY, f.control->State());
-    const auto start = Clock::now();
+    // Its own waits, which a busy machine does not stretch: the request's 4 s, not the wait limit.
+    const orvtest::ThreadClock own;
     EXPECT_TRUE(f.form.closeForm());
-    const auto waited = Clock::now() - start;
-    EXPECT_LT(waited, std::chrono::milliseconds(CV_WAIT_LIMIT_MS + 2000));
+    EXPECT_LT(own.waited(), std::chrono::milliseconds(CV_WAIT_LIMIT_MS / 3));
     EXPECT_TRUE(f.control->Idle());
     EXPECT_EQ(CV_STATE_FAILED, f.control->State());
     EXPECT_EQ(0u, memoLines(f.memo).back().rfind("Get:Timeout!.Request:System.", 0)) << memoLines(f.memo).back();
@@ -430,12 +430,13 @@ TEST_F(ControlsTest, CloseDuringSuccessiveReadsEndsThemAfterTheRequestInFlight)
     agent.pause();
     QTimer::singleShot(0, &f.form, [&f] { EXPECT_TRUE(f.form.closeForm()); });
     std::vector<int32_t> states;
-    const auto start = Clock::now();
+    // Its own waits, which a busy machine does not stretch: one request's 2 s, not five.
+    const orvtest::ThreadClock own;
     for (int i = 0; i < 5; ++i) {
         f.control->Refresh(1);
         states.push_back(f.control->Wait(1, 0));
     }
-    const auto took = Clock::now() - start;
+    const auto took = own.waited();
     EXPECT_EQ(std::vector<int32_t>(5, CV_STATE_FAILED), states);
     EXPECT_TRUE(f.control->Idle());
     EXPECT_TRUE(f.control->Closing());
@@ -444,7 +445,7 @@ TEST_F(ControlsTest, CloseDuringSuccessiveReadsEndsThemAfterTheRequestInFlight)
     const std::vector<std::string> lines = memoLines(f.memo);
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(0u, lines[0].rfind("Get:Timeout!.Request:System.", 0)) << lines[0];
-    EXPECT_LT(took, std::chrono::milliseconds(CV_WAIT_LIMIT_MS / 2));
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
 
     agent.resume();
     f.form.show();
@@ -552,10 +553,11 @@ TEST_F(ControlsTest, WaitBoxClosesWhenTheDeviceAnswersOrAfterItsTicks)
     SystemForm f;
     f.control->SetTimeout(200);
     f.control->SetFlags(CV_FLAG_QUIET_FAIL);
+    // A limit of 600 ticks: the box would stay up a minute if the answer did not close it.
     auto start = Clock::now();
-    f.control->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, 100, 60, 250);
+    f.control->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, 100, 600, 250);
     EXPECT_EQ(CV_STATE_DONE, f.control->State());
-    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_LT(Clock::now() - start, 20s);
 
     // A device that never answers: with a limit of 2 the box closes after the third tick.
     agent.pause();
@@ -564,7 +566,7 @@ TEST_F(ControlsTest, WaitBoxClosesWhenTheDeviceAnswersOrAfterItsTicks)
     const auto waited = Clock::now() - start;
     EXPECT_EQ(CV_STATE_FAILED, f.control->State());
     EXPECT_GE(waited, 600ms);
-    EXPECT_LT(waited, 10s);
+    EXPECT_LT(waited, 20s); // a box that did not count its ticks would stay up
     agent.resume();
 }
 

@@ -73,7 +73,7 @@ protected:
         // An entry stored without INDEX clause (the compiler refuses to write one).
         inst->q("UPDATE [MASKELL-TEST-MIB] SET Index_Clause = '' WHERE Label = 'mtPlainEntry'");
         agent = new orvtest::Snmpd;
-        ASSERT_TRUE(orvtest::waitFor([] { return orvtest::udpPortBound(161); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(orvtest::waitFor([] { return orvtest::udpPortBound(161); }, std::chrono::seconds(60)));
     }
     static void TearDownTestSuite()
     {
@@ -421,7 +421,7 @@ TEST_F(Commands, ProgramStartsAndTheWebSite)
 
     plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", StandIn(dir, "Kelvrin", marker));
     w->CorvaneRIZOvaziler1->trigger();
-    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(marker); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(marker); }, std::chrono::seconds(60)));
     std::string started;
     plat::readFile(marker, started);
     EXPECT_EQ(dir.file("Kelvrin") + " \n", started);
@@ -445,7 +445,7 @@ TEST_F(Commands, ProgramStartsAndTheWebSite)
     unknown->setImageIndex(1);
     w->Module_Panel->setSelected(unknown);
     w->Module_PanelDblClick();
-    EXPECT_TRUE(orvtest::waitFor([&] { return plat::fileExists(marker); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(orvtest::waitFor([&] { return plat::fileExists(marker); }, std::chrono::seconds(60)));
 
     // The web site: the installation's home page through the browser command.
     const std::string page = dir.file("page");
@@ -454,7 +454,7 @@ TEST_F(Commands, ProgramStartsAndTheWebSite)
     plat::regWriteString(plat::Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", "Browser",
                          StandIn(dir, "browser", page) + " %1");
     w->SpeedButton7->click();
-    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(page); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(page); }, std::chrono::seconds(60)));
     std::string opened;
     plat::readFile(page, opened);
     EXPECT_EQ(dir.file("browser") + " https://www.corvane.example/; rm -rf x\n", opened);

@@ -486,15 +486,19 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         Pdu p = onePdu(kSysDescr, SNMP_SECURITY_LEVEL_AUTH_PRIV);
         QElapsedTimer clock;
         clock.start();
+        // What the thread waited of its own accord, which a busy machine does not stretch.
+        const orvtest::ThreadClock own;
         ASSERT_EQ(CvSNMPGlobalSession()->get(p, *target, record, &o), 0);
-        EXPECT_LT(clock.elapsed(), 200); // the send itself does not wait
-        ASSERT_TRUE(runUntil([&] { return o.calls > 0; }, 5000));
+        EXPECT_LT(own.waited().count(), 250); // the send itself does not wait (a try is 0.5 s)
+        ASSERT_TRUE(runUntil([&] { return o.calls > 0; }, 60000));
         qint64 elapsed = clock.elapsed();
+        const qint64 waited = own.waited().count();
         EXPECT_EQ(o.reason, SNMP_CLASS_TIMEOUT);
         std::string text;
         EXPECT_EQ(CvSNMPStatusToError(o.reason, text), -405);
         EXPECT_GE(elapsed, 900);
-        EXPECT_LE(elapsed, 2000);
+        // Its two tries and a timer's slack, not a wait more.
+        EXPECT_LE(waited, 1500);
         EXPECT_GE(ticks, int(elapsed / 20) / 2); // the 20 ms timer kept firing all along
         // The layer itself wakes for the retry and the time-out (and the probe's), not every 20 ms.
         EXPECT_LE(layerTicks.count, 8);

@@ -8,6 +8,7 @@
 #include <plat/Controls.h>
 #include <plat/Session.h>
 #include <plat/testing/GuiTest.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -64,19 +66,23 @@ TEST(WalkEnd, SignalDuringTheWaitForASilentAgentEndsTheWalkAtOnce)
     // comes from another thread while the program is blocked in that wait.
     std::atomic<Clock::rep> signalled{0};
     std::atomic<double> cpuAtSignal{0};
+    // What this thread waits of its own accord from the signal on: a busy machine does not stretch
+    // it, while the rest of the request's tries (5 s) would be in it.
+    const int mainThread = orvtest::ThreadClock::currentThread();
+    std::optional<orvtest::ThreadClock> fromSignal;
     std::thread terminal([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         cpuAtSignal = CpuSeconds();
+        fromSignal.emplace(int(::getpid()), mainThread);
         signalled = Clock::now().time_since_epoch().count();
         ::kill(::getpid(), SIGINT);
     });
-    const bool ended = kelvrintest::PumpUntil([&] { return signalled && (!walk || walk->walked()); }, 10000);
-    const auto endedAt = Clock::now();
+    const bool ended = kelvrintest::PumpUntil([&] { return signalled && (!walk || walk->walked()); }, 60000);
+    const auto waited = signalled ? fromSignal->waited() : std::chrono::milliseconds::max();
     const double cpu = CpuSeconds() - cpuAtSignal;
     terminal.join();
     agent.resume();
     ASSERT_TRUE(ended);
-    const auto waited = endedAt - Clock::time_point(Clock::duration(signalled.load()));
     EXPECT_LT(waited, std::chrono::seconds(1));
     EXPECT_LT(cpu, 0.5);
     if (walk) {

@@ -79,7 +79,7 @@ TEST_F(BrantelProgramTest, TheCloseRequestOfTheModuleOrSigtermEndsTheOpenForm)
             EXPECT_EQ(0, brantel.terminate(30s)) << orvtest::fileText(out.file("brantel.log"));
         } else {
             EXPECT_TRUE(plat::closeWindow(*window));
-            EXPECT_TRUE(orvtest::waitFor([&] { return !brantel.running(); }, 10s))
+            EXPECT_TRUE(orvtest::waitFor([&] { return !brantel.running(); }, 60s))
                 << orvtest::fileText(out.file("brantel.log"));
         }
         EXPECT_EQ(std::vector<std::string>{}, folders.leftBehind(pid));

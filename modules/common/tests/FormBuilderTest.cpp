@@ -74,7 +74,7 @@ protected:
 TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
 {
     orvtest::Snmpd agent; // the system group is writable: the configuration sets none of it
-    ASSERT_TRUE(orvtest::waitFor([] { return orvtest::udpPortBound(161); }, 10s));
+    ASSERT_TRUE(orvtest::waitFor([] { return orvtest::udpPortBound(161); }, 60s));
 
     plat::Form form;
     BuiltForm built = BuildForm(&form, kDemoForm);

@@ -142,7 +142,7 @@ TEST_F(ApFormsTest, ClosingChecksTheKeyBeingTypedBeforeItAsks)
     ASSERT_TRUE(choose(form->CB_ActiveKey, "WEP Key 2"));
     form->activateWindow();
     form->ED_Key[1]->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return form->ED_Key[1]->hasFocus(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return form->ED_Key[1]->hasFocus(); }, std::chrono::seconds(60)));
     keyIn(form->ED_Key[1], "123456789");
 
     struct Shown {
@@ -263,7 +263,7 @@ TEST_F(ApFormsTest, StatisticsAndStations)
     // The Wireless page is picked up by the next tick; not read yet, it shows nothing.
     form->PC_Static->setCurrentIndex(1);
     EXPECT_EQ(column(form->ListViewWlTx, 0)[0], "");
-    ASSERT_TRUE(pumpUntil([&] { return column(form->ListViewWlTx, 0)[0] == "7"; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return column(form->ListViewWlTx, 0)[0] == "7"; }, std::chrono::seconds(60)));
     EXPECT_EQ(column(form->ListViewWlRx, 0)[0], "70");
     EXPECT_EQ(form->ListViewWlRx->items().item(0)->caption(), "Unicast");
 

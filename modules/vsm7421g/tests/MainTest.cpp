@@ -279,8 +279,10 @@ TEST_F(CommandTest, ResetRestartsTheSwitchAndWaitsForItsFirstAnswer)
     bool waitBoxShown = false;
     r.onModal([&](QWidget& w) { waitBoxShown = w.windowTitle() == "Rebooting system"; });
     const auto started = std::chrono::steady_clock::now();
+    const orvtest::ThreadClock own; // its own waits: a busy machine does not stretch them
     form->CM_ResetClick();
     const auto waited = std::chrono::steady_clock::now() - started;
+    const auto waitedOwn = own.waited();
     EXPECT_TRUE(waitBoxShown);
     EXPECT_TRUE(r.unexpected().empty());
     EXPECT_EQ("Restart System", r.messages().at(0).caption);
@@ -289,7 +291,7 @@ TEST_F(CommandTest, ResetRestartsTheSwitchAndWaitsForItsFirstAnswer)
     EXPECT_NE(std::string::npos, sets.back().find("\"value\":\"2\""));
     // The agent was silent for 6 s; the box closed at its first answer, a tick (2 s) later at most.
     EXPECT_GE(waited, 6s);
-    EXPECT_LT(waited, 12s);
+    EXPECT_LT(waitedOwn, 12s);
     EXPECT_EQ(devlib::CV_STATE_DONE, form->ResetControl->State());
     EXPECT_EQ("VSM7421G : 127.0.0.1", form->caption());
 }

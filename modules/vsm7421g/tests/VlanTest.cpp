@@ -177,7 +177,7 @@ TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
     EXPECT_FALSE(form->Menu("CM_IEEE8021QVLANs")->isEnabled());
     EXPECT_TRUE(form->Menu("CM_Forwarding")->isEnabled());
     bool waitBox = false;
-    std::chrono::steady_clock::duration waited{};
+    std::chrono::steady_clock::duration waited{}, waitedOwn{};
     EXPECT_TRUE(fromMenu("CM_VLANModeSetting", "VLANModeForm", [&](QWidget& w) {
         auto& f = dynamic_cast<TVLANModeForm&>(w);
         plat::testing::choose(f.CB_RestartVLANMode, "IEEE 802.1Q");
@@ -185,8 +185,10 @@ TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
         plat::testing::ScriptedResponder r;
         r.onModal([&](QWidget& box) { waitBox = box.windowTitle() == "Rebooting system"; });
         const auto started = std::chrono::steady_clock::now();
+        const orvtest::ThreadClock own; // its own waits: a busy machine does not stretch them
         ASSERT_TRUE(click(f.Built, "BT_Set"));
         waited = std::chrono::steady_clock::now() - started;
+        waitedOwn = own.waited();
         EXPECT_TRUE(r.unexpected().empty());
         // The form shows what the switch answered after its restart.
         EXPECT_EQ("IEEE 802.1Q", text(f.Built, "ST_CurrentVLANMode"));
@@ -200,7 +202,7 @@ TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
     EXPECT_EQ("10", lastSetValue(*agent, kVlanGroup + ".3.0"));
     // The agent was silent for 6 s; the box closed at its first answer, a tick (2 s) later at most.
     EXPECT_GE(waited, 6s);
-    EXPECT_LT(waited, 12s);
+    EXPECT_LT(waitedOwn, 12s);
     EXPECT_EQ("4", snmpValue(kVlanGroup + ".2.0"));
     EXPECT_EQ("10", snmpValue(kVlanGroup + ".3.0"));
     EXPECT_TRUE(form->Menu("CM_IEEE8021QVLANs")->isEnabled());
@@ -219,9 +221,10 @@ TEST_F(VlanTest, ARefusedModeChangeSaysSoAndWaitsForNothing)
     plat::testing::choose(f.CB_RestartVLANMode, "Port-Based");
     type(f.ED_ManagementVLANID, "3");
     plat::testing::ScriptedResponder r; // a wait box would be unexpected
-    const auto started = std::chrono::steady_clock::now();
+    // Its own waits, which a busy machine does not stretch.
+    const orvtest::ThreadClock own;
     f.BT_SetClick();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_LT(own.waited(), 5s);
     EXPECT_TRUE(r.unexpected().empty());
     const std::string memo = text(f.Built, "Memo_VLANMode");
     EXPECT_NE(std::string::npos, memo.find("Set:General error!.Request:Mode.")) << memo;

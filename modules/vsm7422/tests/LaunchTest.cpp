@@ -30,14 +30,15 @@ constexpr const char* kVsm7422 = "1.3.6.1.4.1.32473.10.36.1.11";
 void stub(const std::string& path)
 {
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$0.args\"\n";
+    // Written whole and then renamed: the test reads it as soon as it is there.
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n";
     fs::permissions(path, fs::perms::owner_all);
 }
 
 std::vector<std::string> recorded(const std::string& program)
 {
     std::vector<std::string> lines;
-    if (!orvtest::waitFor([&] { return fs::exists(program + ".args"); }, 5s))
+    if (!orvtest::waitFor([&] { return fs::exists(program + ".args"); }, 60s))
         return lines;
     std::istringstream in(orvtest::fileText(program + ".args"));
     for (std::string line; std::getline(in, line);)
@@ -201,10 +202,11 @@ TEST_F(LaunchTest, ClosingTheModuleEndsEveryBrantelItStarted)
     form->Menu("BasicInfo1")->trigger();
     form->Menu("PortTrunk1")->trigger();
     ASSERT_TRUE(orvtest::waitFor([&] { return brantels() == 2; }, 30s)) << status();
-    const auto started = std::chrono::steady_clock::now();
+    // Its own waits, which a busy machine stretches only by the Brantels' slower ending.
+    const orvtest::ThreadClock own;
     form->closeForm();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    EXPECT_TRUE(orvtest::waitFor([&] { return brantels() == 0; }, 2s));
+    EXPECT_LT(own.waited(), 5s); // ended once they had gone, not at its 10 s limit
+    EXPECT_TRUE(orvtest::waitFor([&] { return brantels() == 0; }, 60s));
 }
 
 } // namespace

@@ -283,10 +283,12 @@ TEST_F(CommandTest, SaveWritesTheSaveCommandAndReportsIt)
     }
     EXPECT_EQ(0u, statusLine(form).rfind("Set:Timeout!.Request:Save....", 0)) << statusLine(form);
     auto started = std::chrono::steady_clock::now();
+    // Its own waits, which a busy machine does not stretch.
+    const orvtest::ThreadClock own;
     form->Menu("DeviceInformation1")->trigger(); // waits for its read
     auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, 900ms);
-    EXPECT_LT(waited, 2900ms);
+    EXPECT_LT(own.waited(), 2000ms); // the read's 1000 ms, not the Save's 3000
     ASSERT_NE(nullptr, DeviceInfoForm);
     EXPECT_EQ(0u, DeviceInfoForm->StatusText().rfind("Get:Timeout!.Request:Device Info Table.", 0))
         << DeviceInfoForm->StatusText();
@@ -323,21 +325,21 @@ TEST_F(CloseTest, ClosingClosesEveryBrantelWindow)
     ASSERT_TRUE(open());
     {
         // None running: the window closes at once.
-        const auto started = std::chrono::steady_clock::now();
+        const orvtest::ThreadClock own; // its own waits: a busy machine does not stretch them
         EXPECT_TRUE(form->closeForm());
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+        EXPECT_LT(own.waited(), 1s); // not the 10 s it gives running ones
     }
     orvtest::TempDir out;
     orvtest::Process first({WINPEER_PATH, "serve", "CorvaneCreatorForm"}, out.file("first.log"));
     orvtest::Process second({WINPEER_PATH, "serve", "CorvaneCreatorForm"}, out.file("second.log"));
     for (const char* log : {"first.log", "second.log"})
         ASSERT_TRUE(
-            orvtest::waitFor([&] { return orvtest::fileText(out.file(log)).find("READY") != std::string::npos; }, 10s));
+            orvtest::waitFor([&] { return orvtest::fileText(out.file(log)).find("READY") != std::string::npos; }, 60s));
     form->showForm();
-    const auto started = std::chrono::steady_clock::now();
+    const orvtest::ThreadClock own;
     EXPECT_TRUE(form->closeForm());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    EXPECT_TRUE(orvtest::waitFor([&] { return !first.running() && !second.running(); }, 5s));
+    EXPECT_LT(own.waited(), 5s); // ended once they had gone, not at its 10 s limit
+    EXPECT_TRUE(orvtest::waitFor([&] { return !first.running() && !second.running(); }, 60s));
     EXPECT_NE(std::string::npos, orvtest::fileText(out.file("first.log")).find("CLOSED"));
     EXPECT_NE(std::string::npos, orvtest::fileText(out.file("second.log")).find("CLOSED"));
 }

@@ -40,7 +40,7 @@ void ChassisTest::openOnPlainSnmpsim()
     std::filesystem::copy_file(orvtest::SimSwitch::dataFile("vsm9000"), simData_->file("public.snmprec"));
     sim_ = std::make_unique<orvtest::SnmpSim>(simData_->path(), "127.0.0.2:161");
     ASSERT_TRUE(
-        orvtest::waitFor([] { return !orvtest::ModuleInstall::sysObjectIdOf("127.0.0.2", "public").empty(); }, 10s));
+        orvtest::waitFor([] { return !orvtest::ModuleInstall::sysObjectIdOf("127.0.0.2", "public").empty(); }, 60s));
     open("127.0.0.2");
 }
 

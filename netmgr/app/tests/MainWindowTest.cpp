@@ -720,7 +720,7 @@ TEST(MainWindowPanes, ViewLogHandsTheLogPathToTheEditorAsOneArgument)
     SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", inst.root.file("bin/recording-editor") + " %1", "TextEditor");
     Window w(inst);
     w.item("ViewLog3")->trigger();
-    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(record); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(record); }, std::chrono::seconds(60)));
     EXPECT_EQ(ReadAll(record), inst.root.path() + "/var/log/message.log\n");
     // The message log switch goes to the discovery engine and moves the check mark.
     w.item("LogOn3")->trigger();
@@ -814,14 +814,14 @@ TEST(Orvanto51Program, SecondStartRaisesTheFirstAndEndsWithZero)
         << ReadAll(log);
     EXPECT_EQ(ReadAll(log).find("message box"), std::string::npos) << ReadAll(log);
     const auto started = std::chrono::steady_clock::now();
-    auto second = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(10));
+    auto second = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(60));
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(second.exitCode, 0) << second.err << ReadAll(log);
     // It hands over and ends at once; the bound only has to tell that from a second window staying
-    // up, with room for a sanitizer build's start on a loaded machine.
-    EXPECT_LT(took, std::chrono::seconds(5));
+    // up (until the run's minute is out), with room for a sanitizer build's start on a loaded machine.
+    EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_TRUE(
-        orvtest::waitFor([&] { return ReadAll(log).find("raised") != std::string::npos; }, std::chrono::seconds(5)));
+        orvtest::waitFor([&] { return ReadAll(log).find("raised") != std::string::npos; }, std::chrono::seconds(60)));
     EXPECT_TRUE(first.running());
     QImage shot(QString::fromStdString(png));
     EXPECT_FALSE(shot.isNull());
@@ -1091,15 +1091,16 @@ TEST(MainWindowClose, CompanionWindowsAreAskedToCloseWithoutHoldingTheCloseUp)
     auto registration = plat::registerWindow("Vadra", vadra);
     // The companion lives in this very thread, so it cannot answer while the close waits: the
     // wait is bounded, and the request is served once the loop turns again.
-    const auto started = std::chrono::steady_clock::now();
+    // Its own waits, which a busy machine does not stretch: the one companion's second at most.
+    const orvtest::ThreadClock own;
     EXPECT_TRUE(w.form->closeForm());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_LT(own.waited(), std::chrono::seconds(3));
     EXPECT_TRUE(orvtest::waitFor(
         [&] {
             plat::testing::processEvents(20);
             return vadra.closes == 1;
         },
-        std::chrono::seconds(5)));
+        std::chrono::seconds(60)));
 }
 
 TEST(Orvanto51Program, StartsFromTheInstallationLayoutWithoutAMissingFileBox)

@@ -442,7 +442,7 @@ TEST_F(DiscoverDialogTest, BroadcastSendsOneEchoAndOneGetNextAndListsEachDeviceO
         ASSERT_TRUE(capture.ok());
         ASSERT_TRUE(clickButton(d, "Start"));
         // Neither request is counted as outstanding: each one's end lowers the count below 0.
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         int echoes = 0, getNexts = 0;
         std::vector<uint8_t> p;
         while (capture.next(p)) {
@@ -472,7 +472,7 @@ TEST_F(DiscoverDialogTest, BroadcastSendsOneEchoAndOneGetNextAndListsEachDeviceO
         // already, and its new claim is told once.
         typeText(d.ED_SRead, "classa");
         ASSERT_TRUE(clickButton(d, "Start"));
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         EXPECT_EQ(6, d.ListView1->items().count());
         EXPECT_TRUE(HasLine(PaneLines(form_->msgList), "answer from " + Addr(14) + " claims 10.255.255.255"));
         EXPECT_EQ(2, claims());
@@ -495,7 +495,7 @@ TEST_F(DiscoverDialogTest, ViewLogHandsTheLogPathToTheEditorAsOneArgument)
     netmgrtest::SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", inst_.root.file("bin/recording-editor") + " %1",
                         "TextEditor");
     Discover([&](TForm_AutoDiscover& d) { d.findChild<QAction*>("N2")->trigger(); });
-    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(record); }, 10s));
+    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(record); }, 60s));
     EXPECT_EQ(inst_.root.path() + "/var/log/discover_message.log\n", ReadAll(record));
 }
 
@@ -538,11 +538,11 @@ TEST_F(DiscoverDialogTest, StartIsDisabledDuringARunAndStopAndExitEndIt)
         // Exit during a run's pause: the dialog waits for the requests out, within their time-out.
         typeText(d.ED_Timeout, "3000");
         QTimer::singleShot(300, &d, [&] { clickButton(d, "Exit"); });
-        const auto start = std::chrono::steady_clock::now();
+        const orvtest::ThreadClock own; // its own waits: a busy machine does not stretch them
         ASSERT_TRUE(clickButton(d, "Start"));
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(0, d.Snmp().Outstanding());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        EXPECT_LT(own.waited(), 10s);
     });
     EXPECT_TRUE(engine_->RepollingEnabled);
 }
@@ -711,7 +711,7 @@ TEST_F(ClaimedAddressTest, DiscoverDialogListsAndSavesEachAgentUnderItsSender)
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         d.RB_Broadcast->setChecked(true);
         ASSERT_TRUE(clickButton(d, "Start"));
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         EXPECT_EQ(agents, Descriptions(d));
         EXPECT_EQ("2", d.ST_Count->text().toStdString());
         EXPECT_EQ(expectedClaims_, Claims()) << ::testing::PrintToString(PaneLines(form_->msgList));
@@ -886,7 +886,7 @@ TEST_F(DefaultAgentTest, EngineSweepAndRepollingTakeSysServicesZero)
         const int state = engine->SweepState;
         engine->CollectTopDomains();
         engine->PollDevice(*node);
-        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s)) << n;
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 60s)) << n;
         EXPECT_EQ(before + 1, found(n)) << n;
     }
     ExpectTreeHoldsBothAgentsOnly();
@@ -901,7 +901,7 @@ TEST_F(DefaultAgentTest, DialogBroadcastTakesNoValueFromAnotherAnswer)
         // Only the simulator answers "svc", with sysServices 72.
         typeText(d.ED_SRead, "svc");
         ASSERT_TRUE(clickButton(d, "Start"));
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         EXPECT_EQ((std::map<std::string, std::string>{{Addr(13), "Simulated agent"}}), Descriptions(d));
         const auto foundLines = [&](int n) {
             const auto memo = d.MemoLines();
@@ -914,7 +914,7 @@ TEST_F(DefaultAgentTest, DialogBroadcastTakesNoValueFromAnotherAnswer)
         // The agents answer "kestro" without sysServices; the simulator's answer is no system group.
         typeText(d.ED_SRead, "kestro");
         ASSERT_TRUE(clickButton(d, "Start"));
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), AgentDescr(11)}, {Addr(12), AgentDescr(12)}}),
                   Descriptions(d));
         EXPECT_EQ("2", d.ST_Count->text().toStdString());
@@ -1138,7 +1138,7 @@ TEST_F(WrongTypeAgentTest, DialogBroadcastAndRangeListNoAnswerOfAnotherType)
         typeText(d.ED_SRead, "kestro");
         ASSERT_TRUE(clickButton(d, "Start"));
         // The echo and the GetNext have ended: every answer has come.
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 10s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "Simulated agent 11"}}), Descriptions(d));
         ExpectRefused(d.MemoLines(), "Found Device ! IP = ", {12, 13, 14, 15, 16, 17, 18});
         EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_wrong_types.png"));
@@ -1206,7 +1206,7 @@ TEST_F(WrongTypeAgentTest, PollOfARefusedDeviceSaysWhyWithTheDeviceAtEachPoll)
         const int state = engine->SweepState;
         engine->CollectTopDomains();
         engine->PollDevice(*node);
-        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 60s));
         EXPECT_EQ(poll, count(line)) << ::testing::PrintToString(PaneLines(form_->msgList));
         node = DeviceNodes(*form_, 12)["192.168.77.0"];
         ASSERT_NE(nullptr, node);

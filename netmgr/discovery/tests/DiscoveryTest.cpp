@@ -220,7 +220,7 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     EXPECT_TRUE(HasLine(PaneLines(form->msgList), "Discover : 192.168.77.11 at "));
     ASSERT_NE(nullptr, tree->selected());
     EXPECT_EQ(core, tree->selected()->data());
-    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > kSweepDone; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > kSweepDone; }, 60s));
     EXPECT_EQ(core, device(11, "192.168.77.0"));
     EXPECT_EQ(AgentName(11), core->GetSysName());
     EXPECT_EQ(alias, core->GetAliasName());
@@ -235,7 +235,7 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     const int state = engine->SweepState;
     engine->CollectTopDomains();
     engine->PollDevice(*silent);
-    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 60s));
     EXPECT_TRUE(HasLine(PaneLines(form->msgList), "Discover : 192.168.77.13 no SNMP answer at "))
         << ::testing::PrintToString(PaneLines(form->msgList));
     EXPECT_TRUE(pumpUntil(

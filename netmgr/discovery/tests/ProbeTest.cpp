@@ -78,7 +78,7 @@ void CheckHostAndFreeAddress()
     ping.SetTarget(addr(11));
     ping.Send();
     ASSERT_EQ(kPingStateWaiting, ping.State()) << ping.StatusText();
-    ASSERT_TRUE(pumpUntil([&] { return r.timeouts() > 0; }, 3s));
+    ASSERT_TRUE(pumpUntil([&] { return r.timeouts() > 0; }, 60s));
     pumpFor(200ms);
     ASSERT_EQ(2u, r.list.size());
     EXPECT_EQ(kPingReply, r.list[0].code);
@@ -90,13 +90,17 @@ void CheckHostAndFreeAddress()
     r.list.clear();
     ping.SetTarget(addr(50));
     const uint64_t sent = plat::tickCount64();
+    // The time this thread ran or waited of its own accord; not the time a busy machine kept it
+    // from a processor, which would make the time-out late without the control's fault.
+    const orvtest::ThreadClock own;
     ping.Send();
-    ASSERT_TRUE(pumpUntil([&] { return r.timeouts() > 0; }, 3s));
+    ASSERT_TRUE(pumpUntil([&] { return r.timeouts() > 0; }, 60s));
+    const auto told = own.unqueued();
     pumpFor(200ms);
     ASSERT_EQ(1u, r.list.size());
     EXPECT_EQ(addr(50), r.list[0].address);
     EXPECT_GE(r.list[0].at - sent, 800u);
-    EXPECT_LT(r.list[0].at - sent, 1300u);
+    EXPECT_LT(told, 1300ms);
 }
 
 // One echo to the subnet broadcast: the three hosts' replies, then one -8 with the last replier.
@@ -107,7 +111,7 @@ void CheckBroadcast()
     ping.SetTimeout(1000);
     ping.SetTarget(addr(255));
     ping.Send();
-    ASSERT_TRUE(pumpUntil([&] { return r.timeouts() > 0; }, 3s));
+    ASSERT_TRUE(pumpUntil([&] { return r.timeouts() > 0; }, 60s));
     pumpFor(200ms);
     ASSERT_EQ(4u, r.list.size());
     EXPECT_EQ((std::vector<std::string>{addr(11), addr(12), addr(13)}), r.repliers());
@@ -271,7 +275,7 @@ TEST_F(PingTest, EchoOnTheWireHasTheLayoutAndChecksum)
                 }
                 return false;
             },
-            2s))
+            60s))
             << lengthText;
         ASSERT_EQ(static_cast<size_t>(expected), echo.size()) << lengthText;
         const uint16_t stored = static_cast<uint16_t>(echo[2] << 8 | echo[3]);
@@ -306,9 +310,9 @@ TEST_F(PingTest, ForeignDatagramsChangeNothing)
     pumpFor(300ms);
     EXPECT_TRUE(r.list.empty());
     Inject("127.0.0.1", 0, ours, seq); // ours: counted
-    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, 1s));
+    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, 60s));
     EXPECT_EQ("127.0.0.1", r.list[0].address);
-    ASSERT_TRUE(pumpUntil([&] { return r.timeouts() == 1; }, 3s));
+    ASSERT_TRUE(pumpUntil([&] { return r.timeouts() == 1; }, 60s));
     Inject("127.0.0.1", 0, ours, seq); // after the deadline
     pumpFor(300ms);
     EXPECT_EQ(2u, r.list.size());
@@ -324,7 +328,7 @@ TEST_F(PingTest, TwoControlsReportOnlyTheirOwnReplies)
         c->SetTarget(addr(255));
         c->Send();
     }
-    ASSERT_TRUE(pumpUntil([&] { return ra.timeouts() && rb.timeouts(); }, 4s));
+    ASSERT_TRUE(pumpUntil([&] { return ra.timeouts() && rb.timeouts(); }, 60s));
     pumpFor(200ms);
     const std::vector<std::string> all{addr(11), addr(12), addr(13)};
     EXPECT_EQ(4u, ra.list.size());

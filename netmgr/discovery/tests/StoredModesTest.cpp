@@ -347,7 +347,7 @@ TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
     const std::string silent = Addr(99);
     const int state = engine->SweepState;
     NewDeviceInEthernet(*form_, r_, "quiet", silent, "Yes");
-    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 60s));
     const auto lines = PaneLines(form_->msgList);
     EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(),
                                         [&](const std::string& l) {
@@ -407,7 +407,7 @@ TEST_F(StoredModesTest, TypedCommunitiesAreReadBackAndAskedByTheNextPoll)
     auto* engine = EngineOf(*form_);
     const int state = engine->SweepState;
     engine->PollDevice(*node);
-    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 60s));
     node = typed();
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(1, node->GetDeviceType()) << "the agent answered the typed community";
@@ -462,7 +462,7 @@ TEST_F(StoredModesTest, PollOfDevicesKnownByTheirEchoes)
         const int state = engine->SweepState;
         engine->CollectTopDomains();
         engine->PollDevice(*node);
-        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s)) << n;
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 60s)) << n;
     }
     CloseSaving(r_, form_);
     ExpectStoredAsTheFirstRunStores();
@@ -475,7 +475,7 @@ TEST_F(StoredModesTest, DialogBroadcast)
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         d.RB_Broadcast->setChecked(true);
         ASSERT_TRUE(clickButton(d, "Start"));
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         const auto listed = Descriptions(d);
         EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12), Addr(13)}), [&] {
             std::set<std::string> a;
@@ -514,7 +514,7 @@ TEST_F(StoredModesTest, DialogSavedDeviceReadsBackAfterARestart)
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         d.RB_Broadcast->setChecked(true);
         ASSERT_TRUE(clickButton(d, "Start"));
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         SaveYes(r_, d);
     });
     CloseSaving(r_, form_);
@@ -782,14 +782,14 @@ TEST_F(CrowdedBroadcastTest, EveryAgentIsListedTenRunsInARow)
         for (int run = 1; run <= 10; ++run) {
             SCOPED_TRACE(run);
             ASSERT_TRUE(clickButton(d, "Start"));
-            ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 10s));
+            ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
             EXPECT_EQ(AllAgents(), ListedAddresses(d));
             EXPECT_EQ("30", d.ST_Count->text().toStdString());
         }
         // Busy past the time-out (1000 ms) while the answers wait unread: they came in time.
         ASSERT_TRUE(clickButton(d, "Start"));
         std::this_thread::sleep_for(1500ms);
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 10s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         EXPECT_EQ(AllAgents(), ListedAddresses(d));
     });
     EXPECT_EQ(0, r_.pending());

@@ -195,9 +195,11 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
         EXPECT_FALSE(form->isVisible());
     }
     // What the program does once its window has closed.
-    const auto start = std::chrono::steady_clock::now();
+    // It waits a second at most for the send to stop, not for the send (its own waits: a busy
+    // machine does not stretch them).
+    const orvtest::ThreadClock own;
     form.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(own.waited(), 2s);
     const std::string kept = netmgr::TrapMailSpool::SpoolFolder() + "/TrapMailUnsent.txt";
     struct stat st {};
     ASSERT_EQ(::stat(kept.c_str(), &st), 0);

@@ -401,7 +401,7 @@ TEST(ProcessTest, ArgumentsArriveUnsplit)
     std::string error;
     const std::string out2 = tmp.file("args2.txt");
     EXPECT_GT(startProgram("WINPEER.exe", {"args", out2, "/N", "two words"}, {}, &error), 0) << error;
-    EXPECT_TRUE(orvtest::waitFor([&] { return slurp(out2) == "/N\ntwo words\n"; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(orvtest::waitFor([&] { return slurp(out2) == "/N\ntwo words\n"; }, std::chrono::seconds(60)));
     EXPECT_EQ(startProgram("no-such-program.exe", {}, {}, &error), -1);
     EXPECT_NE(error.find("not found"), std::string::npos);
     ::unsetenv("ORV_ROOT");

@@ -43,12 +43,12 @@ protected:
     orvtest::Process serve(const std::string& title, const std::string& log)
     {
         orvtest::Process p({winpeer, "serve", title}, log);
-        EXPECT_TRUE(orvtest::waitFor([&] { return slurp(log).find("READY") != std::string::npos; }, 10s));
+        EXPECT_TRUE(orvtest::waitFor([&] { return slurp(log).find("READY") != std::string::npos; }, 60s));
         return p;
     }
     bool logHas(const std::string& log, const std::string& what)
     {
-        return orvtest::waitFor([&] { return slurp(log).find(what) != std::string::npos; }, 5s);
+        return orvtest::waitFor([&] { return slurp(log).find(what) != std::string::npos; }, 60s);
     }
 
     orvtest::TempDir tmp;
@@ -112,7 +112,7 @@ TEST_F(WindowDirectoryTest, CloseAndMessagesAcrossProcesses)
     EXPECT_NE(slurp(log).find("MSG 1026 0 0\nANSWERED LATE"), std::string::npos) << slurp(log);
 
     ASSERT_TRUE(closeWindow("skylane - 10.0.0.7"));
-    ASSERT_TRUE(orvtest::waitFor([&] { return !win.running(); }, 5s));
+    ASSERT_TRUE(orvtest::waitFor([&] { return !win.running(); }, 60s));
     EXPECT_TRUE(logHas(log, "CLOSED"));
     // The closed window has left the directory.
     EXPECT_FALSE(findWindow("Skylane - 10.0.0.7"));

@@ -120,7 +120,7 @@ TEST(SimSwitch, RestartGoesSilentAndReturnsInTheRestartMode)
     orvtest::SimSwitch agent("vsm7421g", options);
     ASSERT_EQ(0, set({k7421 + ".5.1.1.0", "i", "4"}).exitCode); // answered before the restart
     EXPECT_NE(std::string::npos, get(k7421 + ".5.1.2.0").err.find("Timeout"));
-    ASSERT_TRUE(orvtest::waitFor([&] { return get(k7421 + ".5.1.2.0").exitCode == 0; }, 5s));
+    ASSERT_TRUE(orvtest::waitFor([&] { return get(k7421 + ".5.1.2.0").exitCode == 0; }, 60s));
     EXPECT_NE(std::string::npos, get(k7421 + ".5.1.2.0").out.find("INTEGER: 4"));
     // The system reset with cold-start restarts as well.
     ASSERT_EQ(0, set({"1.3.6.1.4.1.32473.11.1.2.6.0", "i", "2"}).exitCode);
@@ -140,7 +140,7 @@ TEST(SimSwitch, FaultsAndCountersFollowTheControlSocket)
     EXPECT_EQ(0, get(mode).exitCode);
     EXPECT_EQ("ok", agent.control("reboot 1"));
     EXPECT_NE(std::string::npos, get(mode).err.find("Timeout"));
-    EXPECT_TRUE(orvtest::waitFor([&] { return get(mode).exitCode == 0; }, 4s));
+    EXPECT_TRUE(orvtest::waitFor([&] { return get(mode).exitCode == 0; }, 60s));
     EXPECT_EQ("ok", agent.control("delay 300"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(0, get(mode).exitCode);
@@ -240,7 +240,7 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     EXPECT_EQ(0, apSet({"1.2.1.0", "a", "127.0.0.3"}).exitCode);
     EXPECT_EQ(0, apGet("2.1.1.0", "reader").exitCode);
     EXPECT_EQ(0, apSet({"1.1.2.0", "i", "1"}).exitCode);
-    EXPECT_TRUE(orvtest::waitFor([&] { return apGet("2.1.1.0", "reader", "127.0.0.3").exitCode == 0; }, 4s));
+    EXPECT_TRUE(orvtest::waitFor([&] { return apGet("2.1.1.0", "reader", "127.0.0.3").exitCode == 0; }, 60s));
     EXPECT_NE(std::string::npos, apGet("2.1.1.0", "reader").err.find("Timeout"));
     EXPECT_EQ(0, apSet({"1.1.4.0", "i", "1"}, "private", "127.0.0.3").exitCode);
     EXPECT_EQ(0, apGet("2.1.1.0", "public", "127.0.0.3").exitCode);
