@@ -249,6 +249,7 @@ private:
     bool iconGridFitPending_ = false;
     bool paintsHeld_ = false;
     bool pageChanged_ = false;
+    bool releasing_ = false; // a release handed to the view before OnClick
     // Image lists may go before the list; then they count as none.
     QPointer<ImageList> largeImages_;
     QPointer<ImageList> smallImages_;

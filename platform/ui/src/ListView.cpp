@@ -1019,9 +1019,21 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && OnClick) {
-            NotifyEvent h = OnClick;
-            h(this);
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && OnClick && !releasing_) {
+            // The view takes the release first: a click on the empty area lets the selection go
+            // only then, and OnClick sees the list as the click left it (a line is selected on
+            // the press already).
+            QPointer<ListView> self(this);
+            releasing_ = true;
+            QCoreApplication::sendEvent(watched, event);
+            if (!self)
+                return true;
+            releasing_ = false;
+            if (OnClick) {
+                NotifyEvent h = OnClick;
+                h(this);
+            }
+            return true;
         }
         break;
     case QEvent::MouseButtonDblClick:

@@ -114,6 +114,18 @@ TEST_F(ViewsTest, ReportListShowsCaptionsAndSubItemsAndReportsSelectAndUnselect)
     EXPECT_EQ(static_cast<int*>(lv.selected()->data()), &data1);
     EXPECT_TRUE(a->selected());
     EXPECT_FALSE(b->selected());
+    // OnClick sees the selection as the click left it: the line clicked, or none after a click on
+    // the empty area below the lines.
+    std::vector<ListItem*> clicked;
+    lv.OnClick = [&](QObject*) { clicked.push_back(lv.selected()); };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    const QPoint empty(10, view->viewport()->height() - 3);
+    ASSERT_FALSE(view->indexAt(empty).isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(clicked, (std::vector<ListItem*>{b, nullptr}));
+    EXPECT_EQ(lv.selected(), nullptr);
+    lv.OnClick = nullptr;
+    a->setSelected(true);
 
     // The focus mark alone moves without touching the selection.
     events.clear();
