@@ -54,9 +54,13 @@ void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* tabl
             return;
         for (int r = 0; t[r].oid; ++r)
             if (!isIndexRow(r) && IsListedRow(t[r], Mode()) && editors_.ShowsLine(r)) {
-                // A port map starts with no port; any other value is not known yet.
+                // Boxes start clear and open to the user's ticks, a port map with no port; any
+                // other value is not known yet.
                 const bool bits = t[r].type == CV_TYPE_BINARY;
-                editors_.Show(t[r], r, {}, false, !bits, bits ? std::string() : "A new entry");
+                if (editors_.Boxes(r))
+                    editors_.ShowClear(r);
+                else
+                    editors_.Show(t[r], r, {}, false, !bits, bits ? std::string() : "A new entry");
             }
     };
 }
@@ -314,6 +318,7 @@ std::vector<CvIndexEditorFacts> CvSnmpOIDsListviewControl::IndexEditorFacts() co
             f.open = editors_.Open(r);
             f.disabled = !editors_.Hidden(r) && !editors_.Enabled(r);
             f.stale = editors_.ShowsLine(r);
+            f.empty = !editors_.IndexPart(table[r], r);
         }
         facts.push_back(f);
     }

@@ -55,7 +55,7 @@ CvRowSource NameRowOfPage(bool chosen, bool ownInstance, const std::vector<CvInd
     for (const CvIndexEditorFacts& e : index) {
         if (!e.present)
             continue;
-        if (e.disabled || (e.open && e.stale))
+        if (e.disabled || (e.open && e.stale) || (!e.open && e.empty))
             return CvRowSource::None;
     }
     return CvRowSource::Typed;

@@ -76,11 +76,13 @@ struct CvIndexEditorFacts {
     bool open = false;     // shown and enabled, and open to typing (not a read-only edit or a label)
     bool disabled = false; // shown but disabled: the page takes no typed entry now
     bool stale = false;    // open, but still shows what a line chosen before put there
+    bool empty = false;    // holds no text
 };
 // The row a page names: the chosen line; without one, an entry typed into its editors when the
 // form takes the row from its own editors (`ownInstance`), none of them is disabled and none of
 // those open to typing still shows a line chosen before. Editors that are hidden, read-only or
-// labels give the part the form fixed. Without any of that, none.
+// labels give the part the form fixed; one of them left empty names no row (nobody can type the
+// part, and the form fixed none). Without any of that, none.
 CvRowSource NameRowOfPage(bool chosen, bool ownInstance, const std::vector<CvIndexEditorFacts>& index);
 
 enum class CvReadState : uint8_t { Never, Read, Failed };

@@ -73,6 +73,8 @@ TEST(FormRecord, ThePageNamesTheChosenLineOrAnEntryTypedIntoItsOwnEditors)
 {
     CvIndexEditorFacts none;
     none.present = false;
+    CvIndexEditorFacts empty = editor(false, false);
+    empty.empty = true;
     const struct {
         const char* what;
         bool chosen;
@@ -94,6 +96,7 @@ TEST(FormRecord, ThePageNamesTheChosenLineOrAnEntryTypedIntoItsOwnEditors)
          {editor(false, true), editor(true, false)},
          CvRowSource::Typed},
         {"a disabled editor takes no entry", false, true, {editor(false, false, true)}, CvRowSource::None},
+        {"a read-only part nobody filled", false, true, {empty, editor(true, false)}, CvRowSource::None},
         {"the form names the row itself", false, true, {none}, CvRowSource::Typed},
     };
     for (const auto& c : cases)

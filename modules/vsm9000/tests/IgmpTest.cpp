@@ -105,14 +105,16 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
             EXPECT_EQ("5", snmpValue(kIgmp + ".4.1.2.2"));
 
             // A line chosen and deselected again takes its values out of the editors, what was
-            // typed over them too: the entry is empty again, and Set writes nothing.
+            // typed over them too: the entry is empty again, and Set writes nothing. The index
+            // is read-only, so no row is named: that is the reason given.
             list->setSelected(list->items().item(1));
             plat::testing::typeText(f.Edit_Timer, "500");
             list->clearSelection();
             EXPECT_EQ("", f.Edit_Index->text().toStdString());
             EXPECT_EQ("300", f.Edit_Timer->text().toStdString()); // the form's own, not the one typed
             const size_t setsAfter = requests("set", kIgmp + ".4");
-            EXPECT_EQ((std::vector<std::string>{"Please Enter Index or VID or Age-out Timer !"}), press(f, "Set"));
+            EXPECT_TRUE(press(f, "Set").empty());
+            EXPECT_EQ(devlib::CVSNMP_NO_ROW_SELECTED, control->LastResult().status);
             ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }));
             EXPECT_EQ(setsAfter, requests("set", kIgmp + ".4"));
             EXPECT_EQ("400", snmpValue(kIgmp + ".4.1.3.2"));

@@ -3,6 +3,8 @@
 #include "MonitorFixture.h"
 
 #include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/core/CvStatus.h>
 #include <modules/common/SettingsForm.h>
 #include <modules/common/tests/ListFormCases.h>
 #include <modules/vsm9000/Igmpforms.h>
@@ -191,6 +193,59 @@ TEST_F(ChassisFormTest, ListFormsWriteOnlyTheRowTheUserChose)
             ASSERT_TRUE(plat::testing::processEventsUntil([&] { return modules::testing::FormIdle(&f); }));
             modules::testing::CheckListFormCase(&f, agent, c.check);
         }));
+}
+
+// With no line chosen (none yet, or one let go) the list forms that write a chosen line say that
+// no row is selected, once per click, before any check of their own empty editors; nothing is
+// sent and no message box comes.
+TEST_F(ChassisFormTest, WithoutALineTheRefusalIsThatNoRowIsSelected)
+{
+    // The IGMP control table is offered in the 802.1Q mode.
+    ASSERT_EQ("ok", agent.control("set " + kEnterprise + ".11.28.2.8.1.2.0 2 4"));
+    ASSERT_NO_FATAL_FAILURE(open());
+    const struct {
+        const char *menu, *formName, *control, *prefix;
+    } cases[] = {
+        {"IPInterface1", "IP_Interface", "Interface", ".11.1.3.2"},
+        {"STPPortControlTable1", "StpPort", "StpPortList", ""},
+        {"CM_IGMPControlTable", "IGMP_Ctrl_Table", "Control", ".11.28.2.7.4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(fromMenu(c.menu, c.formName, [&](QWidget& w) {
+            SCOPED_TRACE(c.formName);
+            auto& f = dynamic_cast<modules::TSettingsForm&>(w);
+            ASSERT_TRUE(idle(f, c.control));
+            auto* list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(f.Control(c.control))->List();
+            ASSERT_GT(list->items().count(), 0);
+            const std::string objects = *c.prefix ? kEnterprise + c.prefix : std::string("1.3.6.1.2.1.17.2.15");
+            auto count = [](const std::string& text) {
+                size_t n = 0;
+                for (size_t at = text.find(devlib::kNoRowSelectedText); at != std::string::npos;
+                     at = text.find(devlib::kNoRowSelectedText, at + 1))
+                    ++n;
+                return n;
+            };
+            for (int way = 0; way < 2; ++way) {
+                if (way == 1) {
+                    // A line chosen and let go again.
+                    list->setSelected(list->items().item(0));
+                    if (list->OnClick)
+                        list->OnClick(list);
+                    ASSERT_TRUE(idle(f, c.control));
+                    list->clearSelection();
+                    if (list->OnClick)
+                        list->OnClick(list);
+                }
+                ASSERT_EQ(nullptr, list->selected());
+                const size_t sets = requests("set", objects);
+                const size_t said = count(modules::testing::FormStatusText(f.Built));
+                EXPECT_EQ(std::vector<std::string>{}, press(f, "Set")) << way;
+                ASSERT_TRUE(idle(f, c.control));
+                EXPECT_EQ(sets, requests("set", objects)) << way;
+                EXPECT_EQ(said + 1, count(modules::testing::FormStatusText(f.Built)))
+                    << way << ": " << modules::testing::FormStatusText(f.Built);
+            }
+        })) << c.formName;
 }
 
 TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
