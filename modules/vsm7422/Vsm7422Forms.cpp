@@ -348,14 +348,13 @@ void TCosForm::BT_GetClick()
 
 void TCosForm::Button1Click()
 {
-    // Two Sets, the queue first; the second goes without waiting for the first's answer. Without
-    // a selected queue the Set writes nothing at all; a schedule whose read failed is named as
-    // withheld whatever the queue does.
+    // Two Sets, the queue first; the second goes without waiting for the first's answer. A
+    // schedule whose read failed is named as withheld whatever the queue does, and so is a queue
+    // list whose read failed. The method is the switch's own, no queue's: without a queue chosen
+    // (the queue's editors are shut then) it is written alone.
     const bool scheduleRead = !ScheduleControl->RefusedForFailedRead();
-    QueueControl->Apply(1, 0, 0);
-    if (QueueControl->State() == devlib::CV_STATE_FAILED &&
-        QueueControl->LastResult().status == devlib::CVSNMP_NO_ROW_SELECTED)
-        return;
+    if (QueueControl->List()->selected() || QueueControl->Record().ReadState() == devlib::CvReadState::Failed)
+        QueueControl->Apply(1, 0, 0);
     if (scheduleRead)
         ScheduleControl->Apply(1, 0, 0);
 }

@@ -453,6 +453,30 @@ TEST_F(FormsTest, CosSendsTheQueueBeforeTheMethodAndIgmpKeepsEveryLine)
     delete igmp;
 }
 
+// The schedule method is the switch's own, no queue's: with no queue chosen, Set writes the
+// method alone and says its outcome; no queue is written.
+TEST_F(FormsTest, CosWritesTheMethodWithoutAQueue)
+{
+    ASSERT_TRUE(open());
+    TCosForm* cos = openForm(form, "CosManagement1", CosForm);
+    ASSERT_EQ(nullptr, cos->QueueControl->List()->selected());
+    ASSERT_EQ("3", agentValue(".3.1.0"));
+    plat::testing::ScriptedResponder responder;
+    const size_t queueSets = sets(".3.2.1.");
+    const size_t from = agent->log().size();
+    plat::testing::choose(cos->Combo_CosMethod, "strict");
+    click(cos, "Button1");
+    EXPECT_EQ("2", agentValue(".3.1.0"));
+    EXPECT_EQ(queueSets, sets(".3.2.1."));
+    EXPECT_EQ((std::vector<std::string>{oid(".3.1.0")}), modules::testing::SetOids(*agent, from));
+    EXPECT_TRUE(responder.messages().empty());
+    auto* panel = qobject_cast<plat::StatusPanel*>(cos->StatusPanel());
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(0u, panel->text().find("Set:Ok")) << panel->text();
+    EXPECT_NE(std::string::npos, panel->text().find("CosScheduleMethod")) << panel->text();
+    delete cos;
+}
+
 TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
 {
     ASSERT_TRUE(open());
@@ -528,7 +552,8 @@ TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
 
 // Every list form that writes: nothing without a selected line (the Port Ctrol Table used to
 // disable port 26, the last line read), the selected line's row with one; the bandwidth forms add
-// the port their own edit names.
+// the port their own edit names. (The Cos form writes its schedule method without a queue chosen:
+// CosWritesTheMethodWithoutAQueue.)
 TEST_F(FormsTest, ListFormsWriteOnlyTheRowTheUserChose)
 {
     using modules::testing::ListFormCase;
@@ -547,7 +572,6 @@ TEST_F(FormsTest, ListFormsWriteOnlyTheRowTheUserChose)
     const Case cases[] = {
         {"PortControl1", "PortFlowCtrlForm", {"Port Ctrol Table", "PortCtrlControl", "Button1", "3", "3"}},
         {"PortLockManagement1", "PortLockForm", {"Port Security Table", "PortLockControl", "Button1", "4", "4"}},
-        {"CosManagement1", "CosForm", {"Cos Table", "QueueControl", "Button1", "2", "2"}},
         {"DiffServSetting1", "DiffForm", {"DiffServ Settings", "DiffServListControl", "Button2", "3", "3"}},
         {"IngrPortBwControl1", "BWIngrPortForm", {"Ingress Port Table", "PortControl", "BT_Set", "5", "5"}},
         {"EgressPortBwControl1", "BWEgressPortForm", {"Egress Port Table", "PortControl", "BT_Delete", "2", "2"}},
