@@ -317,7 +317,7 @@ std::string CvRowEditors::BrokenRule(const OidDescriptor& row, int index, const 
 void CvRowEditors::NoteGiven(int index)
 {
     if (index >= 0 && index < Rows())
-        shown_[size_t(index)] = Shown{true, false, false, stateOf(index)};
+        shown_[size_t(index)] = Shown{true, false, false, {}, stateOf(index)};
 }
 
 void CvRowEditors::NoteUnchanged(int index)
@@ -445,10 +445,7 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
     const std::vector<QWidget*>& e = Editors(index);
     if (e.empty())
         return;
-    // A check box shows an unknown value in its third state; any other value leaves that state.
-    for (QWidget* w : e)
-        if (auto* box = qobject_cast<QCheckBox*>(w))
-            box->setTristate(unknown);
+    std::vector<char> held = showBoxes(index, unknown);
     showText(row, index, unknown ? std::string() : text, refillChoices, unknown);
     // An empty editor says why it holds nothing.
     const QString why = unknown ? q(reason) : QString();
@@ -456,7 +453,50 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
         edit->setPlaceholderText(why);
     else if (auto* combo = qobject_cast<QComboBox*>(e[0]))
         combo->setPlaceholderText(why);
-    shown_[size_t(index)] = Shown{true, unknown, fromLine, stateOf(index)};
+    shown_[size_t(index)] = Shown{true, unknown, fromLine, std::move(held), stateOf(index)};
+    entered_[size_t(index)] = 0;
+}
+
+bool CvRowEditors::Boxes(int index) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    return !e.empty() && std::all_of(e.begin(), e.end(), [](QWidget* w) { return qobject_cast<QCheckBox*>(w); });
+}
+
+std::vector<char> CvRowEditors::showBoxes(int index, bool unknown)
+{
+    // A box has two states, ticked and not: an unknown value shows unticked and the box stays
+    // shut, so that nobody gives the unticked value by leaving it as it is. Only the boxes shut
+    // for that open again: one the form keeps shut stays shut.
+    const std::vector<QWidget*>& e = Editors(index);
+    std::vector<char> held = shown_[size_t(index)].boxesHeld;
+    held.resize(e.size(), 0);
+    for (size_t j = 0; j < e.size(); ++j) {
+        auto* box = qobject_cast<QCheckBox*>(e[j]);
+        if (!box)
+            continue;
+        box->setTristate(false);
+        if (unknown) {
+            held[j] = held[j] || box->isEnabled();
+            box->setChecked(false);
+            box->setEnabled(false);
+        } else if (held[j]) {
+            box->setEnabled(true);
+            held[j] = 0;
+        }
+    }
+    return unknown ? held : std::vector<char>();
+}
+
+void CvRowEditors::ShowClear(int index)
+{
+    if (Editors(index).empty())
+        return;
+    showBoxes(index, false);
+    for (QWidget* w : Editors(index))
+        if (auto* box = qobject_cast<QCheckBox*>(w))
+            box->setChecked(false);
+    shown_[size_t(index)] = Shown{true, false, false, {}, stateOf(index)};
     entered_[size_t(index)] = 0;
 }
 
@@ -468,9 +508,7 @@ void CvRowEditors::showText(const OidDescriptor& row, int index, const std::stri
     const int kind = EditKindOfRow(row);
     if (kind == CV_EDIT_CHECK || kind == CV_EDIT_CHOICE) {
         if (auto* box = qobject_cast<QCheckBox*>(first)) {
-            if (unknown)
-                box->setCheckState(Qt::PartiallyChecked);
-            else
+            if (!unknown)
                 box->setChecked(kind == CV_EDIT_CHECK ? text == "true" : IndexOfLabel(row.labels, text) != 0);
             return;
         }
@@ -494,7 +532,7 @@ void CvRowEditors::showText(const OidDescriptor& row, int index, const std::stri
             const uint32_t bit = firstBit + uint32_t(j);
             const bool set = bit / 8 < bytes.Length() && (bytes.Data()[bit / 8] & (0x80 >> (bit % 8)));
             if (auto* box = qobject_cast<QCheckBox*>(e[j]))
-                box->setCheckState(unknown ? Qt::PartiallyChecked : set ? Qt::Checked : Qt::Unchecked);
+                box->setChecked(!unknown && set);
         }
         return;
     }
@@ -538,10 +576,6 @@ bool CvRowEditors::Collect(const OidDescriptor& row, int index, std::string& tex
     const std::vector<QWidget*>& e = Editors(index);
     if (e.empty() || ShowsUnknown(index))
         return false;
-    // A box left in its third state still shows a value nobody knows.
-    for (QWidget* w : e)
-        if (auto* box = qobject_cast<QCheckBox*>(w); box && box->checkState() == Qt::PartiallyChecked)
-            return false;
     QWidget* first = e[0];
     const int kind = EditKindOfRow(row);
     if (kind == CV_EDIT_CHECK || kind == CV_EDIT_CHOICE) {
@@ -603,7 +637,8 @@ void CvRowEditors::Enable(const OidDescriptor* table, bool enable) const
         return;
     for (int r = 0; r < Rows(); ++r) {
         for (QWidget* w : editors_[size_t(r)]) {
-            if (qobject_cast<QCheckBox*>(w) && table[r].access == CV_ACCESS_READ)
+            // A box that shows an unknown value stays shut (see showBoxes).
+            if (qobject_cast<QCheckBox*>(w) && (table[r].access == CV_ACCESS_READ || (enable && ShowsUnknown(r))))
                 w->setEnabled(false);
             else
                 w->setEnabled(enable);

@@ -35,8 +35,8 @@ public:
     void SetFirstBit(int row, uint32_t bit);
     uint32_t FirstBit(int row) const;
     // Shows the text in the row's editors; `refillChoices` refills a labelled row's combo box first.
-    // An unknown value shows as nothing (an empty edit, no choice, a box neither checked nor clear)
-    // with `reason` where the editor can say it (an edit's or a combo box's empty text).
+    // An unknown value shows as nothing (an empty edit, no choice, an unticked box the user cannot
+    // tick) with `reason` where the editor can say it (an edit's or a combo box's empty text).
     // `fromLine`: the text is a chosen line's. What they show afterwards is kept, so that a change
     // by the user can be told.
     void Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices = false,
@@ -44,6 +44,11 @@ public:
     // The row's editors still show what Show put there and nobody has typed into them since
     // (false when Show never did).
     bool Unchanged(int index) const;
+    // The row's check boxes show clear for a new row, which starts from nothing: open to the
+    // user's ticks (an unticked one is the row's "not a member" value), not an unknown value.
+    void ShowClear(int index);
+    // Whether the row's editors are check boxes.
+    bool Boxes(int index) const;
     // What the row's editors show now is the value given to the record: a later change is told
     // from it.
     void NoteGiven(int index);
@@ -102,6 +107,8 @@ private:
         bool valid = false;
         bool unknown = false;
         bool fromLine = false;
+        // Per editor: a check box shut to show an unknown value, which a known value opens again.
+        std::vector<char> boxesHeld;
         std::vector<std::string> state;
     };
     // What an editor showed before a line did.
@@ -116,6 +123,10 @@ private:
     };
     std::vector<std::string> stateOf(int index) const;
     void showText(const OidDescriptor& row, int index, const std::string& text, bool refillChoices, bool unknown) const;
+    // With `unknown` the row's check boxes show unticked and shut (the user cannot give a value
+    // nobody knows by leaving them), and the boxes shut for it are returned; else those shut for
+    // an unknown value open again.
+    std::vector<char> showBoxes(int index, bool unknown);
 
     std::vector<std::vector<QWidget*>> editors_;
     std::vector<uint32_t> firstBit_;

@@ -39,7 +39,7 @@ BuiltForm BuildDomainMemberForm(plat::Form* form, const DomainFormsSpec& spec)
     domain->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     domain->setGeometry(120, 6, 200, 22);
     const EditorSpec editors[] = {
-        {0, EditorKind::Edit, "ED_MACAddress", "MAC Address"}, {3, EditorKind::Check, "CK_State", nullptr, true}, {}};
+        {0, EditorKind::Edit, "ED_MACAddress", "MAC Address"}, {3, EditorKind::Check, "CK_State", "State", true}, {}};
     const ControlSpec controls[] = {
         {.name = "Members",
          .table = spec.members,
@@ -66,7 +66,7 @@ BuiltForm BuildDomainForm(plat::Form* form, const DomainFormsSpec& spec, plat::F
                           const BuiltForm& member)
 {
     const EditorSpec editors[] = {{0, EditorKind::Edit, "ED_VLANDomain", spec.domainLabel},
-                                  {2, EditorKind::Check, "CK_State", nullptr, true},
+                                  {2, EditorKind::Check, "CK_State", "State", true},
                                   {}};
     const ControlSpec controls[] = {
         {.name = "Domains",

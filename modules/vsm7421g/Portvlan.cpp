@@ -30,7 +30,7 @@ const EditorSpec kDefaultEditors[] = {{2, EditorKind::PortMap, "CK_DefP"}, {}};
 const EditorSpec kUserEditors[] = {{0, EditorKind::Edit, "ED_VLANID", "VLAN ID"},
                                    {1, EditorKind::Edit, "ED_Description", "Description"},
                                    {2, EditorKind::PortMap, "CK_P"},
-                                   {4, EditorKind::Check, "CK_State", nullptr, true},
+                                   {4, EditorKind::Check, "CK_State", "State", true},
                                    {}};
 const ButtonSpec kUserButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
                                    {"BT_AddUpdate", "Add/Update", ButtonRole::AddUpdate},

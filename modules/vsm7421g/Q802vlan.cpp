@@ -33,7 +33,7 @@ namespace {
 // ---- the VLAN list
 const EditorSpec kVlanEditors[] = {{0, EditorKind::Edit, "ED_VLANID", "VLAN ID"},
                                    {1, EditorKind::Edit, "ED_VLANName", "VLAN Name"},
-                                   {5, EditorKind::Check, "CK_State", nullptr, true},
+                                   {5, EditorKind::Check, "CK_State", "State", true},
                                    {}};
 const ButtonSpec kVlanButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
                                    {"BT_AddUpdate", "Add/Update", ButtonRole::AddUpdate},

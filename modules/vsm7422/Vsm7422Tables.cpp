@@ -107,7 +107,13 @@ OidDescriptor IngressPortBwOIDs[] = {
     {OidJoin<kSwitch, ".1.3.3.1.3">(), "swL2IngrPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
     {OidJoin<kSwitch, ".1.3.3.1.4">(), "swL2IngrPortBwCtrlRequestUnit", I, RW},
     {OidJoin<kSwitch, ".1.3.3.1.5">(), "swL2IngrPortBwCtrlRate", I, R},
-    {OidJoin<kSwitch, ".1.3.3.1.6">(), "", I, RW, kEntryStateLabels},
+    // The entry's state has no column and no editor: status lines name it "State".
+    {.oid = OidJoin<kSwitch, ".1.3.3.1.6">(),
+     .name = "",
+     .type = I,
+     .access = RW,
+     .labels = kEntryStateLabels,
+     .label = "State"},
     {}};
 
 OidDescriptor EgressPortBwOIDs[] = {
@@ -116,7 +122,13 @@ OidDescriptor EgressPortBwOIDs[] = {
     {OidJoin<kSwitch, ".1.4.3.1.3">(), "swL2EgressPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
     {OidJoin<kSwitch, ".1.4.3.1.4">(), "swL2EgressPortBwCtrlRequestUnit", I, RW},
     {OidJoin<kSwitch, ".1.4.3.1.5">(), "swL2EgressPortBwCtrlRate", I, R},
-    {OidJoin<kSwitch, ".1.4.3.1.6">(), "", I, RW, kEntryStateLabels},
+    // The entry's state has no column and no editor: status lines name it "State".
+    {.oid = OidJoin<kSwitch, ".1.4.3.1.6">(),
+     .name = "",
+     .type = I,
+     .access = RW,
+     .labels = kEntryStateLabels,
+     .label = "State"},
     {}};
 
 OidDescriptor PortInfoOIDs[] = {{OidJoin<kSwitch, ".6.1.1.1">(), "swL2PortInfoPortIndex", I, R},

@@ -22,7 +22,7 @@ constexpr int kItemValid = 1;
 
 const EditorSpec kMacFilterEditors[] = {{1, EditorKind::Edit, "Edit_MAC", "MAC Address"},
                                         {0, EditorKind::Edit, "Edit_VID", "VID", false, "Label_VID"},
-                                        {2, EditorKind::Combo, "Combo_State", nullptr, true},
+                                        {2, EditorKind::Combo, "Combo_State", "State", true},
                                         {}};
 } // namespace
 

@@ -64,7 +64,13 @@ OidDescriptor ChassisStaticForwardingOIDs[] = {
     {OidJoin<kQ802, ".9.1.1.2">(), "MAC Address", CV_TYPE_MAC, CV_ACCESS_READ},
     {OidJoin<kQ802, ".9.1.1.3">(), "PortMap", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
     {OidJoin<kQ802, ".9.1.1.4">(), "IGMP Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kSnoopingStates},
-    {OidJoin<kQ802, ".9.1.1.5">(), "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kValidStates},
+    // The entry's state has no column and no editor: status lines name it "State".
+    {.oid = OidJoin<kQ802, ".9.1.1.5">(),
+     .name = "",
+     .type = CV_TYPE_INTEGER,
+     .access = CV_ACCESS_READWRITE,
+     .labels = kValidStates,
+     .label = "State"},
     {OidJoin<kQ802, ".9.1.1.6">(), "Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kQ802ApplyStates},
     {}};
 

@@ -80,7 +80,12 @@ OidDescriptor PortTrunkOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.6.1.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ, kGroupLabels},
     {"1.3.6.1.4.1.32473.11.28.2.6.1.1.4", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.28.2.6.1.1.5", "Member", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.28.2.6.1.1.2", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    // The anchor has no column; its hidden edit is worked out from the "Anchor Port" typed.
+    {.oid = "1.3.6.1.4.1.32473.11.28.2.6.1.1.2",
+     .name = "",
+     .type = CV_TYPE_INTEGER,
+     .access = CV_ACCESS_READWRITE,
+     .label = "Anchor Port"},
     {"1.3.6.1.4.1.32473.11.28.2.6.1.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.28.2.6.1.1.6", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kTrunkStateLabels},
     {"", "", CV_TYPE_INTEGER, CV_ACCESS_COMPUTED},
@@ -272,10 +277,14 @@ void TPort_Trunk::PageControl1Change()
 
 void TPort_Trunk::showPortBoxes(int first, int count, int firstLabel, bool giga)
 {
+    // Members nobody knows (the chosen group's answered in a wrong type) stay shut, as the list
+    // showed them: leaving a box would give a member the agent never said.
+    CvSnmpOIDsListviewControl* chosen = LV_Giga->selected() ? GigaTrunkList : TrunkList;
+    const bool unknown = chosen && chosen->RowEditors().ShowsUnknown(kRowMember);
     for (int i = 0; i < 16; ++i) {
         const bool shown = i >= first && i < first + count;
         CB[size_t(i)]->setVisible(shown);
-        CB[size_t(i)]->setEnabled(true);
+        CB[size_t(i)]->setEnabled(!unknown);
         Labels[size_t(i)]->setVisible(shown);
         Labels[size_t(i)]->setText(QString::number(giga ? i % 2 + 1 : firstLabel + i));
     }

@@ -300,6 +300,56 @@ TEST_F(EditorsTest, ListViewEditorsWaitForASelectionAndReadOnlyBoxesStayDisabled
     EXPECT_FALSE(seen->isEnabled());
 }
 
+// A box shows a value nobody knows unticked and shut, so that leaving it gives no value; a known
+// value opens again only the boxes shut for it (one the form keeps shut stays shut), and a new
+// row's clear boxes are open to the user's ticks.
+TEST_F(EditorsTest, AnUnknownBoxShowsUntickedAndShut)
+{
+    static OidDescriptor rows[] = {{"1.3.6.1.4.1.32473.5.1", "Flag", CV_TYPE_BOOL, CV_ACCESS_READWRITE},
+                                   {"1.3.6.1.4.1.32473.5.2", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+                                   {}};
+    plat::Form form;
+    CvRowEditors editors;
+    editors.Reset(2);
+    auto* flag = new QCheckBox(form.client());
+    std::vector<QCheckBox*> ports{new QCheckBox(form.client()), new QCheckBox(form.client())};
+    editors.Attach(&form, rows[0], 0, flag, {}, 0, false);
+    editors.Attach(&form, rows[1], 1, ports[0], {ports[1]}, 0, false);
+    flag->setChecked(true);
+    editors.Show(rows[0], 0, {}, false, true, "Not read");
+    EXPECT_EQ(Qt::Unchecked, flag->checkState());
+    EXPECT_FALSE(flag->isTristate());
+    EXPECT_FALSE(flag->isEnabled());
+    std::string text;
+    EXPECT_FALSE(editors.Collect(rows[0], 0, text));
+    editors.Enable(rows, true);
+    EXPECT_FALSE(flag->isEnabled());
+    editors.Show(rows[0], 0, "true");
+    EXPECT_TRUE(flag->isChecked());
+    EXPECT_TRUE(flag->isEnabled());
+
+    ports[1]->setEnabled(false);
+    editors.Show(rows[1], 1, {}, false, true);
+    for (QCheckBox* box : ports) {
+        EXPECT_EQ(Qt::Unchecked, box->checkState());
+        EXPECT_FALSE(box->isEnabled());
+    }
+    editors.Show(rows[1], 1, "C0");
+    EXPECT_TRUE(ports[0]->isChecked());
+    EXPECT_TRUE(ports[0]->isEnabled());
+    EXPECT_FALSE(ports[1]->isEnabled());
+
+    editors.Show(rows[0], 0, {}, false, true);
+    editors.ShowClear(0);
+    EXPECT_EQ(Qt::Unchecked, flag->checkState());
+    EXPECT_TRUE(flag->isEnabled());
+    ASSERT_TRUE(editors.Collect(rows[0], 0, text));
+    EXPECT_EQ("false", text);
+    EXPECT_FALSE(editors.Entered(0));
+    flag->click();
+    EXPECT_TRUE(editors.Changed(0));
+}
+
 TEST(InputRules, TypingFiltersAndLeaveChecks)
 {
     plat::testing::ensureApplication();

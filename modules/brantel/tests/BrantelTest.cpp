@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -466,6 +468,84 @@ TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
             EXPECT_EQ(c.text, qobject_cast<plat::StatusPanel*>(f->StatusPanel())->text());
         }
         EXPECT_EQ(sets, agent->requests("set", kAgent).size());
+    }
+}
+
+// Every value of the mirror entry answered in a type its field does not take: the form shows
+// none of them (no port, no direction, the box unticked and shut), and Set sends nothing and says
+// why, naming each field once, rather than comparing two ports nobody knows.
+TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
+{
+    const std::string entry = std::string(kCommon) + ".2.2.1.";
+    for (int column = 2; column <= 5; ++column)
+        ASSERT_EQ("ok", agent->control("set " + entry + std::to_string(column) + ".1 6 1.3.6.1.4.1.32473.99"));
+    auto f = open<TPortMirrorForm>("Brantel_PortMirror");
+    for (const char* name : {"Combo_SourcePort", "Combo_TargetPort", "Combo_Direction"})
+        EXPECT_EQ(-1, widget<QComboBox>(f.get(), name)->currentIndex()) << name;
+    auto* box = widget<QCheckBox>(f.get(), "CK_Status");
+    EXPECT_EQ(Qt::Unchecked, box->checkState());
+    EXPECT_FALSE(box->isEnabled());
+    plat::testing::ScriptedResponder r;
+    const size_t sets = agent->requests("set", entry).size();
+    click(f.get(), "BT_Set");
+    EXPECT_TRUE(r.messages().empty()) << r.messageTexts().front();
+    EXPECT_EQ(sets, agent->requests("set", entry).size());
+    const std::string status = qobject_cast<plat::StatusPanel*>(f->StatusPanel())->text();
+    EXPECT_EQ(0u, status.find("Set:No value was read whole or entered in field(")) << status;
+    for (const char* field :
+         {"swPortMirrorSourcePort", "swPortMirrorTargetPort", "swPortMirrorDirection", "swPortMirrorState"}) {
+        const size_t at = status.find(field);
+        EXPECT_NE(std::string::npos, at) << field << ": " << status;
+        EXPECT_EQ(std::string::npos, status.find(field, at + 1)) << field << ": " << status;
+    }
+}
+
+// A click on the list's empty area lets the chosen line go: the buttons that need a line hide on
+// the IGMP table as the trap receivers' Remove does. A line whose state the agent answered in a
+// wrong type shows its box unticked and shut while it is chosen; let go, the entry's box opens.
+TEST_F(BrantelTest, AnEmptyAreaClickHidesTheButtonsThatNeedALine)
+{
+    ASSERT_EQ("ok", agent->control("set " + std::string(kCommon) + ".3.3.1.7.2 6 1.3.6.1.4.1.32473.99"));
+    struct Case {
+        const char* table;
+        const char* line;
+        std::vector<const char*> lineButtons;
+        const char* entryButton; // shown without a line (none: null)
+    };
+    for (const Case& c : {Case{"Brantel_IGMP", "2", {"BT_Set", "BT_Remove"}, "BT_Add"},
+                          Case{"Brantel_Trap", "192.168.0.5", {"Remove"}, nullptr}}) {
+        SCOPED_TRACE(c.table);
+        auto f = open<TBrantelForm>(c.table);
+        ASSERT_NE(nullptr, f);
+        plat::ListView* list = listOf(f.get());
+        QTreeView* rows = list->reportView();
+        plat::ListItem* item = list->findCaption(c.line);
+        ASSERT_NE(nullptr, item);
+        const QRect line = rows->visualRect(rows->model()->index(item->index(), 0));
+        ASSERT_TRUE(rows->viewport()->rect().contains(line.center()));
+        auto clickAt = [&](QPoint at) {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+            ASSERT_TRUE(processEventsUntil([&] { return formIdle(f.get()); }, 20s));
+        };
+        clickAt(line.center());
+        ASSERT_EQ(item, list->selected());
+        for (const char* b : c.lineButtons)
+            EXPECT_TRUE(f->Button(b)->isVisibleTo(f.get())) << b;
+        auto* box = qobject_cast<QCheckBox*>(f->Widget("CK_IGMP"));
+        if (box) {
+            EXPECT_EQ(Qt::Unchecked, box->checkState());
+            EXPECT_FALSE(box->isEnabled());
+        }
+        const QPoint empty(line.center().x(), rows->viewport()->height() - 4);
+        ASSERT_FALSE(rows->indexAt(empty).isValid());
+        clickAt(empty);
+        EXPECT_EQ(nullptr, list->selected());
+        for (const char* b : c.lineButtons)
+            EXPECT_FALSE(f->Button(b)->isVisibleTo(f.get())) << b;
+        if (c.entryButton)
+            EXPECT_TRUE(f->Button(c.entryButton)->isVisibleTo(f.get())) << c.entryButton;
+        if (box)
+            EXPECT_TRUE(box->isEnabled());
     }
 }
 

@@ -284,6 +284,16 @@ inline void LetGo(const FormPage& p)
     Settle(p.page->window());
 }
 
+// The editors of row `row` of the page.
+inline std::vector<QWidget*> RowEditorsOf(const FormPage& p, int row)
+{
+    if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(p.control))
+        return lv->RowEditors().Editors(row);
+    if (auto* edits = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(p.control))
+        return edits->RowControls().Editors(row);
+    return {};
+}
+
 // The OID a request of the page carries for row `row` of its last instance.
 inline std::string ObjectOf(const FormPage& p, int row)
 {
@@ -433,8 +443,16 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
             EXPECT_NE(std::string::npos, said.find(devlib::StatusRowName(table, r)))
                 << "the field is not named: " << devlib::StatusRowName(table, r) << "\n"
                 << said;
+            EXPECT_NE(std::string::npos, devlib::StatusRowName(table, r).find_first_not_of("0123456789"))
+                << "the field is named by its number: " << devlib::StatusRowName(table, r);
             if (p.list)
                 ChooseLine(p, 0);
+            // A box of a value nobody knows shows unticked and shut: leaving it gives no value.
+            for (QWidget* w : RowEditorsOf(p, r))
+                if (auto* box = qobject_cast<QCheckBox*>(w)) {
+                    EXPECT_EQ(Qt::Unchecked, box->checkState()) << "the unknown box shows a value: " << oid;
+                    EXPECT_FALSE(box->isEnabled()) << "the unknown box can be left as it is: " << oid;
+                }
             const size_t from = agent.log().size();
             Press(p);
             // Sent at most as a value the form gave it for this write (an entry's state, a value
