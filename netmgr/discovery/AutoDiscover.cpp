@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -39,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace netmgr::discovery {
 
@@ -65,6 +68,25 @@ std::string Value(const devlib::OidDescriptor& row)
 }
 
 } // namespace
+
+class TForm_AutoDiscover::MemoHold {
+public:
+    explicit MemoHold(TForm_AutoDiscover* form) : form_(form), held_(std::exchange(form->memoHeld_, true)) {}
+    ~MemoHold()
+    {
+        if (!form_)
+            return;
+        form_->memoHeld_ = held_;
+        if (!held_)
+            form_->ShowMemo();
+    }
+    MemoHold(const MemoHold&) = delete;
+    MemoHold& operator=(const MemoHold&) = delete;
+
+private:
+    QPointer<TForm_AutoDiscover> form_; // the loop may end with the dialog gone
+    bool held_;
+};
 
 TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, DiscoverDialogHost& main)
     : plat::Form(main.Window()), engine_(engine), main_(main)
@@ -390,7 +412,8 @@ void TForm_AutoDiscover::FormCreate()
     if (presetDone && (!devlib::IpTextToBytes(preset, first) || first[0] == 0))
         for (int i = 0; i < 8; ++i)
             SetOctet(Octets(i), "");
-    Timer1->start();
+    // Timer1 runs while PendingDeadlines holds entries (SendRangeGet starts it): a tick with none
+    // does nothing, and would wake the program every second the dialog is open.
 }
 
 void TForm_AutoDiscover::FormClose()
@@ -685,6 +708,13 @@ void TForm_AutoDiscover::ResetList()
 bool TForm_AutoDiscover::Drain()
 {
     QPointer<TForm_AutoDiscover> self(this);
+    // The loop's lines show before anything can be drawn, and the lines of the answers as they come.
+    const bool held = std::exchange(memoHeld_, false);
+    ShowMemo();
+    const auto holdAgain = qScopeGuard([&] {
+        if (self)
+            memoHeld_ = held;
+    });
     while (self && Outstanding > 0) {
         if (!Running || plat::sessionEnding())
             return false;
@@ -738,6 +768,7 @@ void TForm_AutoDiscover::BroadcastRun()
 void TForm_AutoDiscover::IcmpRangeRun(uint32_t from, uint32_t to)
 {
     ResetList();
+    MemoHold hold(this);
     for (uint32_t a = from;; ++a) {
         const std::string address = netmgr::FormatAddress(a);
         if (SendEcho(address))
@@ -760,6 +791,7 @@ void TForm_AutoDiscover::SnmpRangeSearch(uint32_t from, uint32_t to)
         FreeRequestRecords();
         RequestAddresses = std::make_unique<std::list<ASNMPExList>>();
     }
+    MemoHold hold(this);
     for (uint32_t a = from;; ++a) {
         if (!RequestAddresses)
             RequestAddresses = std::make_unique<std::list<ASNMPExList>>();
@@ -793,6 +825,8 @@ bool TForm_AutoDiscover::SendRangeGet(const std::string& address, devlib::OidDes
     }
     RequestAddresses->push_back({address, id});
     PendingDeadlines.push_back({address, plat::tickCount64() + static_cast<uint64_t>(timeoutMs_)});
+    if (!Timer1->isActive())
+        Timer1->start();
     ++Outstanding;
     ED_Wait->setText(QString::number(Outstanding));
     return true;
@@ -859,7 +893,11 @@ void TForm_AutoDiscover::DeviceFound(const std::string& address)
 void TForm_AutoDiscover::OnEchoResult(int code, const std::string& address)
 {
     if (code == kPingTimeout) {
-        RequestTimedOut();
+        // An echo's end lowers the count but leaves the hidden ED_Wait as the sending loop last
+        // wrote it: the echoes of a batch end one per 20 ms tick, each tick a wake-up of its own,
+        // and writing the edit (its text layout, its accessibility event) was most of the work.
+        --Outstanding;
+        RequestEnded();
         return;
     }
     if (code != kPingReply || address.empty() || address == "0.0.0.0" || IsListed(address))
@@ -1029,6 +1067,8 @@ void TForm_AutoDiscover::Timer1Timer()
 {
     const uint64_t now = plat::tickCount64();
     PendingDeadlines.remove_if([now](const ASNMPList& d) { return d.Deadline < now; });
+    if (PendingDeadlines.empty())
+        Timer1->stop();
 }
 
 void TForm_AutoDiscover::ListView1ColumnClick(int column)
@@ -1044,28 +1084,47 @@ void TForm_AutoDiscover::ListView1ColumnClick(int column)
 
 void TForm_AutoDiscover::Message(const std::string& text, bool logged)
 {
-    const bool full = static_cast<int>(memo_.size()) > kMemoLines;
-    if (full)
+    if (static_cast<int>(memo_.size()) > kMemoLines)
         memo_.pop_back();
     memo_.insert(memo_.begin(), text);
-    // A range run writes a line per address and per answer: the memo gets the new line on top and
-    // loses its oldest, rather than being laid out afresh (200 lines each time took seconds of
+    ++memoUnshown_;
+    LastMessage = text;
+    if (logged && LogOn())
+        WriteDiscoverLog(text);
+    if (!memoHeld_)
+        ShowMemo();
+}
+
+void TForm_AutoDiscover::ShowMemo()
+{
+    if (memoUnshown_ == 0)
+        return;
+    const int lines = static_cast<int>(memo_.size());
+    const int added = std::min(memoUnshown_, lines);
+    memoUnshown_ = 0;
+    // The new lines go on top in one insertion and the oldest leave the bottom in one removal,
+    // rather than the memo being laid out afresh (200 lines for every address took seconds of
     // processor time over a /24). A text of several lines would upset the count, so it has the
-    // whole memo set again.
+    // whole memo set again, as has a window showing other than what the count says.
+    const int kept = lines - added;
     QTextDocument* doc = Memo_info->document();
-    const bool oneLine = text.find_first_of("\r\n") == std::string::npos;
-    if (oneLine && memo_.size() > 1 && doc->blockCount() == static_cast<int>(memo_.size()) - (full ? 0 : 1)) {
+    const bool oneLineEach = std::none_of(memo_.begin(), memo_.begin() + added, [](const std::string& line) {
+        return line.find_first_of("\r\n") != std::string::npos;
+    });
+    if (oneLineEach && kept > 0 && memoShown_ >= kept && doc->blockCount() == memoShown_) {
+        QString top;
+        for (int i = 0; i < added; ++i)
+            top += plat::toQ(memo_[i]) + '\n';
         QTextCursor at(doc);
         at.beginEditBlock();
-        if (full) {
-            at.movePosition(QTextCursor::End);
-            at.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor);
-            at.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        if (memoShown_ > kept) {
+            const QTextBlock last = doc->findBlockByNumber(kept - 1);
+            at.setPosition(last.position() + last.length() - 1);
+            at.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
             at.removeSelectedText();
         }
-        at.movePosition(QTextCursor::Start);
-        at.insertText(plat::toQ(text));
-        at.insertBlock();
+        at.setPosition(0);
+        at.insertText(top);
         at.endEditBlock();
     } else {
         QString all;
@@ -1076,9 +1135,7 @@ void TForm_AutoDiscover::Message(const std::string& text, bool logged)
         }
         Memo_info->setPlainText(all);
     }
-    LastMessage = text;
-    if (logged && LogOn())
-        WriteDiscoverLog(text);
+    memoShown_ = lines;
 }
 
 std::vector<std::string> TForm_AutoDiscover::MemoLines() const
@@ -1094,6 +1151,7 @@ bool TForm_AutoDiscover::LogOn() const
 void TForm_AutoDiscover::Clear1Click()
 {
     memo_.clear();
+    memoUnshown_ = memoShown_ = 0;
     Memo_info->clear();
 }
 

@@ -176,6 +176,11 @@ public:
 private:
     // A line on top of the memo; `logged` lines go to the log too while "Log On" is checked.
     void Message(const std::string& text, bool logged);
+    // Puts the lines the memo window does not show yet on top of it.
+    void ShowMemo();
+    // Holds the memo window's new lines back while a range loop sends: nothing is drawn until it
+    // yields, to wait for a batch (Drain) or at its end, and the lines then go in together.
+    class MemoHold;
     // Sends one echo to the address; false when the control could not send it.
     bool SendEcho(const std::string& address);
     // The memo names what a control could not send, once per run.
@@ -230,6 +235,11 @@ private:
     // Broadcast mode: the addresses listed by an echo reply that no agent's answer has replaced.
     std::set<std::string> echoListed_;
     std::vector<std::string> memo_;
+    // While a range loop sends, its lines wait for it to yield (ShowMemo); how many wait, and how
+    // many lines the memo window shows.
+    bool memoHeld_ = false;
+    int memoUnshown_ = 0;
+    int memoShown_ = 0;
     bool freeing_ = false;
     bool correcting_ = false;
     bool sendErrorShown_ = false;

@@ -26,6 +26,11 @@ namespace {
 constexpr uintptr_t kEchoExpiryTimer = 1;
 constexpr int kMaxReadsPerPass = 256;
 constexpr unsigned kEchoExpiryTickMs = 20;
+// The raw ICMP socket's type filter (Linux's ICMP_FILTER option of level SOL_RAW: a set bit keeps
+// that ICMP type back), spelt out here as <linux/icmp.h> clashes with the C library's network
+// headers.
+constexpr int kIcmpFilterOption = 1;
+constexpr uint32_t kIcmpEchoReplyType = 0;
 
 // Every raw ICMP socket of the process sees every echo reply and sends with the process id as
 // identifier, so the raw-socket controls draw their sequence numbers from one counter: a reply
@@ -83,6 +88,13 @@ void IcmpEchoControl::OpenSocket()
         return;
     }
     if (kind == IcmpSocketKind::Raw) {
+        // A raw socket is handed every ICMP datagram the host receives: each silent address of a
+        // range sweep draws the kernel's own "host unreachable" once its address resolution has
+        // failed, and every control of the process would wake and read each one only to drop it.
+        // The kernel keeps back all but echo replies, which are all the reply check ever takes;
+        // where the filter cannot be set the check still drops the rest.
+        const uint32_t onlyReplies = ~(1u << kIcmpEchoReplyType);
+        ::setsockopt(fd, SOL_RAW, kIcmpFilterOption, &onlyReplies, sizeof onlyReplies);
         const unsigned pid = static_cast<unsigned>(::getpid());
         identifier_[0] = static_cast<uint8_t>(pid & 0xFF);
         identifier_[1] = static_cast<uint8_t>((pid >> 8) & 0xFF);
@@ -107,6 +119,7 @@ void IcmpEchoControl::CloseSocket()
     if (fd_ < 0)
         return;
     window_->killTimer(kEchoExpiryTimer);
+    expiryDue_ = expiryPeriod_ = 0;
     window_->asyncSelect(fd_, 0, 0);
     ::close(fd_);
     fd_ = -1;
@@ -166,7 +179,9 @@ void IcmpEchoControl::Send()
     sockaddr_in to{};
     to.sin_family = AF_INET;
     std::memcpy(&to.sin_addr, ip, 4);
-    window_->asyncSelect(fd_, kWmIcmpReadable, plat::FD_READ);
+    // The socket is watched from its opening on; the send re-arms its readiness message (no new
+    // watch, three system calls an echo).
+    window_->resumeWatch(fd_);
     const ssize_t n = ::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     const int err = errno;
     latestDeadline_ = plat::tickCount64() + static_cast<uint64_t>(timeout_ < 0 ? 0 : timeout_);
@@ -192,7 +207,7 @@ void IcmpEchoControl::Send()
         ArmExpiry(false);
 }
 
-void IcmpEchoControl::ArmExpiry(bool expired)
+void IcmpEchoControl::ArmExpiry(bool expired, bool onTick)
 {
     uint64_t due = 0;
     for (const CvIcmpReqData& request : pending_)
@@ -200,7 +215,7 @@ void IcmpEchoControl::ArmExpiry(bool expired)
             due = request.deadline + 1; // a request is over once the tick count has passed its deadline
     if (due == 0) {
         window_->killTimer(kEchoExpiryTimer);
-        expiryDue_ = 0;
+        expiryDue_ = expiryPeriod_ = 0;
         return;
     }
     // The scan sleeps until the first deadline rather than ticking through the wait; once it has
@@ -209,8 +224,14 @@ void IcmpEchoControl::ArmExpiry(bool expired)
     uint64_t wait = due > now ? due - now : kEchoExpiryTickMs;
     if (expired)
         wait = std::max<uint64_t>(wait, kEchoExpiryTickMs);
+    wait = std::min<uint64_t>(wait, UINT32_MAX / 2);
     expiryDue_ = now + wait;
-    window_->setTimer(kEchoExpiryTimer, static_cast<unsigned>(std::min<uint64_t>(wait, UINT32_MAX / 2)));
+    // Through a batch's expiries the scan's timer runs on at its period: set again on every tick,
+    // it cost a timer's removal and registration each time.
+    if (onTick && wait == expiryPeriod_ && window_->timerActive(kEchoExpiryTimer))
+        return;
+    expiryPeriod_ = wait;
+    window_->setTimer(kEchoExpiryTimer, static_cast<unsigned>(wait));
 }
 
 void IcmpEchoControl::SendFailed(int state, const std::string& text)
@@ -233,7 +254,13 @@ int IcmpEchoControl::Wait()
 
 void IcmpEchoControl::OnSocketReadable()
 {
-    ReportWaitingReply();
+    // Every reply waiting is reported on this pass, in the order they came: the owner lists each
+    // one, and the window is then drawn once for all of them rather than once between each two
+    // (replies to a sweep arrive together while it sends). A handler may end the control.
+    const plat::WindowHandle self = window_->handle();
+    for (int reported = 0; reported < kMaxReadsPerPass && ReportWaitingReply(); ++reported)
+        if (!plat::MessageWindow::isWindow(self))
+            return;
 }
 
 bool IcmpEchoControl::ReportWaitingReply()
@@ -270,13 +297,15 @@ void IcmpEchoControl::OnTimer()
 {
     if (pending_.empty()) {
         window_->killTimer(kEchoExpiryTimer);
-        expiryDue_ = 0;
+        expiryDue_ = expiryPeriod_ = 0;
         return;
     }
     // A reply that waits unread (the program was busy) came before its request ends here: it is
     // reported first, and the expiries wait for the next tick.
+    const plat::WindowHandle self = window_->handle();
     if (ReportWaitingReply()) {
-        ArmExpiry(false);
+        if (plat::MessageWindow::isWindow(self)) // its handler may have ended the control
+            ArmExpiry(false, true);
         return;
     }
     const uint64_t now = plat::tickCount64();
@@ -285,12 +314,12 @@ void IcmpEchoControl::OnTimer()
             request.expired = 1;
             // The next scan is set before the result goes out: its handler may send again, or
             // end the control.
-            ArmExpiry(true);
+            ArmExpiry(true, true);
             Report(kPingTimeout, request);
             return;
         }
     }
-    ArmExpiry(false);
+    ArmExpiry(false, true);
 }
 
 void IcmpEchoControl::Report(int code, CvIcmpReqData& request)

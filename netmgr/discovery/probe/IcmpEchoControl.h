@@ -107,8 +107,9 @@ private:
     bool ReportWaitingReply();
     void OnTimer();
     // Sets the expiry scan for the first deadline still to pass (stops it when none is left);
-    // `expired`: a request expired on this tick, so the next is a whole tick away.
-    void ArmExpiry(bool expired);
+    // `expired`: a request expired on this tick, so the next is a whole tick away. `onTick`: called
+    // from the scan itself, which keeps running as it is when it is already due a tick from now.
+    void ArmExpiry(bool expired, bool onTick = false);
     void Report(int code, CvIcmpReqData& request);
     // Shows the status text (and logs it with the log switch on).
     void Progress(bool always);
@@ -120,7 +121,8 @@ private:
     uint8_t identifier_[2] = {0, 0};
     std::string socketError_;
     uint64_t latestDeadline_ = 0;
-    uint64_t expiryDue_ = 0; // when the expiry scan next runs (tick count; 0 when it is off)
+    uint64_t expiryDue_ = 0;    // when the expiry scan next runs (tick count; 0 when it is off)
+    uint64_t expiryPeriod_ = 0; // the period the scan's timer was set with (0 when it is off)
     int state_ = kPingStateAnswered;
     std::string statusText_;
     std::string targetAddress_;

@@ -98,6 +98,15 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
+// The memo's lines as its window should show them, newest on top.
+std::string MemoText(const TForm_AutoDiscover& d)
+{
+    std::string all;
+    for (const std::string& line : d.MemoLines())
+        all += (all.empty() ? "" : "\n") + line;
+    return all;
+}
+
 // The device nodes of an address, by the text of their domain.
 std::map<std::string, netmgr::CNode*> DeviceNodes(netmgr::TmainForm& form, int host)
 {
@@ -271,6 +280,9 @@ TEST_F(DiscoverDialogTest, IcmpRangeRunSavesEchoOnlyDevicesUnderGeneral)
         d.RB_Ping->setChecked(true);
         EXPECT_FALSE(d.ED_SRead->isEnabled());
         EXPECT_FALSE(d.RB_Select->isEnabled());
+        // A full memo: the run's lines go on top of its window together and push as many out.
+        for (int i = 0; i < 205; ++i)
+            d.OnEchoResult(kPingReply, "10.0." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200));
         TypeRange(d, Addr(1), Addr(30));
         RunAndDrain(d);
         // This host (.1) answers too.
@@ -278,6 +290,8 @@ TEST_F(DiscoverDialogTest, IcmpRangeRunSavesEchoOnlyDevicesUnderGeneral)
                   Addresses(d));
         EXPECT_EQ("Unknown", Rows(d.ListView1)[0][2]);
         EXPECT_TRUE(HasLine(d.MemoLines(), "ICMP Search : " + Addr(30)));
+        EXPECT_EQ(201u, d.MemoLines().size());
+        EXPECT_EQ(MemoText(d), plat::fromQ(d.Memo_info->toPlainText()));
         EXPECT_FALSE(std::ifstream(LogPath()).good()); // "Log Off" at opening
 
         // "Save && Exit" answered No neither saves nor closes.
@@ -515,6 +529,7 @@ TEST_F(DiscoverDialogTest, StartIsDisabledDuringARunAndStopAndExitEndIt)
         EXPECT_TRUE(d.BT_Ping->isEnabled());
         EXPECT_TRUE(HasLine(d.MemoLines(), "SNMP Search : " + Addr(110)));
         EXPECT_FALSE(HasLine(d.MemoLines(), "SNMP Search : " + Addr(111)));
+        EXPECT_EQ(MemoText(d), plat::fromQ(d.Memo_info->toPlainText()));
         // The memo keeps at most 201 lines.
         for (int i = 0; i < 250; ++i)
             d.OnEchoResult(kPingReply, "10.0." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200));
@@ -522,18 +537,12 @@ TEST_F(DiscoverDialogTest, StartIsDisabledDuringARunAndStopAndExitEndIt)
         EXPECT_EQ("Found Device ! IP = 10.0.1.50 at ", d.MemoLines().front().substr(0, 33));
         // The memo window shows those lines, newest on top, full or not, and after Clear.
         d.OnEchoResult(kPingReply, "10.0.2.1");
-        const auto shown = [&d] {
-            std::string all;
-            for (const std::string& line : d.MemoLines())
-                all += (all.empty() ? "" : "\n") + line;
-            return all;
-        };
-        EXPECT_EQ(shown(), plat::fromQ(d.Memo_info->toPlainText()));
+        EXPECT_EQ(MemoText(d), plat::fromQ(d.Memo_info->toPlainText()));
         d.Clear1Click();
         for (int i = 0; i < 5; ++i)
             d.OnEchoResult(kPingReply, "10.0.3." + std::to_string(1 + i));
         EXPECT_EQ(5u, d.MemoLines().size());
-        EXPECT_EQ(shown(), plat::fromQ(d.Memo_info->toPlainText()));
+        EXPECT_EQ(MemoText(d), plat::fromQ(d.Memo_info->toPlainText()));
 
         // Exit during a run's pause: the dialog waits for the requests out, within their time-out.
         typeText(d.ED_Timeout, "3000");
