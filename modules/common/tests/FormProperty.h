@@ -225,6 +225,24 @@ inline bool OpenAndRun(const std::function<void()>& trigger, const InWindow& bod
     return ran;
 }
 
+// The menus a user opens to reach `action`, outermost first.
+inline std::vector<QMenu*> MenusDownTo(QWidget& window, QAction* action)
+{
+    std::vector<QMenu*> path;
+    const QList<QMenu*> menus = window.findChildren<QMenu*>();
+    for (QAction* item = action; item;) {
+        QMenu* holder = nullptr;
+        for (QMenu* m : menus)
+            if (m->actions().contains(item) && std::find(path.begin(), path.end(), m) == path.end())
+                holder = m;
+        if (!holder)
+            break;
+        path.insert(path.begin(), holder);
+        item = holder->menuAction();
+    }
+    return path;
+}
+
 // Every form that writes, reached from `main` by its menu items (each menu shown first, as the
 // program enables its items then; `beforeEach` readies the window, a port pressed) and by its own
 // buttons that open another window, and from each form so found by the buttons that open another
@@ -279,11 +297,11 @@ inline std::vector<FoundForm> WalkForms(QWidget* main, const std::function<void(
         auto trigger = [action, beforeEach, window] {
             if (beforeEach)
                 beforeEach();
-            // The menus are shown first: a program enables its items as a menu is shown.
-            if (window)
-                for (QMenu* m : window->findChildren<QMenu*>())
-                    if (action && m->actions().contains(action.data()))
-                        emit m->aboutToShow();
+            // The menus are shown first, from the menu bar down to the item's own (a submenu is
+            // reached through its parent): a program enables its items as a menu is shown.
+            if (window && action)
+                for (QMenu* m : MenusDownTo(*window, action.data()))
+                    emit m->aboutToShow();
             if (action && action->isEnabled())
                 action->trigger();
         };
@@ -648,10 +666,14 @@ private:
     // the table column it is part of.
     const devlib::OidDescriptor* rowOf(const std::string& oid) const
     {
+        return window_ ? rowIn(FormTables(window_), oid) : nullptr;
+    }
+
+    static const devlib::OidDescriptor* rowIn(const std::set<const devlib::OidDescriptor*>& tables,
+                                              const std::string& oid)
+    {
         const devlib::OidDescriptor* best = nullptr;
-        if (!window_)
-            return best;
-        for (const devlib::OidDescriptor* t : FormTables(window_))
+        for (const devlib::OidDescriptor* t : tables)
             for (const devlib::OidDescriptor* r = t; r && r->oid; ++r) {
                 const std::string column = r->oid;
                 if (!column.empty() && (oid == column || oid.rfind(column + ".", 0) == 0) &&
@@ -740,7 +762,7 @@ private:
             return true;
         const devlib::OidDescriptor* row = rowOf(v.oid);
         if (!row)
-            return false;
+            return commandElsewhere(v);
         const std::string column = row->oid;
         // (2) What the test entered into the column in this opening.
         if (const auto it = entries_.texts.find(column); it != entries_.texts.end())
@@ -778,12 +800,37 @@ private:
         return false;
     }
 
-    // Whether some control of the form binds an editor the user can change to the row.
-    bool openEditor(const devlib::OidDescriptor* row) const
+    // A step of the button pressed that goes out on another window's control (a form that saves
+    // and restarts the device through the main window's): a row no one can edit that the program
+    // writes, with one of its labels (any value for a row without labels, a command like a save).
+    // A row read-only, an index, or bound to an editor anywhere is never one.
+    bool commandElsewhere(const LoggedValue& v) const
     {
-        if (!window_)
+        std::set<const devlib::OidDescriptor*> tables;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window_.data())
+                for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(w))
+                    tables.insert(c->Table());
+        const devlib::OidDescriptor* row = rowIn(tables, v.oid);
+        if (!row || (row->access != devlib::CV_ACCESS_WRITE && row->access != devlib::CV_ACCESS_READWRITE))
             return false;
-        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window_)) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (openEditorIn(w, row))
+                return false;
+        if (!row->labels)
+            return true;
+        for (const devlib::OidLabel* l = row->labels; l->label; ++l)
+            if (v.type == 2 && std::to_string(l->value) == v.value)
+                return true;
+        return false;
+    }
+
+    // Whether some control of the form binds an editor the user can change to the row.
+    bool openEditor(const devlib::OidDescriptor* row) const { return window_ && openEditorIn(window_, row); }
+
+    static bool openEditorIn(QWidget* window, const devlib::OidDescriptor* row)
+    {
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window)) {
             const devlib::OidDescriptor* t = c->Table();
             for (int r = 0; t && t[r].oid; ++r) {
                 if (std::string(t[r].oid) != row->oid)
