@@ -40,7 +40,8 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
             for (int tries = 0; tries < 10; ++tries) {
                 main_->VlanModeReader->Refresh(1);
                 main_->VlanModeReader->Wait(1, 0);
-                if (devlib::RowValue(ChassisVlanModeOIDs[1]) == devlib::LabelOfValue(ChassisVlanModeOIDs[1].labels, mode))
+                if (devlib::RowValue(ChassisVlanModeOIDs[1]) ==
+                    devlib::LabelOfValue(ChassisVlanModeOIDs[1].labels, mode))
                     break;
             }
             pressPort();
