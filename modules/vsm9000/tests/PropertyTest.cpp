@@ -33,11 +33,11 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
     // The VLAN modes the chassis can be in: disabled, 802.1Q, port based.
     for (int mode : {2, 4, 5}) {
         auto inMode = [mode, pressPort] {
-            agent_->control(std::string("set ") + kCurrentMode + " 2 " + std::to_string(mode));
-            // The main window enables its VLAN menus by the mode it reads: a form run before
-            // (a mode change and its restart) may leave a read to finish, so the mode is read
-            // until the chassis says it.
+            // The main window enables its VLAN menus by the mode it reads. A mode change tried on
+            // a form before restarts the chassis, which comes back in the mode it was given; the
+            // mode is set again until the chassis says it.
             for (int tries = 0; tries < 10; ++tries) {
+                agent_->control(std::string("set ") + kCurrentMode + " 2 " + std::to_string(mode));
                 main_->VlanModeReader->Refresh(1);
                 main_->VlanModeReader->Wait(1, 0);
                 if (devlib::RowValue(ChassisVlanModeOIDs[1]) ==
