@@ -308,6 +308,10 @@ function(orv_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # The time given is about the longest the test was seen to take on a loaded machine. The limit
+  # is there to end a test that hangs, never one that a busy machine slows down (two tests a core,
+  # other work beside them): three times that.
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
   # Memory freed in a test, and in every program it starts, is overwritten at once: the sanitizer
   # does not see uses of freed memory inside Qt, which is not built with it, and its quarantine keeps
   # freed memory as it was, so an object Qt still used after it was freed (a connection deleted under
