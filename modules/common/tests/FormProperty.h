@@ -620,7 +620,7 @@ private:
         if (writers.empty())
             return;
         QPushButton* b = pick(writers);
-        const std::string before = FormTexts(window_);
+        const ShownTexts before = FormTexts(window_);
         ShowPage(p);
         if (b->isEnabled())
             b->click();
@@ -628,12 +628,9 @@ private:
         if (AfterWrite())
             AfterWrite()();
         const size_t sent = check(what + " [" + Caption(b->text()) + "]");
-        const std::string after = FormTexts(window_);
-        if (sent == 0 && after != before) {
-            const std::string said = after.rfind(before, 0) == 0 ? after.substr(before.size()) : after;
-            if (std::regex_search(said, std::regex("Set ?: ?Ok")))
-                fail("\"Ok\" shown for a write that sent nothing after " + what, said);
-        }
+        const std::string said = window_ ? ShownSince(before, FormTexts(window_)) : std::string();
+        if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
+            fail("\"Ok\" shown for a write that sent nothing after " + what, said);
     }
 
     // Checks every Set the agent received since the last check; returns how many there were.
