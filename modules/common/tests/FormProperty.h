@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -46,6 +47,13 @@ struct LoggedValue {
     int type = 0;
     std::string value;
     std::string hex;
+};
+
+// A Set varbind with what the agent had last answered for its instance when the Set came: an
+// answer given later (the form's read after its write) is no source of the value.
+struct ReceivedSet : LoggedValue {
+    std::optional<LoggedValue> answered;
+    size_t at = 0; // its line in the agent's log
 };
 
 inline std::string JsonField(const std::string& line, const std::string& key, size_t from = 0)
@@ -78,10 +86,10 @@ public:
         NewSets();
     }
     ~AgentLedger() { agent_.control("answers off"); }
-    // The Sets received since the last call; the answers since then are taken in order.
-    std::vector<LoggedValue> NewSets()
+    // The Sets received since the last call, each with the answers given before it.
+    std::vector<ReceivedSet> NewSets()
     {
-        std::vector<LoggedValue> sets;
+        std::vector<ReceivedSet> sets;
         const std::vector<std::string> log = agent_.log();
         for (; seen_ < log.size(); ++seen_) {
             const std::string& line = log[seen_];
@@ -89,26 +97,36 @@ public:
                 LoggedValue v{JsonField(line, "answer"), std::atoi(JsonField(line, "type").c_str()),
                               JsonField(line, "value"), JsonField(line, "hex")};
                 answered_[v.oid] = v;
+                firstAnswered_.emplace(v.oid, seen_);
                 continue;
             }
             if (line.find("\"type\":\"set\"") == std::string::npos)
                 continue;
-            for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1))
-                sets.push_back({JsonField(line, "oid", at), std::atoi(JsonField(line, "type", at).c_str()),
-                                JsonField(line, "value", at), JsonField(line, "hex", at)});
+            for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1)) {
+                ReceivedSet v;
+                static_cast<LoggedValue&>(v) = {JsonField(line, "oid", at),
+                                                std::atoi(JsonField(line, "type", at).c_str()),
+                                                JsonField(line, "value", at), JsonField(line, "hex", at)};
+                if (const auto it = answered_.find(v.oid); it != answered_.end())
+                    v.answered = it->second;
+                v.at = seen_;
+                sets.push_back(std::move(v));
+            }
         }
         return sets;
     }
-    const LoggedValue* Answered(const std::string& oid) const
+    // Whether the agent answered the object before the log's line `at`.
+    bool AnsweredBefore(const std::string& oid, size_t at) const
     {
-        const auto it = answered_.find(oid);
-        return it == answered_.end() ? nullptr : &it->second;
+        const auto it = firstAnswered_.find(oid);
+        return it != firstAnswered_.end() && it->second < at;
     }
 
 private:
     const orvtest::SimSwitch& agent_;
     size_t seen_ = 0;
     std::map<std::string, LoggedValue> answered_;
+    std::map<std::string, size_t> firstAnswered_;
 };
 
 // What the test entered in the open form since it was opened, by column.
@@ -172,6 +190,13 @@ inline std::string Caption(const QString& text)
 {
     QString t = text;
     return t.remove('&').trimmed().toStdString();
+}
+
+// A button that takes an entry away.
+inline bool TakesAway(const QString& caption)
+{
+    static const std::set<std::string> kRemovers = {"Remove", "Delete", "Clear"};
+    return kRemovers.count(Caption(caption)) != 0;
 }
 
 inline bool IsWriter(const QString& caption)
@@ -627,25 +652,26 @@ private:
         SettleAll();
         if (AfterWrite())
             AfterWrite()();
-        const size_t sent = check(what + " [" + Caption(b->text()) + "]");
+        const size_t sent = check(what + " [" + Caption(b->text()) + "]", TakesAway(b->text()));
         const std::string said = window_ ? ShownSince(before, FormTexts(window_)) : std::string();
         if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
             fail("\"Ok\" shown for a write that sent nothing after " + what, said);
     }
 
-    // Checks every Set the agent received since the last check; returns how many there were.
-    size_t check(const std::string& what)
+    // Checks every Set the agent received since the last check (`removing`: sent by a button that
+    // takes an entry away); returns how many there were.
+    size_t check(const std::string& what, bool removing = false)
     {
-        const std::vector<LoggedValue> sets = ledger_.NewSets();
+        const std::vector<ReceivedSet> sets = ledger_.NewSets();
         Tally().sets += long(sets.size());
         for (size_t i = 0; i < sets.size(); ++i) {
-            const LoggedValue& v = sets[i];
+            const ReceivedSet& v = sets[i];
             // A step of a write in two (a port moved aside first): a label of the row, written
             // again in the same click with a value that holds.
             bool stepAside = false;
             for (size_t j = i + 1; j < sets.size() && !stepAside; ++j)
-                stepAside = sets[j].oid == v.oid && allowed(sets[j]) && isLabelValue(v);
-            if (!stepAside && !allowed(v))
+                stepAside = sets[j].oid == v.oid && allowed(sets[j], removing) && isLabelValue(v);
+            if (!stepAside && !allowed(v, removing))
                 fail("after " + what,
                      v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + ")");
         }
@@ -751,11 +777,10 @@ private:
         return false;
     }
 
-    bool allowed(const LoggedValue& v) const
+    bool allowed(const ReceivedSet& v, bool removing) const
     {
-        // (1) What the agent last answered for this instance, in this type.
-        if (const LoggedValue* a = ledger_.Answered(v.oid);
-            a && a->type == v.type && a->value == v.value && a->hex == v.hex)
+        // (1) What the agent last answered for this instance, in this type, before the Set.
+        if (const auto& a = v.answered; a && a->type == v.type && a->value == v.value && a->hex == v.hex)
             return true;
         const devlib::OidDescriptor* row = rowOf(v.oid);
         if (!row)
@@ -774,7 +799,7 @@ private:
         // (3) A port map: each bit read for this instance or ticked by the test.
         if (row->type == devlib::CV_TYPE_BINARY && v.type == 4) {
             std::set<uint32_t> known;
-            if (const LoggedValue* a = ledger_.Answered(v.oid); a && a->type == 4)
+            if (const auto& a = v.answered; a && a->type == 4)
                 known = bitsOf(a->hex);
             if (const auto it = entries_.bits.find(column); it != entries_.bits.end())
                 known.insert(it->second.begin(), it->second.end());
@@ -784,12 +809,23 @@ private:
             if (all)
                 return true;
         }
+        // (3b) A new row's box left clear: a row created whole says "not ticked" for the boxes the
+        // user left clear. Only for an instance the agent answered nothing of before, and a box
+        // the test did not change in this opening.
+        if (!entries_.touched.count(column) && v.type == 2 && newInstance(row, v) && clearValueOf(row).has_value() &&
+            sameValue(row, *clearValueOf(row), v))
+            return true;
         // (4) The command of a button: a label of a row whose editors the test cannot change (the
         // form drives it), or of a row the test changed.
         if (row->labels && v.type == 2 && (!openEditor(row) || entries_.touched.count(column)))
             for (const devlib::OidLabel* l = row->labels; l->label; ++l)
                 if (std::to_string(l->value) == v.value)
                     return true;
+        // (4b) The command of a button that takes an entry away, on a row the user can change:
+        // the row emptied (no text) or one of its labels (IGMP snooping off before the entry
+        // goes), where the form's record holds it as the command of that click.
+        if (removing && ((v.type == 4 && v.hex.empty()) || isLabelValue(v)) && givenInLastSet(row))
+            return true;
         // (5) A row without an editor the user can change, worked out by the form: some value the
         // agent answered or the test entered in this opening.
         if (!openEditor(row) && !row->labels)
@@ -819,6 +855,64 @@ private:
         for (const devlib::OidLabel* l = row->labels; l->label; ++l)
             if (v.type == 2 && std::to_string(l->value) == v.value)
                 return true;
+        return false;
+    }
+
+    // Whether the Set's instance is one of which the agent answered no column before the Set.
+    bool newInstance(const devlib::OidDescriptor* row, const ReceivedSet& v) const
+    {
+        const std::string column = row->oid;
+        if (v.oid.size() <= column.size() + 1)
+            return false;
+        const std::string instance = v.oid.substr(column.size() + 1);
+        for (const devlib::OidDescriptor* t : FormTables(window_)) {
+            bool holds = false;
+            for (const devlib::OidDescriptor* r = t; r && r->oid && !holds; ++r)
+                holds = r == row;
+            if (!holds)
+                continue;
+            for (const devlib::OidDescriptor* r = t; r->oid; ++r)
+                if (r->oid[0] && ledger_.AnsweredBefore(std::string(r->oid) + "." + instance, v.at))
+                    return false;
+            return true;
+        }
+        return false;
+    }
+
+    // What the box of a row bound to one check box gives clear: "false" for a truth value, else
+    // the row's first label. None for a row of other editors.
+    std::optional<std::string> clearValueOf(const devlib::OidDescriptor* row) const
+    {
+        if (!window_ || row->type == devlib::CV_TYPE_BINARY)
+            return std::nullopt;
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsVisualControl>(window_)) {
+            FormPage p;
+            p.control = c;
+            const devlib::CvRowEditors* e = editorsOf(p);
+            const devlib::OidDescriptor* t = c->Table();
+            for (int r = 0; e && t && t[r].oid && r < e->Rows(); ++r) {
+                if (&t[r] != row || e->Editors(r).size() != 1 || !qobject_cast<QCheckBox*>(e->Editors(r)[0]))
+                    continue;
+                if (row->type == devlib::CV_TYPE_BOOL)
+                    return std::string("false");
+                if (row->labels && row->labels[0].label)
+                    return std::string(row->labels[0].label);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Whether the last Set of a control of the form sent the row as the command of the click.
+    bool givenInLastSet(const devlib::OidDescriptor* row) const
+    {
+        if (!window_)
+            return false;
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window_)) {
+            const devlib::OidDescriptor* t = c->Table();
+            for (const auto& [r, origin] : c->LastSent())
+                if (origin == devlib::CvOrigin::Given && t && std::string(t[r].oid) == row->oid)
+                    return true;
+        }
         return false;
     }
 

@@ -19,8 +19,10 @@ TEST(ShownSince, TakesOnlyWhatTheClickAdded)
         ShownTexts before, after;
         std::string said;
     } cases[] = {
-        {"a refusal added under an earlier Ok", {"Get: Ok!\n" + ok + "\nGet: Gen error!", ""},
-         {"Get: Ok!\n" + ok + "\nGet: Gen error!\n" + refused, ""}, refused + "\n"},
+        {"a refusal added under an earlier Ok",
+         {"Get: Ok!\n" + ok + "\nGet: Gen error!", ""},
+         {"Get: Ok!\n" + ok + "\nGet: Gen error!\n" + refused, ""},
+         refused + "\n"},
         {"an Ok added under an Ok alike", {"Get: Ok!\n" + ok, ""}, {"Get: Ok!\n" + ok + "\n" + ok, ""}, ok + "\n"},
         {"a memo that drops its oldest line", {"Get: Ok!\n" + ok, ""}, {ok + "\n" + refused, ""}, refused + "\n"},
         {"a memo cleared, then written", {"Get: Ok!\n" + ok, ""}, {refused, ""}, refused + "\n"},
