@@ -1,7 +1,7 @@
 // What the form tests take as newly shown after a click: only the lines a memo added and the
 // panels that changed, so an "Ok" of an earlier click is not taken for this one's, and this one's
 // is seen though an earlier line reads the same.
-#include <modules/common/tests/FormRecordCases.h>
+#include "FormRecordCases.h"
 
 #include <gtest/gtest.h>
 
