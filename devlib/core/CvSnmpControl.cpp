@@ -490,6 +490,8 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
         int32_t spoiled = 0;
         int spoiledRow = 0;
         int position = 0;
+        // Made once per answer: their room serves every row of it.
+        std::string expected, matched, instance;
         for (OidDescriptor* r = table; r->oid; ++r, ++position) {
             if (!r->selected || !(r->access & CV_ACCESS_READ))
                 continue;
@@ -510,10 +512,10 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
                 return;
             }
             const SnmpVarBind& vb = pdu->varbinds[next++];
-            const std::string expected = r->oid + indexPart;
+            expected.assign(r->oid).append(indexPart);
             const size_t k = std::min<size_t>(countParts(expected), vb.nameLength);
-            const std::string matched = SubidsToText(vb.name, k);
-            const std::string instance = SubidsToText(vb.name + k, vb.nameLength - k);
+            SubidsToText(vb.name, k, matched);
+            SubidsToText(vb.name + k, vb.nameLength - k, instance);
             if (r->matched)
                 *r->matched = matched;
             if (r->instance)

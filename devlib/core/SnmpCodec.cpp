@@ -745,11 +745,18 @@ bool OidTextToSubids(const std::string& text, std::vector<uint32_t>& out)
 
 std::string SubidsToText(const uint32_t* subids, size_t count)
 {
+    std::string s;
+    SubidsToText(subids, count, s);
+    return s;
+}
+
+void SubidsToText(const uint32_t* subids, size_t count, std::string& s)
+{
     // Every answer's OIDs are written out: the digits go into a buffer on the stack, the text is
     // made once from it.
     constexpr size_t kChunk = 64; // sub-identifiers per buffer, each at most ten digits and a dot
     char buffer[kChunk * 11];
-    std::string s;
+    s.clear();
     for (size_t from = 0; from < count; from += kChunk) {
         char* out = buffer;
         for (size_t i = from; i < count && i < from + kChunk; ++i) {
@@ -768,7 +775,6 @@ std::string SubidsToText(const uint32_t* subids, size_t count)
         }
         s.append(buffer, size_t(out - buffer));
     }
-    return s;
 }
 
 } // namespace devlib

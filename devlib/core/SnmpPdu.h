@@ -331,5 +331,7 @@ bool SnmpPeekMessage(const uint8_t* data, size_t length, int32_t* requestId, uin
 // Helpers for the session and the tests.
 bool OidTextToSubids(const std::string& text, std::vector<uint32_t>& out); // strict dotted decimal
 std::string SubidsToText(const uint32_t* subids, size_t count);
+// The same into `text`, whose room is used again (no allocation per answer once it is large enough).
+void SubidsToText(const uint32_t* subids, size_t count, std::string& text);
 
 } // namespace devlib

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -481,6 +482,7 @@ void Tbrowser_form::SendQuery()
     pendingRows_.clear();
     ListView1->items().clear();
     records_.clear();
+    recordEntries_.clear();
     unknownAnswers_.clear();
     EnableCommands(false);
     stopRequested_ = false;
@@ -559,7 +561,7 @@ void Tbrowser_form::OnQueryReply(QueryReply reply)
         }
         if (!rowListed) {
             pendingRows_.push_back(std::move(row));
-            records_.push_back(std::move(record));
+            KeepRecord(record);
             rowListed = true;
             if (paintRows_ && !paintTimer_->isActive())
                 paintTimer_->start();
@@ -592,7 +594,7 @@ void Tbrowser_form::OnQueryReply(QueryReply reply)
     } catch (const std::exception&) {
         if (!rowListed) {
             pendingRows_.push_back(std::move(row));
-            records_.push_back(std::move(record));
+            KeepRecord(record);
         }
         ShowStatus(3, "Show data error!");
         state_ = Failed;
@@ -640,7 +642,82 @@ void Tbrowser_form::ShowValue(QueryVar& v)
     row->setCaption(v.entry.name);
     const std::string value = CellText(v, false);
     row->setSubItems({v.receivedOid, ctx_.dialect->syntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), value});
-    records_.push_back({v});
+    std::vector<QueryVar> record(1, v);
+    KeepRecord(record);
+}
+
+namespace {
+
+// Whether `received` is `oid` followed by `instance` (just `oid` when there is none).
+bool IsOidWithInstance(const std::string& received, const std::string& oid, const std::string& instance)
+{
+    if (instance.empty())
+        return received == oid;
+    return received.size() == oid.size() + 1 + instance.size() && received.compare(0, oid.size(), oid) == 0 &&
+           received[oid.size()] == '.' && received.compare(oid.size() + 1, instance.size(), instance) == 0;
+}
+
+// A kept record: per variable its entry's place, its origin, whether the OID received is the
+// entry's OID followed by the instance, then its value, instance, why unknown and (unless so
+// made) the OID received, each text after its length.
+void PutNumber(std::string& kept, std::uint32_t n)
+{
+    kept.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+
+std::uint32_t TakeNumber(const std::string& kept, std::size_t& at)
+{
+    std::uint32_t n = 0;
+    std::memcpy(&n, kept.data() + at, sizeof n);
+    at += sizeof n;
+    return n;
+}
+
+void PutText(std::string& kept, const std::string& text)
+{
+    PutNumber(kept, std::uint32_t(text.size()));
+    kept.append(text);
+}
+
+std::string TakeText(const std::string& kept, std::size_t& at)
+{
+    const std::size_t n = TakeNumber(kept, at);
+    std::string text = kept.substr(at, n);
+    at += n;
+    return text;
+}
+
+} // namespace
+
+void Tbrowser_form::KeepRecord(std::vector<QueryVar>& record)
+{
+    std::size_t size = 0;
+    for (const QueryVar& v : record)
+        size +=
+            6 * sizeof(std::uint32_t) + v.value.size() + v.instance.size() + v.unknown.size() + v.receivedOid.size();
+    std::string kept;
+    kept.reserve(size);
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const QueryVar& v = record[i];
+        // A row's variables come in the order of the rows before it: the entry at the same place
+        // is nearly always the one.
+        std::size_t at = i;
+        if (at >= recordEntries_.size() || !(recordEntries_[at] == v.entry)) {
+            at = std::size_t(std::find(recordEntries_.begin(), recordEntries_.end(), v.entry) - recordEntries_.begin());
+            if (at == recordEntries_.size())
+                recordEntries_.push_back(v.entry);
+        }
+        const bool oidWithInstance = IsOidWithInstance(v.receivedOid, v.entry.oid, v.instance);
+        PutNumber(kept, std::uint32_t(at));
+        kept.push_back(char(v.origin));
+        kept.push_back(oidWithInstance ? 1 : 0);
+        PutText(kept, v.value);
+        PutText(kept, v.instance);
+        PutText(kept, v.unknown);
+        if (!oidWithInstance)
+            PutText(kept, v.receivedOid);
+    }
+    records_.push_back(std::move(kept));
 }
 
 void Tbrowser_form::QueryClick()
@@ -725,7 +802,26 @@ std::vector<QueryVar> Tbrowser_form::SelectedRecord() const
 {
     plat::ListItem* row = ListView1->selected();
     const int at = row ? row->index() : -1;
-    return at >= 0 && at < int(records_.size()) ? records_[std::size_t(at)] : std::vector<QueryVar>{};
+    std::vector<QueryVar> record;
+    if (at < 0 || at >= int(records_.size()))
+        return record;
+    const std::string& kept = records_[std::size_t(at)];
+    for (std::size_t from = 0; from < kept.size();) {
+        QueryVar& v = record.emplace_back();
+        v.entry = recordEntries_[TakeNumber(kept, from)];
+        v.origin = ValueOrigin(kept[from++]);
+        const bool oidWithInstance = kept[from++] != 0;
+        v.value = TakeText(kept, from);
+        v.instance = TakeText(kept, from);
+        v.unknown = TakeText(kept, from);
+        if (!oidWithInstance)
+            v.receivedOid = TakeText(kept, from);
+        else if (v.instance.empty())
+            v.receivedOid = v.entry.oid;
+        else
+            v.receivedOid = v.entry.oid + "." + v.instance;
+    }
+    return record;
 }
 
 std::vector<std::string> Tbrowser_form::SelectedCells() const

@@ -151,9 +151,16 @@ private:
     bool paintRows_ = false;       // a query runs: rows that come are shown by the paint timer
     std::vector<plat::NewListItem> pendingRows_;
     std::uint64_t lastIntake_ = 0; // when the list last took in rows (tick count, ms)
+    // Keeps a row's record: its variables' values move in.
+    void KeepRecord(std::vector<snmpquery::QueryVar>& record);
     // The record of every row received on this query, listed or held for the next paint, in list
-    // order: what each cell holds and where it came from. The set dialogs write from it.
-    std::vector<std::vector<snmpquery::QueryVar>> records_;
+    // order: what each cell holds and where it came from. The set dialogs write from it. A row's
+    // record is kept packed in one string (KeepRecord, SelectedRecord), its entries named by their
+    // place in recordEntries_: a long table keeps a few dozen octets a row, not a copy of the
+    // entries in every row (the memory a row keeps is what a walk's cost per row grows with).
+    std::vector<std::string> records_;
+    // The entries the records of this query name, each once.
+    std::vector<snmpquery::QueryEntry> recordEntries_;
     // The objects of this query whose values the agent answered in a form they cannot be shown in.
     std::vector<snmpquery::QueryVar> unknownAnswers_;
     // Texts measured for the column widths (pixels), in the font named by textWidthsFont_: a

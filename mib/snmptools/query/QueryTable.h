@@ -57,6 +57,8 @@ struct QueryEntry {
     std::uint32_t access = 0;
     const CvOptionList* options = nullptr;
     int rawAccess = 0; // the object row's ACCESS (0 for an index taken from another table)
+
+    bool operator==(const QueryEntry&) const = default;
 };
 
 struct QueryTable {
