@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -46,6 +47,13 @@ struct LoggedValue {
     int type = 0;
     std::string value;
     std::string hex;
+};
+
+// A Set varbind with what the agent had last answered for its instance when the Set came: an
+// answer given later (the form's read after its write) is no source of the value.
+struct ReceivedSet : LoggedValue {
+    std::optional<LoggedValue> answered;
+    size_t at = 0; // its line in the agent's log
 };
 
 inline std::string JsonField(const std::string& line, const std::string& key, size_t from = 0)
@@ -78,10 +86,10 @@ public:
         NewSets();
     }
     ~AgentLedger() { agent_.control("answers off"); }
-    // The Sets received since the last call; the answers since then are taken in order.
-    std::vector<LoggedValue> NewSets()
+    // The Sets received since the last call, each with the answers given before it.
+    std::vector<ReceivedSet> NewSets()
     {
-        std::vector<LoggedValue> sets;
+        std::vector<ReceivedSet> sets;
         const std::vector<std::string> log = agent_.log();
         for (; seen_ < log.size(); ++seen_) {
             const std::string& line = log[seen_];
@@ -89,26 +97,36 @@ public:
                 LoggedValue v{JsonField(line, "answer"), std::atoi(JsonField(line, "type").c_str()),
                               JsonField(line, "value"), JsonField(line, "hex")};
                 answered_[v.oid] = v;
+                firstAnswered_.emplace(v.oid, seen_);
                 continue;
             }
             if (line.find("\"type\":\"set\"") == std::string::npos)
                 continue;
-            for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1))
-                sets.push_back({JsonField(line, "oid", at), std::atoi(JsonField(line, "type", at).c_str()),
-                                JsonField(line, "value", at), JsonField(line, "hex", at)});
+            for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1)) {
+                ReceivedSet v;
+                static_cast<LoggedValue&>(v) = {JsonField(line, "oid", at),
+                                                std::atoi(JsonField(line, "type", at).c_str()),
+                                                JsonField(line, "value", at), JsonField(line, "hex", at)};
+                if (const auto it = answered_.find(v.oid); it != answered_.end())
+                    v.answered = it->second;
+                v.at = seen_;
+                sets.push_back(std::move(v));
+            }
         }
         return sets;
     }
-    const LoggedValue* Answered(const std::string& oid) const
+    // Whether the agent answered the object before the log's line `at`.
+    bool AnsweredBefore(const std::string& oid, size_t at) const
     {
-        const auto it = answered_.find(oid);
-        return it == answered_.end() ? nullptr : &it->second;
+        const auto it = firstAnswered_.find(oid);
+        return it != firstAnswered_.end() && it->second < at;
     }
 
 private:
     const orvtest::SimSwitch& agent_;
     size_t seen_ = 0;
     std::map<std::string, LoggedValue> answered_;
+    std::map<std::string, size_t> firstAnswered_;
 };
 
 // What the test entered in the open form since it was opened, by column.
@@ -174,6 +192,13 @@ inline std::string Caption(const QString& text)
     return t.remove('&').trimmed().toStdString();
 }
 
+// A button that takes an entry away.
+inline bool TakesAway(const QString& caption)
+{
+    static const std::set<std::string> kRemovers = {"Remove", "Delete", "Clear"};
+    return kRemovers.count(Caption(caption)) != 0;
+}
+
 inline bool IsWriter(const QString& caption)
 {
     static const std::set<std::string> kWriters = {"Set",    "Add/Update", "Add/Modify", "Apply",  "OK",
@@ -223,6 +248,24 @@ inline bool OpenAndRun(const std::function<void()>& trigger, const InWindow& bod
     }
     SettleAll();
     return ran;
+}
+
+// The menus a user opens to reach `action`, outermost first.
+inline std::vector<QMenu*> MenusDownTo(QWidget& window, QAction* action)
+{
+    std::vector<QMenu*> path;
+    const QList<QMenu*> menus = window.findChildren<QMenu*>();
+    for (QAction* item = action; item;) {
+        QMenu* holder = nullptr;
+        for (QMenu* m : menus)
+            if (m->actions().contains(item) && std::find(path.begin(), path.end(), m) == path.end())
+                holder = m;
+        if (!holder)
+            break;
+        path.insert(path.begin(), holder);
+        item = holder->menuAction();
+    }
+    return path;
 }
 
 // Every form that writes, reached from `main` by its menu items (each menu shown first, as the
@@ -279,11 +322,11 @@ inline std::vector<FoundForm> WalkForms(QWidget* main, const std::function<void(
         auto trigger = [action, beforeEach, window] {
             if (beforeEach)
                 beforeEach();
-            // The menus are shown first: a program enables its items as a menu is shown.
-            if (window)
-                for (QMenu* m : window->findChildren<QMenu*>())
-                    if (action && m->actions().contains(action.data()))
-                        emit m->aboutToShow();
+            // The menus are shown first, from the menu bar down to the item's own (a submenu is
+            // reached through its parent): a program enables its items as a menu is shown.
+            if (window && action)
+                for (QMenu* m : MenusDownTo(*window, action.data()))
+                    emit m->aboutToShow();
             if (action && action->isEnabled())
                 action->trigger();
         };
@@ -602,35 +645,33 @@ private:
         if (writers.empty())
             return;
         QPushButton* b = pick(writers);
-        const std::string before = FormTexts(window_);
+        const ShownTexts before = FormTexts(window_);
         ShowPage(p);
         if (b->isEnabled())
             b->click();
         SettleAll();
         if (AfterWrite())
             AfterWrite()();
-        const size_t sent = check(what + " [" + Caption(b->text()) + "]");
-        const std::string after = FormTexts(window_);
-        if (sent == 0 && after != before) {
-            const std::string said = after.rfind(before, 0) == 0 ? after.substr(before.size()) : after;
-            if (std::regex_search(said, std::regex("Set ?: ?Ok")))
-                fail("\"Ok\" shown for a write that sent nothing after " + what, said);
-        }
+        const size_t sent = check(what + " [" + Caption(b->text()) + "]", TakesAway(b->text()));
+        const std::string said = window_ ? ShownSince(before, FormTexts(window_)) : std::string();
+        if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
+            fail("\"Ok\" shown for a write that sent nothing after " + what, said);
     }
 
-    // Checks every Set the agent received since the last check; returns how many there were.
-    size_t check(const std::string& what)
+    // Checks every Set the agent received since the last check (`removing`: sent by a button that
+    // takes an entry away); returns how many there were.
+    size_t check(const std::string& what, bool removing = false)
     {
-        const std::vector<LoggedValue> sets = ledger_.NewSets();
+        const std::vector<ReceivedSet> sets = ledger_.NewSets();
         Tally().sets += long(sets.size());
         for (size_t i = 0; i < sets.size(); ++i) {
-            const LoggedValue& v = sets[i];
+            const ReceivedSet& v = sets[i];
             // A step of a write in two (a port moved aside first): a label of the row, written
             // again in the same click with a value that holds.
             bool stepAside = false;
             for (size_t j = i + 1; j < sets.size() && !stepAside; ++j)
-                stepAside = sets[j].oid == v.oid && allowed(sets[j]) && isLabelValue(v);
-            if (!stepAside && !allowed(v))
+                stepAside = sets[j].oid == v.oid && allowed(sets[j], removing) && isLabelValue(v);
+            if (!stepAside && !allowed(v, removing))
                 fail("after " + what,
                      v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + ")");
         }
@@ -648,10 +689,14 @@ private:
     // the table column it is part of.
     const devlib::OidDescriptor* rowOf(const std::string& oid) const
     {
+        return window_ ? rowIn(FormTables(window_), oid) : nullptr;
+    }
+
+    static const devlib::OidDescriptor* rowIn(const std::set<const devlib::OidDescriptor*>& tables,
+                                              const std::string& oid)
+    {
         const devlib::OidDescriptor* best = nullptr;
-        if (!window_)
-            return best;
-        for (const devlib::OidDescriptor* t : FormTables(window_))
+        for (const devlib::OidDescriptor* t : tables)
             for (const devlib::OidDescriptor* r = t; r && r->oid; ++r) {
                 const std::string column = r->oid;
                 if (!column.empty() && (oid == column || oid.rfind(column + ".", 0) == 0) &&
@@ -732,15 +777,14 @@ private:
         return false;
     }
 
-    bool allowed(const LoggedValue& v) const
+    bool allowed(const ReceivedSet& v, bool removing) const
     {
-        // (1) What the agent last answered for this instance, in this type.
-        if (const LoggedValue* a = ledger_.Answered(v.oid);
-            a && a->type == v.type && a->value == v.value && a->hex == v.hex)
+        // (1) What the agent last answered for this instance, in this type, before the Set.
+        if (const auto& a = v.answered; a && a->type == v.type && a->value == v.value && a->hex == v.hex)
             return true;
         const devlib::OidDescriptor* row = rowOf(v.oid);
         if (!row)
-            return false;
+            return commandElsewhere(v);
         const std::string column = row->oid;
         // (2) What the test entered into the column in this opening.
         if (const auto it = entries_.texts.find(column); it != entries_.texts.end())
@@ -755,7 +799,7 @@ private:
         // (3) A port map: each bit read for this instance or ticked by the test.
         if (row->type == devlib::CV_TYPE_BINARY && v.type == 4) {
             std::set<uint32_t> known;
-            if (const LoggedValue* a = ledger_.Answered(v.oid); a && a->type == 4)
+            if (const auto& a = v.answered; a && a->type == 4)
                 known = bitsOf(a->hex);
             if (const auto it = entries_.bits.find(column); it != entries_.bits.end())
                 known.insert(it->second.begin(), it->second.end());
@@ -765,12 +809,23 @@ private:
             if (all)
                 return true;
         }
+        // (3b) A new row's box left clear: a row created whole says "not ticked" for the boxes the
+        // user left clear. Only for an instance the agent answered nothing of before, and a box
+        // the test did not change in this opening.
+        if (!entries_.touched.count(column) && v.type == 2 && newInstance(row, v) && clearValueOf(row).has_value() &&
+            sameValue(row, *clearValueOf(row), v))
+            return true;
         // (4) The command of a button: a label of a row whose editors the test cannot change (the
         // form drives it), or of a row the test changed.
         if (row->labels && v.type == 2 && (!openEditor(row) || entries_.touched.count(column)))
             for (const devlib::OidLabel* l = row->labels; l->label; ++l)
                 if (std::to_string(l->value) == v.value)
                     return true;
+        // (4b) The command of a button that takes an entry away, on a row the user can change:
+        // the row emptied (no text) or one of its labels (IGMP snooping off before the entry
+        // goes), where the form's record holds it as the command of that click.
+        if (removing && ((v.type == 4 && v.hex.empty()) || isLabelValue(v)) && givenInLastSet(row))
+            return true;
         // (5) A row without an editor the user can change, worked out by the form: some value the
         // agent answered or the test entered in this opening.
         if (!openEditor(row) && !row->labels)
@@ -778,12 +833,95 @@ private:
         return false;
     }
 
-    // Whether some control of the form binds an editor the user can change to the row.
-    bool openEditor(const devlib::OidDescriptor* row) const
+    // A step of the button pressed that goes out on another window's control (a form that saves
+    // and restarts the device through the main window's): a row no one can edit that the program
+    // writes, with one of its labels (any value for a row without labels, a command like a save).
+    // A row read-only, an index, or bound to an editor anywhere is never one.
+    bool commandElsewhere(const LoggedValue& v) const
+    {
+        std::set<const devlib::OidDescriptor*> tables;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window_.data())
+                for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(w))
+                    tables.insert(c->Table());
+        const devlib::OidDescriptor* row = rowIn(tables, v.oid);
+        if (!row || (row->access != devlib::CV_ACCESS_WRITE && row->access != devlib::CV_ACCESS_READWRITE))
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (openEditorIn(w, row))
+                return false;
+        if (!row->labels)
+            return true;
+        for (const devlib::OidLabel* l = row->labels; l->label; ++l)
+            if (v.type == 2 && std::to_string(l->value) == v.value)
+                return true;
+        return false;
+    }
+
+    // Whether the Set's instance is one of which the agent answered no column before the Set.
+    bool newInstance(const devlib::OidDescriptor* row, const ReceivedSet& v) const
+    {
+        const std::string column = row->oid;
+        if (v.oid.size() <= column.size() + 1)
+            return false;
+        const std::string instance = v.oid.substr(column.size() + 1);
+        for (const devlib::OidDescriptor* t : FormTables(window_)) {
+            bool holds = false;
+            for (const devlib::OidDescriptor* r = t; r && r->oid && !holds; ++r)
+                holds = r == row;
+            if (!holds)
+                continue;
+            for (const devlib::OidDescriptor* r = t; r->oid; ++r)
+                if (r->oid[0] && ledger_.AnsweredBefore(std::string(r->oid) + "." + instance, v.at))
+                    return false;
+            return true;
+        }
+        return false;
+    }
+
+    // What the box of a row bound to one check box gives clear: "false" for a truth value, else
+    // the row's first label. None for a row of other editors.
+    std::optional<std::string> clearValueOf(const devlib::OidDescriptor* row) const
+    {
+        if (!window_ || row->type == devlib::CV_TYPE_BINARY)
+            return std::nullopt;
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsVisualControl>(window_)) {
+            FormPage p;
+            p.control = c;
+            const devlib::CvRowEditors* e = editorsOf(p);
+            const devlib::OidDescriptor* t = c->Table();
+            for (int r = 0; e && t && t[r].oid && r < e->Rows(); ++r) {
+                if (&t[r] != row || e->Editors(r).size() != 1 || !qobject_cast<QCheckBox*>(e->Editors(r)[0]))
+                    continue;
+                if (row->type == devlib::CV_TYPE_BOOL)
+                    return std::string("false");
+                if (row->labels && row->labels[0].label)
+                    return std::string(row->labels[0].label);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Whether the last Set of a control of the form sent the row as the command of the click.
+    bool givenInLastSet(const devlib::OidDescriptor* row) const
     {
         if (!window_)
             return false;
         for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window_)) {
+            const devlib::OidDescriptor* t = c->Table();
+            for (const auto& [r, origin] : c->LastSent())
+                if (origin == devlib::CvOrigin::Given && t && std::string(t[r].oid) == row->oid)
+                    return true;
+        }
+        return false;
+    }
+
+    // Whether some control of the form binds an editor the user can change to the row.
+    bool openEditor(const devlib::OidDescriptor* row) const { return window_ && openEditorIn(window_, row); }
+
+    static bool openEditorIn(QWidget* window, const devlib::OidDescriptor* row)
+    {
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window)) {
             const devlib::OidDescriptor* t = c->Table();
             for (int r = 0; t && t[r].oid; ++r) {
                 if (std::string(t[r].oid) != row->oid)

@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,16 +121,47 @@ inline void Settle(QWidget* form)
     plat::testing::processEvents();
 }
 
-// Every text the form shows of its requests: its memos and status bar panels.
-inline std::string FormTexts(QWidget* form)
+// Every text the form shows of its requests, each memo and status bar panel on its own.
+using ShownTexts = std::vector<std::string>;
+
+inline ShownTexts FormTexts(QWidget* form)
 {
-    std::string all;
+    ShownTexts all;
     for (auto* memo : form->findChildren<QPlainTextEdit*>())
-        all += memo->toPlainText().toStdString() + "\n";
+        all.push_back(memo->toPlainText().toStdString());
     for (auto* bar : form->findChildren<plat::StatusBar*>())
         for (int i = 0; i < bar->panelCount(); ++i)
-            all += bar->panel(i)->text() + "\n";
+            all.push_back(bar->panel(i)->text());
     return all;
+}
+
+inline std::vector<std::string> TextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// What a form showed between two takes of its texts: the lines each memo added at its end (one
+// that drops its oldest lines as it grows still adds at its end), a panel's new text. Taken as a
+// whole, one line added to a memo would make the form's earlier lines look new as well.
+inline std::string ShownSince(const ShownTexts& before, const ShownTexts& after)
+{
+    std::string said;
+    for (size_t i = 0; i < after.size(); ++i) {
+        const std::vector<std::string> was = TextLines(i < before.size() ? before[i] : std::string());
+        const std::vector<std::string> now = TextLines(after[i]);
+        // The fewest lines dropped from the top such that the rest still opens the new text.
+        size_t dropped = 0;
+        while (dropped < was.size() &&
+               (was.size() - dropped > now.size() || !std::equal(was.begin() + long(dropped), was.end(), now.begin())))
+            ++dropped;
+        for (size_t l = was.size() - dropped; l < now.size(); ++l)
+            said += now[l] + "\n";
+    }
+    return said;
 }
 
 // A page of the form: one control with a writable row, the widget its list and editors lie on,
@@ -389,9 +421,11 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
     if (pages.empty())
         GTEST_SKIP() << form->objectName().toStdString() << " writes nothing itself";
     auto texts = [&] {
-        std::string all = FormTexts(form);
+        ShownTexts all = FormTexts(form);
+        std::string messages;
         for (const std::string& m : responder.messageTexts())
-            all += m + "\n";
+            messages += m + "\n";
+        all.push_back(messages);
         return all;
     };
 
@@ -435,11 +469,10 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
             if (!data.Has(oid))
                 continue;
             agent.control("set " + oid + " " + WrongValueFor(table[r].type));
-            const std::string before = texts();
+            const ShownTexts before = texts();
             ReadAgain(p);
             // The read names the field it could not show.
-            const std::string after = texts();
-            const std::string said = after.rfind(before, 0) == 0 ? after.substr(before.size()) : after;
+            const std::string said = ShownSince(before, texts());
             EXPECT_NE(std::string::npos, said.find(devlib::StatusRowName(table, r)))
                 << "the field is not named: " << devlib::StatusRowName(table, r) << "\n"
                 << said;
@@ -503,11 +536,10 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
                 }
             }
             const size_t from = agent.log().size();
-            const std::string before = texts();
+            const ShownTexts before = texts();
             Press(p);
             EXPECT_TRUE(SetsInTable(agent, from, table).empty()) << "written after a failed read";
-            const std::string after = texts();
-            const std::string said = after.rfind(before, 0) == 0 ? after.substr(before.size()) : after;
+            const std::string said = ShownSince(before, texts());
             EXPECT_NE(std::string::npos, said.find(devlib::kReadFailedText))
                 << "the withheld page is not named: " << p.control->LastResult().message << "\n"
                 << said;
@@ -542,7 +574,7 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
                 EXPECT_FALSE(SetsInTable(agent, from, table).empty())
                     << (way == 0 ? "after a line let go" : "after a new read")
                     << ", the typed entry was not written: " << p.control->LastResult().message << "\n"
-                    << texts();
+                    << ShownSince({}, texts());
             }
         }
     }

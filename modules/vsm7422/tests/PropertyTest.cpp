@@ -13,9 +13,8 @@ constexpr char kModel[] = "vsm7422";
 
 using PropertyTest = modules::testing::FormRecordSuite<TMain_Form, int, kModel, CreateMainForm>;
 
-// Disabled in the suite until the forms send only what was read or entered: today's forms fail
-// it (scripts/form-property.sh runs it).
-TEST_F(PropertyTest, DISABLED_EveryFormSendsOnlyWhatWasReadOrEntered)
+// With the suite's fixed seeds; scripts/form-property.sh runs it longer with random ones.
+TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     ASSERT_NE(nullptr, main_);
     modules::testing::RunSwitchProperty(main_, *agent_, *data_, {1, 2});

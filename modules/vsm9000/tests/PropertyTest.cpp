@@ -4,6 +4,7 @@
 #include <modules/common/PortButton.h>
 #include <modules/common/tests/FormProperty.h>
 #include <modules/common/tests/FormRecordSuite.h>
+#include <modules/vsm9000/ChassisTables.h>
 #include <modules/vsm9000/Main.h>
 
 namespace {
@@ -15,9 +16,8 @@ constexpr const char* kCurrentMode = "1.3.6.1.4.1.32473.11.28.2.8.1.2.0";
 
 using PropertyTest = modules::testing::FormRecordSuite<TMain, int, kModel, CreateMainForm>;
 
-// Disabled in the suite until the forms send only what was read or entered: today's forms fail
-// it (scripts/form-property.sh runs it).
-TEST_F(PropertyTest, DISABLED_EveryFormSendsOnlyWhatWasReadOrEntered)
+// With the suite's fixed seeds; scripts/form-property.sh runs it longer with random ones.
+TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     ASSERT_NE(nullptr, main_);
     main_->show();
@@ -33,9 +33,17 @@ TEST_F(PropertyTest, DISABLED_EveryFormSendsOnlyWhatWasReadOrEntered)
     // The VLAN modes the chassis can be in: disabled, 802.1Q, port based.
     for (int mode : {2, 4, 5}) {
         auto inMode = [mode, pressPort] {
-            agent_->control(std::string("set ") + kCurrentMode + " 2 " + std::to_string(mode));
-            main_->VlanModeReader->Refresh(1);
-            main_->VlanModeReader->Wait(1, 0);
+            // The main window enables its VLAN menus by the mode it reads. A mode change tried on
+            // a form before restarts the chassis, which comes back in the mode it was given; the
+            // mode is set again until the chassis says it.
+            for (int tries = 0; tries < 10; ++tries) {
+                agent_->control(std::string("set ") + kCurrentMode + " 2 " + std::to_string(mode));
+                main_->VlanModeReader->Refresh(1);
+                main_->VlanModeReader->Wait(1, 0);
+                if (devlib::RowValue(ChassisVlanModeOIDs[1]) ==
+                    devlib::LabelOfValue(ChassisVlanModeOIDs[1].labels, mode))
+                    break;
+            }
             pressPort();
         };
         inMode();

@@ -393,16 +393,24 @@ void StatusPanel::showFitted()
         }
     }
     setWordWrap(wrap);
-    // The panel grows by the lines it needs, and its window with it: what the form shows above
-    // the status bar keeps its room.
+    setToolTip(shown == whole_ ? QString() : whole_);
+    if (shown != QLabel::text())
+        QLabel::setText(shown);
+    // The panel grows by the lines it needs beyond its one, as the label lays them out at its
+    // width, and its window with it: what the form shows above the status bar keeps its room.
+    // Measured from the one line, not from the panel's height now: before its window is first
+    // laid out the panel has no height of its own yet. It is held at exactly that height: a
+    // wrapped label's own size hint guesses its lines for a width of its own, and the bar would
+    // follow that rather than what the window grew by.
     int grown = 0;
     if (wrap) {
-        const QRect lines = fm.boundingRect(QRect(0, 0, std::max(room, 1), 1 << 20), Qt::TextWordWrap, shown);
-        const int needed = lines.height() + height() - contentsRect().height();
-        grown = std::max(0, needed - (height() - grown_));
-        setMinimumHeight(needed);
+        const int frame = height() - contentsRect().height();
+        const int needed = heightForWidth(width());
+        grown = std::max(0, needed - (fm.height() + frame));
+        setFixedHeight(needed);
     } else {
         setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
     }
     // The status bar takes its height from its panels' size hints, not their least heights: it
     // is given the wrapped lines and the room it keeps around a panel.
@@ -424,9 +432,6 @@ void StatusPanel::showFitted()
                 sub->adjustSize();
         }
     }
-    setToolTip(shown == whole_ ? QString() : whole_);
-    if (shown != QLabel::text())
-        QLabel::setText(shown);
 }
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)

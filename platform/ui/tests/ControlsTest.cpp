@@ -400,6 +400,37 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     last->setText({}); // (the closing window checks its texts)
 }
 
+TEST_F(ControlsTest, AWrappedOutcomeGrowsItsWindowSoTheFormAboveKeepsItsRoom)
+{
+    // The same refusal, too long for its panel, shown after the window is or already before it
+    // is (a form whose first read fails as it is made): the form above the bar keeps its height.
+    const std::string outcome = "Set:The last read failed: nothing was written until a read succeeds!.";
+    const std::string rest = "Request:Cos Table.Received at 07:12:45 AM.";
+    auto clientHeight = [&](int when) {
+        Form form;
+        auto* bar = new StatusBar(&form);
+        form.setStatusBar(bar);
+        bar->addPanel(120);
+        StatusPanel* last = bar->addPanel(150);
+        form.setFixedSize(320, 300);
+        if (when == 1)
+            last->setText(outcome + rest, outcome.size());
+        form.showForm();
+        plat::testing::processEvents(0);
+        if (when == 2)
+            last->setText(outcome + rest, outcome.size());
+        plat::testing::processEvents(0);
+        EXPECT_TRUE(when == 0 || last->QLabel::text().startsWith(QString::fromStdString(outcome)))
+            << last->QLabel::text().toStdString();
+        const int height = form.client()->height();
+        last->setText({}); // (the closing window checks its texts)
+        return height;
+    };
+    const int room = clientHeight(0);
+    EXPECT_EQ(room, clientHeight(2)) << "shown after the window";
+    EXPECT_EQ(room, clientHeight(1)) << "shown before the window";
+}
+
 TEST_F(ControlsTest, PrintingGoesToPdfChosenInThePrintDialog)
 {
     const std::string pdf = plat::testing::outputDir() + "/platform_ui_print.pdf";
