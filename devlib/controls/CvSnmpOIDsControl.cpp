@@ -811,6 +811,10 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
     }
     CvSnmpError result = incoming;
     if ((incoming.status == 0 || IsRowValueStatus(incoming.status)) && !incoming.end) {
+        // A column the agent keeps no object of for this row (a sparse column) answered with a
+        // later row's object, which is no value of this row: the cell is unknown, as the session
+        // leaves it within one answer, here across the chunks of a step too.
+        dropOtherInstances();
         // A row with cells that could not be shown is listed with the others; the walk says so
         // once it ends.
         if (incoming.status != 0 && spoiled_.status == 0)
@@ -819,8 +823,10 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         lastCells_.clear();
         for (int r = 0; table_ && table_[r].oid; ++r) {
             lastCells_.push_back(FieldOfAnsweredRow(table_[r]));
-            if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) && table_[r].name &&
-                *table_[r].name && std::find(spoiledRows_.begin(), spoiledRows_.end(), r) == spoiledRows_.end())
+            // A row without a name is named by its editor's label, as every status line names it.
+            const bool named = (table_[r].name && *table_[r].name) || table_[r].label;
+            if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) && named &&
+                std::find(spoiledRows_.begin(), spoiledRows_.end(), r) == spoiledRows_.end())
                 spoiledRows_.push_back(r);
             if (!lastCells_.back().Known() && table_[r].answeredType != 0)
                 spoiledTypes_.emplace(r, table_[r].answeredType);
@@ -866,6 +872,24 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         result.message = statusText(result);
     }
     endWalk(result);
+}
+
+void CvSnmpOIDsControl::dropOtherInstances()
+{
+    const std::string* own = answeredInstance(table_);
+    if (!own)
+        return;
+    const std::string instance = *own;
+    for (int r = 0; table_[r].oid; ++r) {
+        OidDescriptor& row = table_[r];
+        if (!row.selected || !(row.access & CV_ACCESS_READ) || !row.instance || *row.instance == instance)
+            continue;
+        row.unknown = true;
+        row.answeredType = 0;
+        if (row.value)
+            row.value->clear();
+        *row.instance = instance;
+    }
 }
 
 void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)

@@ -229,6 +229,9 @@ protected:
 
 private:
     enum class Callback { Get, GetNext, Set };
+    // Empties every column of a walk's step that the agent answered for another instance than
+    // the step's row (its first column's).
+    void dropOtherInstances();
     // Apply up to the send; false when refused. The rows withheld are kept for the Ok.
     bool prepareWrite(uint8_t collect);
     // The rows a read carried (those the session filled) and those its expressions compute.

@@ -477,6 +477,34 @@ TEST_F(FormsTest, CosWritesTheMethodWithoutAQueue)
     delete cos;
 }
 
+// A port the switch keeps no Max Learn Address for: the walk's answer for that column is the next
+// port's object, which is no value of this port (and the next port's line still gets its own). After a Set on the next
+// port, a Set on this one leaves the field out; the next port's value never goes out for it.
+TEST_F(FormsTest, PortSecurityWritesNoOtherPortsValueIntoAHoleOfItsTable)
+{
+    const std::string maxLearn = ".4.1.1.2.";
+    ASSERT_EQ("ok", agent->control("unset " + oid(maxLearn + "3")));
+    ASSERT_TRUE(open());
+    TPortLockForm* f = openForm(form, "PortLockManagement1", PortLockForm);
+    plat::ListView* list = f->ListControl("PortLockControl")->List();
+    ASSERT_NE(nullptr, selectRow(list, "4"));
+    click(f, "Button1");
+    ASSERT_EQ(1u, sets(maxLearn + "4"));
+    EXPECT_EQ("4", agentValue(maxLearn + "4"));
+    ASSERT_NE(nullptr, selectRow(list, "3"));
+    EXPECT_EQ("", text(f, "ED_MaxLearnAddr"));
+    const size_t from = agent->log().size();
+    click(f, "Button1");
+    const std::vector<std::string> sent = modules::testing::SetOids(*agent, from);
+    EXPECT_EQ(0, std::count(sent.begin(), sent.end(), oid(maxLearn + "3")));
+    EXPECT_EQ(1u, sets(maxLearn + "4"));
+    // The list read again after the Set shows the port's cell empty, each other port's own value.
+    EXPECT_EQ("", list->findCaption("3")->subItem(0));
+    EXPECT_EQ("4", list->findCaption("4")->subItem(0));
+    EXPECT_EQ("5", list->findCaption("5")->subItem(0));
+    delete f;
+}
+
 TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
 {
     ASSERT_TRUE(open());
