@@ -500,6 +500,53 @@ TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
     }
 }
 
+// A receiver added by the form gets its community and state, not its address column: a step of
+// the walk that follows answers the address of the next line and the community and state of the
+// new one. A line takes only what the agent answered at its own instance, so a Remove of it, in a
+// later opening of the hidden form, sends no other line's community: nothing while the line holds
+// no state either, its state alone once the agent answers that.
+TEST_F(BrantelTest, ATrapLineHoldsOnlyWhatItsOwnInstanceAnswered)
+{
+    const std::string address = std::string(kAgent) + ".4.1.1.1.", community = std::string(kAgent) + ".4.1.1.2.",
+                      state = std::string(kAgent) + ".4.1.1.3.";
+    const std::string stateBefore = agentValue(state + "192.168.0.5");
+    auto f = open<TTrap_Receiver>("Brantel_Trap");
+    ASSERT_NE(nullptr, f);
+    for (size_t i = 0; i < 4; ++i)
+        typeInto(f->Edit_IP[i], std::vector<std::string>{"10", "77", "9", "23"}[i]);
+    typeInto(widget<QLineEdit>(f.get(), "Edit_CmmStr"), "rec0");
+    click(f.get(), "Set");
+    ASSERT_EQ("rec0", agentValue(community + "10.77.9.23"));
+    ASSERT_NE("10.77.9.23", agentValue(address + "10.77.9.23"));
+    plat::ListItem* line = listOf(f.get())->findCaption("192.168.0.5");
+    ASSERT_NE(nullptr, line);
+    EXPECT_NE("rec0", line->subItem(0));
+
+    // Closed (hidden) and opened again, the line chosen and removed: the Sets it made.
+    auto remove = [&]() {
+        EXPECT_TRUE(f->closeForm());
+        f->showForm();
+        EXPECT_TRUE(processEventsUntil([&] { return formIdle(f.get()); }, 20s));
+        selectRow(f.get(), "192.168.0.5");
+        EXPECT_NE("rec0", widget<QLineEdit>(f.get(), "Edit_CmmStr")->text().toStdString());
+        const size_t before = agent->requests("set", kAgent).size();
+        click(f.get(), "Remove");
+        const std::vector<std::string> sets = agent->requests("set", kAgent);
+        for (size_t i = before; i < sets.size(); ++i)
+            EXPECT_EQ(std::string::npos, sets[i].find("rec0")) << sets[i];
+        EXPECT_EQ("public", agentValue(community + "192.168.0.5"));
+        return sets.size() - before;
+    };
+    EXPECT_EQ(0u, remove());
+    EXPECT_NE(std::string::npos, f->StatusText().find("field(Community String, Status)")) << f->StatusText();
+    EXPECT_EQ(stateBefore, agentValue(state + "192.168.0.5"));
+
+    ASSERT_EQ("ok", agent->control("unset " + state + "10.77.9.23"));
+    click(f.get(), "Refresh");
+    EXPECT_EQ(1u, remove()) << f->StatusText();
+    EXPECT_EQ("2", agentValue(state + "192.168.0.5"));
+}
+
 // A click on the list's empty area lets the chosen line go: the buttons that need a line hide on
 // the IGMP table as the trap receivers' Remove does. A line whose state the agent answered in a
 // wrong type shows its box unticked and shut while it is chosen; let go, the entry's box opens.
