@@ -75,6 +75,11 @@ orvtest::SnmpdConfig SystemAgent()
 }
 
 // The MIB-II system group as a settings form binds it.
+// The time a control gives a live agent to answer. Tests of answers give it ample time, since the
+// agent and the test share a busy machine: a reply held up beyond the one-second default is a
+// slow machine, not a fault. Tests of time-outs set their own.
+constexpr uint32_t kAnswerMs = 15000;
+
 struct SystemForm {
     OidDescriptor* table = g_system;
     plat::Form form;
@@ -98,6 +103,7 @@ struct SystemForm {
         location->setGeometry(8, 112, 300, 22);
         services->setGeometry(8, 138, 80, 22);
         memo->setGeometry(8, 166, 500, 86);
+        control->SetTimeout(kAnswerMs);
         control->Bind(table);
         control->AttachControl(0, description);
         control->AttachControl(1, upTime);
@@ -164,6 +170,7 @@ TEST_F(ControlsTest, EditsControlReadsTheSystemGroupAndWritesTheContact)
     static OidDescriptor readOnly[] = {{"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
     plat::Form other;
     auto* services = new CvSnmpSVIOIDsEditsControl(&other, &other);
+    services->SetTimeout(kAnswerMs);
     auto* edit = new QLineEdit(other.client());
     plat::testing::ScriptedResponder responder;
     responder.answerMessage(plat::mrOk);
@@ -198,6 +205,7 @@ TEST_F(ControlsTest, ListViewWalksIfTableAndSelectingFillsTheEditors)
     form.setStatusBar(status);
     plat::StatusPanel* panel = status->addPanel(-1);
     auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->SetTimeout(kAnswerMs);
     control->Attach(list, table, CV_MODE_TABLE, 0);
     control->AttachEditor(1, description);
     control->AttachEditor(2, mtu);
@@ -252,6 +260,7 @@ TEST_F(ControlsTest, TableWithRowLimitRefusesANewRowButNotAnExistingOne)
     auto* list = new plat::ListView(form.client());
     auto* memo = new QPlainTextEdit(form.client());
     auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->SetTimeout(kAnswerMs);
     control->Attach(list, table, CV_MODE_TABLE_LIMITED, 1);
     control->SetStatusTarget("", memo, nullptr);
     // The index is given here, not by a selected line.
@@ -287,6 +296,7 @@ TEST_F(ControlsTest, TableWritesTheSelectedLineOrAWholeIndexOnly)
     auto* list = new plat::ListView(form.client());
     auto* memo = new QPlainTextEdit(form.client());
     auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->SetTimeout(kAnswerMs);
     control->Attach(list, table, CV_MODE_TABLE, 0);
     control->SetStatusTarget("", memo, nullptr);
     int clicks = 0;
@@ -348,6 +358,7 @@ TEST_F(ControlsTest, InputRulesRefuseOutOfRangeNumbersAndForeignHexDigits)
     auto* mask = new QLineEdit(form.client());
     auto* address = new plat::Panel(form.client());
     auto* control = new CvSnmpSVIOIDsEditsControl(&form, &form);
+    control->SetTimeout(kAnswerMs);
     control->Bind(table);
     control->AttachControl(0, priority);
     control->AttachControl(1, mask);
@@ -462,6 +473,7 @@ TEST_F(ControlsTest, AnAnswerComingWhileTheFormsHandlerRunsIsDeliveredAfterItRet
     SystemForm f;
     static OidDescriptor contact[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     auto* second = new CvSnmpOIDsControl(&f.form, &f.form);
+    second->SetTimeout(kAnswerMs);
     second->Bind(contact, CV_MODE_SCALAR, 0);
     second->SetFlags(CV_FLAG_SCALAR0);
     std::vector<std::string> seen;
@@ -502,6 +514,7 @@ TEST_F(ControlsTest, LinkOpensTheDetailFormForTheSelectedRow)
         plat::setTag(sender, veto ? -1 : 0);
     };
     auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->SetTimeout(kAnswerMs);
     control->Attach(list, table, CV_MODE_TABLE, 0);
 
     plat::Form detailForm;
@@ -510,12 +523,14 @@ TEST_F(ControlsTest, LinkOpensTheDetailFormForTheSelectedRow)
     auto* description = new QLineEdit(detailForm.client());
     auto* mtu = new QLineEdit(detailForm.client());
     auto* target = new CvSnmpSVIOIDsEditsControl(&detailForm, &detailForm);
+    target->SetTimeout(kAnswerMs);
     target->Bind(detail);
     target->AttachControl(0, description);
     target->AttachControl(1, mtu);
     control->AttachLink(0, 1, "", target, &detailForm, 0, button, "0", {index});
     // A second link on the same button: both targets read, the form's handler runs once.
     auto* filtered = new CvSnmpOIDsListviewControl(&detailForm, &detailForm);
+    filtered->SetTimeout(kAnswerMs);
     auto* filteredList = new plat::ListView(detailForm.client());
     filtered->Attach(filteredList, table, CV_MODE_TABLE, 0);
     control->AttachLink(0, 1, "0=$0", filtered, &detailForm, 0, button, "");
