@@ -3,6 +3,7 @@
 #include "CvRowEditors.h"
 #include "CvTimer.h"
 
+#include <devlib/core/CvStatus.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
@@ -823,9 +824,9 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         lastCells_.clear();
         for (int r = 0; table_ && table_[r].oid; ++r) {
             lastCells_.push_back(FieldOfAnsweredRow(table_[r]));
-            // A row without a name is named by its editor's label, as every status line names it.
-            const bool named = (table_[r].name && *table_[r].name) || table_[r].label;
-            if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) && named &&
+            // Named as every status line names it: by its name, or its editor's label.
+            if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) &&
+                !RowDisplayName(table_[r]).empty() &&
                 std::find(spoiledRows_.begin(), spoiledRows_.end(), r) == spoiledRows_.end())
                 spoiledRows_.push_back(r);
             if (!lastCells_.back().Known() && table_[r].answeredType != 0)

@@ -84,19 +84,26 @@ const StatusTextEntry kManagerStatusTexts[] = {
     {0, nullptr, false, kReceiveStatusTexts},
 };
 
+std::string_view RowDisplayName(const OidDescriptor& row)
+{
+    for (const char* text : {row.name, row.label}) {
+        if (!row.oid || !text || !*text)
+            continue;
+        const std::string_view name = plat::trimmed(text, " ");
+        if (!name.empty())
+            return name;
+    }
+    return {};
+}
+
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row)
 {
     // The row lies between the first row and the end row; it is named by its name, or the label
     // of its editor; anything else is named by its number.
     if (descriptors && row >= 0 && row <= CountDescriptors(descriptors)) {
-        const OidDescriptor& r = descriptors[row];
-        for (const char* text : {r.name, r.label}) {
-            if (!r.oid || !text || !*text)
-                continue;
-            const std::string_view name = plat::trimmed(text, " ");
-            if (!name.empty())
-                return std::string(name);
-        }
+        const std::string_view name = RowDisplayName(descriptors[row]);
+        if (!name.empty())
+            return std::string(name);
     }
     return std::to_string(row);
 }

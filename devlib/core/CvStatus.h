@@ -97,6 +97,9 @@ std::string NameEveryField(const std::string& text, const std::string& name, con
 // The row part of a field text: the row's display name without the blanks around it, or its
 // position in decimal.
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row);
+// The name a status line gives the row (its own name, or its editor's label), empty when it has
+// none and would be named by its position.
+std::string_view RowDisplayName(const OidDescriptor& row);
 // What a read whose row `row` could not show its value adds to the message: the type the agent
 // answered when it is not the display type's own (" The agent answered INTEGER", which the status
 // line's own stop ends), else nothing.
