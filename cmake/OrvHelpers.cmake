@@ -160,8 +160,13 @@ function(_orv_assign_pch)
       continue() # neither Qt nor fmt: the standard headers alone are not worth a shared header
     endif()
     # Qt's targets nearly all reach fmt too (through the platform libraries), so one set serves both.
+    # One that does not takes fmt's definitions all the same: a compiler checks that a target's
+    # macros are those the shared header was made with (g++ refuses the header otherwise).
     list(APPEND headers <fmt/format.h>)
     list(APPEND host_libs fmt::fmt)
+    if(NOT fmt::fmt IN_LIST libs)
+      target_compile_definitions(${t} PRIVATE $<TARGET_PROPERTY:fmt::fmt,INTERFACE_COMPILE_DEFINITIONS>)
+    endif()
     get_target_property(type ${t} TYPE)
     get_property(is_test TARGET ${t} PROPERTY ORV_IS_TEST)
     set(host_options "")

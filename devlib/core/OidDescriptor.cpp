@@ -245,7 +245,7 @@ bool counter64Octets(const SnmpValue& v, uint8_t out[8])
     if (n > 8)
         return false;
     std::fill(out, out + 8, uint8_t{0});
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n && i < 8; ++i)
         out[i] = p[n - 1 - i];
     return true;
 }

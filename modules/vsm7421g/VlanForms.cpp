@@ -17,10 +17,9 @@ std::vector<QCheckBox*> CreatePortMapBoxes(QWidget* parent, const std::string& p
     std::vector<QCheckBox*> boxes = modules::CreateSwitchPortBoxes(parent, prefix, left, top);
     for (size_t i = 0; i < boxes.size(); ++i) {
         const int n = int(i) + 1;
-        const std::string suffix =
-            n <= 22 ? "P" + std::to_string(n)
-                    : "Slot" + std::to_string((n - 23) / 2 + 1) + "P" + std::to_string((n - 23) % 2 + 1);
-        boxes[i]->setObjectName(QString::fromStdString(prefix + suffix));
+        const QString suffix = n <= 22 ? QStringLiteral("P%1").arg(n)
+                                       : QStringLiteral("Slot%1P%2").arg((n - 23) / 2 + 1).arg((n - 23) % 2 + 1);
+        boxes[i]->setObjectName(QString::fromStdString(prefix) + suffix);
     }
     return boxes;
 }

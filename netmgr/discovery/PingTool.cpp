@@ -167,7 +167,10 @@ void TThePing::BT_StartClick()
     bool valid = true;
     for (const auto& o : octets) {
         valid = valid && o.has_value();
-        joined += (joined.empty() ? "" : ".") + (o ? std::to_string(*o) : std::string());
+        if (!joined.empty())
+            joined += '.';
+        if (o)
+            joined += std::to_string(*o);
     }
     ED_IPAddress->setText(plat::toQ(joined));
     if (!valid || joined == "255.255.255.255") {

@@ -694,7 +694,9 @@ void TForm_Filter2::BT_AddIPClick()
             plat::ShowMessage("IP Address is Invalid!");
             return;
         }
-        address += (address.empty() ? "" : ".") + plat::fromQ(part->text());
+        if (!address.empty())
+            address += '.';
+        address += plat::fromQ(part->text());
     }
     if (!ListBox2->findItems(plat::toQ(address), Qt::MatchExactly).isEmpty())
         return;

@@ -149,7 +149,7 @@ private:
             r.access = BrowserAccessOf(Number(q, "Access"));
             m_.rows.push_back(std::move(r));
             if (notify) {
-                m_.messages.push_back(" This OID is access for notify ");
+                m_.messages.emplace_back(" This OID is access for notify ");
                 throw Stop{};
             }
         }
@@ -160,7 +160,7 @@ private:
         const int access = Number(q, "Access");
         if (access == mibdb::kAccessForNotify) {
             m_.rows.push_back(r);
-            m_.messages.push_back(" This OID is access for notify ");
+            m_.messages.emplace_back(" This OID is access for notify ");
             throw Stop{};
         }
         r.access = BrowserAccessOf(access);
@@ -186,14 +186,14 @@ private:
                     ? std::string()
                     : line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
             if (open == std::string::npos || !plat::allDigits(digits)) {
-                m_.messages.push_back(" OID Expression Error in named number");
+                m_.messages.emplace_back(" OID Expression Error in named number");
                 throw Stop{};
             }
             int64_t n = 0;
             for (char c : digits)
                 n = n > INT32_MAX ? n : n * 10 + (c - '0');
             if (digits.empty() || n > INT32_MAX) {
-                m_.messages.push_back("字串轉整數時發生錯誤,Browse_Result");
+                m_.messages.emplace_back("字串轉整數時發生錯誤,Browse_Result");
                 throw Stop{};
             }
             list.push_back({static_cast<int32_t>(n), line.substr(0, open)});
@@ -221,7 +221,7 @@ AddTableModel ReadAddTableRows(plat::db::Database& db, const std::string& module
 {
     AddTableModel m;
     if (module.empty()) {
-        m.messages.push_back("缺少Table名稱 (Browse_Result");
+        m.messages.emplace_back("缺少Table名稱 (Browse_Result");
         return m;
     }
     try {

@@ -96,12 +96,12 @@ std::array<std::string, 4> SplitAgentAddress(const std::string& text)
     if (std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); }))
         return parts;
     if (parts[0].empty() || Value(parts[0]) < 1)
-        parts[0] = "1";
+        parts[0].assign(1, '1');
     else if (Value(parts[0]) > 223)
         parts[0] = "223";
     for (int i = 1; i < 4; ++i) {
         if (parts[i].empty())
-            parts[i] = "0";
+            parts[i].assign(1, '0');
         else if (Value(parts[i]) > 255)
             parts[i] = "255";
     }

@@ -186,8 +186,8 @@ void BrowserQueryAgent::OnResult(const devlib::CvSnmpError& result, std::int32_t
     }
     if (result.status == 0)
         firstReply_ = false;
-    // The handler may send the next step, which replaces the handler.
-    QueryDone done = done_;
+    // The handler may send the next step, which replaces the handler: it is taken out first.
+    QueryDone done = std::move(done_);
     if (done)
         done(std::move(reply));
 }

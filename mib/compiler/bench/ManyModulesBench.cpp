@@ -15,6 +15,7 @@
 #include <mib/dbbuild/MibSchema.h>
 #include <plat/db/Dataset.h>
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -31,22 +32,18 @@ std::string ManyModules(int count)
 {
     std::string out;
     for (int i = 1; i <= count; ++i) {
-        const std::string m = "M" + std::to_string(i);
-        out += m +
-               "-MIB DEFINITIONS ::= BEGIN\n"
-               "IMPORTS MODULE-IDENTITY, OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI\n"
-               "        TEXTUAL-CONVENTION FROM SNMPv2-TC;\n" +
-               "m" + std::to_string(i) +
-               " MODULE-IDENTITY LAST-UPDATED \"200001010000Z\" ORGANIZATION \"o\"\n"
-               "    CONTACT-INFO \"c\" DESCRIPTION \"d\" ::= { enterprises " +
-               std::to_string(60000 + i) + " }\n" + "Level" + std::to_string(i) +
-               " ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"l\"\n"
-               "    SYNTAX INTEGER { low(1), high(2) }\n";
+        out += fmt::format("M{0}-MIB DEFINITIONS ::= BEGIN\n"
+                           "IMPORTS MODULE-IDENTITY, OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI\n"
+                           "        TEXTUAL-CONVENTION FROM SNMPv2-TC;\n"
+                           "m{0} MODULE-IDENTITY LAST-UPDATED \"200001010000Z\" ORGANIZATION \"o\"\n"
+                           "    CONTACT-INFO \"c\" DESCRIPTION \"d\" ::= {{ enterprises {1} }}\n"
+                           "Level{0} ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"l\"\n"
+                           "    SYNTAX INTEGER {{ low(1), high(2) }}\n",
+                           i, 60000 + i);
         for (int k = 1; k <= 3; ++k)
-            out += "m" + std::to_string(i) + "o" + std::to_string(k) + " OBJECT-TYPE SYNTAX " +
-                   (k == 1 ? "Level" + std::to_string(i) : std::string("Integer32")) +
-                   " MAX-ACCESS read-only STATUS current DESCRIPTION \"x\" ::= { m" + std::to_string(i) + " " +
-                   std::to_string(k) + " }\n";
+            out += fmt::format("m{0}o{1} OBJECT-TYPE SYNTAX {2} MAX-ACCESS read-only STATUS current "
+                               "DESCRIPTION \"x\" ::= {{ m{0} {1} }}\n",
+                               i, k, k == 1 ? fmt::format("Level{}", i) : std::string("Integer32"));
         out += "END\n";
     }
     return out;
@@ -86,7 +83,7 @@ Cost BareTables(int count)
     return Measure([&] {
         fresh.db.beginBatch();
         for (int i = 1; i <= count; ++i) {
-            const std::string m = "M" + std::to_string(i) + "-MIB";
+            const std::string m = fmt::format("M{}-MIB", i);
             plat::db::Transaction transaction(fresh.db);
             fresh.db.createTable(m, objects);
             fresh.db.createTable(m + mibdb::kTrapSuffix, definitions);

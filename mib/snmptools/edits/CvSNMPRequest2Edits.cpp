@@ -159,8 +159,11 @@ std::string textFromEdits(const std::vector<QLineEdit*>& e, int syntax)
             n = 4;
         }
         std::string out;
-        for (std::size_t i = 0; i < n; ++i)
-            out += (i ? "." : "") + std::to_string(editNumber(e[i]));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i)
+                out += '.';
+            out += std::to_string(editNumber(e[i]));
+        }
         return out;
     }
     case CV_SNMP_TIMETICKS: {

@@ -180,7 +180,7 @@ void BuildChannelList(uint32_t code, devlib::CvOptionList& list)
     list.Clear();
     int position = 0;
     for (int channel : ChannelsOfDomain(code))
-        list.Add(++position, " " + std::to_string(channel));
+        list.Add(++position, std::string(1, ' ').append(std::to_string(channel)));
 }
 
 std::string ValueBytes(const devlib::OidDescriptor& row)

@@ -25,14 +25,14 @@ namespace netmgrtest {
 // A discovery engine that finds nothing and records each call, for main windows without a network.
 class RecordingDiscover : public netmgr::TF_Discover {
 public:
-    void RunFirstDiscovery() override { Calls.push_back("RunFirstDiscovery"); }
-    void WaitForDiscovery() override { Calls.push_back("WaitForDiscovery"); }
-    void PollDevice(const netmgr::CNode& device) override { Calls.push_back("PollDevice " + device.GetIPAddress()); }
-    void CollectTopDomains() override { Calls.push_back("CollectTopDomains"); }
-    void FreeTopDomains() override { Calls.push_back("FreeTopDomains"); }
-    void SetMessageLog(bool on) override { Calls.push_back(on ? "SetMessageLog on" : "SetMessageLog off"); }
-    void RepollDomain() override { Calls.push_back("RepollDomain"); }
-    void PingNodeNow() override { Calls.push_back("PingNodeNow"); }
+    void RunFirstDiscovery() override { Calls.emplace_back("RunFirstDiscovery"); }
+    void WaitForDiscovery() override { Calls.emplace_back("WaitForDiscovery"); }
+    void PollDevice(const netmgr::CNode& device) override { Calls.emplace_back("PollDevice " + device.GetIPAddress()); }
+    void CollectTopDomains() override { Calls.emplace_back("CollectTopDomains"); }
+    void FreeTopDomains() override { Calls.emplace_back("FreeTopDomains"); }
+    void SetMessageLog(bool on) override { Calls.emplace_back(on ? "SetMessageLog on" : "SetMessageLog off"); }
+    void RepollDomain() override { Calls.emplace_back("RepollDomain"); }
+    void PingNodeNow() override { Calls.emplace_back("PingNodeNow"); }
     std::vector<std::string> Calls;
 };
 

@@ -108,8 +108,8 @@ struct Installation {
         netmgr::CCompanyInfo none;
         int next = 0;
         netmgr::RebuildMaps(db, none, next);
-        form = std::make_unique<netmgr::TmainForm>(std::move(db),
-                                                   netmgr::MainWindowParts{.TrapReceiver = false, .MapWindows = false});
+        form = std::make_unique<netmgr::TmainForm>(
+            std::move(db), netmgr::MainWindowParts{.Discover = {}, .TrapReceiver = false, .MapWindows = false});
         form->showForm();
         form->FormActivate();
     }

@@ -297,12 +297,15 @@ std::string RegistryData::serialize() const
     for (const Key& key : keys_) {
         out += fmt::format("\n[{}{}]\n", key.deleted ? "-" : "", key.path);
         for (const auto& [name, value] : key.values) {
-            out += name.empty() ? std::string("@") : "\"" + escape(name) + "\"";
+            if (name.empty())
+                out += '@';
+            else
+                out.append(1, '"').append(escape(name)).append(1, '"');
             out += '=';
             if (!value) {
                 out += '-';
             } else if (value->type == RegValue::Type::String) {
-                out += "\"" + escape(value->text) + "\"";
+                out.append(1, '"').append(escape(value->text)).append(1, '"');
             } else if (value->type == RegValue::Type::Integer) {
                 out += fmt::format("dword:{:08x}", value->number);
             } else {

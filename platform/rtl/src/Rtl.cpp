@@ -473,17 +473,18 @@ std::string FloatToStr(double v)
                 intPart += '0';
             out += intPart;
             if (digits.size() > static_cast<size_t>(exponent) + 1)
-                out += "." + digits.substr(static_cast<size_t>(exponent) + 1);
+                out.append(1, '.').append(digits, static_cast<size_t>(exponent) + 1);
         } else {
-            out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+            out.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
         }
         return out;
     }
     const std::string m = trimmedExponentMantissa(digits);
     out += m.substr(0, 1);
     if (m.size() > 1)
-        out += "." + m.substr(1);
-    out += "E" + std::to_string(exponent);
+        out.append(1, '.').append(m, 1);
+    out += 'E';
+    out += std::to_string(exponent);
     return out;
 }
 

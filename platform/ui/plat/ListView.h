@@ -85,8 +85,9 @@ public:
     ListItem* operator[](int i) const { return item(i); }
     ListItem* add();
     // Adds the items, in their order, at the end in one insertion, so that the views take in a
-    // large set at once instead of item by item.
-    void addItems(std::vector<NewListItem> items);
+    // large set at once instead of item by item. The vector is left empty with its capacity, so a
+    // caller that hands over batches fills the same storage again.
+    void addItems(std::vector<NewListItem>&& items);
     ListItem* insert(int index);
     void remove(ListItem* item); // frees the item
     void clear();
