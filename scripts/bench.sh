@@ -53,8 +53,16 @@ fi
 [ ${#benches[@]} -gt 0 ] || { echo "bench: no benchmark was built (is Google Benchmark installed?)"; exit 1; }
 
 export QT_QPA_PLATFORM=offscreen
+# With two builds, each benchmark's second run finds the caches and the page cache warm from the
+# first: the builds take turns going first.
+turn=0
 for b in "${benches[@]}"; do
-  for c in "${compilers[@]}"; do
+  order=("${compilers[@]}")
+  if [ ${#compilers[@]} -eq 2 ] && [ $((turn % 2)) -eq 1 ]; then
+    order=("${compilers[1]}" "${compilers[0]}")
+  fi
+  turn=$((turn + 1))
+  for c in "${order[@]}"; do
     dir=$(tree_of "$c")
     out=$LOGS/$b.$c.log
     echo
