@@ -408,10 +408,6 @@ void ListItems::addItems(std::vector<NewListItem>&& items)
     if (items.empty())
         return;
     const int first = count();
-    // Grows geometrically: a list taking in a long walk batch by batch moves its items a few
-    // times, not once a batch.
-    if (items_.capacity() < items_.size() + items.size())
-        items_.reserve(std::max(items_.size() + items.size(), 2 * items_.capacity()));
     view_->model_->beginInsert(first, first + static_cast<int>(items.size()) - 1);
     for (NewListItem& n : items) {
         std::unique_ptr<ListItem> item(new ListItem(view_));
