@@ -10,9 +10,12 @@
 // expire one request per 20 ms tick. Each run's bound is that wait: per batch the time-out plus
 // 20 ms per request of the batch; the engine's sweep waits for each of its echoes in turn. Goal:
 // each of our runs within 10 % of its bound. Beside each wall time stands the processor time the
-// whole process used meanwhile; the dialog's ICMP range run may use at most twice the engine's
+// whole process used meanwhile; a dialog's run counts from the click on Start, and opening and
+// closing the dialog are shown apart. The dialog's ICMP sweep may use at most twice the engine's
 // sweep's (both wait on the network nearly all the time: what either does per answer or per tick
-// is what shows).
+// is what shows). Beside it stands the floor of that sweep on this machine: it wakes at least once
+// an address, as its unanswered echoes end one per tick, so the processor time of as many bare
+// waits of a tick is timed too.
 #include <bench/support/GoalTable.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetworkDatabase.h>
@@ -41,6 +44,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <poll.h>
+#include <time.h>
 
 using namespace std::chrono_literals;
 
@@ -125,64 +131,104 @@ double g_engineCpuMs = 0; // the engine sweep's processor time, measured before 
 
 // Waits as the program's event loop does: asleep until an event comes. (Processing events for a
 // time slice returns at once when none is pending, so looping on it spun the processor through
-// every wait, and that was charged to the run measured.) A timer wakes the wait to check `done`.
+// every wait, and that was charged to the run measured.) `done` can turn true only in an event's
+// handling, so it is checked after each; one timer at the limit ends a wait that nothing ends.
+// (A periodic wake to check it added wake-ups of the benchmark's own to the run measured.)
 void PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 {
-    QTimer wake;
-    wake.start(50);
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
+    bool late = false;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, [&] { late = true; });
+    end.start(limit);
+    while (!done() && !late)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// One range run of the dialog over .1 to .254; the devices it listed.
-int DialogRun(bool icmp)
+// The processor time of `waits` bare waits of one expiry tick each: what this machine charges for
+// falling asleep and waking, the least a run that must wake that often can use.
+double WaitFloorMs(int waits)
 {
-    netmgr::discovery::TForm_AutoDiscover dialog(g_inst->engine(), g_inst->engine().DiscoverHost());
-    dialog.show();
-    (icmp ? dialog.RB_Ping : dialog.RB_SNMP)->setChecked(true);
-    QLineEdit* edits[8] = {dialog.ED_a1, dialog.ED_a2, dialog.ED_a3, dialog.ED_a4,
-                           dialog.ED_b1, dialog.ED_b2, dialog.ED_b3, dialog.ED_b4};
+    const timespec tick{0, long(kTickMs * 1e6)};
+    const double before = orvbench::processCpuMs();
+    for (int i = 0; i < waits; ++i)
+        ::ppoll(nullptr, 0, &tick, nullptr);
+    return orvbench::processCpuMs() - before;
+}
+
+struct DialogFigures {
+    int found = 0;
+    double openCpuMs = 0;  // the dialog's opening and closing
+    double sweepCpuMs = 0; // from the click on Start until the run has ended
+};
+
+// One range run of the dialog over .1 to .254.
+DialogFigures DialogRun(bool icmp)
+{
+    DialogFigures figures;
+    double before = orvbench::processCpuMs();
+    auto dialog =
+        std::make_unique<netmgr::discovery::TForm_AutoDiscover>(g_inst->engine(), g_inst->engine().DiscoverHost());
+    dialog->show();
+    (icmp ? dialog->RB_Ping : dialog->RB_SNMP)->setChecked(true);
+    QLineEdit* edits[8] = {dialog->ED_a1, dialog->ED_a2, dialog->ED_a3, dialog->ED_a4,
+                           dialog->ED_b1, dialog->ED_b2, dialog->ED_b3, dialog->ED_b4};
     const char* from[4] = {"192", "168", "77", "1"};
     const char* to[4] = {"192", "168", "77", "254"};
     for (int i = 0; i < 4; ++i) {
         edits[i]->setText(from[i]);
         edits[4 + i]->setText(to[i]);
     }
-    dialog.BT_Ping->click();
-    PumpUntil([&] { return dialog.Outstanding <= 0 && dialog.BT_Ping->isEnabled() && !dialog.BT_Stop->isEnabled(); },
+    QCoreApplication::processEvents(); // drawn as the user sees it before the click
+    figures.openCpuMs = orvbench::processCpuMs() - before;
+
+    before = orvbench::processCpuMs();
+    dialog->BT_Ping->click();
+    PumpUntil([&] { return dialog->Outstanding <= 0 && dialog->BT_Ping->isEnabled() && !dialog->BT_Stop->isEnabled(); },
               120s);
-    const int found = dialog.ListView1->items().count();
-    dialog.closeForm();
-    return found;
+    figures.sweepCpuMs = orvbench::processCpuMs() - before;
+    figures.found = dialog->ListView1->items().count();
+
+    before = orvbench::processCpuMs();
+    dialog->closeForm();
+    dialog.reset();
+    QCoreApplication::processEvents();
+    figures.openCpuMs += orvbench::processCpuMs() - before;
+    return figures;
 }
 
 void BM_DialogIcmpRange(benchmark::State& state)
 {
-    int found = 0;
-    double cpu = 0;
-    for (auto _ : state) {
-        const double before = orvbench::processCpuMs();
-        found = DialogRun(true);
-        cpu = orvbench::processCpuMs() - before;
-    }
-    state.counters["found"] = found;
-    state.counters[orvbench::kCpuCounter] = cpu;
+    DialogFigures figures;
+    for (auto _ : state)
+        figures = DialogRun(true);
+    state.counters["found"] = figures.found;
+    state.counters[orvbench::kCpuCounter] = figures.sweepCpuMs;
+    state.counters["open_cpu_ms"] = figures.openCpuMs;
     if (g_engineCpuMs > 0)
-        state.counters["cpu_vs_engine"] = cpu / g_engineCpuMs;
+        state.counters["cpu_vs_engine"] = figures.sweepCpuMs / g_engineCpuMs;
 }
 
 void BM_DialogSnmpRange(benchmark::State& state)
 {
-    int found = 0;
+    DialogFigures figures;
+    for (auto _ : state)
+        figures = DialogRun(false);
+    state.counters["found"] = figures.found;
+    state.counters[orvbench::kCpuCounter] = figures.sweepCpuMs;
+    state.counters["open_cpu_ms"] = figures.openCpuMs;
+}
+
+// The floor under the dialog's ICMP run: each of its echoes that nobody answers ends on a tick of
+// its own, so the run wakes at least once an address.
+void BM_WaitFloor(benchmark::State& state)
+{
     double cpu = 0;
-    for (auto _ : state) {
-        const double before = orvbench::processCpuMs();
-        found = DialogRun(false);
-        cpu = orvbench::processCpuMs() - before;
-    }
-    state.counters["found"] = found;
+    for (auto _ : state)
+        cpu = WaitFloorMs(kHosts);
     state.counters[orvbench::kCpuCounter] = cpu;
+    if (g_engineCpuMs > 0)
+        state.counters["cpu_vs_engine"] = cpu / g_engineCpuMs;
 }
 
 void BM_EngineIcmpSweep(benchmark::State& state)
@@ -233,6 +279,7 @@ void BM_FpingOneTry(benchmark::State& state)
 // The engine first: the dialog's ICMP run is held to its processor time.
 BENCHMARK(BM_EngineIcmpSweep)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogIcmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogSnmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingDefaults)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingOneTry)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -256,10 +303,14 @@ int main(int argc, char** argv)
     return orvbench::RunWithGoals(
         argc, argv,
         {{"BM_DialogIcmpRange", "Discover dialog, ICMP range .1-.254", 1.1 * icmpBound, "ms", "", "its wait bound"},
-         {"BM_DialogIcmpRange", "  processor / the engine sweep's", 2.0, "x", "cpu_vs_engine", "engine sweep"},
+         {"BM_DialogIcmpRange", "  its sweep's processor / the engine's", 2.0, "x", "cpu_vs_engine", "engine sweep"},
+         {"BM_DialogIcmpRange", "  opening and closing it, processor", 0, "ms", "open_cpu_ms"},
+         {"BM_WaitFloor", "254 bare 20 ms waits (the floor)", 0, "ms"},
+         {"BM_WaitFloor", "  / the engine sweep's processor", 0, "x", "cpu_vs_engine", "engine sweep"},
          {"BM_DialogIcmpRange", "  devices listed", 0, "", "found"},
          {"BM_DialogSnmpRange", "Discover dialog, SNMP range .1-.254", 1.1 * snmpBound, "ms", "", "its wait bound"},
          {"BM_DialogSnmpRange", "  agents listed", 0, "", "found"},
+         {"BM_DialogSnmpRange", "  opening and closing it, processor", 0, "ms", "open_cpu_ms"},
          {"BM_EngineIcmpSweep", "engine ICMP sweep and SNMP probes", 1.1 * sweepBound, "ms", "", "its wait bound"},
          {"BM_EngineIcmpSweep", "  agents found", 0, "", "found"},
          {"BM_FpingDefaults", "fping -g (defaults), then snmpget", 0, "ms", "", "the peer itself"},
