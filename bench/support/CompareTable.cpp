@@ -68,7 +68,7 @@ int printCompareTable(const std::string& title, const std::string& ours, const s
     std::printf("\n%s\n", title.c_str());
     printLoadAtStart();
     std::printf("%-40s %12s %12s %12s %12s %8s %6s\n", "case", (ours + " med").c_str(), (ours + " min").c_str(),
-                (peer + " med").c_str(), (peer + " min").c_str(), "ratio", "goal");
+                (peer + " med").c_str(), (peer + " min").c_str(), "min/min", "goal");
     int over = 0;
     for (const CompareRow& r : rows) {
         std::printf("%-40s %12.2f %12.2f", r.what.c_str(), r.ours.median(), r.ours.min());
@@ -77,7 +77,7 @@ int printCompareTable(const std::string& title, const std::string& ours, const s
             std::printf(" %25s %8s %6s\n", "no peer", "-", "-");
             continue;
         }
-        const double ratio = r.peer.median() > 0 ? r.ours.median() / r.peer.median() : 0;
+        const double ratio = r.peer.min() > 0 ? r.ours.min() / r.peer.min() : 0;
         std::printf(" %12.2f %12.2f %8.3f", r.peer.median(), r.peer.min(), ratio);
         if (r.goal <= 0) {
             std::printf(" %6s\n", "-");

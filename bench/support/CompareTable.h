@@ -1,10 +1,15 @@
 #pragma once
 // The closing table of a comparison benchmark: each case's figure beside its peer's, as the median
-// of the runs with the least run beside it, the ratio of the medians and the goal it is held to.
+// of the runs with the least run beside it, the ratio of the least runs and the goal it is held to.
 // A case without a fair peer shows its own figure and "no peer".
 //
-//   case                        ours med  ours min  peer med  peer min   ratio  goal
-//   per row, wall (us)             101.2      98.0     99.1      97.5   1.021  1.05 met
+//   case                        ours med  ours min  peer med  peer min  min/min  goal
+//   per row, wall (us)             101.2      98.0     99.1      97.5    1.005  1.05 met
+//
+// Why the least: the sides take turns, and other work on the machine only ever adds to a run (on
+// a shared virtual machine the same work's processor time drifts by a quarter within minutes, the
+// machine otherwise idle), so the least run of each side is the nearest to what that side itself
+// costs, and a burst that lands on one side's run decides nothing. The medians stand beside it.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -38,7 +43,7 @@ struct CompareRow {
     std::string what;
     Samples ours;
     Samples peer;    // empty: the case has no fair peer
-    double goal = 0; // the ratio of the medians must not exceed it; 0 for a figure shown without a goal
+    double goal = 0; // the ratio of the least runs must not exceed it; 0 for a figure shown without a goal
 };
 
 // Prints the table; returns the number of rows over their goal.

@@ -4,7 +4,8 @@
 // `smilint -l 3` process given all the same files and one `smidump -k -f identifiers` process over
 // them (both with SMIPATH set to the corpus alone). Each run starts from a clean database; making
 // that database is not timed. The sides take turns; each figure is the median of the runs, the
-// least beside it, by wall time and by processor time (user and system) alike.
+// least beside it, by wall time and by processor time (user and system) alike, and a goal holds
+// the ratio of the least runs. A run is short (under a second), so nine are taken.
 //
 //   build-rel/bench/mibc_corpus_bench [runs]      (MIB_CORPUS=folder to use another corpus)
 #include <bench/support/ProcessWalk.h>
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
         return store(argc, argv);
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const std::string root = mibctest::CorpusRoot();
     const auto corpus = mibctest::IndexCorpus(root);
     if (corpus.empty()) {

@@ -5,7 +5,8 @@
 // alone: the same tables made empty in the same kind of database (the store's connection settings,
 // one module's tables a transaction), with no compiling. The goal holds the store's per-module
 // growth, 8,000 over 1,000 modules, within 1.2 of SQLite's own, by wall and by processor time.
-// Figures are the median of the repetitions, the least beside it; the two sides take turns.
+// Figures are the median of the repetitions, the least beside it; the two sides take turns, and
+// growths are of the least runs.
 //
 //   build-rel/bench/mibc_many_modules_bench [repetitions [small large]]
 #include <bench/support/CompareTable.h>
@@ -119,10 +120,11 @@ int main(int argc, char** argv)
             bareWall[c].add(bare.wall * 1e3 / counts[c]), bareCpu[c].add(bare.cpu * 1e3 / counts[c]);
         }
     }
-    // The growth of a side: its median per-module cost at the larger count over the smaller's.
+    // The growth of a side: its least per-module cost at the larger count over the smaller's (the
+    // least runs, as the table compares them).
     auto growth = [](const orvbench::Samples* perModule) {
         orvbench::Samples g;
-        g.add(perModule[0].median() > 0 ? perModule[1].median() / perModule[0].median() : 0);
+        g.add(perModule[0].min() > 0 ? perModule[1].min() / perModule[0].min() : 0);
         return g;
     };
     const std::string small = std::to_string(counts[0]), large = std::to_string(counts[1]);
