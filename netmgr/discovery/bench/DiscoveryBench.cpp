@@ -197,26 +197,27 @@ DialogFigures DialogRun(bool icmp)
     return figures;
 }
 
-void BM_DialogIcmpRange(benchmark::State& state)
+// One range run of the dialog a benchmark; the ICMP run is held to the engine's processor time.
+void DialogBenchmark(benchmark::State& state, bool icmp)
 {
     DialogFigures figures;
     for (auto _ : state)
-        figures = DialogRun(true);
+        figures = DialogRun(icmp);
     state.counters["found"] = figures.found;
     state.counters[orvbench::kCpuCounter] = figures.sweepCpuMs;
     state.counters["open_cpu_ms"] = figures.openCpuMs;
-    if (g_engineCpuMs > 0)
+    if (icmp && g_engineCpuMs > 0)
         state.counters["cpu_vs_engine"] = figures.sweepCpuMs / g_engineCpuMs;
+}
+
+void BM_DialogIcmpRange(benchmark::State& state)
+{
+    DialogBenchmark(state, true);
 }
 
 void BM_DialogSnmpRange(benchmark::State& state)
 {
-    DialogFigures figures;
-    for (auto _ : state)
-        figures = DialogRun(false);
-    state.counters["found"] = figures.found;
-    state.counters[orvbench::kCpuCounter] = figures.sweepCpuMs;
-    state.counters["open_cpu_ms"] = figures.openCpuMs;
+    DialogBenchmark(state, false);
 }
 
 // The floor under the dialog's ICMP run: each of its echoes that nobody answers ends on a tick of
