@@ -85,8 +85,10 @@ if [ ${#compilers[@]} -eq 2 ]; then
   a=${compilers[0]} b=${compilers[1]}
   echo
   echo "=== the same code built with both compilers: the medians of each figure, and $a / $b"
-  echo "    (times and counts of our side; a ratio under 1 is the $a build doing better where less is better)"
-  printf '%-34s %-58s %12s %12s %7s\n' benchmark figure "$a" "$b" "$a/$b"
+  echo "    (times and counts of our side; a ratio under 1 is the $a build doing better where less is better."
+  echo "    A figure \"against\" a peer is our side's ratio to the peer timed in the same run: the builds run"
+  echo "    minutes apart, the machine's speed can change between them, and it cancels out of these.)"
+  printf '%-34s %-72s %12s %12s %7s\n' benchmark figure "$a" "$b" "$a/$b"
   for bench in "${benches[@]}"; do
     [ -f "$LOGS/$bench.$a.figures" ] || continue
     awk -F'\t' -v other="$LOGS/$bench.$b.figures" '
@@ -95,7 +97,7 @@ if [ ${#compilers[@]} -eq 2 ]; then
         key = $1 "\t" $2
         t = (key in theirs) ? sprintf("%12.2f", theirs[key]) : sprintf("%12s", "-")
         r = (key in theirs && theirs[key] != 0) ? sprintf("%7.2f", $3 / theirs[key]) : sprintf("%7s", "-")
-        printf "%-34s %-58s %12.2f %s %s %s\n", $1, substr($2, 1, 58), $3, t, r, $4
+        printf "%-34s %-72s %12.2f %s %s %s\n", $1, substr($2, 1, 72), $3, t, r, $4
       }' "$LOGS/$bench.$a.figures"
   done
 fi

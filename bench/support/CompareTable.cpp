@@ -72,13 +72,17 @@ int printCompareTable(const std::string& title, const std::string& ours, const s
     int over = 0;
     for (const CompareRow& r : rows) {
         std::printf("%-40s %12.2f %12.2f", r.what.c_str(), r.ours.median(), r.ours.min());
-        recordFigure(table > 1 ? "(table " + std::to_string(table) + ") " + r.what : r.what, r.ours.median(), "");
+        const std::string figure = table > 1 ? "(table " + std::to_string(table) + ") " + r.what : r.what;
+        recordFigure(figure, r.ours.median(), "");
         if (r.peer.empty()) {
             std::printf(" %25s %8s %6s\n", "no peer", "-", "-");
             continue;
         }
         const double ratio = r.peer.min() > 0 ? r.ours.min() / r.peer.min() : 0;
         std::printf(" %12.2f %12.2f %8.3f", r.peer.median(), r.peer.min(), ratio);
+        // Against the peer timed in the same run: the machine's speed at the time cancels out, so
+        // two builds' runs made minutes apart still compare.
+        recordFigure(figure + ", against " + peer, ratio, "x");
         if (r.goal <= 0) {
             std::printf(" %6s\n", "-");
             continue;

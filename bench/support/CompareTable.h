@@ -26,7 +26,8 @@ void printLoadAtStart();
 
 // Where ORV_BENCH_FIGURES names a file, appends one line to it: this program's name, the figure,
 // its value and unit, tab-separated. scripts/bench.sh builds the same code with two compilers and
-// shows the figures of both side by side from these lines; every table below records its own.
+// shows the figures of both side by side from these lines; every table below records its own, and
+// a comparison table each case's ratio to its peer as well.
 void recordFigure(const std::string& figure, double value, const std::string& unit);
 
 // The figures of one side over the runs.
