@@ -68,8 +68,9 @@ int printCompareTable(const std::string& title, const std::string& ours, const s
     std::printf("\n%s\n", title.c_str());
     printLoadAtStart();
     std::printf("%-40s %12s %12s %12s %12s %8s %6s\n", "case", (ours + " med").c_str(), (ours + " min").c_str(),
-                (peer + " med").c_str(), (peer + " min").c_str(), "min/min", "goal");
+                (peer + " med").c_str(), (peer + " min").c_str(), "ratio", "goal");
     int over = 0;
+    bool differences = false;
     for (const CompareRow& r : rows) {
         std::printf("%-40s %12.2f %12.2f", r.what.c_str(), r.ours.median(), r.ours.min());
         const std::string figure = table > 1 ? "(table " + std::to_string(table) + ") " + r.what : r.what;
@@ -78,8 +79,11 @@ int printCompareTable(const std::string& title, const std::string& ours, const s
             std::printf(" %25s %8s %6s\n", "no peer", "-", "-");
             continue;
         }
-        const double ratio = r.peer.min() > 0 ? r.ours.min() / r.peer.min() : 0;
-        std::printf(" %12.2f %12.2f %8.3f", r.peer.median(), r.peer.min(), ratio);
+        const double ours = r.difference ? r.ours.median() : r.ours.min();
+        const double theirs = r.difference ? r.peer.median() : r.peer.min();
+        const double ratio = theirs > 0 ? ours / theirs : 0;
+        std::printf(" %12.2f %12.2f %7.3f%c", r.peer.median(), r.peer.min(), ratio, r.difference ? '*' : ' ');
+        differences = differences || r.difference;
         // Against the peer timed in the same run: the machine's speed at the time cancels out, so
         // two builds' runs made minutes apart still compare.
         recordFigure(figure + ", against " + peer, ratio, "x");
@@ -91,6 +95,8 @@ int printCompareTable(const std::string& title, const std::string& ours, const s
         over += met ? 0 : 1;
         std::printf(" %6.2f %s\n", r.goal, met ? "met" : "NOT MET");
     }
+    std::printf("ratio: of the least runs%s\n",
+                differences ? "; * of the medians (a difference of two runs: a long walk's beyond a short one's)" : "");
     std::fflush(stdout);
     return over;
 }

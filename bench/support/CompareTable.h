@@ -3,13 +3,17 @@
 // of the runs with the least run beside it, the ratio of the least runs and the goal it is held to.
 // A case without a fair peer shows its own figure and "no peer".
 //
-//   case                        ours med  ours min  peer med  peer min  min/min  goal
-//   per row, wall (us)             101.2      98.0     99.1      97.5    1.005  1.05 met
+//   case                        ours med  ours min  peer med  peer min    ratio  goal
+//   walk of 1000 rows, wall (ms)   101.2      98.0     99.1      97.5    1.005  1.05 met
+//   per row, wall (us)              99.0      96.1     98.0      97.2   1.010*  1.05 met
 //
 // Why the least: the sides take turns, and other work on the machine only ever adds to a run (on
 // a shared virtual machine the same work's processor time drifts by a quarter within minutes, the
 // machine otherwise idle), so the least run of each side is the nearest to what that side itself
 // costs, and a burst that lands on one side's run decides nothing. The medians stand beside it.
+// A figure that is the difference of two runs (what a long walk takes beyond a short one) is held
+// by its medians instead, marked *: a burst in the short run makes such a difference small, so its
+// least is as much noise as the largest.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -43,8 +47,9 @@ struct Samples {
 struct CompareRow {
     std::string what;
     Samples ours;
-    Samples peer;    // empty: the case has no fair peer
-    double goal = 0; // the ratio of the least runs must not exceed it; 0 for a figure shown without a goal
+    Samples peer;            // empty: the case has no fair peer
+    double goal = 0;         // the ratio (see above) must not exceed it; 0 for a figure shown without a goal
+    bool difference = false; // the figure is the difference of two runs: held by its medians
 };
 
 // Prints the table; returns the number of rows over their goal.

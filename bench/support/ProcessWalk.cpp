@@ -168,8 +168,8 @@ int printWalkTable(const std::string& title, const std::string& ours, const std:
         {"walk of " + std::to_string(o.longRows) + " " + row + "s, wall (ms)", ms(o.longWall), ms(t.longWall), 0},
         {"requests of the long walk", count(o.longRequests), count(t.longRequests), 0},
         {"requests of the short walk", count(o.shortRequests), count(t.shortRequests), 0},
-        {"per " + row + ", processor (us)", o.cpuPerRow, t.cpuPerRow, cpuGoal},
-        {"per " + row + ", wall (us)", o.wallPerRow, t.wallPerRow, goal}};
+        {"per " + row + ", processor (us)", o.cpuPerRow, t.cpuPerRow, cpuGoal, true},
+        {"per " + row + ", wall (us)", o.wallPerRow, t.wallPerRow, goal, true}};
     rows.insert(rows.end(), extra.begin(), extra.end());
     const int over = printCompareTable(title, ours, peer, rows);
     for (const auto& [name, side] : {std::pair<const std::string&, const WalkSide&>{ours, o}, {peer, t}})
