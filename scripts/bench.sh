@@ -39,6 +39,10 @@ for c in "${compilers[@]}"; do
   fi
   echo "bench: built with $(compiler_version "$dir") ($(build_flags "$dir")) in $dir; its output: $log"
 done
+# The builds leave gigabytes of written files that the kernel would write back while the first
+# benchmarks run (the first one's processor figures came out a fifth higher than in a rerun on the
+# quiet machine): they are written now, before anything is timed.
+sync
 
 # Every benchmark of the tree (each has a goal): the orv_bench calls of its CMakeLists.txt files.
 # A whole run runs each of them; one that was not built is named and fails the run.
