@@ -21,10 +21,14 @@
 #include <modules/common/PortButton.h>
 #include <plat/testing/ScriptedResponder.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -407,6 +411,32 @@ inline PropertyTally& Tally()
     return t;
 }
 
+// Whether a user can reach the page as the form stands: every tab on the way to it is shown and
+// enabled, no widget holding it is hidden or disabled, and a page of a stack the form switches
+// itself is the one it shows.
+inline bool Reachable(const FormPage& p)
+{
+    QWidget* w = ControlWidget(p.control);
+    QWidget* window = w ? w->window() : nullptr;
+    if (!w || (w->parentWidget() && !w->parentWidget()->isEnabled()))
+        return false;
+    for (QWidget* up = w; up && up != window; up = up->parentWidget()) {
+        if (auto* stack = qobject_cast<QStackedWidget*>(up->parentWidget())) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
+                const int i = tabs->indexOf(up);
+                if (i < 0 || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
+                    return false;
+            } else if (stack->currentWidget() != up) {
+                return false;
+            }
+            continue;
+        }
+        if (up->isHidden() && up->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    }
+    return true;
+}
+
 class FormProperty {
 public:
     FormProperty(const orvtest::SimSwitch& agent, const AgentData& data, uint64_t seed)
@@ -418,15 +448,37 @@ public:
     {
         form_ = &form;
         ++Tally().forms;
+        // A form's run that goes on past a minute of this thread's own time (running or waiting
+        // for events, not queued behind other work) hangs: it fails with its seed, and every
+        // window it left open is closed, so that the run ends.
+        const orvtest::ThreadClock clock;
+        QTimer watch;
+        watch.setInterval(1000);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (timedOut_ || clock.unqueued() < kFormLimit)
+                return;
+            timedOut_ = true;
+            fail("the form's run went on past a minute", "closing its windows");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isModal()) {
+                    if (auto* f = qobject_cast<plat::Form*>(w))
+                        f->setModalResult(plat::mrCancel);
+                    else
+                        w->close();
+                }
+        });
+        watch.start();
         int left = actions;
-        while (left > 0 && !::testing::Test::HasFatalFailure()) {
+        while (left > 0 && !::testing::Test::HasFatalFailure() && !timedOut_) {
             // Each opening: what was entered before is no entry any more.
             entries_.Clear();
             reopen_ = false;
             const bool opened = form.run([&](QWidget& w) {
                 window_ = &w;
                 check("open");
-                for (; left > 0 && !reopen_ && window_ && window_->isVisible(); --left)
+                for (; left > 0 && !reopen_ && window_ && window_->isVisible() && !timedOut_ &&
+                       !::testing::Test::HasFatalFailure();
+                     --left)
                     act(actions - left);
                 restoreAgent();
                 window_ = nullptr;
@@ -440,11 +492,17 @@ public:
         restoreAgent();
     }
 
+    static constexpr std::chrono::seconds kFormLimit{60};
+
 private:
     std::vector<FormPage> pages() const
     {
         auto* f = qobject_cast<plat::Form*>(window_.data());
-        return f ? WritingPages(f) : std::vector<FormPage>{};
+        std::vector<FormPage> reachable;
+        for (const FormPage& p : f ? WritingPages(f) : std::vector<FormPage>{})
+            if (Reachable(p))
+                reachable.push_back(p);
+        return reachable;
     }
 
     template <typename T>
@@ -454,46 +512,172 @@ private:
     }
     int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
-    // The simulated switch answers each object of the page's instance at random: whole, in a wrong
-    // type, missing, or with an error.
+    // The simulated switch answers each object of the page's instance at random: a value of the
+    // object's whole domain (a value the data file holds, every value of an enumeration, those
+    // that share a label included, an integer off its display's scale, a text at and past its
+    // editor's length), in a wrong type, missing (a hole in any column of any row, the last one
+    // included), or with an error.
     void disturb(const FormPage& p)
     {
         const devlib::OidDescriptor* table = p.control->Table();
-        std::vector<std::string> oids;
+        std::vector<std::pair<std::string, int>> oids; // object, its row of the table
         if (p.list) {
-            // Objects of the lines listed.
+            // Objects of the lines listed, the last line's among them.
             for (int r = 0; table[r].oid; ++r)
-                for (const auto& [oid, v] : answeredUnder(table[r].oid))
-                    oids.push_back(oid);
+                if (table[r].oid[0])
+                    for (const std::string& oid : answeredUnder(table[r].oid))
+                        oids.emplace_back(oid, r);
         } else {
             for (int r = 0; table[r].oid; ++r)
                 if (table[r].oid[0])
-                    oids.push_back(p.control->ObjectOf(r));
+                    oids.emplace_back(p.control->ObjectOf(r), r);
         }
         agent_.control("error off");
-        for (const std::string& oid : oids) {
-            if (!data_.Has(oid))
+        for (const auto& [oid, r] : oids) {
+            if (!data_.Has(oid) || data_.Tied(oid))
                 continue;
-            switch (roll(8)) {
-            case 0: agent_.control("set " + oid + " 4 bad"); break;
-            case 1: agent_.control("set " + oid + " 6 1.3.6.1.4.1.32473.99"); break;
-            case 2: agent_.control("unset " + oid); break;
-            case 3: agent_.control("error " + oid + " 5"); break;
-            default: data_.Restore(agent_, oid); break;
-            }
+            const int kind = roll(10);
+            std::optional<std::string> value = kind >= 4 && kind < 8 ? domainValue(p, r, oid) : std::nullopt;
+            if (value)
+                agent_.control("set " + oid + " " + *value);
+            else if (kind == 0)
+                agent_.control("set " + oid + " 4 bad");
+            else if (kind == 1)
+                agent_.control("set " + oid + " 6 1.3.6.1.4.1.32473.99");
+            else if (kind == 2)
+                agent_.control("unset " + oid);
+            else if (kind == 3)
+                agent_.control("error " + oid + " 5");
+            else
+                data_.Restore(agent_, oid);
             disturbed_.insert(oid);
         }
     }
 
-    std::vector<std::pair<std::string, LoggedValue>> answeredUnder(const std::string& column)
+    // A value of the object's domain in the type the data file gives it ("TAG VALUE"); none for a
+    // type without one here.
+    std::optional<std::string> domainValue(const FormPage& p, int r, const std::string& oid)
     {
-        std::vector<std::pair<std::string, LoggedValue>> out;
+        const devlib::OidDescriptor& row = p.control->Table()[r];
+        const std::string tag = data_.Tag(oid);
+        const std::string was = data_.Value(oid);
+        const bool integer = tag == "2" || tag == "65" || tag == "66" || tag == "67";
+        if (integer && row.labels) {
+            // Every value the row's labels allow, each as likely, whatever label it shows as.
+            std::vector<int> values;
+            for (const devlib::OidLabel* l = row.labels; l->label; ++l)
+                values.push_back(l->value);
+            if (!values.empty())
+                return tag + " " + std::to_string(pick(values));
+        }
+        if (integer && row.type == devlib::CV_TYPE_BOOL)
+            return tag + " " + std::to_string(1 + roll(2));
+        if (integer) {
+            // The unit the device counts in per unit shown (hundredths of a second shown in
+            // seconds), and the range the editor takes, in the units shown.
+            const long scale = scaleOf(p, r);
+            const devlib::EditConstraint_s* rule = ruleOf(p, r);
+            long v = std::atol(was.c_str());
+            if (rule && rule->check == devlib::EditConstraint_s::Check::Range && roll(2) == 0) {
+                const long low = long(rule->minimum), span = std::min(long(rule->maximum) - low, 100000L);
+                v = (low + roll(int(span) + 1)) * scale;
+            }
+            if (scale > 1)
+                v += roll(int(scale)); // off the scale shown
+            else
+                v += roll(7) - 3;
+            if (tag != "2")
+                v = std::max(0L, v);
+            return tag + " " + std::to_string(v);
+        }
+        if (tag == "4" && row.type == devlib::CV_TYPE_OCTETS) {
+            // At the editor's length or past it.
+            const size_t length = std::max<size_t>(1, editorLength(p, r, was.size())) + size_t(roll(3));
+            std::string text;
+            for (size_t i = 0; i < length; ++i)
+                text += char('a' + roll(26));
+            return tag + " " + text;
+        }
+        if (tag == "4x" && row.type == devlib::CV_TYPE_BINARY) {
+            // Any bits, in the length the device holds.
+            std::string hex;
+            for (size_t i = 0; i < was.size(); ++i)
+                hex += "0123456789ABCDEF"[roll(16)];
+            return tag + " " + hex;
+        }
+        if (tag == "64")
+            return tag + " 10." + std::to_string(roll(256)) + "." + std::to_string(roll(256)) + "." +
+                   std::to_string(1 + roll(254));
+        return std::nullopt;
+    }
+
+    // What the row's write expression makes of one unit shown (100 for hundredths of a second
+    // shown in seconds); 1 without one.
+    static long scaleOf(const FormPage& p, int r)
+    {
+        for (const devlib::SnmpOIDExpression& e : p.control->Expressions()) {
+            if (e.row != r || e.writeExpression.empty())
+                continue;
+            const std::string expression =
+                std::regex_replace(e.writeExpression, std::regex("\\$" + std::to_string(r) + "(?![0-9])"), "(1)");
+            double value = 0;
+            if (expression.find('$') == std::string::npos && devlib::TryEvaluateExpression(expression, value) &&
+                value >= 2)
+                return std::lround(value);
+        }
+        return 1;
+    }
+
+    static const devlib::EditConstraint_s* ruleOf(const FormPage& p, int r)
+    {
+        const devlib::CvRowEditors* editors = editorsOf(p);
+        const devlib::CvEditConstraint* rules = rulesOf(p);
+        if (!editors || !rules || r >= editors->Rows())
+            return nullptr;
+        for (QWidget* w : editors->Editors(r))
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                if (const devlib::EditConstraint_s* rule = devlib::FindEditConstraint(rules->Rules(), edit))
+                    return rule;
+        return nullptr;
+    }
+
+    // How many characters the row's editor holds (`otherwise` without a bound).
+    static size_t editorLength(const FormPage& p, int r, size_t otherwise)
+    {
+        if (const devlib::EditConstraint_s* rule = ruleOf(p, r); rule && rule->length > 0)
+            return size_t(rule->length);
+        const devlib::CvRowEditors* editors = editorsOf(p);
+        if (editors && r < editors->Rows())
+            for (QWidget* w : editors->Editors(r))
+                if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->maxLength() < 1000)
+                    return size_t(edit->maxLength());
+        return std::max<size_t>(otherwise, 8);
+    }
+
+    // The instances of the column the agent answered, at most a dozen of them: the last one and
+    // others chosen at random.
+    std::vector<std::string> answeredUnder(const std::string& column)
+    {
+        std::vector<std::string> out;
+        std::set<std::string> seen;
         for (const std::string& line : agent_.log())
             if (line.rfind("{\"answer\":\"" + column + ".", 0) == 0)
-                out.emplace_back(JsonField(line, "answer"), LoggedValue{});
-        if (out.size() > 12)
-            out.resize(12);
+                if (std::string oid = JsonField(line, "answer"); seen.insert(oid).second)
+                    out.push_back(oid);
+        std::sort(out.begin(), out.end(),
+                  [](const std::string& a, const std::string& b) { return OidOrder(a) < OidOrder(b); });
+        while (out.size() > 12)
+            out.erase(out.begin() + roll(int(out.size()) - 1));
         return out;
+    }
+
+    static std::vector<unsigned long> OidOrder(const std::string& oid)
+    {
+        std::vector<unsigned long> parts;
+        std::stringstream in(oid);
+        for (std::string part; std::getline(in, part, '.');)
+            parts.push_back(std::strtoul(part.c_str(), nullptr, 10));
+        return parts;
     }
 
     void restoreAgent()
@@ -537,6 +721,9 @@ private:
     void act(int step)
     {
         std::vector<FormPage> all = pages();
+        if (std::getenv("TRACE_PROP"))
+            std::printf("TRACE pages %zu of %zu\n", all.size(),
+                        WritingPages(qobject_cast<plat::Form*>(window_.data())).size());
         if (all.empty())
             return;
         FormPage& p = pick(all);
@@ -548,18 +735,26 @@ private:
         if (kind == 0) {
             what = "Refresh " + p.name();
             disturb(p);
+            const size_t from = agent_.log().size();
             ReadAgain(p);
+            if (p.list)
+                checkListed(p, from, what);
         } else if (kind == 1 && p.list) {
-            what = "select a line of " + p.name();
-            const int n = p.list->List()->items().count();
-            if (n > 0)
-                ChooseLine(p, roll(n));
+            what = selectLine(p) + " of " + p.name();
         } else if (kind == 2 && p.list) {
             what = "let go of the line of " + p.name();
             LetGo(p);
         } else if (kind == 3 && p.tabs) {
-            what = "switch tabs";
-            p.tabs->setCurrentIndex(roll(p.tabs->count()));
+            // To a tab the user sees and may choose.
+            std::vector<int> open;
+            for (int i = 0; i < p.tabs->count(); ++i)
+                if (p.tabs->isTabEnabled(i) && p.tabs->isTabVisible(i))
+                    open.push_back(i);
+            if (open.empty())
+                return;
+            const int i = pick(open);
+            what = "switch to tab " + p.tabs->tabText(i).toStdString();
+            p.tabs->setCurrentIndex(i);
             Settle(window_.data());
         } else if (kind == 4 && !form_->keepsOpen) {
             what = "close and open again";
@@ -578,10 +773,86 @@ private:
             editRow(p, r, kind);
         } else {
             what = "press " + Caption(p.writer->text()) + " of " + p.name();
+            // Most often the user chooses a line before pressing.
+            if (p.list && !p.list->List()->selected() && roll(2) == 0)
+                what = selectLine(p) + " of " + p.name() + ", " + what;
             press(p, what);
             return;
         }
+        if (std::getenv("TRACE_PROP"))
+            std::printf("TRACE act %s\n", what.c_str());
         check(what + " (step " + std::to_string(step) + ")");
+    }
+
+    // After a read of the list: every row of which the agent answered some column is listed,
+    // whichever column it lacks.
+    void checkListed(const FormPage& p, size_t from, const std::string& what)
+    {
+        if (p.control->Record().ReadState() == devlib::CvReadState::Failed)
+            return;
+        const devlib::OidDescriptor* table = p.control->Table();
+        const std::vector<std::string> log = agent_.log();
+        std::set<std::string> instances;
+        for (size_t i = from; i < log.size(); ++i) {
+            if (log[i].rfind("{\"answer\":", 0) != 0)
+                continue;
+            const std::string oid = JsonField(log[i], "answer");
+            for (int r = 0; table[r].oid; ++r) {
+                const std::string column = table[r].oid;
+                if (!column.empty() && (table[r].access & devlib::CV_ACCESS_READ) && oid.rfind(column + ".", 0) == 0)
+                    instances.insert(oid.substr(column.size() + 1));
+            }
+        }
+        const int listed = p.list->List()->items().count();
+        if (listed < int(instances.size()))
+            fail("rows the agent holds are not listed after " + what,
+                 std::to_string(instances.size()) + " rows answered, " + std::to_string(listed) + " listed");
+    }
+
+    // Makes a line of the page's list current as a user does: a click on it, or keys in the list
+    // (an arrow, Home, End, Page Up, Page Down, or the first characters of a line's text); says
+    // which.
+    std::string selectLine(const FormPage& p)
+    {
+        plat::ListView* list = p.list->List();
+        const int n = list->items().count();
+        if (n == 0)
+            return "select a line";
+        const int way = roll(3);
+        if (way == 0) {
+            const int i = roll(n);
+            ChooseLine(p, i);
+            return "click line " + std::to_string(i + 1);
+        }
+        ShowPage(p);
+        QAbstractItemView* view = list->view();
+        std::string said;
+        if (way == 1) {
+            static const std::pair<Qt::Key, const char*> kKeys[] = {
+                {Qt::Key_Down, "Down"},         {Qt::Key_Up, "Up"},        {Qt::Key_Home, "Home"}, {Qt::Key_End, "End"},
+                {Qt::Key_PageDown, "PageDown"}, {Qt::Key_PageUp, "PageUp"}};
+            const auto& [key, name] = kKeys[roll(int(std::size(kKeys)))];
+            PressKey(view, key, {});
+            said = std::string("press ") + name;
+        } else {
+            // Type-ahead: the first characters of some line's text.
+            const std::string caption = list->items().item(roll(n))->caption();
+            const std::string typed = caption.substr(0, size_t(1 + roll(2)));
+            for (char c : typed)
+                PressKey(view, Qt::Key(QChar(c).toUpper().unicode()), QString(QChar(c)));
+            said = "type \"" + typed + "\"";
+        }
+        Settle(window_.data());
+        const plat::ListItem* current = list->itemFocused();
+        return said + " (line " + (current ? std::to_string(current->index() + 1) : std::string("none")) + ")";
+    }
+
+    static void PressKey(QWidget* view, Qt::Key key, const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(view, &release);
     }
 
     void editRow(const FormPage& p, int r, int kind)
@@ -637,7 +908,9 @@ private:
 
     void press(const FormPage& p, const std::string& what)
     {
-        // Any button of the page's window that writes: the page's own, or Remove, Delete ...
+        // Any button of the page's window that writes and that the user sees with the page: the
+        // page's own, or Remove, Delete ...
+        ShowPage(p);
         std::vector<QPushButton*> writers;
         for (QPushButton* b : window_->findChildren<QPushButton*>())
             if (IsWriter(b->text()) && b->isVisible() && b->window() == window_)
@@ -645,24 +918,159 @@ private:
         if (writers.empty())
             return;
         QPushButton* b = pick(writers);
+        // A button that follows what was changed comes on shortly after the change, once the
+        // program has waited for input (asleep in the event loop, as between a user's keys).
+        if (!b->isEnabled())
+            plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::seconds(2),
+                                [&] { return b->isEnabled(); });
+        if (!b->isEnabled())
+            return;
         const ShownTexts before = FormTexts(window_);
-        ShowPage(p);
-        if (b->isEnabled())
+        const std::map<std::string, std::string> open = openColumns();
+        const std::string pressed = what + " [" + Caption(b->text()) + "]";
+        {
+            // A window the button opens is used as the user would, then closed.
+            plat::testing::ScriptedResponder modal;
+            modal.onModal([&](QWidget& w) { walkModal(w, pressed); });
             b->click();
-        SettleAll();
+            SettleAll();
+        }
         if (AfterWrite())
             AfterWrite()();
-        const size_t sent = check(what + " [" + Caption(b->text()) + "]", TakesAway(b->text()));
+        const size_t sent = check(pressed, TakesAway(b->text()));
+        checkCreatedWhole(open, pressed);
         const std::string said = window_ ? ShownSince(before, FormTexts(window_)) : std::string();
         if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
             fail("\"Ok\" shown for a write that sent nothing after " + what, said);
+        if (window_)
+            checkNamedFields(said, pressed);
+        if (std::getenv("TRACE_PROP"))
+            std::printf("TRACE %s sent %zu said: %s\n", pressed.c_str(), sent, said.c_str());
+    }
+
+    // A modal window opened by a button: a few random actions in it, each checked, then closed.
+    void walkModal(QWidget& w, const std::string& opener)
+    {
+        Settle(&w);
+        if (depth_ < 2 && WritesSomething(&w)) {
+            const QPointer<QWidget> owner = window_;
+            const Entries entries = entries_;
+            const bool reopen = reopen_;
+            check(opener + ", before " + w.objectName().toStdString() + " opened");
+            entries_.Clear();
+            window_ = &w;
+            ++depth_;
+            check("open " + w.objectName().toStdString() + " by " + opener);
+            for (int i = 0; i < 4 && window_ && window_->isVisible() && !reopen_ && !timedOut_; ++i)
+                act(i);
+            --depth_;
+            window_ = owner;
+            entries_ = entries;
+            reopen_ = reopen;
+        }
+        if (w.isVisible()) {
+            if (auto* f = qobject_cast<plat::Form*>(&w))
+                f->setModalResult(plat::mrCancel);
+            else
+                w.close();
+        }
+    }
+
+    // The columns (by OID) whose editors the user can change now, on every page the user can
+    // reach, with the name of each.
+    std::map<std::string, std::string> openColumns() const
+    {
+        std::map<std::string, std::string> open;
+        for (const FormPage& p : pages()) {
+            const devlib::CvRowEditors* editors = editorsOf(p);
+            const devlib::OidDescriptor* table = p.control->Table();
+            for (int r : WritableRows(table))
+                if (editors && r < editors->Rows() && editors->Open(r))
+                    open[table[r].oid] = devlib::StatusRowName(table, r);
+        }
+        return open;
+    }
+
+    // A row the click created (an instance of which the agent answered nothing before) carries
+    // every column of its table the user could change: what the user left clear goes as cleared.
+    void checkCreatedWhole(const std::map<std::string, std::string>& open, const std::string& what)
+    {
+        auto entryOf = [](const std::string& column) { return column.substr(0, column.rfind('.')); };
+        // Instance (entry and index) -> the columns the click sent of it.
+        std::map<std::pair<std::string, std::string>, std::set<std::string>> created;
+        for (const ReceivedSet& v : lastChecked_) {
+            const devlib::OidDescriptor* row = rowOf(v.oid);
+            if (!row || !open.count(row->oid) || v.oid.size() <= std::strlen(row->oid) + 1 || !newInstance(row, v))
+                continue;
+            created[{entryOf(row->oid), v.oid.substr(std::strlen(row->oid) + 1)}].insert(row->oid);
+        }
+        for (const auto& [instance, sent] : created) {
+            std::string missing;
+            for (const auto& [column, name] : open)
+                if (entryOf(column) == instance.first && !sent.count(column))
+                    missing += (missing.empty() ? "" : ", ") + name;
+            if (!missing.empty())
+                fail("a new row is not created whole after " + what,
+                     instance.first + ".*." + instance.second + " went without " + missing);
+        }
+    }
+
+    // Every field a line of the form names ("...in field(A, B)") is one the window shows by
+    // that name: a user finds what it means.
+    void checkNamedFields(const std::string& said, const std::string& what)
+    {
+        static const std::regex kNamed("field\\(([^)]*)\\)");
+        const std::set<std::string> shown = ShownNames(window_);
+        for (std::sregex_iterator it(said.begin(), said.end(), kNamed), end; it != end; ++it) {
+            std::stringstream names((*it)[1].str());
+            for (std::string name; std::getline(names, name, ',');) {
+                name = Normalized(QString::fromStdString(name), false);
+                const bool found = std::any_of(shown.begin(), shown.end(),
+                                               [&](const std::string& s) { return s.find(name) != std::string::npos; });
+                if (!name.empty() && !found)
+                    fail("a field the window does not show is named after " + what, name + " in: " + said);
+            }
+        }
+    }
+
+    // A caption as read: without its shortcut mark ("&&" shows one "&"), blanks and end colon.
+    static std::string Normalized(QString text, bool caption = true)
+    {
+        if (caption)
+            text.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), '&');
+        text = text.simplified();
+        while (text.endsWith(':'))
+            text.chop(1);
+        return text.trimmed().toStdString();
+    }
+
+    // The names a user reads in the window: labels, captions of buttons, boxes and tabs, the
+    // columns of its lists.
+    static std::set<std::string> ShownNames(QWidget* window)
+    {
+        std::set<std::string> names;
+        for (auto* l : window->findChildren<QLabel*>())
+            names.insert(Normalized(l->text(), l->buddy() != nullptr));
+        for (auto* b : window->findChildren<QAbstractButton*>())
+            names.insert(Normalized(b->text()));
+        for (auto* g : window->findChildren<QGroupBox*>())
+            names.insert(Normalized(g->title()));
+        for (auto* t : window->findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i)
+                names.insert(Normalized(t->tabText(i)));
+        for (auto* l : window->findChildren<plat::ListView*>())
+            for (int i = 0; i < l->columnCount(); ++i)
+                names.insert(Normalized(QString::fromStdString(l->columnCaption(i)), false));
+        names.erase("");
+        return names;
     }
 
     // Checks every Set the agent received since the last check (`removing`: sent by a button that
     // takes an entry away); returns how many there were.
     size_t check(const std::string& what, bool removing = false)
     {
-        const std::vector<ReceivedSet> sets = ledger_.NewSets();
+        lastChecked_ = ledger_.NewSets();
+        const std::vector<ReceivedSet>& sets = lastChecked_;
         Tally().sets += long(sets.size());
         for (size_t i = 0; i < sets.size(); ++i) {
             const ReceivedSet& v = sets[i];
@@ -816,8 +1224,9 @@ private:
             sameValue(row, *clearValueOf(row), v))
             return true;
         // (4) The command of a button: a label of a row whose editors the test cannot change (the
-        // form drives it), or of a row the test changed.
-        if (row->labels && v.type == 2 && (!openEditor(row) || entries_.touched.count(column)))
+        // form drives it), of a row the test changed, or of a row the form gave as the command of
+        // the click (an entry's state written "createAndGo" by Add).
+        if (row->labels && v.type == 2 && (!openEditor(row) || entries_.touched.count(column) || givenInLastSet(row)))
             for (const devlib::OidLabel* l = row->labels; l->label; ++l)
                 if (std::to_string(l->value) == v.value)
                     return true;
@@ -946,6 +1355,9 @@ private:
     bool reopen_ = false;
     Entries entries_;
     std::set<std::string> disturbed_;
+    std::vector<ReceivedSet> lastChecked_; // the Sets the last check took
+    int depth_ = 0;                        // modal windows opened by a button, one inside another
+    bool timedOut_ = false;
 };
 
 // Uses every form of `forms` with each seed (the fixed ones, or those the environment names).
@@ -955,11 +1367,14 @@ inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwi
     plat::testing::ScriptedResponder responder;
     ASSERT_FALSE(forms.empty()) << "no form that writes was found";
     for (uint64_t seed : PropertySeeds(fixedSeeds)) {
+        const long setsBefore = Tally().sets;
         for (FoundForm& f : forms) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + f.path);
             FormProperty property(agent, data, seed);
             property.Run(f, PropertyActions());
         }
+        // A run that checked no Set proved nothing about what the forms send.
+        EXPECT_LT(setsBefore, Tally().sets) << "seed " << seed << ": no Set was checked";
         std::printf("[property] seed %llu: %d forms, %ld actions, %ld sets, %ld violations\n",
                     static_cast<unsigned long long>(seed), Tally().forms, Tally().actions, Tally().sets,
                     Tally().violations);

@@ -62,6 +62,20 @@ public:
                 continue;
             objects_[line.substr(0, a)] = {line.substr(a + 1, b - a - 1), line.substr(b + 1)};
         }
+        // Objects the agent's rules tie to its address, communities or restarts.
+        std::string rulesFile = orvtest::SimSwitch::dataFile(model);
+        rulesFile = rulesFile.substr(0, rulesFile.rfind('.')) + ".rules";
+        std::ifstream rules(rulesFile);
+        while (std::getline(rules, line)) {
+            std::stringstream words(line);
+            std::string rule;
+            words >> rule;
+            static const std::set<std::string> kTied = {"address", "communities", "restart", "return-copy",
+                                                        "load-default"};
+            if (kTied.count(rule))
+                for (std::string oid; words >> oid;)
+                    tied_.insert(oid);
+        }
     }
     // Puts the object back as the data file has it (an object the file does not have is left).
     void Restore(const orvtest::SimSwitch& agent, const std::string& oid) const
@@ -71,9 +85,25 @@ public:
             agent.control("set " + oid + " " + it->second.first + " " + it->second.second);
     }
     bool Has(const std::string& oid) const { return objects_.count(oid) != 0; }
+    // Whether the agent's rules tie its own working to the object (the address it answers on,
+    // its communities, a restart): a test that changes it loses the agent, not a form's value.
+    bool Tied(const std::string& oid) const { return tied_.count(oid) != 0; }
+    // The object's tag ("2", "4x", ...) and value text as the data file has them; empty when it
+    // has none.
+    std::string Tag(const std::string& oid) const
+    {
+        const auto it = objects_.find(oid);
+        return it == objects_.end() ? std::string() : it->second.first;
+    }
+    std::string Value(const std::string& oid) const
+    {
+        const auto it = objects_.find(oid);
+        return it == objects_.end() ? std::string() : it->second.second;
+    }
 
 private:
     std::map<std::string, std::pair<std::string, std::string>> objects_;
+    std::set<std::string> tied_;
 };
 
 // The OID-bound controls under the widget (the controls are no QObject classes of their own, so
