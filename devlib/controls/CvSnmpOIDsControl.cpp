@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace devlib {
 
@@ -424,6 +425,8 @@ void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Call
             table_[r].answeredType = 0;
             if (table_[r].value)
                 table_[r].value->clear();
+            if (table_[r].exact)
+                table_[r].exact->clear();
         }
     }
     if (session) {
@@ -540,7 +543,11 @@ int32_t CvSnmpOIDsControl::CheckWrite(uint8_t collect)
     if (Closing())
         return CVSNMP_READ_FAILED;
     prepareSession(SnmpSession());
-    return prepareWrite(collect) ? 0 : last_.status;
+    if (!prepareWrite(collect))
+        return last_.status;
+    // Nothing is sent: the rows show the fields' values.
+    page_->ShowValues(table_, std::exchange(exactRows_, {}));
+    return 0;
 }
 
 bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
@@ -608,6 +615,10 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
         return false;
     }
     withheld_ = plan.withheld;
+    // What the user did not change goes back as the agent answered it, whatever its display made
+    // of it (after the write expressions, which turn what the user entered into the device's).
+    page_->ShowValues(table_, exactRows_);
+    exactRows_ = page_->PutExactValues(table_, sent);
     lastSent_.clear();
     for (int r : sent)
         lastSent_.emplace_back(r, page_->Field(r).origin);
@@ -889,6 +900,8 @@ void CvSnmpOIDsControl::dropOtherInstances()
         row.answeredType = 0;
         if (row.value)
             row.value->clear();
+        if (row.exact)
+            row.exact->clear();
         *row.instance = instance;
     }
 }
@@ -938,6 +951,8 @@ void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
 
 void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
 {
+    // The rows sent as answered show the fields' values again.
+    page_->ShowValues(table_, std::exchange(exactRows_, {}));
     if (result.status == 0) {
         std::vector<int> rows;
         for (const auto& [row, origin] : lastSent_)

@@ -261,6 +261,8 @@ private:
     // The writable rows the Set in flight leaves out, named after its Ok.
     std::vector<int> withheld_;
     std::vector<std::pair<int, CvOrigin>> lastSent_;
+    // The rows the Set in flight sends as the agent answered them (CvPageRecord::PutExactValues).
+    std::vector<int> exactRows_;
     // Per row: the control and row whose value a link put into the row's editor.
     std::map<int, std::pair<QPointer<const CvSnmpOIDsControl>, int>> linked_;
     uint64_t writeClick_ = 0; // the click of the Set in flight

@@ -2,11 +2,36 @@
 
 #include <plat/Form.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
 namespace devlib {
+
+namespace {
+
+// Tells whether a mouse button is down on a list's lines: a line chosen then is followed by the
+// list's click (OnClick, on the release); a line made current otherwise is followed here.
+class PressWatch : public QObject {
+public:
+    explicit PressWatch(QObject* parent) : QObject(parent) {}
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            pressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            pressed = false;
+        return false;
+    }
+};
+
+} // namespace
 
 CvSnmpOIDsListviewControl::CvSnmpOIDsListviewControl(QObject* owner, plat::Form* form)
     : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true, ActiveControlProfile().editRules))
@@ -42,6 +67,12 @@ void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* tabl
             if (self)
                 self->ListSelectItem(sender, item, selected);
         };
+        auto* watch = new PressWatch(this);
+        press_ = watch;
+        for (QAbstractItemView* v :
+             {static_cast<QAbstractItemView*>(list_->reportView()), static_cast<QAbstractItemView*>(list_->iconView())})
+            if (v)
+                v->viewport()->installEventFilter(watch);
         buildColumns();
     }
     editors_.Reset(CountDescriptors(table));
@@ -170,6 +201,24 @@ void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* 
         EnableEditors(true);
     EnableLinks(true);
     rules_->AcceptAll();
+    followChoice();
+}
+
+void CvSnmpOIDsListviewControl::followChoice()
+{
+    // A line made current by the keyboard (arrows, Home/End, PageUp/PageDown, type-ahead) or by
+    // the program is the page's row as a clicked one is: what the form shows for its row follows
+    // it, through the list's click handler, at once (a Set right after the key writes this
+    // line). A mouse press leaves it to the release, which calls the handler itself.
+    auto* watch = static_cast<PressWatch*>(press_.data());
+    if (!list_ || !list_->OnClick || following_ || (watch && watch->pressed))
+        return;
+    following_ = true;
+    QPointer<CvSnmpOIDsListviewControl> self(this);
+    const plat::NotifyEvent click = list_->OnClick;
+    click(list_);
+    if (self)
+        following_ = false;
 }
 
 void CvSnmpOIDsListviewControl::CollectValues()

@@ -1,6 +1,9 @@
 #pragma once
 // A descriptor table shown in a report-style list view: mode 1 as name and value items, modes 2
-// and 3 one item per table row of the walk. Selecting an item fills the row editors of the form;
+// and 3 one item per table row of the walk. Selecting an item fills the row editors of the form,
+// however the line became current (a click, the arrow keys, Home/End, PageUp/PageDown, type-ahead,
+// the program), and a line chosen other than by a click calls the list's OnClick as the click's
+// release does, so that what the form shows of its row follows it at once;
 // Apply writes what the page's record holds (CvPageRecord): the selected line's fields, with those
 // the user changed in the editors. In the table modes the row written is the chosen line's:
 // without one nothing is sent and the refusal is reported as a failed Set, unless the control has
@@ -17,6 +20,8 @@
 #include "CvSnmpOIDsControl.h"
 
 #include <plat/ListView.h>
+
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -74,11 +79,15 @@ private:
     const CvField& cellField(const plat::ListItem* item, int row) const;
     // The chosen line is gone: the editors show the form's entry again.
     void endChoice();
+    // A line chosen other than by a mouse press: the form's click handler follows it.
+    void followChoice();
 
     void notifySelectionLost();
 
     plat::SelectItemEvent savedSelect_;
     bool selectionLost_ = false;
+    QPointer<QObject> press_; // tells a mouse press on the lines
+    bool following_ = false;  // in the click handler followChoice calls
     plat::ListView* list_ = nullptr;
     CvRowEditors editors_;
     CvEditConstraint* rules_;

@@ -23,6 +23,8 @@ CvField FieldOfAnsweredRow(const OidDescriptor& row)
     if (RowValueKnown(row)) {
         field.value = row.value ? *row.value : std::string();
         field.origin = CvOrigin::Read;
+        if (row.exact && *row.exact != field.value)
+            field.exact = *row.exact;
     } else {
         field.origin = CvOrigin::WrongType;
         field.answeredTag = row.answeredType;
@@ -231,6 +233,7 @@ void CvPageRecord::give(int row, std::string value, CvOrigin origin)
     f.origin = origin;
     f.answeredTag = 0;
     f.failure.clear();
+    f.exact.clear();
 }
 
 void CvPageRecord::Forget(int row)
@@ -314,6 +317,28 @@ void CvPageRecord::LoadInto(OidDescriptor* table) const
             *table[r].value = f.Known() ? f.value : std::string();
         table[r].unknown = !f.Known();
     }
+}
+
+std::vector<int> CvPageRecord::PutExactValues(OidDescriptor* table, const std::vector<int>& rows) const
+{
+    std::vector<int> put;
+    const int count = CountDescriptors(table);
+    for (int r : rows) {
+        if (r < 0 || r >= count || r >= FieldCount() || !table[r].value || !fields_[size_t(r)].SendsExact())
+            continue;
+        *table[r].value = fields_[size_t(r)].exact;
+        table[r].unknown = false;
+        put.push_back(r);
+    }
+    return put;
+}
+
+void CvPageRecord::ShowValues(OidDescriptor* table, const std::vector<int>& rows) const
+{
+    const int count = CountDescriptors(table);
+    for (int r : rows)
+        if (r >= 0 && r < count && r < FieldCount() && table[r].value)
+            *table[r].value = fields_[size_t(r)].value;
 }
 
 std::string FieldNames(const OidDescriptor* table, const std::vector<int>& rows)

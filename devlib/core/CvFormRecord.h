@@ -35,6 +35,13 @@ struct CvField {
     CvOrigin origin = CvOrigin::NotRead;
     uint8_t answeredTag = 0; // WrongType: the value tag the agent answered (0: no value at all)
     std::string failure;     // ReadFailed: how the read ended ("Timeout!"); Refused: the rule
+    // Read: the value as the agent answered it, where the text shown differs from it (a label
+    // that several values share, a number a read expression scaled or rounded); empty when the
+    // text is the answer. Anything the user or the form gives the field lets go of it.
+    std::string exact;
+    // What a Set of the field sends: the agent's own value while the field is as read, else the
+    // value (to which the page's write expression still applies).
+    bool SendsExact() const { return origin == CvOrigin::Read && !exact.empty(); }
     bool Known() const
     {
         return origin == CvOrigin::Read || origin == CvOrigin::Typed || origin == CvOrigin::Given ||
@@ -159,9 +166,15 @@ public:
     // when no writable row it carries holds a known value; else the known rows go out and the
     // unknown ones are withheld.
     CvWritePlan PlanWrite(const OidDescriptor* table, bool allRows) const;
-    // Puts the fields into the table's value texts for the session to send: a known field's value,
+    // Puts the fields into the table's value texts as the form shows them: a known field's value,
     // an unknown one as no value (the row's unknown mark set).
     void LoadInto(OidDescriptor* table) const;
+    // The last step before a Set of `rows` is sent: a field still as the agent answered it goes
+    // back exactly so (SendsExact), in place of the text its display made of it. Gives the rows
+    // so put; their texts are the fields' values again after the Set (ShowValues).
+    std::vector<int> PutExactValues(OidDescriptor* table, const std::vector<int>& rows) const;
+    // Puts back the values of the rows as the form shows them.
+    void ShowValues(OidDescriptor* table, const std::vector<int>& rows) const;
 
 private:
     // Only the controls mark a value read (from the session's answer) or entered (from the user's

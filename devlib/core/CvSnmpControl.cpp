@@ -129,7 +129,8 @@ CvSnmpControl::~CvSnmpControl()
             delete r->value;
             delete r->matched;
             delete r->instance;
-            r->value = r->matched = r->instance = nullptr;
+            delete r->exact;
+            r->value = r->matched = r->instance = r->exact = nullptr;
         }
     }
     SnmpPduFree(builder_.pdu);
@@ -189,6 +190,8 @@ void CvSnmpControl::RegisterTable(OidDescriptor* table)
             r->matched = new std::string;
         if (!r->instance)
             r->instance = new std::string;
+        if (!r->exact)
+            r->exact = new std::string;
         r->selected = 1;
     }
     if (std::find(tables_.begin(), tables_.end(), table) == tables_.end())

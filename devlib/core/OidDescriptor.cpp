@@ -345,11 +345,26 @@ int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport 
     row.unknown = status != 0;
     if (row.unknown)
         setText(row.value, {});
+    if (row.exact) {
+        if (status != 0) {
+            row.exact->clear();
+        } else if (!row.labels) {
+            *row.exact = row.value ? *row.value : std::string();
+        } else {
+            // The value behind the label: a label names one value back, which need not be this one.
+            OidDescriptor bare = row;
+            bare.labels = nullptr;
+            bare.value = row.exact;
+            valueToText(bare, vb, support);
+        }
+    }
     return status;
 }
 
 void DecodeIndexValue(OidDescriptor& row, std::string& instance, DisplayTypeSupport support)
 {
+    if (row.exact)
+        row.exact->clear();
     CvNumList<uint32_t> numbers;
     if (!numbers.Parse(instance) || numbers.Count() == 0)
         return;

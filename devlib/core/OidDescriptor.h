@@ -68,6 +68,10 @@ struct OidDescriptor {
     // The label of the row's editor on its form, which names a row without a name of its own (a
     // column its list hides) in status lines; null without one.
     const char* label = nullptr;
+    // The value the last answer gave the row, as a Set of the row sends it back unchanged: the
+    // number behind a label that several values share, the key behind a label, the text before a
+    // read expression scaled it. Empty when the answer gave none. Created with `value`.
+    std::string* exact = nullptr;
 };
 
 // False while the row holds no value of its object: it is unknown and its text is still empty.

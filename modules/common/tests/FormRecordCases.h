@@ -41,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -608,6 +609,44 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
             }
         }
     }
+}
+
+// A field the user leaves as it is goes back exactly as the agent answered it, whatever its display
+// made of it (a label that several values share, a number a read expression scaled, a text longer
+// than its editor): the agent answers `answer` for `oid`, the user does only `act` on the open
+// form and presses `button`; the Set carries the object with the answered value.
+struct UntouchedFieldCase {
+    const char* name;
+    std::string oid;
+    std::string answer; // "TAG VALUE", as the simulated switch takes it
+    std::string sent;   // the value as the agent's log shows it
+    std::function<plat::Form*()> open;
+    std::function<void(plat::Form*)> act; // choose the line, change another field
+    const char* button;
+};
+
+inline void CheckUntouchedField(const orvtest::SimSwitch& agent, const AgentData& data, const UntouchedFieldCase& c)
+{
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ("ok", agent.control("set " + c.oid + " " + c.answer));
+    std::unique_ptr<plat::Form> form(c.open());
+    form->show();
+    Settle(form.get());
+    if (c.act)
+        c.act(form.get());
+    Settle(form.get());
+    QPushButton* button = form->findChild<QPushButton*>(c.button);
+    ASSERT_NE(nullptr, button) << c.button;
+    const size_t from = agent.log().size();
+    button->click();
+    Settle(form.get());
+    const std::vector<std::string> sent = SetValuesOf(agent, from, c.oid);
+    EXPECT_FALSE(sent.empty()) << "not written: " << c.oid << "\n" << ShownSince({}, FormTexts(form.get()));
+    for (const std::string& v : sent)
+        EXPECT_EQ(c.sent, v) << c.oid;
+    form->hide();
+    form.reset();
+    data.Restore(agent, c.oid);
 }
 
 } // namespace modules::testing

@@ -85,6 +85,23 @@ inline std::vector<std::string> SetOids(const orvtest::SimSwitch& agent, size_t 
     return oids;
 }
 
+// The values the agent received in Sets of the object after log line `from`, as its log shows them.
+inline std::vector<std::string> SetValuesOf(const orvtest::SimSwitch& agent, size_t from, const std::string& oid)
+{
+    std::vector<std::string> values;
+    const std::vector<std::string> log = agent.log();
+    const std::string name = "\"oid\":\"" + oid + "\"";
+    for (size_t i = from; i < log.size(); ++i) {
+        if (log[i].find("\"type\":\"set\"") == std::string::npos)
+            continue;
+        for (size_t at = log[i].find(name); at != std::string::npos; at = log[i].find(name, at + 1)) {
+            const size_t start = log[i].find("\"value\":\"", at) + 9;
+            values.push_back(log[i].substr(start, log[i].find('"', start) - start));
+        }
+    }
+    return values;
+}
+
 // The Sets the agent received after log line `from` that fall in the table's columns, each OID
 // with the instance that follows the column.
 inline std::vector<std::pair<std::string, std::string>> SetsInTable(const orvtest::SimSwitch& agent, size_t from,

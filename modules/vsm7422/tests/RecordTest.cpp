@@ -6,7 +6,14 @@
 #include <modules/vsm7422/Vsm7422Forms.h>
 #include <modules/vsm7422/Vsm7422MainForm.h>
 #include <modules/vsm7422/Vsm7422Tables.h>
+#include <plat/Controls.h>
+#include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -49,6 +56,79 @@ TEST_P(RecordTest, EveryPageWritesWhatItsRecordHolds)
 
 INSTANTIATE_TEST_SUITE_P(Forms, RecordTest, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<FormEntry>& info) { return info.param.name; });
+
+// The DiffServ form's row is its list's current line however the user made it current: the
+// editors, the form's own mode and value among them, show that line, and a Set of what the user
+// left as it is changes nothing at the switch.
+TEST_F(RecordTest, DiffServFollowsTheKeyboard)
+{
+    ASSERT_NE(nullptr, main_);
+    std::unique_ptr<TDiffForm> f(new TDiffForm(*main_));
+    f->show();
+    modules::testing::Settle(f.get());
+    plat::ListView* list = f->LV_DiffServ;
+    QTreeView* rows = list->reportView();
+    const int count = list->items().count();
+    ASSERT_GE(count, 8);
+    auto cells = [&] {
+        std::vector<std::vector<std::string>> all;
+        for (int i = 0; i < count; ++i)
+            all.push_back(plat::testing::itemTexts(list->items().item(i)));
+        return all;
+    };
+    auto key = [](Qt::Key k) { return [k](QTreeView* v) { QTest::keyClick(v, k); }; };
+    struct Way {
+        const char* name;
+        int from; // the line clicked first
+        std::function<void(QTreeView*)> keys;
+        int to; // the line made current (-1: the last)
+    };
+    const int seven = list->findCaption("7") ? list->findCaption("7")->index() : -2;
+    const Way ways[] = {
+        {"Down", 3, key(Qt::Key_Down), 4},
+        {"Up", 4, key(Qt::Key_Up), 3},
+        {"End", 3, key(Qt::Key_End), -1},
+        {"Home", 4, key(Qt::Key_Home), 0},
+        {"PageDown", 0, key(Qt::Key_PageDown), -3},
+        {"type-ahead", 3, [](QTreeView* v) { QTest::keyClicks(v, "7"); }, seven},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        plat::ListItem* clicked = list->items().item(w.from);
+        ASSERT_NE(nullptr, clicked);
+        rows->scrollTo(rows->model()->index(w.from, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualRect(rows->model()->index(w.from, 0)).center());
+        modules::testing::Settle(f.get());
+        ASSERT_EQ(clicked, list->selected());
+        w.keys(rows);
+        modules::testing::Settle(f.get());
+        plat::ListItem* item = list->selected();
+        ASSERT_NE(nullptr, item);
+        if (w.to == -3)
+            EXPECT_NE(w.from, item->index());
+        else
+            EXPECT_EQ(w.to < 0 ? count - 1 : w.to, item->index());
+        EXPECT_EQ(item, f->DiffServListControl->Record().ChosenLine());
+        EXPECT_EQ(item->caption(), f->ST_Port->text().toStdString());
+        const std::string type = item->subItem(0);
+        EXPECT_EQ(type, f->Combo_DiffServType->currentText().toStdString());
+        if (type == "DSCP" || type == "TOS") {
+            EXPECT_EQ(item->subItem(1), f->Combo_Mode->currentText().toStdString()) << "port " << item->caption();
+            if (f->ED_Value->isEnabled())
+                EXPECT_EQ(item->subItem(2), f->ED_Value->text().toStdString()) << "port " << item->caption();
+        }
+        if (std::string(w.name) == "Down") {
+            // Set with nothing changed: the switch keeps every port's settings.
+            const auto before = cells();
+            f->Button("Button2")->click();
+            modules::testing::Settle(f.get());
+            f->Button("BT_Get")->click();
+            modules::testing::Settle(f.get());
+            EXPECT_EQ(before, cells());
+        }
+    }
+}
 
 // Every table of the module with a writable row is written by a page of some form above, or by the
 // main window's own commands.

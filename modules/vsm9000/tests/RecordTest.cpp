@@ -29,7 +29,10 @@
 #include <modules/vsm9000/Vlangmrp.h>
 #include <modules/vsm9000/Vlanport.h>
 #include <plat/Controls.h>
+#include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
+
+#include <QLineEdit>
 
 #include <memory>
 
@@ -129,6 +132,34 @@ TEST_P(RecordTest, EveryPageWritesWhatItsRecordHolds)
 
 INSTANTIATE_TEST_SUITE_P(Forms, RecordTest, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<FormEntry>& info) { return info.param.name; });
+
+// What the user leaves as it is goes back as the agent answered it: an IGMP status of 4, which
+// reads "disabled" as 2 does, and a hello time of 250 hundredths, which the form shows as 2 s.
+TEST_F(RecordTest, UntouchedFieldsGoBackAsAnswered)
+{
+    ASSERT_NE(nullptr, main_);
+    InMode(kDisable);
+    auto chooseLine = [](const char* list, const char* caption) {
+        return [list, caption](plat::Form* f) {
+            auto* lv = f->findChild<plat::ListView*>(list);
+            ASSERT_NE(nullptr, lv) << list;
+            plat::ListItem* item = lv->findCaption(caption);
+            ASSERT_NE(nullptr, item) << caption;
+            lv->setSelected(item);
+            if (lv->OnClick)
+                lv->OnClick(lv);
+        };
+    };
+    const modules::testing::UntouchedFieldCase cases[] = {
+        {"IGMP status 4, the line chosen, Set", "1.3.6.1.4.1.32473.11.28.2.7.4.1.4.1", "2 4", "4",
+         [] { return new TIGMP_Ctrl_Table(nullptr); }, chooseLine("LV_IGMPCtrl", "1"), "Set"},
+        {"hello time 250, only Max Age changed", "1.3.6.1.2.1.17.2.13.0", "2 250", "250",
+         [] { return new TSTP_Setting(nullptr); },
+         [](plat::Form* f) { plat::testing::typeInto(f->findChild<QLineEdit*>("Edit_MaxAge"), "21"); }, "BT_Set"},
+    };
+    for (const auto& c : cases)
+        modules::testing::CheckUntouchedField(*agent_, *data_, c);
+}
 
 // Every table of the module with a writable row is written by a page of some form above, or by the
 // main window's own commands.
