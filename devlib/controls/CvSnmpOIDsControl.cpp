@@ -631,6 +631,14 @@ void CvSnmpOIDsControl::RefuseApply(int32_t status, const std::string& names)
     state_ = CV_STATE_FAILED;
 }
 
+bool CvSnmpOIDsControl::RefuseWithout(const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return false;
+    RefuseApply(CVSNMP_NO_VALUE_KNOWN, FieldNames(table_, rows));
+    return true;
+}
+
 bool CvSnmpOIDsControl::SetCommand(int row, const std::string& value)
 {
     const bool held = page_->GiveCommand(table_, row, value);
