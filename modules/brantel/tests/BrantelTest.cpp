@@ -569,7 +569,8 @@ TEST_F(BrantelTest, ANewReceiverWithItsCommunityLeftEmptyIsCreatedWhole)
         EXPECT_NE(std::string::npos,
                   sets.back().find("{\"oid\":\"" + community + address + "\",\"type\":4,\"value\":\"\""))
             << sets.back();
-        EXPECT_NE(std::string::npos, sets.back().find("{\"oid\":\"" + state + address + "\",\"type\":2,\"value\":\"3\""))
+        EXPECT_NE(std::string::npos,
+                  sets.back().find("{\"oid\":\"" + state + address + "\",\"type\":2,\"value\":\"3\""))
             << sets.back();
         EXPECT_EQ(std::string::npos, f->StatusText().find("field(")) << f->StatusText();
     }

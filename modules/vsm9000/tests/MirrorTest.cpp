@@ -69,8 +69,8 @@ TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
         EXPECT_EQ((std::vector<std::string>{"The destination port can't be the same as the source port!"}),
                   r.messageTexts());
         // One end showing no port: no bandwidth to compare, nothing sent, and the memo names it.
-        for (auto [source, target, field] : {std::tuple{"Slot4 Port1", "", "Target Port"},
-                                             std::tuple{"", "Slot4 Port2", "Source Port"}}) {
+        for (auto [source, target, field] :
+             {std::tuple{"Slot4 Port1", "", "Target Port"}, std::tuple{"", "Slot4 Port2", "Source Port"}}) {
             EXPECT_TRUE(setPair(f, source, target).empty()) << source << " to " << target;
             const std::string memo = shownText(f.Widget("Memo_Information"));
             EXPECT_NE(std::string::npos, memo.rfind("Set: No value was read whole or entered in field(" +
