@@ -488,14 +488,25 @@ std::vector<char> CvRowEditors::showBoxes(int index, bool unknown)
     return unknown ? held : std::vector<char>();
 }
 
+bool CvRowEditors::Edits(int index) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    return !e.empty() && std::all_of(e.begin(), e.end(), [](QWidget* w) { return qobject_cast<QLineEdit*>(w); });
+}
+
 void CvRowEditors::ShowClear(int index)
 {
     if (Editors(index).empty())
         return;
     showBoxes(index, false);
-    for (QWidget* w : Editors(index))
+    for (QWidget* w : Editors(index)) {
         if (auto* box = qobject_cast<QCheckBox*>(w))
             box->setChecked(false);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->clear();
+            edit->setPlaceholderText({});
+        }
+    }
     shown_[size_t(index)] = Shown{true, false, false, {}, stateOf(index)};
     entered_[size_t(index)] = 0;
 }

@@ -44,11 +44,13 @@ public:
     // The row's editors still show what Show put there and nobody has typed into them since
     // (false when Show never did).
     bool Unchanged(int index) const;
-    // The row's check boxes show clear for a new row, which starts from nothing: open to the
-    // user's ticks (an unticked one is the row's "not a member" value), not an unknown value.
+    // The row's check boxes and edits show clear for a new row, which starts from nothing: open
+    // to the user's ticks and keys (an unticked box is the row's "not a member" value, an empty
+    // edit an empty string), not an unknown value.
     void ShowClear(int index);
-    // Whether the row's editors are check boxes.
+    // Whether the row's editors are check boxes; edits.
     bool Boxes(int index) const;
+    bool Edits(int index) const;
     // What the row's editors show now is the value given to the record: a later change is told
     // from it.
     void NoteGiven(int index);

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -158,6 +159,33 @@ void applyExpressions(std::vector<SnmpOIDExpression>& expressions, OidDescriptor
         table[r].unknown = true;
     }
 }
+
+// A memo of status lines shows its newest line: after each line, and each time it is shown again
+// (a line added while it was hidden, on a page behind another or in a closed form, does not move
+// its view, and Qt keeps the view it had).
+void showNewestLine(QPlainTextEdit* memo)
+{
+    memo->moveCursor(QTextCursor::End);
+    memo->ensureCursorVisible();
+    QScrollBar* bar = memo->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+class MemoTail : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (QPointer<QPlainTextEdit> memo = qobject_cast<QPlainTextEdit*>(watched))
+                // Once the memo has laid out its lines for the size it is shown at.
+                QTimer::singleShot(0, memo, [memo] {
+                    if (memo)
+                        showNewestLine(memo);
+                });
+        return false;
+    }
+};
 
 } // namespace
 
@@ -642,6 +670,14 @@ void CvSnmpOIDsControl::RefuseApply(int32_t status, const std::string& names)
     state_ = CV_STATE_FAILED;
 }
 
+bool CvSnmpOIDsControl::RefuseWithout(const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return false;
+    RefuseApply(CVSNMP_NO_VALUE_KNOWN, FieldNames(table_, rows));
+    return true;
+}
+
 bool CvSnmpOIDsControl::SetCommand(int row, const std::string& value)
 {
     const bool held = page_->GiveCommand(table_, row, value);
@@ -1049,8 +1085,14 @@ void CvSnmpOIDsVisualControl::SetStatusTarget(const std::string& requestName, QW
     Record().SetName(requestName);
     statusTarget_ = target;
     counter_ = counter;
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(target))
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(target)) {
         memo->setReadOnly(true);
+        if (!memo->findChild<QObject*>("cvMemoTail", Qt::FindDirectChildrenOnly)) {
+            auto* tail = new MemoTail(memo);
+            tail->setObjectName("cvMemoTail");
+            memo->installEventFilter(tail);
+        }
+    }
 }
 
 void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& result)
@@ -1082,8 +1124,10 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
                     panel->setText(line, outcome);
                 if (click && result.status != 0)
                     panel->setProperty("cvKeptClick", QVariant::fromValue<qulonglong>(click));
-            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(statusTarget_))
+            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(statusTarget_)) {
                 memo->appendPlainText(QString::fromStdString(line));
+                showNewestLine(memo);
+            }
         }
     } else if (result.status != 0) {
         if (!(Flags() & CV_FLAG_QUIET_FAIL) && firstReport(result))

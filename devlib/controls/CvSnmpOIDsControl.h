@@ -143,6 +143,10 @@ public:
     // typed): says so (once per click) as Apply would refuse, and returns true. A form calls it
     // before checks of its own, whose texts would not give the real reason.
     bool RefusedForFailedRead();
+    // Refuses a write the form cannot make without values of `rows` that nobody knows (a pair of
+    // fields it compares, one of them showing nothing): said as Apply says a page with no value
+    // known, naming them (once per click). False, with nothing said, for no rows.
+    bool RefuseWithout(const std::vector<int>& rows);
     // True when the last Apply (or CheckWrite) was refused before sending.
     bool LastApplyRefused() const { return refused_; }
     // The instance text of the last request (the row a Set names), and the OID it carries for a

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -85,10 +86,10 @@ void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* tabl
             return;
         for (int r = 0; t[r].oid; ++r)
             if (!isIndexRow(r) && IsListedRow(t[r], Mode()) && editors_.ShowsLine(r)) {
-                // Boxes start clear and open to the user's ticks, a port map with no port; any
-                // other value is not known yet.
+                // Boxes start clear and open to the user's ticks, a port map with no port, and
+                // edits empty and open to typing; any other value (a choice) is not known yet.
                 const bool bits = t[r].type == CV_TYPE_BINARY;
-                if (editors_.Boxes(r))
+                if (editors_.Boxes(r) || editors_.Edits(r))
                     editors_.ShowClear(r);
                 else
                     editors_.Show(t[r], r, {}, false, !bits, bits ? std::string() : "A new entry");
@@ -234,11 +235,12 @@ void CvSnmpOIDsListviewControl::CollectValues()
                 collectEntry(r);
         return;
     }
-    const bool chosen = record.Chosen();
     for (int r = 0; table[r].oid; ++r) {
         if (!IsListedRow(table[r], Mode()) || editors_.Editors(r).empty())
             continue;
-        if (chosen) {
+        // Asked for each row: an index typed over the chosen line (the leading rows) names a new
+        // row, whose other fields are that entry's, not the line's.
+        if (record.Chosen()) {
             // The chosen line's fields, but for what the user changed since it was shown.
             collectEntry(r);
             continue;
@@ -265,7 +267,7 @@ void CvSnmpOIDsListviewControl::CollectValues()
         // (the record lets go of it with a chosen line, or of a written one on a new read).
         if (collectEntry(r, true) || record.Field(r).origin == CvOrigin::Typed)
             continue;
-        if (newRowUnticked(r) || (!editors_.Open(r) && giveLinkedValue(r)))
+        if (newRowLeftClear(r) || (!editors_.Open(r) && giveLinkedValue(r)))
             continue;
         // A new entry's empty edit is refused by its rule, as a wrong number is when it is left.
         std::string rule = editors_.Open(r) && (table[r].access & CV_ACCESS_WRITE) && !editors_.Hidden(r)
@@ -297,20 +299,29 @@ bool CvSnmpOIDsListviewControl::isIndexRow(int row) const
     return false;
 }
 
-bool CvSnmpOIDsListviewControl::newRowUnticked(int row)
+bool CvSnmpOIDsListviewControl::newRowLeftClear(int row)
 {
-    // A row the user names by its index is created whole: a box the user left clear is "not a
-    // member" of it (no port of a port map, the unticked state of a box). The value is worked
-    // out from the index the user entered, and only when every box shows clear (none ticked by
-    // anyone, none unknown).
+    // A row the user names by its index is created whole: what the user left clear is the new
+    // row's "nothing" (no port of a port map, the unticked state of a box, an empty string in an
+    // edit whose row takes one). The value is worked out from the index the user entered, and only
+    // when every editor shows clear (none ticked or typed into by anyone, none unknown).
     const OidDescriptor* table = Table();
-    const std::vector<QWidget*>& boxes = editors_.Editors(row);
+    const std::vector<QWidget*>& editors = editors_.Editors(row);
     if (!(table[row].access & CV_ACCESS_WRITE))
         return false;
-    for (QWidget* w : boxes) {
-        auto* box = qobject_cast<QCheckBox*>(w);
-        if (!box || box->checkState() != Qt::Unchecked)
+    for (QWidget* w : editors) {
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            if (box->checkState() != Qt::Unchecked)
+                return false;
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // An edit the user cannot type into gives no entry of the user's, and an empty one of
+            // a row that takes no empty value is refused by its rule.
+            if (!edit->text().isEmpty() || !editors_.Open(row) || editors_.Hidden(row) ||
+                !editors_.BrokenRule(table[row], row, rules_).empty())
+                return false;
+        } else {
             return false;
+        }
     }
     std::string text;
     if (!editors_.Collect(table[row], row, text))

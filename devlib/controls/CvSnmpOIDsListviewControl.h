@@ -71,9 +71,10 @@ private:
     // breaks); false when the user entered nothing there.
     // With `standing`, an entry given before counts too (see CvRowEditors::EntryOf).
     bool collectEntry(int row, bool standing = false);
-    // A typed entry's check boxes (a port map, a state box) with none ticked: held as the new
-    // row's value, worked out from its index (false when the row's editors are no such boxes).
-    bool newRowUnticked(int row);
+    // A typed entry's editors left clear (a port map or a state box with none ticked, an empty
+    // edit of a row that takes an empty string): held as the new row's value, worked out from its
+    // index (false when the row's editors are no such editors, or not clear).
+    bool newRowLeftClear(int row);
     void buildColumns();
     // The field of row `row` that item shows (its line's, or in mode 1 the page's).
     const CvField& cellField(const plat::ListItem* item, int row) const;

@@ -139,18 +139,27 @@ void TSniffCtrl::BT_SetClick()
         return;
     const OidLabel* source = portAt(ChassisMirrorOIDs[1].labels, Combo_SourcePort->currentIndex());
     const OidLabel* target = portAt(ChassisMirrorOIDs[2].labels, Combo_TargetPort->currentIndex());
-    // With nothing chosen in either list both texts are empty, the same port. An end not chosen has
-    // no bandwidth to compare: the destination's is not known to be equal or higher.
+    // With nothing chosen in either list both texts are empty, the same port.
     if (Combo_SourcePort->currentText() == Combo_TargetPort->currentText()) {
         plat::ShowMessage("The destination port can't be the same as the source port!");
         return;
     }
-    if (!source || !target || speedOf(Chassis, source->value) > speedOf(Chassis, target->value)) {
+    // An end that shows no port (its value answered in a type the list does not take, or none of
+    // the ports it offers) has no bandwidth to compare and nothing to write: the refusal names it.
+    std::vector<int> unknown;
+    if (!source)
+        unknown.push_back(1);
+    if (!target)
+        unknown.push_back(2);
+    if (Control->RefuseWithout(unknown))
+        return;
+    if (speedOf(Chassis, source->value) > speedOf(Chassis, target->value)) {
         plat::ShowMessage("The destination port must have equal or higher bandwidth!");
         return;
     }
     // Both ends move to two spare ports first, the destination's among the trunk-free ports; with
-    // fewer than two spares that step is left out.
+    // fewer than two spares that step is left out. The spares and the pair are worked out from the
+    // ports the two lists show, read or chosen: they hold whatever the record held for the rows.
     std::vector<int32_t> taken = {InitialSource, InitialTarget, source->value, target->value};
     const OidLabel* spareSource = sparePort(Chassis, ChassisMirrorOIDs[1].labels, taken);
     const OidLabel* spareTarget = nullptr;
@@ -159,13 +168,13 @@ void TSniffCtrl::BT_SetClick()
         spareTarget = sparePort(Chassis, ChassisMirrorOIDs[2].labels, taken);
     }
     if (spareSource && spareTarget) {
-        Control->SetComputed(1, spareSource->label, {{nullptr, 1}, {nullptr, 2}});
-        Control->SetComputed(2, spareTarget->label, {{nullptr, 1}, {nullptr, 2}});
+        Control->SetComputed(1, spareSource->label, {});
+        Control->SetComputed(2, spareTarget->label, {});
         Control->Apply(0, 0, 0);
         Control->Wait(1, 0);
     }
-    Control->SetComputed(1, source->label, {{nullptr, 1}});
-    Control->SetComputed(2, target->label, {{nullptr, 2}});
+    Control->SetComputed(1, source->label, {});
+    Control->SetComputed(2, target->label, {});
     Control->Apply(1, 1, 0);
 }
 

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,37 @@ TEST_F(ControlsTest, EditsControlReadsTheSystemGroupAndWritesTheContact)
     EXPECT_EQ("12", edit->text().toStdString());
     ASSERT_EQ(1u, responder.messages().size()); // no status target: a box with the bare text
     EXPECT_EQ(services->LastResult().message, responder.messages()[0].text);
+}
+
+// The memo of status lines shows its newest line: lines added while the form was hidden are in
+// view once it is shown, and a line added while the user looked at older ones brings it into view.
+TEST_F(ControlsTest, TheMemoShowsItsNewestLine)
+{
+    orvtest::Snmpd agent(SystemAgent());
+    SystemForm f;
+    auto atNewest = [&] {
+        plat::testing::processEvents();
+        const QScrollBar* bar = f.memo->verticalScrollBar();
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    };
+    for (int i = 0; i < 12; ++i) {
+        f.control->Refresh(1);
+        ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1)) << f.control->LastResult().message;
+    }
+    f.form.show();
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.memo->isVisible(); }));
+    EXPECT_TRUE(atNewest());
+    f.memo->verticalScrollBar()->setValue(0);
+    plat::testing::typeText(f.contact, "ops@example.net");
+    f.control->Apply(1, 0, 0);
+    ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1)) << f.control->LastResult().message;
+    EXPECT_TRUE(atNewest());
+    f.form.hide();
+    f.control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1));
+    f.memo->verticalScrollBar()->setValue(0);
+    f.form.show();
+    EXPECT_TRUE(atNewest());
 }
 
 TEST_F(ControlsTest, ListViewWalksIfTableAndSelectingFillsTheEditors)

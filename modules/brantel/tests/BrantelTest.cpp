@@ -547,6 +547,36 @@ TEST_F(BrantelTest, ATrapLineHoldsOnlyWhatItsOwnInstanceAnswered)
     EXPECT_EQ("2", agentValue(state + "192.168.0.5"));
 }
 
+// A receiver added with its community left empty is created whole: its Set carries the empty
+// community beside the state, typed into a fresh form or over a chosen line (whose community the
+// edit lets go of), and the status names no field.
+TEST_F(BrantelTest, ANewReceiverWithItsCommunityLeftEmptyIsCreatedWhole)
+{
+    const std::string community = std::string(kAgent) + ".4.1.1.2.", state = std::string(kAgent) + ".4.1.1.3.";
+    auto f = open<TTrap_Receiver>("Brantel_Trap");
+    ASSERT_NE(nullptr, f);
+    for (const char* chosen : {static_cast<const char*>(nullptr), "192.168.0.5"}) {
+        SCOPED_TRACE(chosen ? chosen : "fresh");
+        const std::string address = chosen ? "10.77.9.25" : "10.77.9.24";
+        if (chosen)
+            selectRow(f.get(), chosen);
+        typeAddress(f.get(), "Edit_IP", address);
+        EXPECT_TRUE(widget<QLineEdit>(f.get(), "Edit_CmmStr")->text().isEmpty());
+        const size_t before = agent->requests("set", kAgent).size();
+        click(f.get(), "Set");
+        const std::vector<std::string> sets = agent->requests("set", kAgent);
+        ASSERT_EQ(before + 1, sets.size()) << f->StatusText();
+        EXPECT_NE(std::string::npos,
+                  sets.back().find("{\"oid\":\"" + community + address + "\",\"type\":4,\"value\":\"\""))
+            << sets.back();
+        EXPECT_NE(std::string::npos,
+                  sets.back().find("{\"oid\":\"" + state + address + "\",\"type\":2,\"value\":\"3\""))
+            << sets.back();
+        EXPECT_EQ(std::string::npos, f->StatusText().find("field(")) << f->StatusText();
+    }
+    EXPECT_EQ("public", agentValue(community + "192.168.0.5"));
+}
+
 // A click on the list's empty area lets the chosen line go: the buttons that need a line hide on
 // the IGMP table as the trap receivers' Remove does. A line whose state the agent answered in a
 // wrong type shows its box unticked and shut while it is chosen; let go, the entry's box opens.

@@ -202,6 +202,48 @@ TEST_F(SkylaneRecordTest, ApplyNamesTheFieldsItWithheldBesideTheResetsOk)
     EXPECT_NE(std::string::npos, status.find("Set:Ok!.Request:System Reset.")) << status;
 }
 
+// The write community goes with the Manufacture Password the form never fills: an empty string,
+// whatever the access point answered for it (a value or a wrong type), and the status names no
+// field of it.
+TEST_F(SkylaneRecordTest, WriteCommunityCarriesTheEmptyManufacturePassword)
+{
+    plat::testing::ScriptedResponder responder;
+    const std::pair<const char*, const char*> answers[] = {{"4", "factory"}, {"2", "7"}};
+    int serial = 0;
+    for (const auto& [tag, value] : answers) {
+        SCOPED_TRACE(tag);
+        ASSERT_EQ("ok", agent_->control("set " + kAp + "1.9.3.0 " + tag + " " + value));
+        form_->BT_Refresh->click();
+        // The object takes a string again, as the Set carries one.
+        ASSERT_EQ("ok", agent_->control("set " + kAp + "1.9.3.0 4 factory"));
+        const std::string community = "private" + std::to_string(++serial);
+        keyIn(form_->ED_WriteCommStr, community);
+        keyIn(form_->ED_ConfirmWriteCommStr, community);
+        const size_t from = agent_->log().size();
+        EXPECT_TRUE(form_->ApplyChanges()) << form_->StatusBar->panel(1)->text();
+        ASSERT_TRUE(plat::testing::processEventsUntil(
+            [&] {
+                const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
+                return std::find(sets.begin(), sets.end(), kAp + "1.1.2.0") != sets.end();
+            },
+            std::chrono::seconds(30)));
+        ASSERT_TRUE(agent_->waitAwake());
+        const std::vector<Pdu> log = parseLog(agent_->log());
+        const Pdu* written = nullptr;
+        for (size_t i = from; i < log.size(); ++i)
+            if (log[i].type == "set" && !log[i].varbinds.empty() && log[i].varbinds.front().oid == "1.9.2.0")
+                written = &log[i];
+        ASSERT_NE(nullptr, written);
+        ASSERT_EQ(2u, written->varbinds.size());
+        EXPECT_EQ(community, written->varbinds[0].value);
+        EXPECT_EQ("1.9.3.0", written->varbinds[1].oid);
+        EXPECT_EQ(4, written->varbinds[1].type);
+        EXPECT_EQ("", written->varbinds[1].hex);
+        const std::string status = form_->StatusBar->panel(1)->text();
+        EXPECT_EQ(std::string::npos, status.find("Manufacture")) << status;
+    }
+}
+
 TEST_F(SkylaneRecordTest, TheAdvancedSettingsWriteWhatTheirRecordHolds)
 {
     const modules::testing::AgentData data("simap");

@@ -639,6 +639,9 @@ bool TMainForm::ApplyChanges()
     if (typed.readCommunity && !ED_ReadCommStr->text().isEmpty() && !writeRead())
         return false;
     if (typed.writeCommunity && !ED_WriteCommStr->text().isEmpty()) {
+        // The write community's Set carries the Manufacture Password too, always empty: the
+        // window has no field of it, whatever the access point answered for it.
+        adminPassword_->SetCommand(1, "");
         if (!setGroup(adminPassword_))
             return false;
         adminPassword_->ClearRowModified(0);

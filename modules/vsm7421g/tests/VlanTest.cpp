@@ -344,8 +344,9 @@ TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
     EXPECT_EQ(nullptr, itemWith(f.Vlans->List(), "lab9"));
 }
 
-// A VLAN ID typed over the chosen VLAN names a new VLAN: it takes the name typed for it, none of
-// the chosen VLAN's port sets, from the pages behind the first neither, and the memo names them.
+// A VLAN ID typed over the chosen VLAN names a new VLAN: it takes the name typed for it and none
+// of the chosen VLAN's port sets. It is created whole: its port sets, left clear on every page,
+// go as no port, and the memo names no field.
 TEST_F(VlanTest, ANewVlanTypedOverAChosenOneTakesNoneOfItsPorts)
 {
     ASSERT_TRUE(openInMode(4));
@@ -356,6 +357,8 @@ TEST_F(VlanTest, ANewVlanTypedOverAChosenOneTakesNoneOfItsPorts)
     ASSERT_TRUE(f.ForbiddenBoxes[22]->isChecked());
     type(f.Built.widget("ED_VLANID"), "11");
     type(f.Built.widget("ED_VLANName"), "lab11");
+    EXPECT_FALSE(f.EgressBoxes[0]->isChecked());
+    EXPECT_FALSE(f.ForbiddenBoxes[22]->isChecked());
     const size_t before = requestsWith(*agent, "set", kVlanGroup + ".7.4.3.1.").size();
     ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
     ASSERT_TRUE(idle(f.Vlans));
@@ -365,10 +368,10 @@ TEST_F(VlanTest, ANewVlanTypedOverAChosenOneTakesNoneOfItsPorts)
     EXPECT_NE(std::string::npos, sets.back().find(entry + "1.11\""));
     EXPECT_NE(std::string::npos, sets.back().find(entry + "5.11\""));
     for (const char* column : {"2.", "3.", "4."})
-        EXPECT_EQ(std::string::npos, sets.back().find(entry + column)) << column << sets.back();
-    EXPECT_NE(std::string::npos,
-              text(f.Built, "Memo_Q802VLAN").find("field(Egress Ports, Forbidden Egress Ports, Untagged Ports)"))
-        << text(f.Built, "Memo_Q802VLAN");
+        EXPECT_NE(std::string::npos, sets.back().find(entry + column + "11\",\"type\":4,\"value\":\"\\u0000"))
+            << column << sets.back();
+    EXPECT_EQ("00000000", hexValue(entry + "2.11"));
+    EXPECT_EQ(std::string::npos, text(f.Built, "Memo_Q802VLAN").find("field(")) << text(f.Built, "Memo_Q802VLAN");
 }
 
 TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)

@@ -238,6 +238,39 @@ TEST_F(Dot1qTest, VlanTableWritesItsPortMapsAndDeletesTheVlanOfTheEdit)
     }));
 }
 
+// A VLAN ID typed over a selected line names a new VLAN: the boxes let go of the line's ports, and
+// the new VLAN is created whole, its port maps left clear sent as no port.
+TEST_F(Dot1qTest, NewVlanTypedAfterASelectionIsCreatedWhole)
+{
+    open();
+    const std::string entry = kQBridge + ".8.5.4.3.1.";
+    EXPECT_TRUE(vlanTable([&](TVLANPortSetting& f) {
+        itemWith(f.Q802Vlan->List(), "engineering-building4-floor2")->setSelected(true);
+        EXPECT_TRUE(f.ForbiddenPorts->CheckBoxes()[15]->isChecked());
+        type(f.Widget("ED_VLANID"), "30");
+        type(f.Widget("ED_VLANName"), "cameras");
+        for (TPortForm* picker : {f.ForbiddenPorts, f.UntaggedPorts})
+            for (QCheckBox* box : picker->CheckBoxes()) {
+                EXPECT_FALSE(box->isChecked());
+                EXPECT_TRUE(box->isEnabled());
+            }
+        plat::testing::tick(f.EgressPorts->CheckBoxes()[0]);
+        const size_t mark = agent.log().size();
+        click(f, "BT_AddUpdate");
+        ASSERT_TRUE(idle(f.Q802Vlan));
+        std::vector<std::string> columns;
+        for (const Request& r : formRequests(agent, mark))
+            if (r.type == "set")
+                for (const auto& [oid, value] : r.varbinds)
+                    columns.push_back(oid.substr(entry.size()));
+        EXPECT_EQ((std::vector<std::string>{"1.30", "2.30", "3.30", "4.30", "5.30"}), columns);
+        EXPECT_EQ(kNoPorts, hexValue(entry + "3.30"));
+        EXPECT_EQ(kNoPorts, hexValue(entry + "4.30"));
+        EXPECT_EQ("3", orvtest::snmpGetValue(entry + "5.30"));
+        EXPECT_EQ(std::string::npos, text(f, "Memo_Q802VLAN").find("Not written")) << text(f, "Memo_Q802VLAN");
+    }));
+}
+
 TEST_F(Dot1qTest, ForwardingAndFilterTablesOfTheSelectedVlan)
 {
     open();

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <tuple>
+
 namespace vsm9000::testing {
 namespace {
 
@@ -66,11 +68,15 @@ TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
         f.Button("BT_Set")->click();
         EXPECT_EQ((std::vector<std::string>{"The destination port can't be the same as the source port!"}),
                   r.messageTexts());
-        // One end not chosen: no bandwidth to compare; nothing sent.
-        for (auto [source, target] : {std::pair{"Slot4 Port1", ""}, std::pair{"", "Slot4 Port2"}})
-            EXPECT_EQ((std::vector<std::string>{"The destination port must have equal or higher bandwidth!"}),
-                      setPair(f, source, target))
-                << source << " to " << target;
+        // One end showing no port: no bandwidth to compare, nothing sent, and the memo names it.
+        for (auto [source, target, field] :
+             {std::tuple{"Slot4 Port1", "", "Target Port"}, std::tuple{"", "Slot4 Port2", "Source Port"}}) {
+            EXPECT_TRUE(setPair(f, source, target).empty()) << source << " to " << target;
+            const std::string memo = shownText(f.Widget("Memo_Information"));
+            EXPECT_NE(std::string::npos, memo.rfind("Set: No value was read whole or entered in field(" +
+                                                    std::string(field) + "): nothing was written!"))
+                << memo;
+        }
         EXPECT_EQ(before, requests("set", kMirror));
 
         // Two gigabit ports, the destination at another place in its list than in the port list
@@ -82,6 +88,39 @@ TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
         EXPECT_TRUE(setPair(f, "Slot1 Port5", "Slot4 Port1").empty());
         EXPECT_EQ("5", snmpValue(kMirror + ".2.1"));
         EXPECT_EQ("49", snmpValue(kMirror + ".3.1"));
+    }));
+}
+
+// The mirror's ends and state answered in a type the lists do not take: the form shows no port.
+// Set refuses by naming the end still showing none, not by comparing bandwidths; once the user
+// has chosen both, the spare pair and the chosen pair go out, and no line says nothing was written.
+TEST_F(MirrorTest, EndsNobodyKnowsAreNamedAndChosenOnesWritten)
+{
+    for (const char* column : {".2.1", ".3.1", ".4.1"})
+        ASSERT_EQ("ok", agent.control("set " + kMirror + column + " 4 port"));
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(fromMenu("PortMirroring1", "SniffCtrl", [&](QWidget& w) {
+        auto& f = dynamic_cast<TSniffCtrl&>(w);
+        EXPECT_EQ(-1, f.Combo_TargetPort->currentIndex());
+        for (const char* column : {".2.1", ".3.1", ".4.1"})
+            ASSERT_EQ("ok", agent.control("set " + kMirror + column + " 2 7"));
+        const size_t before = requests("set", kMirror);
+        plat::testing::choose(f.Combo_SourcePort, f.Combo_SourcePort->findText("Slot4 Port1"));
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk);
+        f.Button("BT_Set")->click();
+        EXPECT_TRUE(r.messageTexts().empty()) << r.messageTexts().front();
+        EXPECT_EQ(before, requests("set", kMirror));
+        std::string memo = shownText(f.Widget("Memo_Information"));
+        EXPECT_NE(std::string::npos, memo.find("field(Target Port): nothing was written!")) << memo;
+
+        EXPECT_TRUE(setPair(f, "Slot4 Port1", "Slot4 Port2").empty());
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control->Idle(); }));
+        EXPECT_EQ("49", snmpValue(kMirror + ".2.1"));
+        EXPECT_EQ("50", snmpValue(kMirror + ".3.1"));
+        EXPECT_LT(before + 2, requests("set", kMirror)); // the spare pair first
+        memo = shownText(f.Widget("Memo_Information"));
+        EXPECT_EQ(memo.find("nothing was written"), memo.rfind("nothing was written")) << memo;
     }));
 }
 
