@@ -475,6 +475,11 @@ public:
             reopen_ = false;
             const bool opened = form.run([&](QWidget& w) {
                 window_ = &w;
+                // A window that stays open was read before the agent's answers were followed:
+                // it is read again, as a user's Refresh does.
+                if (form.keepsOpen)
+                    for (const FormPage& p : pages())
+                        ReadAgain(p);
                 check("open");
                 for (; left > 0 && !reopen_ && window_ && window_->isVisible() && !timedOut_ &&
                        !::testing::Test::HasFatalFailure();
@@ -762,8 +767,10 @@ private:
             return;
         } else if (kind <= 8 && editors) {
             std::vector<int> open;
+            // Not a field the agent's own working hangs on (its community, its address): the
+            // run would lose the agent rather than try the form.
             for (int r = 0; table[r].oid; ++r)
-                if (editors->Open(r))
+                if (editors->Open(r) && !data_.Tied(p.control->ObjectOf(r)))
                     open.push_back(r);
             if (open.empty())
                 return;
@@ -904,6 +911,22 @@ private:
         }
         TypeNewValue(row, e, rulesOf(p), roll(5));
         noteEntry(p, r);
+        confirmEntry(e);
+    }
+
+    // A text asked twice (a password and its confirmation): the user most often types it again
+    // into the confirming edit beside it.
+    void confirmEntry(const std::vector<QWidget*>& editors)
+    {
+        for (QWidget* w : editors) {
+            auto* edit = qobject_cast<QLineEdit*>(w);
+            const QString name = edit ? edit->objectName() : QString();
+            if (!name.startsWith("ED_") || roll(4) == 0)
+                continue;
+            auto* confirm = window_->findChild<QLineEdit*>("ED_Confirm" + name.mid(3));
+            if (confirm && confirm->isEnabled() && !confirm->isReadOnly())
+                plat::testing::typeInto(confirm, edit->text().toStdString());
+        }
     }
 
     void press(const FormPage& p, const std::string& what)
@@ -928,12 +951,15 @@ private:
         const ShownTexts before = FormTexts(window_);
         const std::map<std::string, std::string> open = openColumns();
         const std::string pressed = what + " [" + Caption(b->text()) + "]";
+        std::string boxes; // what message boxes the click opened said
         {
             // A window the button opens is used as the user would, then closed.
             plat::testing::ScriptedResponder modal;
             modal.onModal([&](QWidget& w) { walkModal(w, pressed); });
             b->click();
             SettleAll();
+            for (const std::string& m : modal.messageTexts())
+                boxes += m + "\n";
         }
         if (AfterWrite())
             AfterWrite()();
@@ -945,7 +971,7 @@ private:
         if (window_)
             checkNamedFields(said, pressed);
         if (std::getenv("TRACE_PROP"))
-            std::printf("TRACE %s sent %zu said: %s\n", pressed.c_str(), sent, said.c_str());
+            std::printf("TRACE %s sent %zu said: %s boxes: %s\n", pressed.c_str(), sent, said.c_str(), boxes.c_str());
     }
 
     // A modal window opened by a button: a few random actions in it, each checked, then closed.
