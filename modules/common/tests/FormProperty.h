@@ -15,6 +15,7 @@
 //
 //   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3"); the suite's fixed ones without it
 //   ORV_PROPERTY_ACTIONS  actions per form and seed (12 without it)
+//   ORV_PROPERTY_FORMS    only the forms whose path this regular expression finds
 // A violation names the seed, the form, the action and the datagram.
 #include "FormRecordCases.h"
 
@@ -389,6 +390,14 @@ inline std::vector<uint64_t> PropertySeeds(std::vector<uint64_t> fixed)
         if (!part.empty())
             seeds.push_back(std::strtoull(part.c_str(), nullptr, 10));
     return seeds;
+}
+
+// Whether the form is one ORV_PROPERTY_FORMS (a regular expression of the form's path) asks for;
+// every form without it.
+inline bool PropertyFormChosen(const std::string& path)
+{
+    const char* env = std::getenv("ORV_PROPERTY_FORMS");
+    return !env || !*env || std::regex_search(path, std::regex(env, std::regex::icase));
 }
 
 inline int PropertyActions()
@@ -1395,6 +1404,8 @@ inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwi
     for (uint64_t seed : PropertySeeds(fixedSeeds)) {
         const long setsBefore = Tally().sets;
         for (FoundForm& f : forms) {
+            if (!PropertyFormChosen(f.path))
+                continue;
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + f.path);
             FormProperty property(agent, data, seed);
             property.Run(f, PropertyActions());
