@@ -735,9 +735,6 @@ private:
     void act(int step)
     {
         std::vector<FormPage> all = pages();
-        if (std::getenv("TRACE_PROP"))
-            std::printf("TRACE pages %zu of %zu\n", all.size(),
-                        WritingPages(qobject_cast<plat::Form*>(window_.data())).size());
         if (all.empty())
             return;
         FormPage& p = pick(all);
@@ -776,10 +773,8 @@ private:
             return;
         } else if (kind <= 8 && editors) {
             std::vector<int> open;
-            // Not a field the agent's own working hangs on (its community, its address): the
-            // run would lose the agent rather than try the form.
             for (int r = 0; table[r].oid; ++r)
-                if (editors->Open(r) && !data_.Tied(p.control->ObjectOf(r)))
+                if (editors->Open(r))
                     open.push_back(r);
             if (open.empty())
                 return;
@@ -795,8 +790,6 @@ private:
             press(p, what);
             return;
         }
-        if (std::getenv("TRACE_PROP"))
-            std::printf("TRACE act %s\n", what.c_str());
         check(what + " (step " + std::to_string(step) + ")");
     }
 
@@ -843,20 +836,26 @@ private:
         ShowPage(p);
         QAbstractItemView* view = list->view();
         std::string said;
+        // Most often from a line clicked first, as a user goes on from where the mouse left.
+        if (!list->selected() && roll(2) == 0) {
+            const int i = roll(n);
+            ChooseLine(p, i);
+            said = "click line " + std::to_string(i + 1) + ", ";
+        }
         if (way == 1) {
             static const std::pair<Qt::Key, const char*> kKeys[] = {
                 {Qt::Key_Down, "Down"},         {Qt::Key_Up, "Up"},        {Qt::Key_Home, "Home"}, {Qt::Key_End, "End"},
                 {Qt::Key_PageDown, "PageDown"}, {Qt::Key_PageUp, "PageUp"}};
             const auto& [key, name] = kKeys[roll(int(std::size(kKeys)))];
             PressKey(view, key, {});
-            said = std::string("press ") + name;
+            said += std::string("press ") + name;
         } else {
             // Type-ahead: the first characters of some line's text.
             const std::string caption = list->items().item(roll(n))->caption();
             const std::string typed = caption.substr(0, size_t(1 + roll(2)));
             for (char c : typed)
                 PressKey(view, Qt::Key(QChar(c).toUpper().unicode()), QString(QChar(c)));
-            said = "type \"" + typed + "\"";
+            said += "type \"" + typed + "\"";
         }
         Settle(window_.data());
         const plat::ListItem* current = list->itemFocused();
@@ -918,7 +917,17 @@ private:
             noteEntry(p, r);
             return;
         }
-        TypeNewValue(row, e, rulesOf(p), roll(5));
+        if (const std::string oid = p.control->ObjectOf(r); data_.Tied(oid)) {
+            // A field the agent's own working hangs on (a community) takes only a value the
+            // agent would work on as well (another of its communities): the run keeps its agent.
+            std::vector<std::string> values = data_.TiedTexts();
+            auto* edit = qobject_cast<QLineEdit*>(e[0]);
+            if (!edit || edit->isReadOnly() || values.empty() || row.type != devlib::CV_TYPE_OCTETS)
+                return;
+            plat::testing::typeInto(edit, pick(values));
+        } else {
+            TypeNewValue(row, e, rulesOf(p), roll(5));
+        }
         noteEntry(p, r);
         confirmEntry(e);
     }
@@ -978,9 +987,7 @@ private:
         if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
             fail("\"Ok\" shown for a write that sent nothing after " + what, said);
         if (window_)
-            checkNamedFields(said, pressed);
-        if (std::getenv("TRACE_PROP"))
-            std::printf("TRACE %s sent %zu said: %s boxes: %s\n", pressed.c_str(), sent, said.c_str(), boxes.c_str());
+            checkNamedFields(said + boxes, pressed);
     }
 
     // A modal window opened by a button: a few random actions in it, each checked, then closed.

@@ -89,6 +89,15 @@ public:
     // Whether the agent's rules tie its own working to the object (the address it answers on,
     // its communities, a restart): a test that changes it loses the agent, not a form's value.
     bool Tied(const std::string& oid) const { return tied_.count(oid) != 0; }
+    // The texts the data file gives those objects (the communities the agent starts with).
+    std::vector<std::string> TiedTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const std::string& oid : tied_)
+            if (Tag(oid) == "4" && !Value(oid).empty())
+                texts.push_back(Value(oid));
+        return texts;
+    }
     // The object's tag ("2", "4x", ...) and value text as the data file has them; empty when it
     // has none.
     std::string Tag(const std::string& oid) const
