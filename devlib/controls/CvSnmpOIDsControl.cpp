@@ -458,10 +458,14 @@ void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Call
         }
     }
     if (session) {
+        // A walk's columns end apart: a row with a hole in a column is still a row.
+        const bool apart = which == Callback::GetNext;
         if (flags_ & CV_FLAG_CHUNKS)
-            rc = session->SendRequestInChunks(table_, requestIndex(), instance, selection, pduType, callback, tag);
+            rc = session->SendRequestInChunks(table_, requestIndex(), instance, selection, pduType, callback, tag, {},
+                                              apart);
         else
-            rc = session->SendRequest(table_, requestIndex(), instance, selection, pduType, callback, tag);
+            rc = session->SendRequest(table_, requestIndex(), instance, selection, pduType, callback, tag, nullptr, {},
+                                      false, apart);
     }
     if (keepTag)
         requestTag_ = rc;
@@ -509,6 +513,7 @@ void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
         pdu = SNMP_PDU_GET;
     } else {
         instance_.clear();
+        stepRow_.clear();
         which = Callback::GetNext;
         walkOn_ = walkOn;
         pdu = SNMP_PDU_GETNEXT;
@@ -528,7 +533,7 @@ void CvSnmpOIDsControl::ReadNext()
         state_ = CV_STATE_FAILED;
         return;
     }
-    doMakeRequestIndex(instance_);
+    walkFrom(instance_);
     prepareSession(SnmpSession());
     ++outstanding_;
     if (!walkOn_)
@@ -858,11 +863,14 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         return;
     }
     CvSnmpError result = incoming;
-    if ((incoming.status == 0 || IsRowValueStatus(incoming.status)) && !incoming.end) {
-        // A column the agent keeps no object of for this row (a sparse column) answered with a
-        // later row's object, which is no value of this row: the cell is unknown, as the session
-        // leaves it within one answer, here across the chunks of a step too.
-        dropOtherInstances();
+    // The row of the step: the first any column answered within itself. A column the agent keeps
+    // no object of for this row (a hole, in any column of any row, the last included) answered a
+    // later row's object or one past its column: its cell is unknown and the row is listed.
+    const bool values = incoming.status == 0 || IsRowValueStatus(incoming.status);
+    const bool row = values && takeStepRow();
+    // The session ends a step only when every column lies past its objects; a step in chunks
+    // ends so when its last chunk does, though an earlier one holds the row.
+    if (row && (!incoming.end || incoming.status == 0)) {
         // A row with cells that could not be shown is listed with the others; the walk says so
         // once it ends.
         if (incoming.status != 0 && spoiled_.status == 0)
@@ -889,7 +897,7 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         // on), ends the walk here instead of asking the same again.
         const std::string* answered = answeredInstance(table_);
         std::string next;
-        doMakeRequestIndex(next);
+        walkFrom(next);
         if ((answered && compareInstances(*answered, instance_) <= 0) || compareInstances(next, instance_) <= 0) {
             result.status = CVSNMP_NO_NEW_ROW;
             result.end = 1;
@@ -919,18 +927,56 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         result.status = 0;
         result.message = statusText(result);
     }
+    if (values && !row)
+        result.end = 1;
     endWalk(result);
 }
 
-void CvSnmpOIDsControl::dropOtherInstances()
+void CvSnmpOIDsControl::walkFrom(std::string& out)
 {
-    const std::string* own = answeredInstance(table_);
-    if (!own)
-        return;
-    const std::string instance = *own;
+    // A row whose index cells the agent holds no object of (a hole in an index column) goes on
+    // from the instance its step answered; any other from its index, which a row too long for the
+    // index rows does not move past.
+    bool known = true;
+    for (int i = 0; table_ && i < indexCount_ && table_[i].oid; ++i)
+        known = known && RowValueKnown(table_[i]) && !RowValue(table_[i]).empty();
+    if (known || stepRow_.empty())
+        doMakeRequestIndex(out);
+    else
+        out = stepRow_;
+}
+
+bool CvSnmpOIDsControl::takeStepRow()
+{
+    stepRow_.clear();
+    if (!table_)
+        return false;
+    const std::string prefix = requestIndex();
+    auto inColumn = [&](const OidDescriptor& r) {
+        if (!r.selected || !(r.access & CV_ACCESS_READ) || !r.instance || !r.matched || r.answeredType == 0)
+            return false;
+        const std::string column = prefix.empty() ? std::string(r.oid) : std::string(r.oid) + "." + prefix;
+        return *r.matched == column;
+    };
+    const std::string* first = nullptr;
+    const std::string* least = nullptr;
+    for (int r = 0; table_[r].oid; ++r) {
+        if (!inColumn(table_[r]))
+            continue;
+        if (!first)
+            first = table_[r].instance;
+        if (!least || compareInstances(*table_[r].instance, *least) < 0)
+            least = table_[r].instance;
+    }
+    if (!least)
+        return false;
+    stepRow_ = *least;
+    const bool fromFirst = *first == stepRow_;
     for (int r = 0; table_[r].oid; ++r) {
         OidDescriptor& row = table_[r];
-        if (!row.selected || !(row.access & CV_ACCESS_READ) || !row.instance || *row.instance == instance)
+        if (!row.selected || !(row.access & CV_ACCESS_READ) || !row.instance)
+            continue;
+        if (inColumn(row) && *row.instance == stepRow_)
             continue;
         row.unknown = true;
         row.answeredType = 0;
@@ -938,8 +984,21 @@ void CvSnmpOIDsControl::dropOtherInstances()
             row.value->clear();
         if (row.exact)
             row.exact->clear();
-        *row.instance = instance;
+        *row.instance = stepRow_;
     }
+    // The session took the index from the first column; a hole there leaves it to a later one.
+    if (!fromFirst) {
+        std::string rest = stepRow_;
+        CvSnmpControl* session = SnmpSession();
+        for (int r = 0; session && table_[r].oid; ++r) {
+            if (!table_[r].selected || table_[r].access != CV_ACCESS_INDEX)
+                continue;
+            session->IndexToValue(table_[r], rest);
+            if (table_[r].instance)
+                *table_[r].instance = stepRow_;
+        }
+    }
+    return true;
 }
 
 void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)

@@ -233,9 +233,13 @@ protected:
 
 private:
     enum class Callback { Get, GetNext, Set };
-    // Empties every column of a walk's step that the agent answered for another instance than
-    // the step's row (its first column's).
-    void dropOtherInstances();
+    // The row of a walk's step (stepRow_): the least instance a column answered within itself.
+    // Every other column's cell of the step is unknown (a hole), and the index rows are the
+    // row's. False when no column answered within itself (the walk's end).
+    bool takeStepRow();
+    // The instance the walk asks from next: the row's index, or the step's row while an index cell
+    // is unknown.
+    void walkFrom(std::string& out);
     // Apply up to the send; false when refused. The rows withheld are kept for the Ok.
     bool prepareWrite(uint8_t collect);
     // The rows a read carried (those the session filled) and those its expressions compute.
@@ -299,6 +303,7 @@ private:
     bool closed_ = false;
     uint32_t closes_ = 0; // closes of the form so far
     std::string instance_;
+    std::string stepRow_; // the row of the walk's last step; empty outside a walk
     plat::Form* form_;
     QObject* owner_;
 };

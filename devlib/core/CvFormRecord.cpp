@@ -316,6 +316,7 @@ void CvPageRecord::LoadInto(OidDescriptor* table) const
         if (table[r].value)
             *table[r].value = f.Known() ? f.value : std::string();
         table[r].unknown = !f.Known();
+        table[r].textIsExact = false;
     }
 }
 
@@ -328,6 +329,7 @@ std::vector<int> CvPageRecord::PutExactValues(OidDescriptor* table, const std::v
             continue;
         *table[r].value = fields_[size_t(r)].exact;
         table[r].unknown = false;
+        table[r].textIsExact = true;
         put.push_back(r);
     }
     return put;
@@ -336,9 +338,13 @@ std::vector<int> CvPageRecord::PutExactValues(OidDescriptor* table, const std::v
 void CvPageRecord::ShowValues(OidDescriptor* table, const std::vector<int>& rows) const
 {
     const int count = CountDescriptors(table);
-    for (int r : rows)
-        if (r >= 0 && r < count && r < FieldCount() && table[r].value)
+    for (int r : rows) {
+        if (r < 0 || r >= count)
+            continue;
+        table[r].textIsExact = false;
+        if (r < FieldCount() && table[r].value)
             *table[r].value = fields_[size_t(r)].value;
+    }
 }
 
 std::string FieldNames(const OidDescriptor* table, const std::vector<int>& rows)

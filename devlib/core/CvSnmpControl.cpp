@@ -27,6 +27,7 @@ struct CvSnmpControl::RequestData {
     CvIndexDecoder decoder;
     std::string savedSelection;
     bool restore = false;
+    bool columnsApart = false; // see SendRequest
 };
 
 // A request sent in chunks, one after another: the chunk in flight has the request id.
@@ -210,7 +211,8 @@ void CvSnmpControl::RestoreSelection(OidDescriptor* table, const std::string& sa
 
 int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& index, const std::string& subIndex,
                                    const std::string& selection, uint16_t pduType, CvResultCallback callback,
-                                   int32_t tag, uint32_t* requestId, CvIndexDecoder decoder, bool keepSelection)
+                                   int32_t tag, uint32_t* requestId, CvIndexDecoder decoder, bool keepSelection,
+                                   bool columnsApart)
 {
     if (!table)
         return CVSNMP_NO_OID;
@@ -286,6 +288,7 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
 
     ++outstanding_;
     requests_.push_back(record(SnmpNextRequestId()));
+    requests_.back().columnsApart = columnsApart;
 
     const uint32_t sent = built ? SnmpPduSend(&builder_, moduleInstance(), static_cast<intptr_t>(window_->handle()),
                                               timeout_, broadcast_ != 0)
@@ -304,7 +307,7 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
 
 int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::string& index, const std::string& subIndex,
                                            const std::string& selection, uint16_t pduType, CvResultCallback callback,
-                                           int32_t tag, CvIndexDecoder decoder)
+                                           int32_t tag, CvIndexDecoder decoder, bool columnsApart)
 {
     if (!table)
         return CVSNMP_NO_OID;
@@ -318,7 +321,7 @@ int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::stri
         return CVSNMP_NO_OID;
     uint32_t id = 0;
     auto onChunk = [this](const CvSnmpError& r, OidDescriptor* t) { OnChunkResult(r, t); };
-    int32_t rc = SendRequest(table, index, subIndex, chunk, pduType, onChunk, tag, &id, decoder, true);
+    int32_t rc = SendRequest(table, index, subIndex, chunk, pduType, onChunk, tag, &id, decoder, true, columnsApart);
     if (rc < 0)
         return rc;
     // Each chunk carries its own agent: the whole request keeps none.
@@ -326,6 +329,7 @@ int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::stri
         RequestDataEx{NewRequestRecord(id, rc, pduType, table, index, subIndex, rowList, {}, std::move(callback),
                                        std::move(decoder), saved, !selection.empty()),
                       next});
+    chunks_.back().columnsApart = columnsApart;
     return rc;
 }
 
@@ -363,8 +367,8 @@ void CvSnmpControl::OnChunkResult(const CvSnmpError& result, OidDescriptor* tabl
     RestoreSelection(it->table, it->savedSelection);
     uint32_t id = 0;
     auto onChunk = [this](const CvSnmpError& r, OidDescriptor* t) { OnChunkResult(r, t); };
-    int32_t rc =
-        SendRequest(it->table, it->index, it->subIndex, chunk, it->pduType, onChunk, it->tag, &id, it->decoder, true);
+    int32_t rc = SendRequest(it->table, it->index, it->subIndex, chunk, it->pduType, onChunk, it->tag, &id, it->decoder,
+                             true, it->columnsApart);
     if (rc < 0) {
         CvSnmpError failed = result;
         failed.status = rc;
@@ -495,6 +499,8 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
         int position = 0;
         // Made once per answer: their room serves every row of it.
         std::string expected, matched, instance;
+        // Rows the answer carried, and those of them past their column (columnsApart).
+        int carried = 0, past = 0;
         for (OidDescriptor* r = table; r->oid; ++r, ++position) {
             if (!r->selected || !(r->access & CV_ACCESS_READ))
                 continue;
@@ -524,6 +530,18 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
             if (r->instance)
                 *r->instance = instance;
             r->answeredType = vb.tag;
+            ++carried;
+            if (matched != expected && rd.columnsApart && rd.pduType == SNMP_PDU_GETNEXT) {
+                // Past this column's objects: the others may still hold the row.
+                ++past;
+                r->answeredType = 0;
+                r->unknown = true;
+                if (r->value)
+                    r->value->clear();
+                if (r->exact)
+                    r->exact->clear();
+                continue;
+            }
             if (matched != expected) {
                 // The agent answered beyond the row's column: the end of a walk.
                 result.status = pdu->errorStatus;
@@ -542,6 +560,15 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
                 firstInstance = instance;
                 remembered = true;
             }
+        }
+        if (carried > 0 && past == carried) {
+            // Every row lies past its column: the end of a walk.
+            result.status = 0;
+            result.row = 0;
+            result.end = 1;
+            Deliver(rd, result, table);
+            Finish(rd, countDown);
+            return;
         }
         std::string rest = firstInstance;
         for (OidDescriptor* r = table; r->oid; ++r) {

@@ -104,13 +104,17 @@ public:
 
     // Returns the tag used; -1 no request list, -2 no table or no row the type carries, -3 the
     // request couldn't be encoded or sent. A negative tag asks for an automatic one.
+    // A GetNext answer in which a row's object lies past its column ends a walk there, unless
+    // `columnsApart`: then that row alone gets no value (its `matched` names what was answered)
+    // and the others are taken; the answer ends the walk only when every row lies past its column.
     int32_t SendRequest(OidDescriptor* table, const std::string& index, const std::string& subIndex,
                         const std::string& selection, uint16_t pduType, CvResultCallback callback, int32_t tag,
-                        uint32_t* requestId = nullptr, CvIndexDecoder decoder = {}, bool keepSelection = false);
+                        uint32_t* requestId = nullptr, CvIndexDecoder decoder = {}, bool keepSelection = false,
+                        bool columnsApart = false);
     // One request per data row (with the index rows before it); one result at the end.
     int32_t SendRequestInChunks(OidDescriptor* table, const std::string& index, const std::string& subIndex,
                                 const std::string& selection, uint16_t pduType, CvResultCallback callback, int32_t tag,
-                                CvIndexDecoder decoder = {});
+                                CvIndexDecoder decoder = {}, bool columnsApart = false);
     void RegisterTable(OidDescriptor* table);
 
     // The parent form's close hook: calls the handler that was there before, then, unless the

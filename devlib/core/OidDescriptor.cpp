@@ -343,6 +343,7 @@ int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport 
 {
     const int status = valueToText(row, vb, support);
     row.unknown = status != 0;
+    row.textIsExact = false;
     if (row.unknown)
         setText(row.value, {});
     if (row.exact) {
@@ -450,19 +451,21 @@ bool AddSetVarBind(SnmpPduBuilder& b, const OidDescriptor& row, const std::vecto
 {
     const std::string text = row.value ? *row.value : std::string();
     const auto count = static_cast<uint16_t>(name.size());
+    // A value the agent answered goes back as it stands, whatever label shares its text.
+    const OidLabel* labels = row.textIsExact ? nullptr : row.labels;
     switch (row.type) {
     case CV_TYPE_BOOL:
         return SnmpPduAddIntVarBind(&b, name.data(), count, SNMP_TAG_INTEGER, plat::lowerText(text) == "false" ? 0 : 1);
     case CV_TYPE_INTEGER: {
         uint32_t v;
-        if (const OidLabel* label = FindLabel(row.labels, text))
+        if (const OidLabel* label = FindLabel(labels, text))
             v = static_cast<uint32_t>(label->value);
         else if (!ParseDecimal32(text, v))
             return false;
         return SnmpPduAddIntVarBind(&b, name.data(), count, SNMP_TAG_INTEGER, v);
     }
     case CV_TYPE_OCTETS: {
-        std::string bytes = row.labels ? KeyOfLabel(row.labels, text) : text;
+        std::string bytes = labels ? KeyOfLabel(labels, text) : text;
         if (plat::sameText(text, "(NULL)"))
             bytes.clear();
         return SnmpPduAddOctetsVarBind(&b, name.data(), count, SNMP_TAG_OCTETS,
@@ -470,7 +473,7 @@ bool AddSetVarBind(SnmpPduBuilder& b, const OidDescriptor& row, const std::vecto
     }
     case CV_TYPE_OID: {
         std::vector<uint32_t> subids;
-        if (!OidTextToSubids(row.labels ? KeyOfLabel(row.labels, text) : text, subids))
+        if (!OidTextToSubids(labels ? KeyOfLabel(labels, text) : text, subids))
             return false;
         return SnmpPduAddOidVarBind(&b, name.data(), count, SNMP_TAG_OID, subids.data(),
                                     static_cast<uint16_t>(subids.size()));

@@ -72,6 +72,8 @@ struct OidDescriptor {
     // number behind a label that several values share, the key behind a label, the text before a
     // read expression scaled it. Empty when the answer gave none. Created with `value`.
     std::string* exact = nullptr;
+    // The value text is such an answered value itself, not a label: a Set sends it as it stands.
+    bool textIsExact = false;
 };
 
 // False while the row holds no value of its object: it is unknown and its text is still empty.

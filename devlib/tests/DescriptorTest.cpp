@@ -352,3 +352,40 @@ TEST(Descriptors, SetValuesByDisplayType)
         SnmpPduFree(b.pdu);
     }
 }
+
+// The value an answer gave a row goes back as it stands: behind a label that several values share,
+// a label whose text is another value's number, a key behind a label, a number without a label.
+TEST(Descriptors, AnAnsweredValueGoesBackAsItStands)
+{
+    const OidLabel shared[] = {{2, "disabled"}, {3, "enabled"}, {4, "disabled"}, {}};
+    const OidLabel numbers[] = {{0, "2"}, {1, "1"}, {2, "All Port"}, {}};
+    const OidLabel keys[] = {{0, "Gigabit", "gbe"}, {0, "Gigabit", "GBE2"}, {}};
+    Fixture f({{"1.1", "shared", CV_TYPE_INTEGER, 3, shared},
+               {"1.2", "numbers", CV_TYPE_INTEGER, 3, numbers},
+               {"1.3", "keys", CV_TYPE_OCTETS, 3, keys},
+               {"1.4", "plain", CV_TYPE_INTEGER, 3}});
+    OidDescriptor* t = f.table();
+    std::vector<std::unique_ptr<std::string>> exact;
+    for (int r = 0; t[r].oid; ++r) {
+        exact.push_back(std::make_unique<std::string>());
+        t[r].exact = exact.back().get();
+    }
+    const struct {
+        int row;
+        SnmpVarBind vb;
+    } cases[] = {
+        {0, intValue(4)},  {0, intValue(2)}, {1, intValue(1)}, {1, intValue(2)}, {2, octets({'G', 'B', 'E', '2'})},
+        {3, intValue(250)}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, VarBindToText(t[c.row], c.vb)) << c.row;
+        *t[c.row].value = *t[c.row].exact;
+        t[c.row].textIsExact = true;
+        SnmpPduBuilder b;
+        const uint8_t addr[4] = {};
+        SnmpPduCreate(&b, addr, 1, SNMP_PDU_SET);
+        const std::vector<uint32_t> name = {1, 3, 6, 1, 9, uint32_t(c.row)};
+        ASSERT_TRUE(AddSetVarBind(b, t[c.row], name)) << c.row;
+        EXPECT_EQ(c.vb.value, b.pdu->varbinds[0].value) << c.row << " " << *t[c.row].value;
+        SnmpPduFree(b.pdu);
+    }
+}

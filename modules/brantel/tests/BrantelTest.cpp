@@ -502,14 +502,13 @@ TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
 
 // A receiver added by the form gets its community and state, not its address column: a step of
 // the walk that follows answers the address of the next line and the community and state of the
-// new one. A line takes only what the agent answered at its own instance, so a Remove of it, in a
-// later opening of the hidden form, sends no other line's community: nothing while the line holds
-// no state either, its state alone once the agent answers that.
+// new one. The new receiver is listed on a line of its own, its address unknown, and every line
+// takes only what the agent answered at its own instance, so a Remove of the next line, in a
+// later opening of the hidden form, sends its own state and no other line's community.
 TEST_F(BrantelTest, ATrapLineHoldsOnlyWhatItsOwnInstanceAnswered)
 {
     const std::string address = std::string(kAgent) + ".4.1.1.1.", community = std::string(kAgent) + ".4.1.1.2.",
                       state = std::string(kAgent) + ".4.1.1.3.";
-    const std::string stateBefore = agentValue(state + "192.168.0.5");
     auto f = open<TTrap_Receiver>("Brantel_Trap");
     ASSERT_NE(nullptr, f);
     for (size_t i = 0; i < 4; ++i)
@@ -520,7 +519,11 @@ TEST_F(BrantelTest, ATrapLineHoldsOnlyWhatItsOwnInstanceAnswered)
     ASSERT_NE("10.77.9.23", agentValue(address + "10.77.9.23"));
     plat::ListItem* line = listOf(f.get())->findCaption("192.168.0.5");
     ASSERT_NE(nullptr, line);
-    EXPECT_NE("rec0", line->subItem(0));
+    EXPECT_EQ("public", line->subItem(0));
+    const plat::ListItem* added = listOf(f.get())->items().item(line->index() - 1);
+    ASSERT_NE(nullptr, added);
+    EXPECT_EQ("", added->caption());
+    EXPECT_EQ("rec0", added->subItem(0));
 
     // Closed (hidden) and opened again, the line chosen and removed: the Sets it made.
     auto remove = [&]() {
@@ -537,12 +540,6 @@ TEST_F(BrantelTest, ATrapLineHoldsOnlyWhatItsOwnInstanceAnswered)
         EXPECT_EQ("public", agentValue(community + "192.168.0.5"));
         return sets.size() - before;
     };
-    EXPECT_EQ(0u, remove());
-    EXPECT_NE(std::string::npos, f->StatusText().find("field(Community String, Status)")) << f->StatusText();
-    EXPECT_EQ(stateBefore, agentValue(state + "192.168.0.5"));
-
-    ASSERT_EQ("ok", agent->control("unset " + state + "10.77.9.23"));
-    click(f.get(), "Refresh");
     EXPECT_EQ(1u, remove()) << f->StatusText();
     EXPECT_EQ("2", agentValue(state + "192.168.0.5"));
 }

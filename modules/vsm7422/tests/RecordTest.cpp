@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -128,6 +129,61 @@ TEST_F(RecordTest, DiffServFollowsTheKeyboard)
             EXPECT_EQ(before, cells());
         }
     }
+}
+
+// Every row the agent holds any column of is listed, wherever its holes are (the first column of
+// a middle row, the last column of a middle row, a later column of the last row); a hole shows
+// empty, and a Set of the line names the writable field it lacks and sends nothing of it.
+TEST_F(RecordTest, RowsWithHolesAreListed)
+{
+    ASSERT_NE(nullptr, main_);
+    const std::string column = "1.3.6.1.4.1.32473.11.36.2.1.4.3.1.";
+    const char* const values[] = {"", "", "2 1", "2 5", "2 8", "2 512", "2 3"};
+    // Port 26 lacks its state too, which the form writes unseen: its Set has no known field.
+    struct Hole {
+        int port;
+        std::set<int> columns; // 2 the first column read, 5 the last listed
+    };
+    const Hole holes[] = {{10, {2}}, {18, {5}}, {26, {4, 6}}};
+    for (const Hole& h : holes)
+        for (int c = 1; c <= 6; ++c)
+            if (!h.columns.count(c))
+                agent_->control("set " + column + std::to_string(c) + "." + std::to_string(h.port) + " " +
+                                (c == 1 ? "2 " + std::to_string(h.port) : std::string(values[c])));
+    std::unique_ptr<TBWEgressPortForm> f(new TBWEgressPortForm(*main_));
+    f->show();
+    modules::testing::Settle(f.get());
+    plat::ListView* list = f->List;
+    std::vector<std::string> ports;
+    for (int i = 0; i < list->items().count(); ++i)
+        ports.push_back(list->items().item(i)->caption());
+    EXPECT_EQ((std::vector<std::string>{"2", "10", "18", "25", "26"}), ports);
+    for (const Hole& h : holes) {
+        SCOPED_TRACE("port " + std::to_string(h.port));
+        plat::ListItem* item = list->findCaption(std::to_string(h.port));
+        ASSERT_NE(nullptr, item);
+        for (int c = 2; c <= 5; ++c)
+            EXPECT_EQ(h.columns.count(c) != 0, item->subItem(c - 2).empty()) << "column " << c;
+    }
+    // The last line lacks its request unit: a Set sends none and names it.
+    plat::ListItem* last = list->findCaption("26");
+    ASSERT_NE(nullptr, last);
+    list->setSelected(last);
+    if (list->OnClick)
+        list->OnClick(list);
+    modules::testing::Settle(f.get());
+    const size_t from = agent_->log().size();
+    f->Button("BT_Set")->click();
+    modules::testing::Settle(f.get());
+    EXPECT_TRUE(modules::testing::SetValuesOf(*agent_, from, column + "4.26").empty());
+    EXPECT_NE(std::string::npos,
+              modules::testing::FormStatusText(f->Built).find(devlib::StatusRowName(EgressPortBwOIDs, 3)))
+        << modules::testing::FormStatusText(f->Built);
+    f->hide();
+    f.reset();
+    for (const Hole& h : holes)
+        for (int c = 1; c <= 6; ++c)
+            agent_->control("unset " + column + std::to_string(c) + "." + std::to_string(h.port));
 }
 
 // Every table of the module with a writable row is written by a page of some form above, or by the

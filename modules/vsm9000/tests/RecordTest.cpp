@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, RecordTest, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<FormEntry>& info) { return info.param.name; });
 
 // What the user leaves as it is goes back as the agent answered it: an IGMP status of 4, which
-// reads "disabled" as 2 does, and a hello time of 250 hundredths, which the form shows as 2 s.
+// reads "disabled" as 2 does, a hello time of 250 hundredths, which the form shows as 2 s, and
+// numbers past their edit's digits or range.
 TEST_F(RecordTest, UntouchedFieldsGoBackAsAnswered)
 {
     ASSERT_NE(nullptr, main_);
@@ -150,12 +151,16 @@ TEST_F(RecordTest, UntouchedFieldsGoBackAsAnswered)
                 lv->OnClick(lv);
         };
     };
+    auto changeMaxAge = [](plat::Form* f) { plat::testing::typeInto(f->findChild<QLineEdit*>("Edit_MaxAge"), "21"); };
     const modules::testing::UntouchedFieldCase cases[] = {
         {"IGMP status 4, the line chosen, Set", "1.3.6.1.4.1.32473.11.28.2.7.4.1.4.1", "2 4", "4",
          [] { return new TIGMP_Ctrl_Table(nullptr); }, chooseLine("LV_IGMPCtrl", "1"), "Set"},
+        {"age-out timer past its edit's digits, the line chosen, Set", "1.3.6.1.4.1.32473.11.28.2.7.4.1.3.1",
+         "2 123456", "123456", [] { return new TIGMP_Ctrl_Table(nullptr); }, chooseLine("LV_IGMPCtrl", "1"), "Set"},
         {"hello time 250, only Max Age changed", "1.3.6.1.2.1.17.2.13.0", "2 250", "250",
-         [] { return new TSTP_Setting(nullptr); },
-         [](plat::Form* f) { plat::testing::typeInto(f->findChild<QLineEdit*>("Edit_MaxAge"), "21"); }, "BT_Set"},
+         [] { return new TSTP_Setting(nullptr); }, changeMaxAge, "BT_Set"},
+        {"bridge priority past its range, only Max Age changed", "1.3.6.1.2.1.17.2.2.0", "2 70000", "70000",
+         [] { return new TSTP_Setting(nullptr); }, changeMaxAge, "BT_Set"},
     };
     for (const auto& c : cases)
         modules::testing::CheckUntouchedField(*agent_, *data_, c);
