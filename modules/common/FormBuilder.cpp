@@ -7,6 +7,7 @@
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
+#include <plat/Text.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <string_view>
 
 namespace modules {
 
@@ -39,6 +45,37 @@ CvSnmpOIDsVisualControl* BuiltForm::control(const std::string& name) const
 }
 
 namespace {
+
+// A display name that is an object's name (an identifier such as "swIGMPTimeout" or
+// "PreambleType"), not words a user reads.
+bool isObjectName(const char* name)
+{
+    const std::string_view n(name ? name : "");
+    bool innerCapital = false;
+    for (size_t i = 0; i < n.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(n[i]);
+        if (!std::isalnum(ch))
+            return false;
+        if (i > 0 && std::isupper(ch) && std::islower(static_cast<unsigned char>(n[i - 1])))
+            innerCapital = true;
+    }
+    return innerCapital;
+}
+
+// An editor's caption as a status line names its field: without the range it states, the colon
+// and doubled blanks ("Age-out Timer (30-9999)" names "Age-out Timer"). The texts live as long as
+// the program, as the descriptor tables that point at them do.
+const char* fieldLabel(const char* caption)
+{
+    static std::set<std::string> labels;
+    std::string text(caption);
+    text = text.substr(0, text.find('('));
+    std::string label;
+    for (char ch : text)
+        if (!(ch == ' ' && !label.empty() && label.back() == ' '))
+            label += ch;
+    return labels.insert(std::string(plat::trimmed(label, " :"))).first->c_str();
+}
 
 template <typename T>
 T* makeNamed(QWidget* parent, const char* name, BuiltForm& built)
@@ -351,9 +388,12 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         const int staticWidth = buttonColumn ? contentWidth : width - 2 * kMargin;
         const int editorWidth = e->kind == EditorKind::Static ? staticWidth : std::min(contentWidth, labelWidth + 210);
         QWidget* w = makeEditor(built, page, *e, kMargin, y, editorWidth, labelWidth, further);
-        // A row its list shows no name of is named in the status lines by its editor's label.
+        // A row its list shows no name of, or only its object's name, is named in the status lines
+        // by the label the user sees beside its editor.
         if (e->caption && (!c.table[e->row].name || !*c.table[e->row].name))
             c.table[e->row].label = e->caption;
+        else if (e->caption && !e->hidden && isObjectName(c.table[e->row].name))
+            c.table[e->row].label = fieldLabel(e->caption);
         if (editorCreated)
             editorCreated(e->name, w);
         y += editorHeight(*e);
