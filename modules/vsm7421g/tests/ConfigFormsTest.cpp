@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -825,6 +826,14 @@ TEST_F(ConfigFormsTest, IgmpFollowsTheVlanMode)
     fromMenu<TIGMPConfigForm>("CM_IGMPFiltering", [&](TIGMPConfigForm& f) {
         auto* pages = qobject_cast<QTabWidget*>(f.Built.widget("PageControl"));
         EXPECT_FALSE(pages->isTabVisible(3));
+        // Nor reachable: the keys that step through the tabs pass it, and its Set stays shut.
+        EXPECT_FALSE(pages->isTabEnabled(3));
+        EXPECT_FALSE(f.Built.widget("BT_IGMPControlSet")->isEnabled());
+        pages->setCurrentIndex(2);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(pages->tabBar(), &right);
+        EXPECT_NE(3, pages->currentIndex());
+        pages->setCurrentIndex(0);
         EXPECT_TRUE(f.Built.widget("ED_SwitchAgeOutTimer")->isVisibleTo(&f));
         typeAndLeave(f.Built.widget("ED_SwitchAgeOutTimer"), "29");
         EXPECT_EQ("260", text(f.Built.widget("ED_SwitchAgeOutTimer")));
