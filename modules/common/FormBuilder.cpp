@@ -15,6 +15,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,6 +77,25 @@ const char* fieldLabel(const char* caption)
             label += ch;
     return labels.insert(std::string(plat::trimmed(label, " :"))).first->c_str();
 }
+
+// Closes its form on an Escape no widget of the form took, while the form is modal.
+class EscapeCloser : public QObject {
+public:
+    explicit EscapeCloser(plat::Form* form) : QObject(form), form_(form) { setObjectName("EscapeCloser"); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != form_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !form_->isModal())
+            return false;
+        form_->close();
+        return true;
+    }
+
+private:
+    plat::Form* form_;
+};
 
 template <typename T>
 T* makeNamed(QWidget* parent, const char* name, BuiltForm& built)
@@ -212,6 +232,13 @@ void ShortenList(QWidget* list, int pixels)
             w->move(w->x(), w->y() - pixels);
     // What the list gives room to stands under it: the list grows in width only.
     plat::setAnchors(list, plat::akLeft | plat::akTop | plat::akRight);
+}
+
+void CloseOnEscape(plat::Form* form)
+{
+    if (!form || form->findChild<QObject*>("EscapeCloser", Qt::FindDirectChildrenOnly))
+        return;
+    form->installEventFilter(new EscapeCloser(form));
 }
 
 void RefreshControl(CvSnmpOIDsControl* control)
@@ -476,6 +503,7 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
 {
     BuiltForm built;
     built.form = form;
+    CloseOnEscape(form);
     if (spec.caption)
         form->setCaption(spec.caption);
     QWidget* client = form->client();

@@ -8,9 +8,12 @@
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
 #include <tests/support/TestSupport.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -209,6 +212,36 @@ TEST(FormBuilderLayout, FieldsNamedByObjectNamesAreNamedByTheirLabels)
     BuildForm(&form, spec);
     EXPECT_EQ("Age-out Timer, Preamble Type, Hello Time, swL2PortState",
               devlib::FieldNames(NamedByLabelOIDs, {0, 1, 2, 3}));
+}
+
+// Escape closes a built form shown modally as Cancel does, from whichever editor has the focus;
+// a form that is not modal stays open.
+TEST(FormBuilderLayout, EscapeClosesAModalFormAsCancelDoes)
+{
+    plat::testing::ensureApplication();
+    auto escape = [](QWidget* target) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &key);
+    };
+    plat::Form form;
+    FormSpec spec{"Named", 520, 300, kNamedByLabelPage, "Memo_Named"};
+    spec.readAtCreate = false;
+    const BuiltForm built = BuildForm(&form, spec);
+    form.show();
+    escape(built.widget("ED_Timer"));
+    EXPECT_TRUE(form.isVisible());
+    plat::testing::ScriptedResponder r;
+    bool ran = false;
+    r.onModal([&](QWidget&) {
+        ran = true;
+        escape(built.widget("ED_Timer"));
+        EXPECT_FALSE(form.isVisible());
+        if (form.isVisible()) // not closed: ended here, not by the test's time limit
+            form.setModalResult(plat::mrOk);
+    });
+    EXPECT_EQ(plat::mrCancel, form.showModal());
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(form.isVisible());
 }
 
 OidDescriptor DescriptionOIDs[] = {{"1.3.6.1.2.1.1.1", "System Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};

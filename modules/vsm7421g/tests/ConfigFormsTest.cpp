@@ -974,8 +974,8 @@ std::string agentText(const std::string& tag, const std::string& value)
 TEST_F(ConfigFormsTest, ValuesLongerThanTheirRuleAreWrittenBackWhole)
 {
     ASSERT_TRUE(open());
-    // The IGMP control page is there in the VLAN modes.
-    ASSERT_EQ("ok", agent->control("set " + kVlanMode + " 2 4"));
+    // The IGMP control page is there in the VLAN modes: the switch's current mode is 802.1Q.
+    ASSERT_EQ("ok", agent->control("set " + kSwitch + ".5.1.2.0 2 4"));
     form->UpdateVlanMenus(true);
     const struct {
         const char *menu, *control, *editor;
