@@ -86,7 +86,9 @@ const StatusTextEntry kManagerStatusTexts[] = {
 
 std::string_view RowDisplayName(const OidDescriptor& row)
 {
-    for (const char* text : {row.name, row.label}) {
+    // The label the user sees beside the row's editor names it first; the display name (which may
+    // be the object's name) names a row without one.
+    for (const char* text : {row.label, row.name}) {
         if (!row.oid || !text || !*text)
             continue;
         const std::string_view name = plat::trimmed(text, " ");
@@ -98,8 +100,8 @@ std::string_view RowDisplayName(const OidDescriptor& row)
 
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row)
 {
-    // The row lies between the first row and the end row; it is named by its name, or the label
-    // of its editor; anything else is named by its number.
+    // The row lies between the first row and the end row; it is named by the label of its editor,
+    // or its name; anything else is named by its number.
     if (descriptors && row >= 0 && row <= CountDescriptors(descriptors)) {
         const std::string_view name = RowDisplayName(descriptors[row]);
         if (!name.empty())

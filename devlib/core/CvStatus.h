@@ -94,10 +94,10 @@ std::string RecordStatusText(int32_t status, const std::string& names);
 // A field text (one that ends "field(" + name + ")!") naming every field of `names` in place of
 // the one it names; any other text is returned as it is.
 std::string NameEveryField(const std::string& text, const std::string& name, const std::string& names);
-// The row part of a field text: the row's display name without the blanks around it, or its
-// position in decimal.
+// The row part of a field text: the label of the row's editor or else its display name, without
+// the blanks around it, or its position in decimal.
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row);
-// The name a status line gives the row (its own name, or its editor's label), empty when it has
+// The name a status line gives the row (its editor's label, or its own name), empty when it has
 // none and would be named by its position.
 std::string_view RowDisplayName(const OidDescriptor& row);
 // What a read whose row `row` could not show its value adds to the message: the type the agent

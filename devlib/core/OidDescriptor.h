@@ -65,8 +65,8 @@ struct OidDescriptor {
     // stands the row holds no value of the object (RowValueKnown) and a Set leaves it out; a text
     // given since, by the user or the form, is the row's value.
     bool unknown = false;
-    // The label of the row's editor on its form, which names a row without a name of its own (a
-    // column its list hides) in status lines; null without one.
+    // The label of the row's editor on its form, which names the row in status lines in place of
+    // its display name (an object's name, or none for a column its list hides); null without one.
     const char* label = nullptr;
     // The value the last answer gave the row, as a Set of the row sends it back unchanged: the
     // number behind a label that several values share, the key behind a label, the text before a

@@ -26,6 +26,11 @@ namespace {
 
 constexpr uint32_t kListFlags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES;
 constexpr const char* kEmptyIp = "Don't leave empty field in IP address!";
+// The address rows of the software file table and of the IP configuration.
+constexpr int kSwFileRowAddress = 2;
+constexpr int kIpConfRowAddress = 1;
+constexpr int kIpConfRowSubnet = 2;
+constexpr int kIpConfRowGateway = 3;
 
 // ---- Form descriptions ----
 
@@ -154,6 +159,19 @@ bool anyEmpty(const std::vector<QLineEdit*>& edits)
         if (e->text().isEmpty())
             return true;
     return edits.empty();
+}
+
+// An address nobody knows (answered in a type its edits do not take, or not at all) shows empty
+// edits: left so, they hold no empty entry of the user's, and the write names the field as one
+// whose value is not known rather than as an address left empty.
+bool unknownAndUntouched(const devlib::CvSnmpOIDsControl* control, int row, const std::vector<QLineEdit*>& edits)
+{
+    if (control->Record().Field(row).Known())
+        return false;
+    for (const QLineEdit* e : edits)
+        if (!e->text().isEmpty())
+            return false;
+    return true;
 }
 
 void setStatus(const TBrantelForm* f, const char* text)
@@ -318,7 +336,8 @@ void TBasicConfigForm::Button1Click()
     // Without a selected entry the editors are empty and disabled: the Set is refused as having no
     // row, not for the address.
     devlib::CvSnmpOIDsListviewControl* control = ListControl("SwFileControl");
-    if (control->List()->selected() && anyEmpty(ED_TFTPServerIP)) {
+    if (control->List()->selected() && anyEmpty(ED_TFTPServerIP) &&
+        !unknownAndUntouched(control, kSwFileRowAddress, ED_TFTPServerIP)) {
         setStatus(this, kEmptyIp);
         return;
     }
@@ -355,11 +374,12 @@ void TIPConfForm::BT_GetClick()
 
 void TIPConfForm::BT_SetClick()
 {
-    if (anyEmpty(ED_IP))
+    const devlib::CvSnmpOIDsControl* control = Control("IpConfigControl");
+    if (anyEmpty(ED_IP) && !unknownAndUntouched(control, kIpConfRowAddress, ED_IP))
         return setStatus(this, kEmptyIp);
-    if (anyEmpty(ED_SubNet))
+    if (anyEmpty(ED_SubNet) && !unknownAndUntouched(control, kIpConfRowSubnet, ED_SubNet))
         return setStatus(this, "Don't leave empty field in Subnet address!");
-    if (anyEmpty(ED_Gateway))
+    if (anyEmpty(ED_Gateway) && !unknownAndUntouched(control, kIpConfRowGateway, ED_Gateway))
         return setStatus(this, "Don't leave empty field in Gateway address!");
     // The management VLAN has no editor: it goes with the value the form's record holds from the
     // last read, and is left out, by name, while it holds none.

@@ -1,5 +1,7 @@
 #include "AboutBox.h"
 
+#include "FormDescription.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +37,7 @@ TModuleAboutForm::TModuleAboutForm(QWidget* owner, const std::string& caption, i
     ok->setObjectName("BT_Ok");
     ok->setGeometry((clientWidth - 75) / 2, clientHeight - 42, 75, 25);
     QObject::connect(ok, &QPushButton::clicked, this, [this] { BT_OkClick(); });
+    CloseOnEscape(this);
 }
 
 void TModuleAboutForm::BT_OkClick()

@@ -7,6 +7,7 @@
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
+#include <plat/Text.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,12 +15,18 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <string_view>
 
 namespace modules {
 
@@ -39,6 +46,56 @@ CvSnmpOIDsVisualControl* BuiltForm::control(const std::string& name) const
 }
 
 namespace {
+
+// A display name that is an object's name (an identifier such as "swIGMPTimeout" or
+// "PreambleType"), not words a user reads.
+bool isObjectName(const char* name)
+{
+    const std::string_view n(name ? name : "");
+    bool innerCapital = false;
+    for (size_t i = 0; i < n.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(n[i]);
+        if (!std::isalnum(ch))
+            return false;
+        if (i > 0 && std::isupper(ch) && std::islower(static_cast<unsigned char>(n[i - 1])))
+            innerCapital = true;
+    }
+    return innerCapital;
+}
+
+// An editor's caption as a status line names its field: without the range it states, the colon
+// and doubled blanks ("Age-out Timer (30-9999)" names "Age-out Timer"). The texts live as long as
+// the program, as the descriptor tables that point at them do.
+const char* fieldLabel(const char* caption)
+{
+    static std::set<std::string> labels;
+    std::string text(caption);
+    text = text.substr(0, text.find('('));
+    std::string label;
+    for (char ch : text)
+        if (!(ch == ' ' && !label.empty() && label.back() == ' '))
+            label += ch;
+    return labels.insert(std::string(plat::trimmed(label, " :"))).first->c_str();
+}
+
+// Closes its form on an Escape no widget of the form took, while the form is modal.
+class EscapeCloser : public QObject {
+public:
+    explicit EscapeCloser(plat::Form* form) : QObject(form), form_(form) { setObjectName("EscapeCloser"); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != form_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !form_->isModal())
+            return false;
+        form_->close();
+        return true;
+    }
+
+private:
+    plat::Form* form_;
+};
 
 template <typename T>
 T* makeNamed(QWidget* parent, const char* name, BuiltForm& built)
@@ -175,6 +232,13 @@ void ShortenList(QWidget* list, int pixels)
             w->move(w->x(), w->y() - pixels);
     // What the list gives room to stands under it: the list grows in width only.
     plat::setAnchors(list, plat::akLeft | plat::akTop | plat::akRight);
+}
+
+void CloseOnEscape(plat::Form* form)
+{
+    if (!form || form->findChild<QObject*>("EscapeCloser", Qt::FindDirectChildrenOnly))
+        return;
+    form->installEventFilter(new EscapeCloser(form));
 }
 
 void RefreshControl(CvSnmpOIDsControl* control)
@@ -351,9 +415,12 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         const int staticWidth = buttonColumn ? contentWidth : width - 2 * kMargin;
         const int editorWidth = e->kind == EditorKind::Static ? staticWidth : std::min(contentWidth, labelWidth + 210);
         QWidget* w = makeEditor(built, page, *e, kMargin, y, editorWidth, labelWidth, further);
-        // A row its list shows no name of is named in the status lines by its editor's label.
+        // A row its list shows no name of, or only its object's name, is named in the status lines
+        // by the label the user sees beside its editor.
         if (e->caption && (!c.table[e->row].name || !*c.table[e->row].name))
             c.table[e->row].label = e->caption;
+        else if (e->caption && !e->hidden && isObjectName(c.table[e->row].name))
+            c.table[e->row].label = fieldLabel(e->caption);
         if (editorCreated)
             editorCreated(e->name, w);
         y += editorHeight(*e);
@@ -436,6 +503,7 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
 {
     BuiltForm built;
     built.form = form;
+    CloseOnEscape(form);
     if (spec.caption)
         form->setCaption(spec.caption);
     QWidget* client = form->client();

@@ -162,6 +162,12 @@ void BuildLayoutPages(QTabWidget* tabs, const LayoutPage* pages, BuiltForm& buil
 // Gives `pixels` of a list view's height to the widgets under it, which move up.
 void ShortenList(QWidget* list, int pixels);
 
+// Escape closes the form while it is shown modally, as its Cancel or Close does: the form's own
+// close rules run and the modal result is mrCancel. A key the focused editor takes itself (Escape
+// in an open list of a combo box) does not reach it. BuildForm gives every form it builds this; a
+// form built by hand calls it once.
+void CloseOnEscape(plat::Form* form);
+
 // The standard button actions, for handlers that do the same after their own checks.
 void RefreshControl(devlib::CvSnmpOIDsControl* control);
 void ApplyControl(devlib::CvSnmpOIDsControl* control);

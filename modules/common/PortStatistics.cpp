@@ -1,5 +1,7 @@
 #include "PortStatistics.h"
 
+#include "FormDescription.h"
+
 #include <devlib/controls/CvSnmpOIDsChartControl.h>
 #include <plat/Controls.h>
 
@@ -133,6 +135,7 @@ TPortStatisticsForm::~TPortStatisticsForm()
 
 void TPortStatisticsForm::FormCreate()
 {
+    CloseOnEscape(this);
     QWidget* c = client();
     StatusBar = new plat::StatusBar(this);
     StatusBar->setObjectName("StatusBar");

@@ -115,7 +115,10 @@ void TIGMPConfigForm::FormCreate()
     widget<QLabel>("LB_SwitchAgeOutTimer")->setVisible(!perVlan);
     widget<QLineEdit>("ED_SwitchAgeOutTimer")->setVisible(!perVlan);
     auto* pages = widget<QTabWidget>("PageControl");
+    // Out of the VLAN modes the page is neither shown nor reachable: its tab is disabled too, so
+    // keys that step through the tabs pass it and its buttons write nothing.
     pages->setTabVisible(kControlPage, perVlan);
+    pages->setTabEnabled(kControlPage, perVlan);
     // 3. The IGMP Switch page.
     pages->setCurrentIndex(0);
     Built.control("IGMPSwitch")->Refresh(1);

@@ -492,8 +492,8 @@ TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
     EXPECT_EQ(sets, agent->requests("set", entry).size());
     const std::string status = qobject_cast<plat::StatusPanel*>(f->StatusPanel())->text();
     EXPECT_EQ(0u, status.find("Set:No value was read whole or entered in field(")) << status;
-    for (const char* field :
-         {"swPortMirrorSourcePort", "swPortMirrorTargetPort", "swPortMirrorDirection", "swPortMirrorState"}) {
+    // Each named by the label beside its editor, not by its object's name.
+    for (const char* field : {"Source Port", "Target Port", "Mirror Direction", "Mirroring Status"}) {
         const size_t at = status.find(field);
         EXPECT_NE(std::string::npos, at) << field << ": " << status;
         EXPECT_EQ(std::string::npos, status.find(field, at + 1)) << field << ": " << status;
@@ -572,6 +572,27 @@ TEST_F(BrantelTest, ANewReceiverWithItsCommunityLeftEmptyIsCreatedWhole)
         EXPECT_EQ(std::string::npos, f->StatusText().find("field(")) << f->StatusText();
     }
     EXPECT_EQ("public", agentValue(community + "192.168.0.5"));
+}
+
+// An address answered in a type its edits do not take shows them empty: Set says the real
+// reason, that the field's value is not known, not that the user left an address empty.
+TEST_F(BrantelTest, AnAddressAnsweredInAWrongTypeIsNamedAsNotKnown)
+{
+    ASSERT_EQ("ok", agent->control("set " + std::string(kAgent) + ".2.1.1.3.3 4 tftp-host"));
+    ASSERT_EQ("ok", agent->control("set 1.3.6.1.4.1.32473.11.36.2.5.2.2.0 4 host"));
+    {
+        auto f = open<TBasicConfigForm>("Brantel_BasicConf");
+        selectRow(f.get(), "3");
+        click(f.get(), "Button1");
+        EXPECT_EQ(std::string::npos, f->StatusText().find("Don't leave empty field")) << f->StatusText();
+        EXPECT_NE(std::string::npos, f->StatusText().find("field(File Address)")) << f->StatusText();
+    }
+    {
+        auto f = open<TIPConfForm>("Brantel_IPConf");
+        click(f.get(), "BT_Set");
+        EXPECT_EQ(std::string::npos, f->StatusText().find("Don't leave empty field")) << f->StatusText();
+        EXPECT_NE(std::string::npos, f->StatusText().find("field(IP Address)")) << f->StatusText();
+    }
 }
 
 // A click on the list's empty area lets the chosen line go: the buttons that need a line hide on

@@ -2,14 +2,18 @@
 // shows the agent's values, Set writes what was typed (read back with snmpget), and a table with
 // a row limit refuses a new row beyond it without a request.
 #include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/core/CvFormRecord.h>
 #include <modules/common/FormDescription.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
 #include <tests/support/TestSupport.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -175,6 +179,69 @@ TEST(FormBuilderLayout, ControlsShareAPageAndPortMapsShowThePortsPresent)
     EXPECT_TRUE(built.widget("LB_Mode")->isVisibleTo(&form));
     // The shared control's editors sit below the port map.
     EXPECT_GT(built.widget("ED_Mode")->geometry().top(), built.widget("CK_P23")->parentWidget()->geometry().bottom());
+}
+
+// Rows whose display names are the objects' names are named in status lines by the labels beside
+// their editors, without a range or a colon; a row named in words, or with a hidden editor, keeps
+// its name.
+OidDescriptor NamedByLabelOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.28.2.7.1.2", "swIGMPTimeout", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.28.2.7.1.1", "PreambleType", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.28.2.7.1.3", "Hello Time", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.28.2.7.1.4", "swL2PortState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {}};
+const EditorSpec kNamedByLabelEditors[] = {{0, EditorKind::Edit, "ED_Timer", "Age-out  Timer (30-9999)"},
+                                           {1, EditorKind::Combo, "CB_Preamble", "Preamble Type :"},
+                                           {2, EditorKind::Edit, "ED_Hello", "Hello (1-10)"},
+                                           {3, EditorKind::Check, "CK_State", "CK_State", true},
+                                           {}};
+const ControlSpec kNamedByLabelPage[] = {{.name = "Named",
+                                          .kind = ControlKind::Edits,
+                                          .table = NamedByLabelOIDs,
+                                          .flags = CV_FLAG_SCALAR0,
+                                          .statusName = "Named",
+                                          .editors = kNamedByLabelEditors},
+                                         {}};
+
+TEST(FormBuilderLayout, FieldsNamedByObjectNamesAreNamedByTheirLabels)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    FormSpec spec{"Named", 520, 300, kNamedByLabelPage, "Memo_Named"};
+    spec.readAtCreate = false;
+    BuildForm(&form, spec);
+    EXPECT_EQ("Age-out Timer, Preamble Type, Hello Time, swL2PortState",
+              devlib::FieldNames(NamedByLabelOIDs, {0, 1, 2, 3}));
+}
+
+// Escape closes a built form shown modally as Cancel does, from whichever editor has the focus;
+// a form that is not modal stays open.
+TEST(FormBuilderLayout, EscapeClosesAModalFormAsCancelDoes)
+{
+    plat::testing::ensureApplication();
+    auto escape = [](QWidget* target) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &key);
+    };
+    plat::Form form;
+    FormSpec spec{"Named", 520, 300, kNamedByLabelPage, "Memo_Named"};
+    spec.readAtCreate = false;
+    const BuiltForm built = BuildForm(&form, spec);
+    form.show();
+    escape(built.widget("ED_Timer"));
+    EXPECT_TRUE(form.isVisible());
+    plat::testing::ScriptedResponder r;
+    bool ran = false;
+    r.onModal([&](QWidget&) {
+        ran = true;
+        escape(built.widget("ED_Timer"));
+        EXPECT_FALSE(form.isVisible());
+        if (form.isVisible()) // not closed: ended here, not by the test's time limit
+            form.setModalResult(plat::mrOk);
+    });
+    EXPECT_EQ(plat::mrCancel, form.showModal());
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(form.isVisible());
 }
 
 OidDescriptor DescriptionOIDs[] = {{"1.3.6.1.2.1.1.1", "System Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};

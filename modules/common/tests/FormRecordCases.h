@@ -277,6 +277,10 @@ inline std::vector<FormPage> WritingPages(plat::Form* form)
                 break;
             }
         p.page = page;
+        // A page whose tab the form shuts (not offered in the device's mode) is none a user
+        // reaches.
+        if (p.tabs && p.tabs->indexOf(page) >= 0 && !p.tabs->isTabEnabled(p.tabs->indexOf(page)))
+            continue;
         for (QWidget* up = page; up && !p.writer; up = up->parentWidget() == form ? nullptr : up->parentWidget())
             p.writer = WriterAmong(up->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly));
         // A button of another window (a form held for a link) writes that form's page.

@@ -81,7 +81,13 @@ OidDescriptor PrivacyGroupOids[] = {
 OidDescriptor AdvancedOids[] = {
     {OidJoin<kAp, ".2.1.4">(), "RTS Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {OidJoin<kAp, ".2.1.5">(), "Fragmentation Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {OidJoin<kAp, ".2.1.6">(), "PreambleType", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPreambleLabels},
+    // Status lines name the field by the label beside its box, not by the object's name.
+    {.oid = OidJoin<kAp, ".2.1.6">(),
+     .name = "PreambleType",
+     .type = CV_TYPE_INTEGER,
+     .access = CV_ACCESS_READWRITE,
+     .labels = kPreambleLabels,
+     .label = "Preamble Type"},
     {OidJoin<kAp, ".2.1.11">(), "SSID Broadcast", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
     {OidJoin<kAp, ".2.6.1">(), "Enable Auth Mac", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
     {}};

@@ -10,7 +10,9 @@
 #include <plat/ListView.h>
 #include <plat/testing/UserInput.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -365,6 +367,41 @@ TEST_F(ApFormsTest, AdvancedSettingsAndMacList)
     for (size_t i = mark; i < after.size(); ++i)
         EXPECT_EQ(after[i].type, "get");
     EXPECT_TRUE(responder.unexpected().empty());
+}
+
+// OK refused because the settings' last read failed keeps the form open with what the user
+// typed, for a Refresh and another OK; Escape closes it as Cancel does, writing nothing.
+TEST_F(ApFormsTest, AdvancedOkRefusedForAFailedReadKeepsTheEntry)
+{
+    TMainForm* form = open();
+    ASSERT_EQ(ap.control("error " + kAp + "2.1.4 5"), "ok");
+    responder.answerMessage(plat::mrOk);
+    const size_t before = ap.logSize();
+    bool ran = false;
+    responder.onModal(
+        [&](QWidget& w) {
+            auto& f = static_cast<TAdvancedForm&>(w);
+            ASSERT_TRUE(pumpUntil([&] { return !responder.messages().empty(); }));
+            keyIn(f.ED_Fragmentation, "1000");
+            responder.answerMessage(plat::mrOk);
+            f.BT_AdvancedOk->click();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(plat::fromQ(f.ED_Fragmentation->text()), "1000");
+            ran = true;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(f.ED_Fragmentation, &escape);
+            EXPECT_FALSE(f.isVisible());
+            if (f.isVisible()) // not closed: ended here, not by the test's time limit
+                f.close();
+        },
+        "AdvancedForm");
+    form->BT_OPAdvanced->click();
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(ap.control("error off"), "ok");
+    const auto log = ap.log();
+    for (size_t i = before; i < log.size(); ++i)
+        EXPECT_NE(log[i].type, "set");
+    EXPECT_FALSE(form->AdvancedChanged);
 }
 
 TEST_F(ApFormsTest, SiteSurveyAndLinkQuality)

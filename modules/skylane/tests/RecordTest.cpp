@@ -45,6 +45,19 @@ protected:
         devlib::DestroySnmpSession();
     }
 
+    // Apply ends with a System Reset, sent without waiting: true once it went out after log line
+    // `from` and the access point is back.
+    bool resetDone(size_t from) const
+    {
+        return plat::testing::processEventsUntil(
+                   [&] {
+                       const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
+                       return std::find(sets.begin(), sets.end(), kAp + "1.1.2.0") != sets.end();
+                   },
+                   std::chrono::seconds(30)) &&
+               agent_->waitAwake();
+    }
+
     ProgramDir program_;
     std::unique_ptr<orvtest::SimSwitch> agent_;
     TMainForm* form_ = nullptr;
@@ -117,11 +130,6 @@ TEST_F(SkylaneRecordTest, ApplyWritesExactlyTheGroupsTheirRecordsSayWereTyped)
                 names += std::string(c.name) + ";";
         return names;
     };
-    // Apply ends with a System Reset, sent without waiting: the access point is back once it came.
-    auto resetDone = [&](size_t from) {
-        return plat::testing::processEventsUntil([&] { return sent(from, "1.1.2.0"); }, std::chrono::seconds(30)) &&
-               agent_->waitAwake();
-    };
     ASSERT_EQ("", typedGroups(form_->Typed()));
     for (const GroupChange& c : changes) {
         SCOPED_TRACE(c.oid);
@@ -183,13 +191,7 @@ TEST_F(SkylaneRecordTest, ApplyNamesTheFieldsItWithheldBesideTheResetsOk)
     keyIn(form_->ED_APName, "Hall-7");
     const size_t from = agent_->log().size();
     EXPECT_TRUE(form_->ApplyChanges());
-    ASSERT_TRUE(plat::testing::processEventsUntil(
-        [&] {
-            const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
-            return std::find(sets.begin(), sets.end(), kAp + "1.1.2.0") != sets.end();
-        },
-        std::chrono::seconds(30)));
-    ASSERT_TRUE(agent_->waitAwake());
+    ASSERT_TRUE(resetDone(from));
     plat::testing::processEvents();
     const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
     EXPECT_NE(sets.end(), std::find(sets.begin(), sets.end(), kAp + "2.1.10.0"));
@@ -221,13 +223,7 @@ TEST_F(SkylaneRecordTest, WriteCommunityCarriesTheEmptyManufacturePassword)
         keyIn(form_->ED_ConfirmWriteCommStr, community);
         const size_t from = agent_->log().size();
         EXPECT_TRUE(form_->ApplyChanges()) << form_->StatusBar->panel(1)->text();
-        ASSERT_TRUE(plat::testing::processEventsUntil(
-            [&] {
-                const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
-                return std::find(sets.begin(), sets.end(), kAp + "1.1.2.0") != sets.end();
-            },
-            std::chrono::seconds(30)));
-        ASSERT_TRUE(agent_->waitAwake());
+        ASSERT_TRUE(resetDone(from));
         const std::vector<Pdu> log = parseLog(agent_->log());
         const Pdu* written = nullptr;
         for (size_t i = from; i < log.size(); ++i)

@@ -5,6 +5,7 @@
 #include <devlib/controls/CvConstraint.h>
 #include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <devlib/core/CvConvert.h>
+#include <modules/common/FormDescription.h>
 #include <modules/skylane/core/ApObjects.h>
 #include <modules/skylane/core/MessageTables.h>
 #include <plat/Dialogs.h>
@@ -116,11 +117,14 @@ TAdvancedForm::TAdvancedForm(TChildFormHost& host) : plat::Form(host.HostWindow(
     bottom->addWidget(BT_AdvancedOk);
     outer->addLayout(bottom);
 
+    modules::CloseOnEscape(this);
     connect(BT_AdvancedRefresh, &QPushButton::clicked, this, [this] { advanced_->Refresh(0); });
     connect(BT_AdvancedOk, &QPushButton::clicked, this, [this] {
         const CvClickScope click(this);
-        WriteSettings();
-        setModalResult(plat::mrOk);
+        // A change refused because the last read failed stays in the form, said, for the user
+        // to read again and keep or drop; otherwise the form closes, written or not.
+        if (WriteSettings())
+            setModalResult(plat::mrOk);
     });
     connect(BT_Add, &QPushButton::clicked, this, [this] { AddMac(); });
     connect(BT_Delete, &QPushButton::clicked, this, [this] { DeleteMac(); });
@@ -172,17 +176,18 @@ void TAdvancedForm::listChanged()
     BT_Download->setEnabled(LB_MacAddress->count() > 0);
 }
 
-void TAdvancedForm::WriteSettings()
+bool TAdvancedForm::WriteSettings()
 {
     // What the user changed is told by the group's record: a change of SSID broadcasting is one
     // as well, or OK would drop it without a word.
     if (!Typed())
-        return;
+        return true;
     if (advanced_->RefusedForFailedRead())
-        return;
+        return false;
     advanced_->Apply(1, 0, 0);
     if (advanced_->Wait(1, 0) != CV_STATE_FAILED)
         host_.NoteAdvancedChanged();
+    return true;
 }
 
 void TAdvancedForm::AddMac()

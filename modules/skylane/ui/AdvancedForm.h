@@ -52,7 +52,9 @@ public:
     void LoadMacs();
     void DownloadMacs();
     void GetMacs();
-    void WriteSettings();
+    // Writes what the user changed; false when the write was refused before anything was sent
+    // (the last read failed): the change is kept in the form.
+    bool WriteSettings();
 
 private:
     void listChanged();

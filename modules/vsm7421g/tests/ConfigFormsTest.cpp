@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -825,6 +826,14 @@ TEST_F(ConfigFormsTest, IgmpFollowsTheVlanMode)
     fromMenu<TIGMPConfigForm>("CM_IGMPFiltering", [&](TIGMPConfigForm& f) {
         auto* pages = qobject_cast<QTabWidget*>(f.Built.widget("PageControl"));
         EXPECT_FALSE(pages->isTabVisible(3));
+        // Nor reachable: the keys that step through the tabs pass it, and its Set stays shut.
+        EXPECT_FALSE(pages->isTabEnabled(3));
+        EXPECT_FALSE(f.Built.widget("BT_IGMPControlSet")->isEnabled());
+        pages->setCurrentIndex(2);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(pages->tabBar(), &right);
+        EXPECT_NE(3, pages->currentIndex());
+        pages->setCurrentIndex(0);
         EXPECT_TRUE(f.Built.widget("ED_SwitchAgeOutTimer")->isVisibleTo(&f));
         typeAndLeave(f.Built.widget("ED_SwitchAgeOutTimer"), "29");
         EXPECT_EQ("260", text(f.Built.widget("ED_SwitchAgeOutTimer")));
@@ -965,8 +974,8 @@ std::string agentText(const std::string& tag, const std::string& value)
 TEST_F(ConfigFormsTest, ValuesLongerThanTheirRuleAreWrittenBackWhole)
 {
     ASSERT_TRUE(open());
-    // The IGMP control page is there in the VLAN modes.
-    ASSERT_EQ("ok", agent->control("set " + kVlanMode + " 2 4"));
+    // The IGMP control page is there in the VLAN modes: the switch's current mode is 802.1Q.
+    ASSERT_EQ("ok", agent->control("set " + kSwitch + ".5.1.2.0 2 4"));
     form->UpdateVlanMenus(true);
     const struct {
         const char *menu, *control, *editor;

@@ -19,6 +19,8 @@
 #include <modules/vsm7421g/Trunkingconfig.h>
 #include <plat/testing/GuiTest.h>
 
+#include <QAction>
+
 #include <memory>
 
 namespace vsm7421g::testing {
@@ -44,6 +46,16 @@ const FormEntry kForms[] = {
     {"Trunking", [](TMainForm* m) { return new TTrunkingConfigForm(nullptr, m); }},
     {"Mirroring", [](TMainForm* m) { return new TMirroringConfigForm(nullptr, m); }},
     {"IgmpFiltering", [](TMainForm* m) { return new TIGMPConfigForm(nullptr, m); }},
+    // In the 802.1Q mode, with its IGMP Control page.
+    {"IgmpFilteringPerVlan",
+     [](TMainForm* m) {
+         QAction* q = m->Menu("CM_IEEE8021QVLANs");
+         const bool was = q->isEnabled();
+         q->setEnabled(true);
+         auto* f = new TIGMPConfigForm(nullptr, m);
+         q->setEnabled(was);
+         return f;
+     }},
     {"Forwarding", [](TMainForm* m) { return new TForwardingForm(nullptr, m); }},
     {"MacFiltering", [](TMainForm* m) { return new TMACFilteringForm(nullptr, m); }},
     {"Q802Vlan", [](TMainForm* m) { return new TQ802VLANForm(nullptr, m); }},
