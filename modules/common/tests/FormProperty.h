@@ -531,8 +531,10 @@ private:
     // that share a label included, an integer off its display's scale, a text at and past its
     // editor's length), in a wrong type, missing (a hole in any column of any row, the last one
     // included), or with an error.
-    void disturb(const FormPage& p)
+    // True when some object answers with an error.
+    bool disturb(const FormPage& p)
     {
+        bool erred = false;
         const devlib::OidDescriptor* table = p.control->Table();
         std::vector<std::pair<std::string, int>> oids; // object, its row of the table
         if (p.list) {
@@ -561,11 +563,12 @@ private:
             else if (kind == 2)
                 agent_.control("unset " + oid);
             else if (kind == 3)
-                agent_.control("error " + oid + " 5");
+                erred = agent_.control("error " + oid + " 5") == "ok";
             else
                 data_.Restore(agent_, oid);
             disturbed_.insert(oid);
         }
+        return erred;
     }
 
     // A value of the object's domain in the type the data file gives it ("TAG VALUE"); none for a
@@ -576,6 +579,11 @@ private:
         const std::string tag = data_.Tag(oid);
         const std::string was = data_.Value(oid);
         const bool integer = tag == "2" || tag == "65" || tag == "66" || tag == "67";
+        // A column that repeats its row's index (a receiver's address, a VLAN's number) holds
+        // what the instance says: no other value of it makes sense.
+        if (!was.empty() && (tag == "64" || integer) && oid.size() > was.size() &&
+            oid.compare(oid.size() - was.size() - 1, std::string::npos, "." + was) == 0)
+            return std::nullopt;
         if (integer && row.labels) {
             // Every value the row's labels allow, each as likely, whatever label it shows as.
             std::vector<int> values;
@@ -745,10 +753,11 @@ private:
         const devlib::OidDescriptor* table = p.control->Table();
         if (kind == 0) {
             what = "Refresh " + p.name();
-            disturb(p);
+            const bool erred = disturb(p);
             const size_t from = agent_.log().size();
             ReadAgain(p);
-            if (p.list)
+            // A read cut short by an error answers a part of the rows only.
+            if (p.list && !erred)
                 checkListed(p, from, what);
         } else if (kind == 1 && p.list) {
             what = selectLine(p) + " of " + p.name();
