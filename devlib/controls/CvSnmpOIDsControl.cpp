@@ -405,6 +405,8 @@ uint64_t CvSnmpOIDsControl::ClickOf(const CvSnmpError& result) const
     const bool set = result.pduType == SNMP_PDU_SET || result.pduType == SNMP_PDU_SET_STORE;
     if (set && !refused_ && writeClick_)
         return writeClick_;
+    if (!set && rereadClick_)
+        return rereadClick_;
     const CvFormRecord* record = FormRecordOf(form_);
     return record ? record->Click() : 0;
 }
@@ -488,6 +490,7 @@ void CvSnmpOIDsControl::handle(Callback which, const CvSnmpError& result, OidDes
 
 void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
 {
+    rereadClick_ = 0;
     if (Closing()) {
         state_ = CV_STATE_FAILED;
         return;
@@ -994,8 +997,11 @@ void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
     last_ = result;
     state_ = result.status == 0 ? CV_STATE_DONE : CV_STATE_FAILED;
     --outstanding_;
-    if (result.status == 0 && reread)
+    if (result.status == 0 && reread) {
+        const uint64_t click = writeClick_;
         Refresh(1);
+        rereadClick_ = click;
+    }
 }
 
 void CvSnmpOIDsControl::MakeInstanceSuffix(const OidDescriptor* table, int firstRow, int count, std::string& out)
