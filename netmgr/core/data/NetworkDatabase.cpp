@@ -312,6 +312,41 @@ void ClearNetworkTables(Database& db, const RebuildProgress& progress)
         progress(0, " Discovering device ");
 }
 
+namespace {
+
+// The mark of an unfinished first run: the database file's user version (a number in the file's
+// header that the engine keeps for the program, written and synced with the tables).
+constexpr long long kFirstRunBegun = 1;
+
+long long UserVersion(Database& db)
+{
+    Query q(db);
+    q.setSql("PRAGMA user_version");
+    q.open();
+    return q.isEmpty() ? 0 : q.fields(0).asLargeInt();
+}
+
+} // namespace
+
+bool FirstRunUnfinished(Database& db)
+{
+    return UserVersion(db) == kFirstRunBegun;
+}
+
+void BeginFirstRun(Database& db)
+{
+    if (FirstRunUnfinished(db))
+        ClearNetworkTables(db);
+    else
+        db.execute(fmt::format("PRAGMA user_version = {}", kFirstRunBegun));
+}
+
+void EndFirstRun(Database& db)
+{
+    if (FirstRunUnfinished(db))
+        db.execute("PRAGMA user_version = 0");
+}
+
 std::vector<ModuleRow> ReadModuleRows(Database& db)
 {
     Table t(db, "DeviceUtilitiesMapTab");
