@@ -172,14 +172,7 @@ std::string NetworkDatabaseWriteProblem(const std::string& path)
     else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
         cause = plat::fileCause(folder, errno);
     else
-        for (const char* suffix : {"-wal", "-shm"}) {
-            const std::string file = path + suffix;
-            struct stat st {};
-            if (::lstat(file.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
-                cause = plat::fileCause(file, errno);
-                break;
-            }
-        }
+        cause = plat::db::besideFileProblem(path);
     struct statvfs fs {};
     if (cause.empty() && ::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
         cause = plat::fileCause(path, ENOSPC);
