@@ -364,7 +364,7 @@ TEST(MainWindowStartupHelper, FirstRunEndedDuringItsDiscovery)
                 std::printf("killed now\n");
                 std::fflush(stdout);
             }
-            ::kill(::getpid(), kill ? SIGKILL : SIGTERM);
+            std::raise(kill ? SIGKILL : SIGTERM);
         };
     });
     TmainForm form(db, std::move(parts));
