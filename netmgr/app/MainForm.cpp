@@ -716,9 +716,15 @@ void TmainForm::FormActivate()
 
     FirstRunDiscovery = false;
     try {
-        if (RowCount(NodeDatabase, "GeneralInfoTab") == 0 && RowCount(NodeDatabase, "MapTab") == 0) {
+        // A first run that began and never said it was done (the program ended during it) is
+        // offered again, whatever it left in the tables.
+        const bool unfinished = FirstRunUnfinished(NodeDatabase);
+        if (unfinished || (RowCount(NodeDatabase, "GeneralInfoTab") == 0 && RowCount(NodeDatabase, "MapTab") == 0)) {
             TCreateNewDatabaseForm ask(*this);
             ask.showModal();
+            // "No" keeps the network as it is; a program ended while it asked was given no answer.
+            if (unfinished && !FirstRunDiscovery && !plat::sessionEnding())
+                EndFirstRun(NodeDatabase);
         }
     } catch (const std::exception& e) {
         plat::ShowMessage(e.what());
@@ -762,13 +768,18 @@ void TmainForm::RunStartup(TFindWaitingForm& dialog)
 {
     dialog.Animate1->setActive(false);
     dialog.Animate1->hide();
+    // A first run is done once its discovery has ended of itself and its maps are built.
+    bool firstRunEnded = false;
     try {
+        if (FirstRunDiscovery)
+            BeginFirstRun(NodeDatabase);
         if (RowCount(NodeDatabase, "GeneralInfoTab") == 0 && RowCount(NodeDatabase, "MapTab") == 0 &&
             FirstRunDiscovery) {
             dialog.Animate1->show();
             dialog.Animate1->setActive(true);
             RunFirstDiscovery();
             F_Discover->WaitForDiscovery();
+            firstRunEnded = !plat::sessionEnding();
         }
     } catch (const std::exception& e) {
         AddMessage(e.what());
@@ -790,6 +801,8 @@ void TmainForm::RunStartup(TFindWaitingForm& dialog)
             selection_.NextMapID = next;
             treeNodes = RowCount(NodeDatabase, "DeviceMapRelationTab");
         }
+        if (firstRunEnded)
+            EndFirstRun(NodeDatabase);
         // The records and tree items take about a kilobyte per tree node; the heap is made
         // ready for them at once.
         treeNodes += RowCount(NodeDatabase, "MapTab");

@@ -27,10 +27,26 @@ namespace netmgr::discovery {
 
 namespace {
 
-// Echoes that could not go out for want of an ICMP socket end as their time-out would, one
-// message later, so that batches and cycles go on.
+// Repolling echoes that could not go out (no ICMP socket, a send the system refused) end one
+// message later, counted as their time-outs would be, so that batches and cycles go on; they change
+// no device's state.
 constexpr uint32_t kWmUnsentEcho = plat::WM_USER + 20;
 constexpr const char* kMessageLog = "..\\var\\log\\message.log";
+
+// Sends one echo to `address` through `ping`; when it cannot go out, false with the cause.
+bool SendEcho(PingControl& ping, const std::string& address, std::string& cause)
+{
+    if (!ping.HasSocket()) {
+        cause = "ICMP unavailable: " + ping.SocketError();
+        return false;
+    }
+    ping.SetTarget(address);
+    ping.Send();
+    if (ping.State() == kPingStateWaiting)
+        return true;
+    cause = ping.StatusText();
+    return false;
+}
 
 } // namespace
 
@@ -116,12 +132,9 @@ TF_DiscoverEngine::TF_DiscoverEngine(netmgr::DiscoveryHost& main) : main_(main),
         else if (msg == plat::WM_TIMER && w == kSpecialTimer)
             Timer2Timer();
         else if (msg == kWmUnsentEcho && !unsent_.empty()) {
-            UnsentEcho e = unsent_.front();
+            const UnsentEcho e = unsent_.front();
             unsent_.pop_front();
-            if (e.node)
-                OnPingNodeResult(kPingTimeout, e.address);
-            else
-                OnSweepPingResult(kPingTimeout, e.address);
+            OnRepollUnsent(e.cause);
         }
         return 0;
     });
@@ -279,11 +292,9 @@ bool TF_DiscoverEngine::SendBatch(int from)
             break;
         netmgr::CNode* c = netmgr::RecordOf(n);
         if (c && c->GetNodeKind() == netmgr::DeviceNodeKind && RepollPacketType == 1) {
-            if (sweepPing_->HasSocket()) {
-                sweepPing_->SetTarget(c->GetIPAddress());
-                sweepPing_->Send();
-            } else {
-                unsent_.push_back({false, c->GetIPAddress()});
+            if (std::string cause; !SendEcho(*sweepPing_, c->GetIPAddress(), cause)) {
+                unsentThisCycle_ = true;
+                unsent_.push_back({cause});
                 timer_->post(kWmUnsentEcho);
             }
             if (++BatchCount == kRepollBatch) {
@@ -300,6 +311,10 @@ bool TF_DiscoverEngine::SendBatch(int from)
 
 void TF_DiscoverEngine::StartRepollBatch()
 {
+    // Once a whole cycle's echoes went out, the next that cannot go out is said again.
+    if (!unsentThisCycle_)
+        repollUnsentCause_.clear();
+    unsentThisCycle_ = false;
     PingResultMode = 1;
     CollectTopDomains();
     for (plat::TreeNode* top : TopDomains) {
@@ -347,6 +362,23 @@ void TF_DiscoverEngine::OnRepollResult(int code, const std::string& address)
     }
 }
 
+void TF_DiscoverEngine::OnRepollUnsent(const std::string& cause)
+{
+    // Said once while the echoes keep failing for the same cause, not in every cycle.
+    if (cause != repollUnsentCause_) {
+        repollUnsentCause_ = cause;
+        AddPaneLine("Repolling : no echo can be sent, the devices are not polled: " + cause);
+        if (MessageLogOn)
+            WriteMessageLog("Repolling : no echo can be sent, the devices are not polled: " + cause);
+    }
+    // It ends its request as a time-out would, so the next batch follows.
+    if (PingResultMode == 1 && ++RepollTimeouts == kRepollBatch) {
+        RepollTimeouts = 0;
+        if (BatchPosition != 0)
+            ContinueRepollBatch();
+    }
+}
+
 void TF_DiscoverEngine::OnPingNodeResult(int code, const std::string& address)
 {
     plat::TreeView* tree = Tree();
@@ -384,15 +416,16 @@ void TF_DiscoverEngine::OnPingNodeResult(int code, const std::string& address)
     }
 }
 
-void TF_DiscoverEngine::SendNodeEcho(const std::string& address)
+bool TF_DiscoverEngine::SendNodeEcho(const std::string& address)
 {
-    if (nodePing_->HasSocket()) {
-        nodePing_->SetTarget(address);
-        nodePing_->Send();
-    } else {
-        unsent_.push_back({true, address});
-        timer_->post(kWmUnsentEcho);
-    }
+    std::string cause;
+    if (SendEcho(*nodePing_, address, cause))
+        return true;
+    // The device may well be there: nothing is known of it, and nothing is said of its state.
+    AddPaneLine("Repolling : IP =  " + address + "  cannot be polled, no echo can be sent: " + cause);
+    if (MessageLogOn)
+        WriteMessageLog("Repolling : IP =  " + address + "  cannot be polled, no echo can be sent: " + cause);
+    return false;
 }
 
 void TF_DiscoverEngine::PingNodeNow(plat::TreeNode* node)
@@ -400,14 +433,15 @@ void TF_DiscoverEngine::PingNodeNow(plat::TreeNode* node)
     netmgr::CNode* c = netmgr::RecordOf(node);
     if (!c)
         return;
-    c->SetAlive(false);
-    SendNodeEcho(c->GetIPAddress());
+    // Down until its echo is answered: only an echo that went out can be.
+    if (SendNodeEcho(c->GetIPAddress()))
+        c->SetAlive(false);
 }
 
 void TF_DiscoverEngine::PingAddressNow(const std::string& address)
 {
-    SetAliveByIP(address, false);
-    SendNodeEcho(address);
+    if (SendNodeEcho(address))
+        SetAliveByIP(address, false);
 }
 
 int TF_DiscoverEngine::DeviceImage(const netmgr::CNode& device) const

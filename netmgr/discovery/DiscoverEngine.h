@@ -274,6 +274,8 @@ public:
     void OnSweepPingResult(int code, const std::string& address);
     void OnRepollResult(int code, const std::string& address);
     void OnPingNodeResult(int code, const std::string& address);
+    // A repolling echo that could not be sent: said with its cause, the devices' states kept.
+    void OnRepollUnsent(const std::string& cause);
     void PingNodeNow(plat::TreeNode* node);
     // Every node of the address down until one echo through the node ICMP control says otherwise
     // (its result goes to the pane).
@@ -333,7 +335,8 @@ private:
     // Walks from tree index `from` sending echoes; true when a full batch stopped the walk.
     bool SendBatch(int from);
     void ShowDevice(plat::TreeNode* node, int image);
-    void SendNodeEcho(const std::string& address);
+    // One echo through the node ICMP control; false when it could not go out (said in the pane).
+    bool SendNodeEcho(const std::string& address);
 
     // The claim last reported for each sender (AnswerAddress).
     std::map<std::string, std::string> reportedClaims_;
@@ -346,8 +349,7 @@ private:
     std::string pollRefusal_;
 
     struct UnsentEcho {
-        bool node; // the node ICMP control's, else the sweep control's
-        std::string address;
+        std::string cause;
     };
 
     netmgr::DiscoveryHost& main_;
@@ -380,6 +382,10 @@ private:
     std::unique_ptr<PingControl> nodePing_;
     std::unique_ptr<plat::MessageWindow> timer_;
     std::deque<UnsentEcho> unsent_;
+    // Why repolling echoes could not go out, as said last (empty: a whole cycle's went out since),
+    // and whether one of this cycle's could not.
+    std::string repollUnsentCause_;
+    bool unsentThisCycle_ = false;
     // The ping windows, owned by the application: they live until the program ends.
     std::vector<std::unique_ptr<TThePing>> pingTools_;
 };

@@ -389,6 +389,23 @@ std::size_t readUpload(char* buffer, std::size_t size, std::size_t items, void* 
     return n;
 }
 
+// The sender as the From header names it: the mailbox alone, or after its display name (a quoted
+// string, its quotes and backslashes escaped) when one is set.
+std::string fromHeader(std::string_view name, std::string_view address)
+{
+    const std::string box = "<" + headerText(mailbox(address)) + ">";
+    const std::string shown = headerText(plat::trimmed(name, kBlanks));
+    if (shown.empty())
+        return box;
+    std::string quoted = "\"";
+    for (char c : shown) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\" " + box;
+}
+
 std::string rfc2822Date()
 {
     std::time_t now = std::time(nullptr);
@@ -506,8 +523,8 @@ SendResult deliver(const Job& job, Transfer& transfer)
         cc = splitAddresses(s.ccEmail);
 
     Upload up;
-    std::string from = "\"" + headerText(s.userName) + "\" <" + headerText(mailbox(s.personalEmail)) + ">";
-    up.data = "Date: " + rfc2822Date() + "\r\nFrom: " + from + "\r\nTo: " + joinAddresses(to) + "\r\n";
+    up.data = "Date: " + rfc2822Date() + "\r\nFrom: " + fromHeader(s.userName, s.personalEmail) +
+              "\r\nTo: " + joinAddresses(to) + "\r\n";
     if (!cc.empty())
         up.data += "Cc: " + joinAddresses(cc) + "\r\n";
     up.data += "Subject: " + headerText(job.subject) +

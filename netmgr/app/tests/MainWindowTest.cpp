@@ -5,15 +5,18 @@
 #include <netmgr/app/Defaults.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
 #include <netmgr/ui/SmallDialogs.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/Session.h>
 #include <plat/TreeView.h>
 #include <plat/WindowDirectory.h>
 #include <plat/db/Database.h>
+#include <plat/db/Dataset.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <tests/support/TestSupport.h>
@@ -39,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -53,6 +57,13 @@ using plat::testing::ScriptedResponder;
 namespace {
 
 using netmgrtest::SetPath;
+
+std::string SelfExe()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
 
 std::string ReadAll(const std::string& path)
 {
@@ -285,6 +296,83 @@ TEST(MainWindowStartup, MissingDatabaseFileEndsWithItsErrorAndNonZero)
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.err.find("NodeInfoDB.mdb"), std::string::npos) << result.err;
     EXPECT_FALSE(plat::fileExists(inst.dbPath));
+}
+
+// A first run ended during its discovery, by a signal or a kill, after a seeded number of found
+// devices: the next start asks "Create a New Database" again, whatever the run left (the fixed
+// domains the start-up still built, or found devices without maps). "Yes" starts the first run over
+// on an empty network; once that run has ended of itself, the start after it asks nothing.
+TEST(MainWindowStartup, AFirstRunEndedDuringItsDiscoveryIsOfferedAgain)
+{
+    std::mt19937 random(112);
+    for (const char* ending : {"signal", "kill", "signal", "kill"}) {
+        // A kill before anything was written leaves the tables empty, which was always asked.
+        const bool kill = std::string(ending) == "kill";
+        const int found = std::uniform_int_distribution<int>(kill ? 1 : 0, 3)(random);
+        SCOPED_TRACE(std::string(ending) + " after " + std::to_string(found) + " devices");
+        Installation inst;
+        const auto child = orvtest::run({"env", std::string("ORV_FIRST_RUN_END=") + ending,
+                                         "ORV_FIRST_RUN_FOUND=" + std::to_string(found), SelfExe(),
+                                         "--gtest_filter=MainWindowStartupHelper.FirstRunEndedDuringItsDiscovery"},
+                                        std::chrono::seconds(120));
+        if (!kill)
+            ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+        else
+            ASSERT_NE(child.out.find("killed now"), std::string::npos) << child.out << child.err;
+        auto rows = [&](const char* table) {
+            plat::db::Query q(inst.db);
+            q.setSql(std::string("select count(*) as N from ") + table);
+            q.open();
+            return q.fieldByName("N").asLargeInt();
+        };
+        // What today's question misses: a table the run wrote.
+        EXPECT_GT(rows("GeneralInfoTab") + rows("MapTab"), 0);
+        {
+            Window w(inst, "Yes");
+            EXPECT_EQ(w.discover->Calls, (std::vector<std::string>{"RunFirstDiscovery", "WaitForDiscovery"}));
+            EXPECT_EQ(w.outline(), "Root\n  Ethernet\n  CompanyGroup\n  Favorite\n  Topology\n");
+            EXPECT_EQ(rows("GeneralInfoTab"), 0);
+        }
+        Window again(inst);
+        EXPECT_EQ(again.discover->Calls, std::vector<std::string>{});
+    }
+}
+
+// The child of the test above: a new installation's first start, answered Yes, whose first
+// discovery finds ORV_FIRST_RUN_FOUND devices and is then ended as ORV_FIRST_RUN_END says: by
+// SIGTERM, which the program takes in and ends on, or by SIGKILL.
+TEST(MainWindowStartupHelper, FirstRunEndedDuringItsDiscovery)
+{
+    const char* ending = std::getenv("ORV_FIRST_RUN_END");
+    if (!ending)
+        return;
+    plat::testing::ensureApplication();
+    plat::handleSessionEnd();
+    plat::db::Database db = OpenNetworkDatabase(std::string(std::getenv("ORV_ROOT")) + "/db/NodeInfoDB.mdb");
+    const int found = std::atoi(std::getenv("ORV_FIRST_RUN_FOUND"));
+    ScriptedResponder r;
+    r.onModal([](QWidget& w) { plat::testing::clickButton(w, "Yes"); }, "CreateNewDatabaseForm");
+    r.onModal([](QWidget&) {}, "FindWaitingForm");
+    const bool kill = std::string(ending) == "kill";
+    auto parts = netmgrtest::TestParts([&](netmgrtest::RecordingDiscover* engine) {
+        engine->DuringFirstDiscovery = [&] {
+            for (int n = 1; n <= found; ++n)
+                db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) "
+                           "values (:Id, :Ip, 0, 1, :A, '1.3.6.1.4.1.32473.1')",
+                           {{"Id", n}, {"Ip", 167772160 + n}, {"A", "found-" + std::to_string(n)}});
+            if (kill) {
+                std::printf("killed now\n");
+                std::fflush(stdout);
+            }
+            std::raise(kill ? SIGKILL : SIGTERM);
+        };
+    });
+    TmainForm form(db, std::move(parts));
+    form.showForm();
+    form.FormActivate();
+    plat::testing::processEvents(50);
+    EXPECT_TRUE(plat::sessionEnding());
+    form.OnClose = nullptr;
 }
 
 // ---- menu state ---------------------------------------------------------------------------------

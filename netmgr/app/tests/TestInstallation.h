@@ -25,7 +25,12 @@ namespace netmgrtest {
 // A discovery engine that finds nothing and records each call, for main windows without a network.
 class RecordingDiscover : public netmgr::TF_Discover {
 public:
-    void RunFirstDiscovery() override { Calls.emplace_back("RunFirstDiscovery"); }
+    void RunFirstDiscovery() override
+    {
+        Calls.emplace_back("RunFirstDiscovery");
+        if (DuringFirstDiscovery)
+            DuringFirstDiscovery();
+    }
     void WaitForDiscovery() override { Calls.emplace_back("WaitForDiscovery"); }
     void PollDevice(const netmgr::CNode& device) override { Calls.emplace_back("PollDevice " + device.GetIPAddress()); }
     void CollectTopDomains() override { Calls.emplace_back("CollectTopDomains"); }
@@ -34,6 +39,7 @@ public:
     void RepollDomain() override { Calls.emplace_back("RepollDomain"); }
     void PingNodeNow() override { Calls.emplace_back("PingNodeNow"); }
     std::vector<std::string> Calls;
+    std::function<void()> DuringFirstDiscovery; // what the first discovery does (finds, or is ended)
 };
 
 // The main window's parts for tests: a recording discovery engine, and neither the trap receiver

@@ -172,14 +172,7 @@ std::string NetworkDatabaseWriteProblem(const std::string& path)
     else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
         cause = plat::fileCause(folder, errno);
     else
-        for (const char* suffix : {"-wal", "-shm"}) {
-            const std::string file = path + suffix;
-            struct stat st {};
-            if (::lstat(file.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
-                cause = plat::fileCause(file, errno);
-                break;
-            }
-        }
+        cause = plat::db::besideFileProblem(path);
     struct statvfs fs {};
     if (cause.empty() && ::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
         cause = plat::fileCause(path, ENOSPC);
@@ -310,6 +303,41 @@ void ClearNetworkTables(Database& db, const RebuildProgress& progress)
     });
     if (progress)
         progress(0, " Discovering device ");
+}
+
+namespace {
+
+// The mark of an unfinished first run: the database file's user version (a number in the file's
+// header that the engine keeps for the program, written and synced with the tables).
+constexpr long long kFirstRunBegun = 1;
+
+long long UserVersion(Database& db)
+{
+    Query q(db);
+    q.setSql("PRAGMA user_version");
+    q.open();
+    return q.isEmpty() ? 0 : q.fields(0).asLargeInt();
+}
+
+} // namespace
+
+bool FirstRunUnfinished(Database& db)
+{
+    return UserVersion(db) == kFirstRunBegun;
+}
+
+void BeginFirstRun(Database& db)
+{
+    if (FirstRunUnfinished(db))
+        ClearNetworkTables(db);
+    else
+        db.execute(fmt::format("PRAGMA user_version = {}", kFirstRunBegun));
+}
+
+void EndFirstRun(Database& db)
+{
+    if (FirstRunUnfinished(db))
+        db.execute("PRAGMA user_version = 0");
 }
 
 std::vector<ModuleRow> ReadModuleRows(Database& db)

@@ -67,6 +67,17 @@ bool RebuildMaps(plat::db::Database& db, CCompanyInfo& companies, int& nextMapID
 // ManagerInfoTab keep their rows. All or nothing: an error leaves every table as it was.
 void ClearNetworkTables(plat::db::Database& db, const RebuildProgress& progress = {});
 
+// A first run (the first discovery into an empty network, at the start or after the clear command)
+// is done only when it says so: it is marked begun in the database file before its discovery, and
+// the mark goes once the discovery has ended and its maps are built. A program that ends on the way
+// (a signal, a kill, a crash) leaves the mark, and the next start offers a new database again.
+bool FirstRunUnfinished(plat::db::Database& db);
+// Marks a first run begun (durably, before it writes anything); what an unfinished one left in the
+// network tables goes first (ClearNetworkTables), so that the new one starts on an empty network.
+void BeginFirstRun(plat::db::Database& db);
+// The first run is done (or declined): the mark goes.
+void EndFirstRun(plat::db::Database& db);
+
 // Every DeviceUtilitiesMapTab row in table order.
 std::vector<ModuleRow> ReadModuleRows(plat::db::Database& db);
 // Copies the module descriptions of the registry key "\SOFTWARE\Corvane\Modules\ModuleInfo" into

@@ -15,9 +15,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace netmgr;
 using plat::db::Database;
@@ -706,5 +711,101 @@ TEST(NetworkDatabaseTest, TopologyRowsAreFoundByTheirIdentityAndOpenedByTheFirst
         ADD_FAILURE() << "read a text as a drawing";
     } catch (const plat::db::DbError& e) {
         EXPECT_NE(std::string(e.what()).find("column ImageObjectInfo"), std::string::npos) << e.what();
+    }
+}
+
+namespace {
+
+std::string SelfExe()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+} // namespace
+
+// The engine's files beside the network database that the user cannot use, each named with its
+// cause wherever it shows: the start's check (after the opening, as the program runs it), the
+// opening and a save. A write-protected log refuses writes without a word from the system, which
+// was said as the database file's; an empty one the engine makes anew at once, but the connection
+// went on refusing; a link in place of one (which the engine refuses) was "the file cannot be
+// opened". The program's side runs without the privilege that passes permissions.
+TEST(NetworkDatabaseTest, AnEngineFileBesideTheDatabaseIsNamed)
+{
+    ASSERT_EQ(::getuid(), 0u) << "the table needs a process without the privilege to pass permissions";
+    orvtest::TempDir dir;
+    for (const std::string state : {"wal", "wal-frames", "shm", "wal-link", "shm-link"}) {
+        SCOPED_TRACE(state);
+        const std::string folder = dir.file(state);
+        plat::makeDirs(folder);
+        ::chmod(folder.c_str(), 0777);
+        const std::string path = folder + "/NodeInfoDB.mdb";
+        {
+            Database db = OpenNetworkDatabase(path);
+            db.execute("insert into GeneralInfoTab (DeviceID, IP, AliasName) values (1, 167772161, 'kept')");
+        }
+        const std::string beside = path + (state.rfind("shm", 0) == 0 ? "-shm" : "-wal");
+        std::string named = "the permission of " + beside + " does not allow it (mode 0444, owner root)";
+        if (state == "wal-frames") {
+            // A writer killed after its commit leaves its frames in the log.
+            const auto r = orvtest::run({"python3", "-c",
+                                         "import sqlite3, os, sys\n"
+                                         "c = sqlite3.connect(sys.argv[1])\n"
+                                         "c.execute('pragma wal_autocheckpoint=0')\n"
+                                         "c.execute(\"update GeneralInfoTab set AliasName='framed'\")\n"
+                                         "c.commit()\n"
+                                         "os._exit(0)\n",
+                                         path});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            ASSERT_EQ(::chmod(beside.c_str(), 0444), 0);
+        } else if (state.find("link") == std::string::npos) {
+            std::ofstream(beside) << "";
+            ASSERT_EQ(::chmod(beside.c_str(), 0444), 0);
+        } else {
+            std::ofstream(folder + "/elsewhere") << "";
+            ASSERT_EQ(::symlink((folder + "/elsewhere").c_str(), beside.c_str()), 0);
+            named = beside + " is a symbolic link";
+        }
+        const auto r = orvtest::run({"env", "ORV_BESIDE_DB=" + path, "setpriv",
+                                     "--bounding-set=-dac_override,-dac_read_search,-fowner", "--inh-caps=-all", "--",
+                                     SelfExe(), "--gtest_filter=NetworkDatabaseChild.StartsOpensAndSaves"},
+                                    std::chrono::seconds(60));
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        auto said = [&](const std::string& what) {
+            const auto at = r.out.find(what + ": ");
+            return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
+        };
+        if (state == "wal-frames") {
+            // The log holds what the file lacks: the database is read, and never saved over it.
+            EXPECT_NE(said("start").find(named), std::string::npos) << r.out;
+            EXPECT_NE(said("save").find(named), std::string::npos) << r.out;
+        } else if (named.find("link") != std::string::npos) {
+            EXPECT_NE(said("open").find(named), std::string::npos) << r.out;
+        } else {
+            // An empty one the engine makes anew at the first reading (the folder allows it): the
+            // save goes through, and the start has nothing to say.
+            EXPECT_EQ(said("start"), "start: ") << r.out;
+            EXPECT_NE(r.out.find("saved\n"), std::string::npos) << r.out;
+        }
+    }
+}
+
+// The child of the test above: what the start, the opening and a save say of ORV_BESIDE_DB.
+TEST(NetworkDatabaseChild, StartsOpensAndSaves)
+{
+    const char* path = std::getenv("ORV_BESIDE_DB");
+    if (!path)
+        return;
+    Database db;
+    try {
+        db = OpenNetworkDatabase(path);
+        std::printf("start: %s\n", NetworkDatabaseWriteProblem(path).c_str());
+        plat::db::Transaction t(db);
+        db.execute("update GeneralInfoTab set AliasName='saved'");
+        t.commit();
+        std::printf("saved\n");
+    } catch (const plat::db::DbError& e) {
+        std::printf("%s: %s\n", db.connected() ? "save" : "open", e.what());
     }
 }

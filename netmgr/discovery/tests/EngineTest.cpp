@@ -302,7 +302,9 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
 }
 
 // Without CAP_NET_RAW and with ping_group_range "1 0" there is no ICMP socket: the engine says so
-// once, and its echoes end as time-outs, so cycles go on.
+// once at its start and once when repolling, with the cause; cycles go on, and no device is said
+// down, neither by the cycles nor by "Repolling Now", which says of each device that it cannot be
+// polled.
 TEST_F(EngineTest, WithoutAnIcmpSocketCyclesGoOn)
 {
     ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", "net.ipv4.ping_group_range=1 0"}).exitCode);
@@ -324,16 +326,41 @@ TEST(EngineChild, NoIcmpSocket)
         EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
                                    [](const std::string& l) { return l.rfind("ICMP unavailable: ", 0) == 0; }))
             << ::testing::PrintToString(lines);
-        for (int i = 0; i < 5; ++i) {
+        const std::string cause = "ICMP unavailable: " + engine->SweepPing().SocketError();
+        plat::TreeView* tree = form->TreeViewForm->Tree();
+        plat::TreeNode* domain = nullptr;
+        for (int i = 0; i < tree->items().count(); ++i)
+            if (tree->items().item(i)->text() == "192.168.77.0")
+                domain = tree->items().item(i);
+        ASSERT_NE(nullptr, domain);
+        for (int i = 0; i < 6; ++i) {
+            if (i == 2) {
+                form->SetCurrentNode(static_cast<netmgr::CNode*>(domain->data()));
+                plat::testing::ScriptedResponder ask;
+                ask.answerMessage(plat::mrYes, "Repolling Now");
+                engine->CollectTopDomains();
+                engine->RepollDomain();
+            }
             plat::advanceClock(kRepollTickMs);
             pumpFor(100ms);
             EXPECT_EQ(0, engine->BatchPosition);
         }
-        plat::TreeView* tree = form->TreeViewForm->Tree();
         int down = 0;
         for (int i = 0; i < tree->items().count(); ++i)
             down += tree->items().item(i)->imageIndex() == kDisconnectImage;
-        EXPECT_EQ(3, down);
+        EXPECT_EQ(0, down);
+        lines = PaneLines(form->msgList);
+        auto count = [&](const std::string& text) {
+            return std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        };
+        EXPECT_EQ(0, count("disconnected")) << ::testing::PrintToString(lines);
+        EXPECT_EQ(1, count("Repolling : no echo can be sent, the devices are not polled: " + cause))
+            << ::testing::PrintToString(lines);
+        for (int n : {11, 12, 13})
+            EXPECT_EQ(1, count("Repolling : IP =  " + Installation::addr(n) +
+                               "  cannot be polled, no echo can be sent: " + cause))
+                << ::testing::PrintToString(lines);
         // The ICMP sweep's echoes cannot go out: each step ends at once and the sweep ends.
         engine->ActivePage = DiscoverPage::ICMP;
         engine->BT_DiscoverClick();

@@ -274,6 +274,28 @@ TEST_F(Sending, DeliversHeadersRecipientsAndBody)
     EXPECT_NE(mails[2].find("third\r\n10:15:30Test Messages"), std::string::npos);
 }
 
+// The From header as RFC 5322 has it: the mailbox alone when no sender name is set (never an
+// empty quoted name), else the name as a quoted string with its quotes and backslashes escaped.
+TEST_F(Sending, FromNamesTheSenderOnlyWhenANameIsSet)
+{
+    orvtest::SmtpServer server(kPort);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "From: <orvanto@example.com>\r\n"},
+        {"  \t ", "From: <orvanto@example.com>\r\n"},
+        {"Orvanto", "From: \"Orvanto\" <orvanto@example.com>\r\n"},
+        {"Ops \"night\" \\ desk", "From: \"Ops \\\"night\\\" \\\\ desk\" <orvanto@example.com>\r\n"},
+    };
+    for (const auto& [name, header] : cases) {
+        settings.userName = name;
+        sender.appendLine("line");
+        EXPECT_TRUE(sendNow().ok);
+    }
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_NE(mails[i].find("\r\n" + cases[i].second), std::string::npos) << cases[i].first << "\n" << mails[i];
+}
+
 TEST_F(Sending, FailuresLeaveTheBodyAsItWas)
 {
     // The closing line is the mail's own: a failed send leaves the body as it was, however often

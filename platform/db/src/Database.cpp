@@ -26,6 +26,21 @@ namespace plat::db {
 
 // ---- helpers ---------------------------------------------------------------------------------
 
+std::string besideFileProblem(const std::string& path)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode))
+            return plat::fileCause(file, ELOOP);
+        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+            return plat::fileCause(file, errno);
+    }
+    return {};
+}
+
 namespace detail {
 
 std::string fileProblem(int code, const std::string& path)
@@ -55,21 +70,22 @@ std::string systemCause(sqlite3* db, const std::string& path)
                          primary != SQLITE_PERM && primary != SQLITE_FULL))
         return {};
     const int error = sqlite3_system_errno(db);
-    if (error == 0)
-        return {};
-    if (error == EACCES || error == EPERM || error == EROFS) {
-        // The file that refused: the first of the engine's files that cannot be written, else the folder.
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            const std::string file = path + suffix;
-            struct stat st {};
-            if (::lstat(file.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
-                return plat::fileCause(file, errno);
-        }
+    // A refusal the engine met on a file of its own is often said without the system's word (a
+    // write-protected log makes the connection read-only): the file that refused is looked for.
+    if (error == 0 || error == EACCES || error == EPERM || error == EROFS || error == ELOOP) {
+        // The first of the engine's files that cannot be written (the database's own first), else the folder.
+        if (struct stat st{};
+            ::lstat(path.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return plat::fileCause(path, errno);
+        if (std::string beside = besideFileProblem(path); !beside.empty())
+            return beside;
         const auto slash = path.find_last_of('/');
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
         if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
             return plat::fileCause(folder, errno);
     }
+    if (error == 0)
+        return {};
     return plat::fileCause(path, error);
 }
 
@@ -392,13 +408,9 @@ std::string besideProblem(const std::string& path)
         return fmt::format("the folder {} that holds it is read-only", folder);
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
         return fmt::format("the folder {} that holds it cannot be written: {}", folder, plat::fileCause(folder, errno));
-    // The engine's own files beside it that it cannot write (a write-protected write-ahead log).
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const std::string file = path + suffix;
-        struct stat st {};
-        if (::lstat(file.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
-            return plat::fileCause(file, errno);
-    }
+    // The engine's own files beside it that it cannot use (a write-protected write-ahead log, a link).
+    if (std::string beside = besideFileProblem(path); !beside.empty())
+        return beside;
     if (known && fs.f_bavail == 0)
         return fmt::format("the disk that holds the file {} is full", path);
     return {};
@@ -624,11 +636,14 @@ namespace {
 // refused once is not refused for the rest of the run. The engine made its files beside the
 // database (write-ahead log, shared index) with the database file's mode of then; they take its mode
 // of now.
-void reopenWhenWritable(Database::Impl& c)
+// `refused`: a write was refused on a connection that is not read-only, which the engine does when
+// its log or index could not be written as it opened them (write-protected, since made anew by the
+// engine): it is opened again once the file and every one of them can be written.
+void reopenWhenWritable(Database::Impl& c, bool refused = false)
 {
-    if (c.inTransaction || sqlite3_db_readonly(c.db, "main") != 1 ||
+    if (c.inTransaction || (!refused && sqlite3_db_readonly(c.db, "main") != 1) ||
         ::faccessat(AT_FDCWD, c.path.c_str(), W_OK, AT_EACCESS) != 0 || sqlite3_next_stmt(c.db, nullptr) != nullptr ||
-        !c.datasets.empty())
+        !c.datasets.empty() || (refused && !besideFileProblem(c.path).empty()))
         return;
     if (sqlite3_close(c.db) != SQLITE_OK)
         return;
@@ -673,7 +688,11 @@ void Database::startTransaction()
     if (c.inTransaction)
         throw DbError("A transaction is already active on this database");
     reopenWhenWritable(c);
-    detail::exec(c.db, "BEGIN IMMEDIATE");
+    if (sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if ((sqlite3_extended_errcode(c.db) & 0xff) == SQLITE_READONLY)
+            reopenWhenWritable(c, true);
+        detail::exec(c.db, "BEGIN IMMEDIATE");
+    }
     c.inTransaction = true;
 }
 

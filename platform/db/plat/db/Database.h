@@ -61,6 +61,12 @@ void removeAlias(const std::string& alias);
 void clearAliases();
 std::optional<std::string> aliasPath(const std::string& alias);
 
+// Why the engine cannot use one of its own files beside the database file at `path` (its
+// write-ahead log, shared index and rollback journal: `path` + "-wal", "-shm", "-journal"): a
+// link in place of one (never followed), or one the user cannot write, with the cause the system
+// gives (plat::fileCause). Empty when each is missing or usable.
+std::string besideFileProblem(const std::string& path);
+
 class Dataset;
 
 class Database {
