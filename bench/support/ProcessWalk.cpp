@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <poll.h>
 #include <sys/resource.h>
@@ -118,9 +119,16 @@ std::string ProcessRun::failure(const std::vector<std::string>& args) const
             command += " ...";
             break;
         }
-        command += (command.empty() ? "" : " ") + a.substr(a.rfind('/') + 1);
+        std::string_view name(a);
+        name.remove_prefix(name.rfind('/') + 1); // a program's file name alone (npos + 1 is 0)
+        if (!command.empty())
+            command += ' ';
+        command.append(name);
     }
-    return command + " (" + ended + ")" + (lastError.empty() ? "" : ": " + lastError);
+    command.append(" (").append(ended).append(")");
+    if (!lastError.empty())
+        command.append(": ").append(lastError);
+    return command;
 }
 
 SystemCalls countSystemCalls(const std::vector<std::string>& args)

@@ -185,10 +185,10 @@ TEST(BenchJudging, ATableShowsAFailedFigureWithItsReason)
 {
     RecordedLines lines;
     testing::internal::CaptureStdout();
-    const Outcome outcome = printCompareTable(
-        "a walk", "ours", "peer",
-        {{"walk, wall (ms)", samples({10, 11, 12}), samples({10, 10, 10}), 1.2},
-         {"per row, wall (us)", samples({0, 0, 0.5}), samples({40, 38, 41}), 1.1, true}});
+    const Outcome outcome =
+        printCompareTable("a walk", "ours", "peer",
+                          {{"walk, wall (ms)", samples({10, 11, 12}), samples({10, 10, 10}), 1.2},
+                           {"per row, wall (us)", samples({0, 0, 0.5}), samples({40, 38, 41}), 1.1, true}});
     const std::string table = testing::internal::GetCapturedStdout();
     EXPECT_EQ(outcome.failed, 1);
     EXPECT_EQ(outcome.notMet, 0);
