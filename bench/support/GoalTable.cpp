@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <string_view>
 
 #include <sys/resource.h>
 
@@ -79,6 +80,11 @@ double processCpuMs()
 
 int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
 {
+    // With a filter, a goal whose benchmark it leaves out is shown "not run"; without one, every
+    // goal's benchmark runs, and one that did not (a misspelt name) fails its figure.
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i)
+        filtered = filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -123,10 +129,12 @@ int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
             for (double& v : cpu)
                 v *= 1000.0;
         }
-        if (error.empty() && !ran) { // left out by the command line's filter
+        if (error.empty() && !ran && filtered) {
             std::printf("%-44s %-14s %14s\n", g.figure.c_str(), peer.c_str(), "not run");
             continue;
         }
+        if (error.empty() && !ran)
+            error = "its benchmark " + g.benchmark + " did not run";
         const Figure figure = !error.empty()   ? Figure::failed(error)
                               : values.empty() ? Figure::failed("its runs gave no " + g.counter)
                                                : Figure::of(medianOf(values));

@@ -7,7 +7,8 @@
 // A figure is the median time of a benchmark over its repetitions, its least beside it (or the
 // median and least of one of its counters, such as a peak memory size); the ratio is median / goal,
 // so under 1 meets it. A figure whose benchmark ended with an error (SkipWithError) is failed with
-// that message, and one held to a goal that is no number above zero is failed too (Judging.h). A
+// that message, one whose benchmark did not run when no filter was given is failed, and one held
+// to a goal that is no number above zero is failed too (Judging.h). A
 // figure measured beside a peer doing the same work names it; one that has no fair peer says "no
 // peer" and is held to an absolute goal. Beside every time stands the median
 // processor time of the same runs, so a reader can tell the program from the machine's load: the

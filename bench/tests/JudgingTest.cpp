@@ -259,3 +259,17 @@ TEST(BenchJudging, AGoalTableFailsABenchmarkThatEndedWithAnError)
     EXPECT_NE(failures.find("the first request timed out"), std::string::npos) << failures;
     EXPECT_NE(failures.find("\trate\tmeasured nothing"), std::string::npos) << failures;
 }
+
+// Without a filter every goal's benchmark runs: a goal naming one that does not exist fails.
+TEST(BenchJudging, AGoalWhoseBenchmarkNeverRanFails)
+{
+    RecordedLines lines;
+    char name[] = "bench_judging_test";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStdout();
+    const int status = RunWithGoals(1, argv, {{"BM_JudgingMisspelt", "walk", 0, "ms"}});
+    const std::string table = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, kFailed) << table;
+    EXPECT_NE(lines.failures().find("\twalk\tits benchmark BM_JudgingMisspelt did not run"), std::string::npos)
+        << lines.failures();
+}
