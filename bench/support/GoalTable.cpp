@@ -80,11 +80,12 @@ double processCpuMs()
 
 int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
 {
-    // With a filter, a goal whose benchmark it leaves out is shown "not run"; without one, every
-    // goal's benchmark runs, and one that did not (a misspelt name) fails its figure.
+    // With a filter (or a listing), a goal whose benchmark it leaves out is shown "not run";
+    // without one, every goal's benchmark runs, and one that did not (a misspelt name) fails.
     bool filtered = false;
     for (int i = 1; i < argc; ++i)
-        filtered = filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
+        for (const char* option : {"--benchmark_filter", "--benchmark_list_tests"})
+            filtered = filtered || std::string_view(argv[i]).starts_with(option);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
