@@ -3,8 +3,12 @@
 # figures beside a peer doing the same work (the same requests, files or rows, counted on both
 # sides; whole processes against whole processes; processor time against processor time and wall
 # time against wall time), or "no peer" where none can be fair, as the median of alternating runs
-# with the least beside it, the ratio and the goal. Benchmarks run inside a private network
-# namespace, so what they send stays on its loopback.
+# with the least beside it, the ratio and the goal (a goal against a peer holds the median of the
+# ratios of the paired runs). A figure whose measurement failed (a run that failed or timed out, a
+# difference of two runs at or below zero) shows "FAILED" and its reason, and fails the run: the
+# closing summary names every failed figure and goal not met with its reason, and the script exits
+# non-zero. Benchmarks run inside a private network namespace, so what they send stays on its
+# loopback.
 #   scripts/bench.sh                       every benchmark
 #   scripts/bench.sh NAME...               only these (e.g. netmgr_startup_bench)
 #   scripts/bench.sh --compilers [NAME...] also builds the same code with the other compiler (g++
@@ -71,16 +75,23 @@ for b in "${benches[@]}"; do
     out=$LOGS/$b.$c.log
     echo
     echo "=== $b ($c build; its own and its peers' messages: $out)"
-    rm -f "$LOGS/$b.$c.figures"
+    rm -f "$LOGS/$b.$c.figures" "$LOGS/$b.$c.failures"
     # shellcheck disable=SC2086
-    ORV_BENCH_FIGURES=$LOGS/$b.$c.figures "$TOP/tests/support/netns-run" "$dir/bench/$b" ${BENCH_ARGS:-} 2>"$out"
+    ORV_BENCH_FIGURES=$LOGS/$b.$c.figures ORV_BENCH_FAILURES=$LOGS/$b.$c.failures \
+      "$TOP/tests/support/netns-run" "$dir/bench/$b" ${BENCH_ARGS:-} 2>"$out"
     rc=$?
     # Only the run compiler's tree is held to the goals; the other's figures are for comparing.
     [ "$c" = "$ORV_RUN_COMPILER" ] || continue
+    # What failed, with its reasons as the benchmark recorded them.
+    reasons=""
+    if [ -s "$LOGS/$b.$c.failures" ]; then
+      reasons=$(awk -F'\t' '{ printf "%s%s: %s", (NR > 1 ? "; " : ""), $2, $3 }' "$LOGS/$b.$c.failures")
+    fi
     case $rc in
-      0) ;;
+      0) [ -z "$reasons" ] || failed+=("$b (exit 0, yet: $reasons)") ;;
+      2) failed+=("$b (failed: ${reasons:-no reason recorded; see $out})") ;;
       3) failed+=("$b (a goal not met)") ;;
-      *) failed+=("$b (exit $rc)") ;;
+      *) failed+=("$b (exit $rc${reasons:+: $reasons}; see $out)") ;;
     esac
   done
 done
@@ -90,8 +101,9 @@ if [ ${#compilers[@]} -eq 2 ]; then
   echo
   echo "=== the same code built with both compilers: the medians of each figure, and $a / $b"
   echo "    (times and counts of our side; a ratio under 1 is the $a build doing better where less is better."
-  echo "    A figure \"against\" a peer is our side's ratio to the peer timed in the same run: the builds run"
-  echo "    minutes apart, the machine's speed can change between them, and it cancels out of these.)"
+  echo "    A figure \"against\" a peer is our side's ratio to the peer timed in the same run, as its goal holds it:"
+  echo "    the builds run minutes apart, the machine's speed can change between them, and it cancels out of these."
+  echo "    \"failed\": the figure's measurement failed in that build, its reason in the build's table.)"
   printf '%-34s %-72s %12s %12s %7s\n' benchmark figure "$a" "$b" "$a/$b"
   for bench in "${benches[@]}"; do
     [ -f "$LOGS/$bench.$a.figures" ] || continue
@@ -99,9 +111,12 @@ if [ ${#compilers[@]} -eq 2 ]; then
       BEGIN { while ((getline line < other) > 0) { split(line, f, "\t"); theirs[f[1] "\t" f[2]] = f[3] } }
       {
         key = $1 "\t" $2
-        t = (key in theirs) ? sprintf("%12.2f", theirs[key]) : sprintf("%12s", "-")
-        r = (key in theirs && theirs[key] != 0) ? sprintf("%7.2f", $3 / theirs[key]) : sprintf("%7s", "-")
-        printf "%-34s %-72s %12.2f %s %s %s\n", $1, substr($2, 1, 72), $3, t, r, $4
+        # A figure whose measurement failed is recorded as "failed" and its reason.
+        known = (key in theirs) && theirs[key] != "failed"
+        t = !(key in theirs) ? sprintf("%12s", "-") : known ? sprintf("%12.2f", theirs[key]) : sprintf("%12s", "failed")
+        ours = $3 == "failed" ? sprintf("%12s", "failed") : sprintf("%12.2f", $3)
+        r = ($3 != "failed" && known && theirs[key] != 0) ? sprintf("%7.2f", $3 / theirs[key]) : sprintf("%7s", "-")
+        printf "%-34s %-72s %s %s %s %s\n", $1, substr($2, 1, 72), ours, t, r, ($3 == "failed" ? "" : $4)
       }' "$LOGS/$bench.$a.figures"
   done
 fi
@@ -110,6 +125,7 @@ echo
 if [ ${#failed[@]} -eq 0 ]; then
   echo "bench: ${#benches[@]} benchmarks ran; every goal met"
 else
-  echo "bench: ${#benches[@]} benchmarks ran; see: ${failed[*]}"
+  echo "bench: ${#benches[@]} benchmarks ran; ${#failed[@]} did not meet every goal:"
+  printf '  %s\n' "${failed[@]}"
   exit 1
 fi

@@ -1,19 +1,18 @@
 #pragma once
 // The closing table of a comparison benchmark: each case's figure beside its peer's, as the median
-// of the runs with the least run beside it, the ratio of the least runs and the goal it is held to.
-// A case without a fair peer shows its own figure and "no peer".
+// of the runs with the least run beside it, the ratio judged, the least runs' ratio and the goal
+// (Judging.h says how a case is judged). A case without a fair peer shows its own figure and
+// "no peer".
 //
-//   case                        ours med  ours min  peer med  peer min    ratio  goal
-//   walk of 1000 rows, wall (ms)   101.2      98.0     99.1      97.5    1.005  1.05 met
-//   per row, wall (us)              99.0      96.1     98.0      97.2   1.010*  1.05 met
+//   case                       ours med  ours min  peer med  peer min    ratio   least  goal
+//   walk of 1000 rows, wall (ms)  101.2      98.0     99.1      97.5    1.012   1.005  1.05 met
+//   per row, wall (us)             99.0      96.1     98.0      97.2   1.010*   0.989  1.05 met
+//   per row, processor (us)        -2.1     -40.3      8.0       3.2       -       -  1.20 FAILED: no measurable ...
 //
-// Why the least: the sides take turns, and other work on the machine only ever adds to a run (on
-// a shared virtual machine the same work's processor time drifts by a quarter within minutes, the
-// machine otherwise idle), so the least run of each side is the nearest to what that side itself
-// costs, and a burst that lands on one side's run decides nothing. The medians stand beside it.
-// A figure that is the difference of two runs (what a long walk takes beyond a short one) is held
-// by its medians instead, marked *: a burst in the short run makes such a difference small, so its
-// least is as much noise as the largest.
+// A figure whose measurement failed is shown failed with its reason, never met, and counts in
+// the program's exit status (kFailed); so does a benchmark that could not measure at all (fail()).
+#include "Judging.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -32,29 +31,27 @@ void printLoadAtStart();
 // its value and unit, tab-separated. scripts/bench.sh builds the same code with two compilers and
 // shows the figures of both side by side from these lines; every table below records its own, and
 // a comparison table each case's ratio to its peer as well.
+// A failed figure's line holds "failed" and its reason in place of the value and unit.
 void recordFigure(const std::string& figure, double value, const std::string& unit);
+void recordFigure(const std::string& figure, const Figure& value, const std::string& unit);
 
-// The figures of one side over the runs.
-struct Samples {
-    std::vector<double> runs;
-    void add(double v) { runs.push_back(v); }
-    bool empty() const { return runs.empty(); }
-    double min() const;
-    // The middle run (the mean of the two middle ones for an even count).
-    double median() const;
-};
+// Where ORV_BENCH_FAILURES names a file, appends one line to it: this program's name, what failed
+// and why, tab-separated; scripts/bench.sh names them in its closing summary. Every judged figure
+// that failed and every fail() records its own.
+void recordFailure(const std::string& what, const std::string& reason);
 
-struct CompareRow {
-    std::string what;
-    Samples ours;
-    Samples peer;            // empty: the case has no fair peer
-    double goal = 0;         // the ratio (see above) must not exceed it; 0 for a figure shown without a goal
-    bool difference = false; // the figure is the difference of two runs: held by its medians
-};
+// Prints the table and records its figures; what its judged cases came to (`.status()` is the
+// program's exit status).
+Outcome printCompareTable(const std::string& title, const std::string& ours, const std::string& peer,
+                          const std::vector<CompareRow>& rows);
 
-// Prints the table; returns the number of rows over their goal.
-int printCompareTable(const std::string& title, const std::string& ours, const std::string& peer,
-                      const std::vector<CompareRow>& rows);
+// Prints one figure held to a goal outside a table ("what: 11.2 (goal: at most 12) met") and
+// records it.
+Outcome printFigure(const std::string& what, const Figure& figure, double goal);
+
+// For a benchmark that could not measure (a run failed, a request timed out): prints "FAILED:" and
+// the reason on standard output, where its table would have been, and records it; returns kFailed.
+int fail(const std::string& reason);
 
 // Nanoseconds per call of `fn`, over `iterations` calls.
 template <typename Fn>

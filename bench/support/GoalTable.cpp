@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <string_view>
 
 #include <sys/resource.h>
 
@@ -25,9 +26,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            if (run.error_occurred)
+                errors[name] = run.error_message.empty() ? std::string("an error") : run.error_message;
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            const std::string name = run.benchmark_name();
             times[name].push_back(run.GetAdjustedRealTime() * toMs(run.time_unit));
             const auto own = run.counters.find(kCpuCounter);
             cpu[name].push_back(own != run.counters.end() ? double(own->second.value)
@@ -37,6 +40,7 @@ public:
         }
     }
     std::map<std::string, std::vector<double>> times, cpu;
+    std::map<std::string, std::string> errors; // the benchmarks that ended with an error, and its message
     std::map<std::string, std::map<std::string, std::vector<double>>> counters;
 
 private:
@@ -60,13 +64,6 @@ bool matches(const std::string& run, const std::string& wanted)
            (run.size() > wanted.size() && run.compare(0, wanted.size(), wanted) == 0 && run[wanted.size()] == '/');
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 double processCpuMs()
@@ -83,6 +80,12 @@ double processCpuMs()
 
 int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
 {
+    // With a filter (or a listing), a goal whose benchmark it leaves out is shown "not run";
+    // without one, every goal's benchmark runs, and one that did not (a misspelt name) fails.
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"--benchmark_filter", "--benchmark_list_tests"})
+            filtered = filtered || std::string_view(argv[i]).starts_with(option);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -94,26 +97,32 @@ int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
     printLoadAtStart();
     std::printf("%-44s %-14s %14s %12s %12s %12s %7s\n", "figure", "peer", "wall median", "wall min", "processor",
                 "goal", "ratio");
-    bool allMet = true;
+    Outcome outcome;
     for (const Goal& g : goals) {
+        const std::string peer = g.peer.empty() ? "no peer" : g.peer;
+        // A benchmark of the figure that ended with an error fails it, whether or not it has a goal:
+        // the program did not do what was measured.
+        std::string error;
+        for (const auto& [name, message] : collector.errors)
+            if (matches(name, g.benchmark))
+                error = name + ": " + message;
+        bool ran = false;
         std::vector<double> values, cpu;
         if (g.counter.empty()) {
             for (const auto& [name, ms] : collector.times)
                 if (matches(name, g.benchmark)) {
+                    ran = true;
                     values.insert(values.end(), ms.begin(), ms.end());
                     const auto& c = collector.cpu[name];
                     cpu.insert(cpu.end(), c.begin(), c.end());
                 }
         } else {
             for (const auto& [name, byCounter] : collector.counters)
-                if (matches(name, g.benchmark))
+                if (matches(name, g.benchmark)) {
+                    ran = true;
                     if (auto it = byCounter.find(g.counter); it != byCounter.end())
                         values.insert(values.end(), it->second.begin(), it->second.end());
-        }
-        const std::string peer = g.peer.empty() ? "no peer" : g.peer;
-        if (values.empty()) {
-            std::printf("%-44s %-14s %14s\n", g.figure.c_str(), peer.c_str(), "not run");
-            continue;
+                }
         }
         if (g.counter.empty() && g.unit == "us") {
             for (double& v : values)
@@ -121,27 +130,52 @@ int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
             for (double& v : cpu)
                 v *= 1000.0;
         }
-        const double med = median(values);
+        if (error.empty() && !ran && filtered) {
+            std::printf("%-44s %-14s %14s\n", g.figure.c_str(), peer.c_str(), "not run");
+            continue;
+        }
+        if (error.empty() && !ran)
+            error = "its benchmark " + g.benchmark + " did not run";
+        const Figure figure = !error.empty()   ? Figure::failed(error)
+                              : values.empty() ? Figure::failed("its runs gave no " + g.counter)
+                                               : Figure::of(medianOf(values));
+        Judgement j = judge(figure, g.goal);
+        if (!error.empty())
+            j = {Verdict::Failed, error};
+        outcome.count(j);
+        recordFigure(g.figure, figure, g.unit);
+        if (!figure.ok()) {
+            std::printf("%-44s %-14s %s %s\n", g.figure.c_str(), peer.c_str(),
+                        j.verdict == Verdict::Failed ? "FAILED:" : "no figure:", figure.reason().c_str());
+            if (j.verdict == Verdict::Failed)
+                recordFailure(g.figure, j.reason);
+            continue;
+        }
+        const double med = medianOf(values);
         const double least = *std::min_element(values.begin(), values.end());
         std::printf("%-44s %-14s %11.1f %-2s %9.1f %-2s", g.figure.c_str(), peer.c_str(), med, g.unit.c_str(), least,
                     g.unit.c_str());
         if (cpu.empty())
             std::printf(" %12s", "-");
         else
-            std::printf(" %9.1f %-2s", median(cpu), g.unit.c_str());
-        recordFigure(g.figure, med, g.unit);
+            std::printf(" %9.1f %-2s", medianOf(cpu), g.unit.c_str());
         if (!cpu.empty())
-            recordFigure(g.figure + ", processor", median(cpu), g.unit);
-        if (g.goal > 0) {
-            const double ratio = med / g.goal;
-            allMet = allMet && ratio <= 1.0;
-            std::printf(" %9.1f %-2s %7.2f%s\n", g.goal, g.unit.c_str(), ratio, ratio <= 1.0 ? "" : "  (goal not met)");
-        } else {
-            std::printf(" %12s %7s\n", "-", "-");
+            recordFigure(g.figure + ", processor", medianOf(cpu), g.unit);
+        switch (j.verdict) {
+        case Verdict::NoGoal: std::printf(" %12s %7s\n", "-", "-"); break;
+        case Verdict::Met:
+        case Verdict::NotMet:
+            std::printf(" %9.1f %-2s %7.2f%s\n", g.goal, g.unit.c_str(), med / g.goal,
+                        j.verdict == Verdict::Met ? "" : "  (goal not met)");
+            break;
+        case Verdict::Failed:
+            std::printf(" %9.1f %-2s FAILED: %s\n", g.goal, g.unit.c_str(), j.reason.c_str());
+            recordFailure(g.figure, j.reason);
+            break;
         }
     }
     std::fflush(stdout);
-    return allMet ? 0 : 3;
+    return outcome.status();
 }
 
 } // namespace orvbench

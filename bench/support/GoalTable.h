@@ -6,13 +6,18 @@
 //
 // A figure is the median time of a benchmark over its repetitions, its least beside it (or the
 // median and least of one of its counters, such as a peak memory size); the ratio is median / goal,
-// so under 1 meets it. A figure measured beside a peer doing the same work names it; one that has
-// no fair peer says "no peer" and is held to an absolute goal. Beside every time stands the median
+// so under 1 meets it. A figure whose benchmark ended with an error (SkipWithError) is failed with
+// that message, one whose benchmark did not run when no filter was given is failed, and one held
+// to a goal that is no number above zero is failed too (Judging.h). A
+// figure measured beside a peer doing the same work names it; one that has no fair peer says "no
+// peer" and is held to an absolute goal. Beside every time stands the median
 // processor time of the same runs, so a reader can tell the program from the machine's load: the
 // counter kCpuCounter where the benchmark sets it (the processor time of a child process it timed,
 // or of its whole process), else Google Benchmark's processor time of the benchmark's thread.
 // Google Benchmark's own report of each run goes to standard error, which scripts/bench.sh keeps in
 // a file of its own: standard output holds the table alone.
+#include "Judging.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -37,7 +42,8 @@ inline constexpr const char* kCpuCounter = "cpu_ms";
 double processCpuMs();
 
 // Runs the benchmarks the command line selects and prints the table of `goals`; the program's exit
-// status: 0 every goal met, 1 an unrecognised argument, 3 a goal not met.
+// status: kAllMet, 1 an unrecognised argument, kFailed a figure failed (its benchmark ended with an
+// error, or the figure held to a goal came out no number above zero), kNotMet a goal not met.
 int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals);
 
 } // namespace orvbench

@@ -1,11 +1,16 @@
 #include "ProcessWalk.h"
 
+#include <plat/Text.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,9 +36,14 @@ long udpDatagramsSent()
 ProcessRun runProcess(const std::vector<std::string>& args)
 {
     ProcessRun run;
-    int fds[2];
-    if (::pipe(fds) != 0)
+    int out[2], err[2];
+    if (::pipe(out) != 0)
         return run;
+    if (::pipe(err) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return run;
+    }
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -42,19 +52,49 @@ ProcessRun runProcess(const std::vector<std::string>& args)
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::close(fds[0]);
-        ::close(fds[1]);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        for (int fd : {out[0], out[1], err[0], err[1]})
+            ::close(fd);
         ::execvp(argv[0], argv.data());
+        std::fprintf(stderr, "cannot run %s\n", argv[0]);
         ::_exit(127);
     }
-    ::close(fds[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    // The child's messages go on to this program's standard error; the last line is kept, as what
+    // the child said when it failed.
+    std::string errors;
     char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
-        for (ssize_t i = 0; i < n; ++i)
-            run.lines += buf[i] == '\n';
-    ::close(fds[0]);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    for (int open = 2; open > 0;) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (pollfd& p : fds) {
+            if (p.fd < 0 || p.revents == 0)
+                continue;
+            const ssize_t n = ::read(p.fd, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(p.fd);
+                p.fd = -1;
+                --open;
+            } else if (p.fd == out[0]) {
+                for (ssize_t i = 0; i < n; ++i)
+                    run.lines += buf[i] == '\n';
+            } else {
+                [[maybe_unused]] const ssize_t w = ::write(2, buf, std::size_t(n));
+                errors.append(buf, std::size_t(n));
+                if (errors.size() > 8192)
+                    errors.erase(0, errors.size() - 4096);
+            }
+        }
+    }
+    for (const pollfd& p : fds)
+        if (p.fd >= 0)
+            ::close(p.fd);
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
@@ -63,7 +103,32 @@ ProcessRun runProcess(const std::vector<std::string>& args)
               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.datagrams = udpDatagramsSent() - sentBefore;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.ended = WIFEXITED(status)     ? "exit " + std::to_string(WEXITSTATUS(status))
+                : WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                      : "ended";
+    const std::string said(plat::trimmedRight(errors, " \n\r\t"));
+    run.lastError = said.substr(said.rfind('\n') + 1);
     return run;
+}
+
+std::string ProcessRun::failure(const std::vector<std::string>& args) const
+{
+    std::string command;
+    for (const std::string& a : args) {
+        if (command.size() > 80) {
+            command += " ...";
+            break;
+        }
+        std::string_view name(a);
+        name.remove_prefix(name.rfind('/') + 1); // a program's file name alone (npos + 1 is 0)
+        if (!command.empty())
+            command += ' ';
+        command.append(name);
+    }
+    command.append(" (").append(ended).append(")");
+    if (!lastError.empty())
+        command.append(": ").append(lastError);
+    return command;
 }
 
 SystemCalls countSystemCalls(const std::vector<std::string>& args)
@@ -121,7 +186,8 @@ bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPerRow)
             const ProcessRun l = runProcess(side.longWalk);
             const ProcessRun s = runProcess(side.shortWalk);
             if (!l.ok || !s.ok) {
-                std::fprintf(stderr, "a walk failed: %s\n", (l.ok ? side.shortWalk : side.longWalk)[0].c_str());
+                fail("a walk failed in round " + std::to_string(r) + ": " +
+                     (l.ok ? s.failure(side.shortWalk) : l.failure(side.longWalk)));
                 return false;
             }
             side.longRows = l.lines / linesPerRow;
@@ -134,22 +200,19 @@ bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPerRow)
             side.longWall.add(l.wall);
             side.shortWall.add(s.wall);
             side.shortCpu.add(s.cpu);
-            auto beyond = [&side](double longer, double shorter) {
-                if (longer >= shorter)
-                    return longer - shorter;
-                ++side.noisyRounds;
-                return 0.0;
-            };
-            side.wallPerRow.add(beyond(l.wall, s.wall) * 1e6 / rows);
-            side.cpuPerRow.add(beyond(l.cpu, s.cpu) * 1e6 / rows);
+            // Kept as measured, at or below zero too: a figure whose rounds mostly showed no
+            // difference has a median at or below zero, and fails.
+            side.noisyRounds += l.wall <= s.wall || l.cpu <= s.cpu ? 1 : 0;
+            side.wallPerRow.add((l.wall - s.wall) * 1e6 / rows);
+            side.cpuPerRow.add((l.cpu - s.cpu) * 1e6 / rows);
         }
     }
     return true;
 }
 
-int printWalkTable(const std::string& title, const std::string& ours, const std::string& peer, const WalkSide& o,
-                   const WalkSide& t, const std::string& row, double goal, double cpuGoal,
-                   const std::vector<CompareRow>& extra)
+Outcome printWalkTable(const std::string& title, const std::string& ours, const std::string& peer, const WalkSide& o,
+                       const WalkSide& t, const std::string& row, double goal, double cpuGoal,
+                       const std::vector<CompareRow>& extra)
 {
     auto ms = [](const Samples& s) {
         Samples out;
@@ -171,13 +234,14 @@ int printWalkTable(const std::string& title, const std::string& ours, const std:
         {"per " + row + ", processor (us)", o.cpuPerRow, t.cpuPerRow, cpuGoal, true},
         {"per " + row + ", wall (us)", o.wallPerRow, t.wallPerRow, goal, true}};
     rows.insert(rows.end(), extra.begin(), extra.end());
-    const int over = printCompareTable(title, ours, peer, rows);
+    const Outcome outcome = printCompareTable(title, ours, peer, rows);
     for (const auto& [name, side] : {std::pair<const std::string&, const WalkSide&>{ours, o}, {peer, t}})
         if (side.noisyRounds > 0)
-            std::printf("%s: %d figures of a round whose short walk took longer than its long one, counted as 0\n",
+            std::printf("%s: %d rounds whose long walk took no longer than the short one, by wall or processor time "
+                        "(their differences are kept as measured)\n",
                         name.c_str(), side.noisyRounds);
     std::fflush(stdout);
-    return over;
+    return outcome;
 }
 
 } // namespace orvbench

@@ -19,10 +19,15 @@ struct ProcessRun {
     double cpu = 0;  // the child's user and system seconds
     long lines = 0;
     long datagrams = 0;
-    bool ok = false; // ended with status 0
+    bool ok = false;       // ended with status 0
+    std::string ended;     // "exit 4", "killed by signal 9"
+    std::string lastError; // the last line the child wrote to standard error
+    // Why the run of `args` failed: the command, how it ended and what it said last.
+    std::string failure(const std::vector<std::string>& args) const;
 };
 
-// Runs args as a child whose output goes into a pipe the benchmark reads.
+// Runs args as a child whose output goes into a pipe the benchmark reads; its standard error goes
+// on to the benchmark's.
 ProcessRun runProcess(const std::vector<std::string>& args);
 
 // The system calls a process makes from start to exit as `strace -f -c` counts them (its total
@@ -45,8 +50,9 @@ std::string selfExe();
 
 // One side of a walk comparison: a long walk and a short one (whose time is the side's start-up).
 // Per round, the long walk's cost per row beyond the short walk of the same round, by wall and by
-// processor time. A round whose short walk took longer than its long one (the start-up's noise
-// outweighed the rows) counts as no cost, never as a negative one, and is counted in `noisyRounds`.
+// processor time, as measured: a round whose short walk took as long as its long one or longer
+// (the start-up's noise outweighed the rows) keeps its difference at or below zero, and is counted
+// in `noisyRounds`; a figure whose median is such a difference fails (Judging.h).
 struct WalkSide {
     WalkSide(std::vector<std::string> longArgs, std::vector<std::string> shortArgs)
         : longWalk(std::move(longArgs)), shortWalk(std::move(shortArgs))
@@ -59,16 +65,16 @@ struct WalkSide {
 };
 
 // Times every side's walks `repetitions` times after a first round that warms the agent; the sides
-// take turns, so drift hits both. `linesPerRow`: the lines a walk prints per row. False, with a
-// message, when a walk failed.
+// take turns, so drift hits both. `linesPerRow`: the lines a walk prints per row. False when a walk
+// failed, which it reports with its reason (fail(): the caller returns kFailed).
 bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPerRow = 1);
 
 // The rows every walk comparison shows: start-up (the short walk, by wall and processor time, shown
 // apart from the rows), whole walk, per row by wall and processor time,
 // requests per side. The goals hold the wall time and the processor time per row (0: no goal).
 // `extra`: further rows after them (the system calls per row, say).
-int printWalkTable(const std::string& title, const std::string& ours, const std::string& peer, const WalkSide& o,
-                   const WalkSide& t, const std::string& row, double goal, double cpuGoal = 0,
-                   const std::vector<CompareRow>& extra = {});
+Outcome printWalkTable(const std::string& title, const std::string& ours, const std::string& peer, const WalkSide& o,
+                       const WalkSide& t, const std::string& row, double goal, double cpuGoal = 0,
+                       const std::vector<CompareRow>& extra = {});
 
 } // namespace orvbench

@@ -1,6 +1,5 @@
 #include "WalkTable.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -112,20 +111,19 @@ int compareWithSnmptable(std::vector<std::string> oursLong, std::vector<std::str
                                    {snmptableOf(mibFolder, community, longTable.name + "Table"),
                                     snmptableOf(mibFolder, community, shortTable.name + "Table")}};
     if (!timeWalks(sides, repetitions))
-        return 2;
+        return kFailed;
     const WalkSide& o = sides[0];
     const WalkSide& t = sides[1];
     if (o.longRows != t.longRows || o.shortRows != t.shortRows || (rows > 0 && o.longRows != rows) ||
         o.longRows <= o.shortRows) {
-        std::fprintf(stderr, "the walks listed %ld/%ld and %ld/%ld rows\n", o.longRows, o.shortRows, t.longRows,
-                     t.shortRows);
-        return 2;
+        return fail("the walks listed " + std::to_string(o.longRows) + "/" + std::to_string(o.shortRows) + " and " +
+                    std::to_string(t.longRows) + "/" + std::to_string(t.shortRows) + " rows");
     }
-    const int over = printWalkTable(what + " of a " + std::to_string(o.longRows) + "-row table of 3 columns against " +
-                                        agent + "; whole processes, median and least of " +
-                                        std::to_string(repetitions) + " alternating runs",
-                                    ours, "snmptable", o, t, "row", 1.1, cpuGoal);
-    return over == 0 ? 0 : 3;
+    return printWalkTable(what + " of a " + std::to_string(o.longRows) + "-row table of 3 columns against " + agent +
+                              "; whole processes, median and least of " + std::to_string(repetitions) +
+                              " alternating runs",
+                          ours, "snmptable", o, t, "row", 1.1, cpuGoal)
+        .status();
 }
 
 } // namespace orvbench

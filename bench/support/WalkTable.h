@@ -45,7 +45,8 @@ std::vector<std::string> snmptableOf(const std::string& mibFolder, const std::st
 
 // Times our walks of the long table and the short one beside snmptable's, checks that both
 // listed the same rows (`rows` of the long table when it is fixed, else whatever the agent has),
-// and prints the table; the benchmark's exit status (3: a goal not met). The goals: wall time per
+// and prints the table; the benchmark's exit status (kFailed: a walk or a figure failed, kNotMet: a
+// goal not met). The goals: wall time per
 // row at most 1.1 of snmptable's, processor time `cpuGoal` of it (0: shown without a goal, for a
 // table too short for its rows to outweigh the noise of a process's start-up).
 int compareWithSnmptable(std::vector<std::string> oursLong, std::vector<std::string> oursShort,

@@ -213,7 +213,7 @@ int main(int argc, char** argv)
         std::vector<uint8_t> msg(out, out + devlibEncode(c, h, out));
         const size_t theirs = netSnmpEncode(n, session, buffer, size);
         if (msg.empty() || theirs == 0 || devlibDecode(c, msg) != 0 || netSnmpParse(session, msg) != 0) {
-            std::fprintf(stderr, "%s: a codec refused the test message\n", c.what.c_str());
+            orvbench::fail(c.what + ": a codec refused the test message");
             ++failures;
             continue;
         }
@@ -234,9 +234,11 @@ int main(int argc, char** argv)
     }
     std::free(buffer);
     snmp_shutdown("devlib_codec_bench");
-    const int over = orvbench::printCompareTable(
-        "SNMPv1 codec: build and encode, or decode, one message in this process; median and least of " +
-            std::to_string(repetitions) + " alternating runs",
-        "devlib", "Net-SNMP", rows);
-    return failures ? 2 : over ? 3 : 0; // 3: a goal not met
+    const int status =
+        orvbench::printCompareTable(
+            "SNMPv1 codec: build and encode, or decode, one message in this process; median and least of " +
+                std::to_string(repetitions) + " alternating runs",
+            "devlib", "Net-SNMP", rows)
+            .status();
+    return failures ? orvbench::kFailed : status;
 }

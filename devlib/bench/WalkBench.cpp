@@ -49,7 +49,7 @@ uint8_t typeOf(const std::string& column)
 }
 
 // Walks one column to its end, printing a line per row.
-int walkColumn(CvSnmpControl& session, OidDescriptor* table, int& rows, int& status)
+int walkColumn(CvSnmpControl& session, OidDescriptor* table, int& rows, int& status, std::string& message)
 {
     session.RegisterTable(table);
     std::string instance;
@@ -58,6 +58,7 @@ int walkColumn(CvSnmpControl& session, OidDescriptor* table, int& rows, int& sta
         auto done = [&](const CvSnmpError& e, OidDescriptor*) {
             if (e.status != 0 || e.end) {
                 status = e.status;
+                message = e.message;
                 more = false;
                 return;
             }
@@ -89,15 +90,16 @@ int walk(const char* agent, const char* community, const std::vector<std::string
     session.SetTimeout(5000); // the agent loads its interface table on the first request
     int rows = 0;
     int status = 0;
+    std::string message;
     for (auto& table : tables) {
-        if (walkColumn(session, table.data(), rows, status) != 0)
+        if (walkColumn(session, table.data(), rows, status, message) != 0)
             return 3;
         if (status != 0)
             break;
     }
     std::fflush(stdout);
     if (status != 0 || rows == 0)
-        std::fprintf(stderr, "walk ended with status %d after %d rows\n", status, rows);
+        std::fprintf(stderr, "the walk ended with status %d (%s) after %d rows\n", status, message.c_str(), rows);
     return status == 0 && rows > 0 ? 0 : 4;
 }
 } // namespace
@@ -109,16 +111,14 @@ int main(int argc, char** argv)
 
     // Everything below runs in a private network namespace.
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
-        return 2;
+        return orvbench::fail("could not enter a private network namespace");
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    if (!orvbench::makeInterfaces(kVethPairs)) {
-        std::fprintf(stderr, "could not make the interfaces of the table\n");
-        return 2;
-    }
+    if (!orvbench::makeInterfaces(kVethPairs))
+        return orvbench::fail("could not make the interfaces of the table");
     orvtest::Snmpd agent;
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
-        return 2;
+        return orvbench::fail("this program's own file is unknown");
     auto oursOf = [&](const std::vector<std::string>& oids) {
         std::vector<std::string> args{exe, "--walk", "127.0.0.1", "public"};
         args.insert(args.end(), oids.begin(), oids.end());
@@ -134,15 +134,14 @@ int main(int argc, char** argv)
     std::vector<orvbench::WalkSide> sides = {{oursOf(columns), oursOf({kOneRow})},
                                              {theirsOf(kEntry), theirsOf(kOneRow)}};
     if (!orvbench::timeWalks(sides, repetitions))
-        return 2;
+        return orvbench::kFailed;
     const orvbench::WalkSide& o = sides[0];
     const orvbench::WalkSide& t = sides[1];
     // The agent's interface table is live: a walk may see one interface row more or less.
     if (std::labs(o.longRows - t.longRows) > kColumns || o.longRows < 1000L * kColumns || o.shortRows != 1 ||
         t.shortRows != 1) {
-        std::fprintf(stderr, "the walks saw %ld / %ld and %ld / %ld rows\n", o.longRows, o.shortRows, t.longRows,
-                     t.shortRows);
-        return 2;
+        return orvbench::fail("the walks saw " + std::to_string(o.longRows) + " / " + std::to_string(o.shortRows) +
+                              " and " + std::to_string(t.longRows) + " / " + std::to_string(t.shortRows) + " rows");
     }
     // The system calls per row (strace -c of one more long and short walk of each side, untimed):
     // what the long walk makes beyond the short one, over the rows beyond it. Ours must make fewer
@@ -152,18 +151,16 @@ int main(int argc, char** argv)
         const orvbench::WalkSide& s = sides[std::size_t(side)];
         const orvbench::SystemCalls l = orvbench::countSystemCalls(s.longWalk);
         const orvbench::SystemCalls sh = orvbench::countSystemCalls(s.shortWalk);
-        if (!l.ok || !sh.ok || l.lines <= sh.lines) {
-            std::fprintf(stderr, "strace could not count the system calls of %s\n", s.longWalk[0].c_str());
-            return 2;
-        }
+        if (!l.ok || !sh.ok || l.lines <= sh.lines)
+            return orvbench::fail("strace could not count the system calls of " + s.longWalk[0]);
         const double rows = double(l.lines - sh.lines);
         calls[side].add(double(l.calls - sh.calls) / rows);
         failed[side].add(double(l.failed - sh.failed) / rows);
     }
-    const int over = orvbench::printWalkTable(
-        "GetNext walk of ifTable against snmpd; whole processes, median and least of " + std::to_string(repetitions) +
-            " alternating runs",
-        "devlib", "snmpwalk", o, t, "row", 1.0, 1.1,
-        {{"system calls per row", calls[0], calls[1], 1.0}, {"failed system calls per row", failed[0], failed[1], 0}});
-    return over == 0 ? 0 : 3; // 3: a goal not met
+    return orvbench::printWalkTable("GetNext walk of ifTable against snmpd; whole processes, median and least of " +
+                                        std::to_string(repetitions) + " alternating runs",
+                                    "devlib", "snmpwalk", o, t, "row", 1.0, 1.1,
+                                    {{"system calls per row", calls[0], calls[1], 1.0},
+                                     {"failed system calls per row", failed[0], failed[1], 0}})
+        .status();
 }

@@ -123,7 +123,7 @@ int main(int argc, char** argv)
 
     // Everything below runs in a private network namespace.
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
-        return 2;
+        return orvbench::fail("could not enter a private network namespace");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     writeDatabase(database, tables);
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
-        return 2;
+        return orvbench::fail("this program's own file is unknown");
     auto compare = [&](const std::string& community, const orvbench::WalkTableSpec& longTable,
                        const orvbench::WalkTableSpec& shortTable, long rows, const char* agent, int runs,
                        double cpuGoal) {
@@ -149,17 +149,17 @@ int main(int argc, char** argv)
     {
         const std::unique_ptr<orvtest::Snmpd> agent = orvbench::startWarmSnmpd(500);
         if (!agent)
-            return 2;
+            return orvbench::fail("could not make the interfaces of the table");
         // ifTable's thousand rows: the wall time per row is held to its goal; the processor time
         // per row is shown, held on the longer table below.
         status = compare("public", tables[0], tables[1], 0, "snmpd", repetitions, 0);
     }
-    if (status == 2)
+    if (status == orvbench::kFailed)
         return status;
     orvtest::TempDir data;
     orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
     orvtest::SnmpSim sim(data.path(), "127.0.0.1:161");
     // Ten seconds a walk: fewer rounds than the short table's.
     const int second = compare(kCommunity, tables[2], tables[3], kRows, "snmpsimd", std::min(repetitions, 3), 1.2);
-    return second == 2 ? 2 : std::max(status, second);
+    return orvbench::worseStatus(status, second);
 }

@@ -5,7 +5,7 @@
 // them (both with SMIPATH set to the corpus alone). Each run starts from a clean database; making
 // that database is not timed. The sides take turns; each figure is the median of the runs, the
 // least beside it, by wall time and by processor time (user and system) alike, and a goal holds
-// the ratio of the least runs. A run is short (under a second), so nine are taken.
+// the median of the ratios of the paired runs. A run is short (under a second), so nine are taken.
 //
 //   build-rel/bench/mibc_corpus_bench [runs]      (MIB_CORPUS=folder to use another corpus)
 #include <bench/support/ProcessWalk.h>
@@ -47,10 +47,8 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const std::string root = mibctest::CorpusRoot();
     const auto corpus = mibctest::IndexCorpus(root);
-    if (corpus.empty()) {
-        std::fprintf(stderr, "no module sources under %s (set MIB_CORPUS)\n", root.c_str());
-        return 1;
-    }
+    if (corpus.empty())
+        return orvbench::fail("no module sources under " + root + " (set MIB_CORPUS)");
     std::set<std::string> dirs;
     std::vector<std::string> files;
     for (const auto& [m, path] : corpus) {
@@ -64,7 +62,7 @@ int main(int argc, char** argv)
 
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
-        return 1;
+        return orvbench::fail("this program's own file is unknown");
     std::vector<std::string> smilint{"smilint", "-l", "3"};
     std::vector<std::string> smidump{"smidump", "-k", "-f", "identifiers"};
     smilint.insert(smilint.end(), files.begin(), files.end());
@@ -84,14 +82,10 @@ int main(int argc, char** argv)
         // Both peers report findings in the corpus (a non-zero status); they must have run to the end.
         const orvbench::ProcessRun l = orvbench::runProcess(smilint);
         const orvbench::ProcessRun d = orvbench::runProcess(smidump);
-        if (!c.ok || c.lines == 0) {
-            std::fprintf(stderr, "the compiler's process failed\n");
-            return 1;
-        }
-        if (l.wall == 0 || d.wall == 0) {
-            std::fprintf(stderr, "smilint or smidump did not run\n");
-            return 1;
-        }
+        if (!c.ok || c.lines == 0)
+            return orvbench::fail("the compiler's process failed: " + c.failure(compile));
+        if (l.wall == 0 || d.wall == 0)
+            return orvbench::fail("smilint or smidump did not run");
         stored = c.lines;
         wall.add(c.wall), cpu.add(c.cpu);
         lintWall.add(l.wall), lintCpu.add(l.cpu);
@@ -102,9 +96,10 @@ int main(int argc, char** argv)
     const std::string title = "compile and store into a fresh database, one whole process each side; median and "
                               "least of " +
                               std::to_string(runs) + " alternating runs (s)";
-    int over = orvbench::printCompareTable(title, "compiler", "smilint",
-                                           {{"wall time", wall, lintWall, 2.5}, {"processor time", cpu, lintCpu, 2.0}});
-    orvbench::printCompareTable("the same beside one smidump -k -f identifiers process (s)", "compiler", "smidump",
-                                {{"wall time", wall, dumpWall, 0}, {"processor time", cpu, dumpCpu, 0}});
-    return over == 0 ? 0 : 3; // 3: a goal not met
+    orvbench::Outcome outcome = orvbench::printCompareTable(
+        title, "compiler", "smilint", {{"wall time", wall, lintWall, 2.5}, {"processor time", cpu, lintCpu, 2.0}});
+    outcome +=
+        orvbench::printCompareTable("the same beside one smidump -k -f identifiers process (s)", "compiler", "smidump",
+                                    {{"wall time", wall, dumpWall, 0}, {"processor time", cpu, dumpCpu, 0}});
+    return outcome.status();
 }

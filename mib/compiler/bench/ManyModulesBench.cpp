@@ -5,8 +5,10 @@
 // alone: the same tables made empty in the same kind of database (the store's connection settings,
 // one module's tables a transaction), with no compiling. The goal holds the store's per-module
 // growth, 8,000 over 1,000 modules, within 1.2 of SQLite's own, by wall and by processor time.
-// Figures are the median of the repetitions, the least beside it; the two sides take turns, and
-// growths are of the least runs.
+// Figures are the median of the repetitions, the least beside it; the two sides take turns. A
+// side's growth is taken per repetition (its nth run at the larger count over its nth at the
+// smaller), and the goal holds the median of the ratios of the two sides' growths, repetition by
+// repetition.
 //
 //   build-rel/bench/mibc_many_modules_bench [repetitions [small large]]
 #include <bench/support/CompareTable.h>
@@ -112,32 +114,33 @@ int main(int argc, char** argv)
             size_t stored = 0;
             const Cost store = Run(dir.file("many.mib"), stored);
             if (stored != static_cast<size_t>(counts[c])) {
-                std::fprintf(stderr, "only %zu of %d modules stored\n", stored, counts[c]);
-                return 1;
+                return orvbench::fail("only " + std::to_string(stored) + " of " + std::to_string(counts[c]) +
+                                      " modules stored");
             }
             const Cost bare = BareTables(counts[c]);
             wall[c].add(store.wall * 1e3 / counts[c]), cpu[c].add(store.cpu * 1e3 / counts[c]);
             bareWall[c].add(bare.wall * 1e3 / counts[c]), bareCpu[c].add(bare.cpu * 1e3 / counts[c]);
         }
     }
-    // The growth of a side: its least per-module cost at the larger count over the smaller's (the
-    // least runs, as the table compares them).
+    // The growth of a side, repetition by repetition: its per-module cost at the larger count over
+    // the smaller's. A cost measured as zero gives no growth; the row's judging fails it.
     auto growth = [](const orvbench::Samples* perModule) {
         orvbench::Samples g;
-        g.add(perModule[0].min() > 0 ? perModule[1].min() / perModule[0].min() : 0);
+        for (std::size_t r = 0; r < perModule[0].runs.size(); ++r)
+            g.add(perModule[0].runs[r] > 0 ? perModule[1].runs[r] / perModule[0].runs[r] : 0);
         return g;
     };
     const std::string small = std::to_string(counts[0]), large = std::to_string(counts[1]);
-    const int over = orvbench::printCompareTable(
-        "modules in one file compiled and stored into a fresh database, beside SQLite making the same tables "
-        "alone; median and least of " +
-            std::to_string(repetitions) + " runs",
-        "store", "tables",
-        {{"per module, " + small + " modules, wall (ms)", wall[0], bareWall[0], 0},
-         {"per module, " + large + " modules, wall (ms)", wall[1], bareWall[1], 0},
-         {"per module, " + small + " modules, processor (ms)", cpu[0], bareCpu[0], 0},
-         {"per module, " + large + " modules, processor (ms)", cpu[1], bareCpu[1], 0},
-         {"growth " + large + " / " + small + ", wall", growth(wall), growth(bareWall), 1.2},
-         {"growth " + large + " / " + small + ", processor", growth(cpu), growth(bareCpu), 1.2}});
-    return over == 0 ? 0 : 3; // 3: a goal not met
+    return orvbench::printCompareTable(
+               "modules in one file compiled and stored into a fresh database, beside SQLite making the same tables "
+               "alone; median and least of " +
+                   std::to_string(repetitions) + " runs",
+               "store", "tables",
+               {{"per module, " + small + " modules, wall (ms)", wall[0], bareWall[0], 0},
+                {"per module, " + large + " modules, wall (ms)", wall[1], bareWall[1], 0},
+                {"per module, " + small + " modules, processor (ms)", cpu[0], bareCpu[0], 0},
+                {"per module, " + large + " modules, processor (ms)", cpu[1], bareCpu[1], 0},
+                {"growth " + large + " / " + small + ", wall", growth(wall), growth(bareWall), 1.2},
+                {"growth " + large + " / " + small + ", processor", growth(cpu), growth(bareCpu), 1.2}})
+        .status();
 }

@@ -118,13 +118,13 @@ int main(int argc, char** argv)
 
     // Everything below runs in a private network namespace.
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
-        return 2;
+        return orvbench::fail("could not enter a private network namespace");
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     orvtest::TempDir dir;
     ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
-        return 2;
+        return orvbench::fail("this program's own file is unknown");
     using orvbench::WalkTableSpec;
     orvbench::writeWalkTablesMib(
         ORV_SOURCE_DIR, dir.file("mibs"),
@@ -139,14 +139,14 @@ int main(int argc, char** argv)
     {
         const std::unique_ptr<orvtest::Snmpd> agent = orvbench::startWarmSnmpd(kVethPairs);
         if (!agent)
-            return 2;
+            return orvbench::fail("could not make the interfaces of the table");
         status = compare("public", orvbench::snmpdLongTable(), orvbench::snmpdShortTable(), 0, "snmpd");
     }
-    if (status == 2)
+    if (status == orvbench::kFailed)
         return status;
     orvtest::TempDir data;
     orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
     orvtest::SnmpSim sim(data.path());
     const int second = compare(kCommunity, orvbench::simLongTable(), orvbench::simShortTable(), kRows, "snmpsimd");
-    return second == 2 ? 2 : std::max(status, second);
+    return orvbench::worseStatus(status, second);
 }

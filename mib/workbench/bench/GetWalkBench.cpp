@@ -77,7 +77,7 @@ int main(int argc, char** argv)
 
     // Everything below runs in a private network namespace.
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
-        return 2;
+        return orvbench::fail("could not enter a private network namespace");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
 
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
-        return 2;
+        return orvbench::fail("this program's own file is unknown");
     auto oursOf = [&](const char* node) { return std::vector<std::string>{exe, "--walk", database, node}; };
     auto theirsOf = [](const std::string& oid) {
         return std::vector<std::string>{"snmpbulkwalk", "-M", "/dev/null", "-m",    "",          "-On",
@@ -111,18 +111,17 @@ int main(int argc, char** argv)
     std::vector<orvbench::WalkSide> sides = {{oursOf("bench"), oursOf("one")},
                                              {theirsOf(kBase), theirsOf(std::string(kBase) + ".1.1")}};
     if (!orvbench::timeWalks(sides, repetitions))
-        return 2;
+        return orvbench::kFailed;
     const orvbench::WalkSide& o = sides[0];
     const orvbench::WalkSide& t = sides[1];
     // A walk of a scalar-like leaf lists the one object below it for snmpbulkwalk and nothing for
     // the walk window (which starts after its node): both short walks stay near empty.
-    if (o.longRows != kObjects || t.longRows != kObjects) {
-        std::fprintf(stderr, "the walks saw %ld and %ld objects\n", o.longRows, t.longRows);
-        return 2;
-    }
-    const int over = orvbench::printWalkTable("Get Walk of " + std::to_string(kObjects) +
-                                                  " objects against snmpsimd; whole processes, median and least of " +
-                                                  std::to_string(repetitions) + " alternating runs",
-                                              "Get Walk", "bulkwalk", o, t, "object", 1.1);
-    return over == 0 ? 0 : 3;
+    if (o.longRows != kObjects || t.longRows != kObjects)
+        return orvbench::fail("the walks saw " + std::to_string(o.longRows) + " and " + std::to_string(t.longRows) +
+                              " objects");
+    return orvbench::printWalkTable("Get Walk of " + std::to_string(kObjects) +
+                                        " objects against snmpsimd; whole processes, median and least of " +
+                                        std::to_string(repetitions) + " alternating runs",
+                                    "Get Walk", "bulkwalk", o, t, "object", 1.1)
+        .status();
 }

@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
-        return 2;
+        return orvbench::fail("this program's own file is unknown");
     orvtest::TempDir dir;
     std::vector<Size> sizes;
     for (int objects : kSizes) {
@@ -128,10 +128,8 @@ int main(int argc, char** argv)
         std::ofstream(file) << GeneratedModule(objects);
         s.db = std::make_unique<mibctest::FreshDatabase>();
         const auto start = std::chrono::steady_clock::now();
-        if (mibctest::StoreFiles(*s.db, {file}, {}) != 1) {
-            std::fprintf(stderr, "the module of %d objects was not stored\n", objects);
-            return 2;
-        }
+        if (mibctest::StoreFiles(*s.db, {file}, {}) != 1)
+            return orvbench::fail("the module of " + std::to_string(objects) + " objects was not stored");
         std::printf("module of %d objects compiled and stored in %.0f ms\n", objects,
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         sizes.push_back(std::move(s));
@@ -139,13 +137,12 @@ int main(int argc, char** argv)
     const std::string timeFile = dir.path() + "/shown-ms";
     for (int r = 0; r <= repetitions; ++r) {
         for (Size& s : sizes) {
-            const orvbench::ProcessRun o = orvbench::runProcess({exe, "--tree", s.db->path, timeFile});
-            const orvbench::ProcessRun t =
-                orvbench::runProcess({"snmptranslate", "-M", s.mibFolder, "-m", kModule, "-Tp"});
-            if (!o.ok || !t.ok) {
-                std::fprintf(stderr, "a run failed: %s\n", o.ok ? "snmptranslate" : "the tree window");
-                return 2;
-            }
+            const std::vector<std::string> ours{exe, "--tree", s.db->path, timeFile};
+            const std::vector<std::string> peer{"snmptranslate", "-M", s.mibFolder, "-m", kModule, "-Tp"};
+            const orvbench::ProcessRun o = orvbench::runProcess(ours);
+            const orvbench::ProcessRun t = orvbench::runProcess(peer);
+            if (!o.ok || !t.ok)
+                return orvbench::fail("a run failed: " + (o.ok ? t.failure(peer) : o.failure(ours)));
             s.ourLines = o.lines;
             s.peerLines = t.lines;
             if (r == 0)
@@ -160,15 +157,14 @@ int main(int argc, char** argv)
     }
     for (const Size& s : sizes)
         if (s.ourLines < s.objects || s.peerLines < s.objects) {
-            std::fprintf(stderr, "the trees of %d objects showed %ld and %ld lines\n", s.objects, s.ourLines,
-                         s.peerLines);
-            return 2;
+            return orvbench::fail("the trees of " + std::to_string(s.objects) + " objects showed " +
+                                  std::to_string(s.ourLines) + " and " + std::to_string(s.peerLines) + " lines");
         }
     const Size& small = sizes[0];
     const Size& large = sizes[1];
     std::printf("tree lines: %ld and %ld (ours), %ld and %ld (snmptranslate)\n", small.ourLines, large.ourLines,
                 small.peerLines, large.peerLines);
-    int over = orvbench::printCompareTable(
+    orvbench::Outcome outcome = orvbench::printCompareTable(
         "A generated module's tree: stored module to the whole tree shown, beside snmptranslate -Tp of its source; "
         "median and least of " +
             std::to_string(repetitions) + " alternating runs",
@@ -177,10 +173,7 @@ int main(int argc, char** argv)
          {"50,000 objects, whole process (ms)", large.ours, large.peer, 2.0},
          {"5,000 objects, store to tree shown (ms)", small.oursInWindow, {}, 0},
          {"50,000 objects, store to tree shown (ms)", large.oursInWindow, {}, 0}});
-    const double ratio = large.oursInWindow.median() / small.oursInWindow.median();
-    const bool linear = ratio <= 12.0;
-    std::printf("store to tree shown, 50,000 / 5,000 objects: %.2f (goal: at most 12) %s\n", ratio,
-                linear ? "met" : "NOT MET");
-    over += linear ? 0 : 1;
-    return over == 0 ? 0 : 3; // 3: a goal not met
+    outcome += orvbench::printFigure("store to tree shown, 50,000 / 5,000 objects",
+                                     orvbench::medianRatio(large.oursInWindow, small.oursInWindow), 12.0);
+    return outcome.status();
 }
