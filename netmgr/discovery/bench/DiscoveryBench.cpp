@@ -12,15 +12,16 @@
 // each of our runs within 10 % of its bound. Beside each wall time stands the processor time the
 // whole process used meanwhile; a dialog's run counts from the click on Start, and opening and
 // closing the dialog are shown apart. The dialog's ICMP sweep may use at most twice the engine's
-// sweep's (both wait on the network nearly all the time: what either does per answer or per tick
-// is what shows). Beside it stands the floor of that sweep on this machine: it wakes at least once
-// an address, as its unanswered echoes end one per tick, so the processor time of as many bare
-// waits of a tick is timed too.
+// sweep's (both wait on the network nearly all the time: what either does per answer or per wake
+// is what shows). Its echo control keeps the expiry ticks in arithmetic and wakes only for what
+// the dialog shows (a reply, the end of a batch, the tick that enables Save): its wake-ups are
+// counted beside it.
 #include <bench/support/GoalTable.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetworkDatabase.h>
 #include <netmgr/discovery/AutoDiscover.h>
 #include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/discovery/PingControl.h>
 #include <netmgr/discovery/probe/DiscoveryAddress.h>
 #include <netmgr/ui/Panes.h>
 #include <plat/Form.h>
@@ -45,9 +46,6 @@
 #include <string>
 #include <vector>
 
-#include <poll.h>
-#include <time.h>
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -58,6 +56,7 @@ constexpr int kAgents = 10;
 constexpr int kHosts = 254;
 constexpr double kTimeoutMs = 1000;
 constexpr double kTickMs = 20;
+constexpr double kGoalOverEngine = 2.0;
 
 // The bound of a range run over `n` addresses in batches of `batch` requests.
 double RangeBound(int n, int batch)
@@ -145,21 +144,11 @@ void PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// The processor time of `waits` bare waits of one expiry tick each: what this machine charges for
-// falling asleep and waking, the least a run that must wake that often can use.
-double WaitFloorMs(int waits)
-{
-    const timespec tick{0, long(kTickMs * 1e6)};
-    const double before = orvbench::processCpuMs();
-    for (int i = 0; i < waits; ++i)
-        ::ppoll(nullptr, 0, &tick, nullptr);
-    return orvbench::processCpuMs() - before;
-}
-
 struct DialogFigures {
     int found = 0;
     double openCpuMs = 0;  // the dialog's opening and closing
     double sweepCpuMs = 0; // from the click on Start until the run has ended
+    double wakeups = 0;    // of the dialog's echo control during the run
 };
 
 // One range run of the dialog over .1 to .254.
@@ -183,10 +172,15 @@ DialogFigures DialogRun(bool icmp)
     figures.openCpuMs = orvbench::processCpuMs() - before;
 
     before = orvbench::processCpuMs();
+    const uint64_t woken = dialog->Echo().Wakeups();
+    // Clicked as a user clicks it, with the mouse or after a tab to it: Start takes the focus from
+    // the last address edit, whose blinking cursor would otherwise be drawn through the run.
+    dialog->BT_Ping->setFocus(Qt::MouseFocusReason);
     dialog->BT_Ping->click();
     PumpUntil([&] { return dialog->Outstanding <= 0 && dialog->BT_Ping->isEnabled() && !dialog->BT_Stop->isEnabled(); },
               120s);
     figures.sweepCpuMs = orvbench::processCpuMs() - before;
+    figures.wakeups = double(dialog->Echo().Wakeups() - woken);
     figures.found = dialog->ListView1->items().count();
 
     before = orvbench::processCpuMs();
@@ -206,7 +200,10 @@ void DialogBenchmark(benchmark::State& state, bool icmp)
     state.counters["found"] = figures.found;
     state.counters[orvbench::kCpuCounter] = figures.sweepCpuMs;
     state.counters["open_cpu_ms"] = figures.openCpuMs;
-    if (icmp && g_engineCpuMs > 0)
+    if (!icmp)
+        return;
+    state.counters["wakeups"] = figures.wakeups;
+    if (g_engineCpuMs > 0)
         state.counters["cpu_vs_engine"] = figures.sweepCpuMs / g_engineCpuMs;
 }
 
@@ -218,18 +215,6 @@ void BM_DialogIcmpRange(benchmark::State& state)
 void BM_DialogSnmpRange(benchmark::State& state)
 {
     DialogBenchmark(state, false);
-}
-
-// The floor under the dialog's ICMP run: each of its echoes that nobody answers ends on a tick of
-// its own, so the run wakes at least once an address.
-void BM_WaitFloor(benchmark::State& state)
-{
-    double cpu = 0;
-    for (auto _ : state)
-        cpu = WaitFloorMs(kHosts);
-    state.counters[orvbench::kCpuCounter] = cpu;
-    if (g_engineCpuMs > 0)
-        state.counters["cpu_vs_engine"] = cpu / g_engineCpuMs;
 }
 
 void BM_EngineIcmpSweep(benchmark::State& state)
@@ -280,7 +265,6 @@ void BM_FpingOneTry(benchmark::State& state)
 // The engine first: the dialog's ICMP run is held to its processor time.
 BENCHMARK(BM_EngineIcmpSweep)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogIcmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WaitFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogSnmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingDefaults)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingOneTry)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -304,10 +288,10 @@ int main(int argc, char** argv)
     return orvbench::RunWithGoals(
         argc, argv,
         {{"BM_DialogIcmpRange", "Discover dialog, ICMP range .1-.254", 1.1 * icmpBound, "ms", "", "its wait bound"},
-         {"BM_DialogIcmpRange", "  its sweep's processor / the engine's", 2.0, "x", "cpu_vs_engine", "engine sweep"},
+         {"BM_DialogIcmpRange", "  its sweep's processor / the engine's", kGoalOverEngine, "x", "cpu_vs_engine",
+          "engine sweep"},
+         {"BM_DialogIcmpRange", "  its echo control's wake-ups (254 echoes)", 0, "", "wakeups"},
          {"BM_DialogIcmpRange", "  opening and closing it, processor", 0, "ms", "open_cpu_ms"},
-         {"BM_WaitFloor", "254 bare 20 ms waits (the floor)", 0, "ms"},
-         {"BM_WaitFloor", "  / the engine sweep's processor", 0, "x", "cpu_vs_engine", "engine sweep"},
          {"BM_DialogIcmpRange", "  devices listed", 0, "", "found"},
          {"BM_DialogSnmpRange", "Discover dialog, SNMP range .1-.254", 1.1 * snmpBound, "ms", "", "its wait bound"},
          {"BM_DialogSnmpRange", "  agents listed", 0, "", "found"},
