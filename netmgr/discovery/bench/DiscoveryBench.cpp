@@ -13,9 +13,10 @@
 // whole process used meanwhile; a dialog's run counts from the click on Start, and opening and
 // closing the dialog are shown apart. The dialog's ICMP sweep may use at most twice the engine's
 // sweep's (both wait on the network nearly all the time: what either does per answer or per wake
-// is what shows). Its echo control keeps the expiry ticks in arithmetic and wakes only for what
-// the dialog shows (a reply, the end of a batch, the tick that enables Save): its wake-ups are
-// counted beside it.
+// is what shows), judged on the median of the ratios of paired rounds, an engine sweep and then
+// the dialog's taken in turn, with the ratio of each side's least beside it. Its echo control keeps the expiry ticks in
+// arithmetic and wakes only for what the dialog shows (a reply, the end of a batch, the tick that enables Save): its
+// wake-ups are counted beside it.
 #include <bench/support/GoalTable.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetworkDatabase.h>
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -57,6 +59,7 @@ constexpr int kHosts = 254;
 constexpr double kTimeoutMs = 1000;
 constexpr double kTickMs = 20;
 constexpr double kGoalOverEngine = 2.0;
+constexpr int kPairedRounds = 3;
 
 // The bound of a range run over `n` addresses in batches of `batch` requests.
 double RangeBound(int n, int batch)
@@ -126,7 +129,6 @@ struct Installation {
 
 Network* g_network = nullptr;
 Installation* g_inst = nullptr;
-double g_engineCpuMs = 0; // the engine sweep's processor time, measured before the dialog's runs
 
 // Waits as the program's event loop does: asleep until an event comes. (Processing events for a
 // time slice returns at once when none is pending, so looping on it spun the processor through
@@ -191,48 +193,79 @@ DialogFigures DialogRun(bool icmp)
     return figures;
 }
 
-// One range run of the dialog a benchmark; the ICMP run is held to the engine's processor time.
-void DialogBenchmark(benchmark::State& state, bool icmp)
+struct SweepFigures {
+    size_t found = 0;
+    double cpuMs = 0;
+};
+
+// One ICMP sweep of the engine: its broadcast echoes, then SNMP probes of the hosts that answered.
+SweepFigures EngineSweep()
 {
-    DialogFigures figures;
-    for (auto _ : state)
-        figures = DialogRun(icmp);
-    state.counters["found"] = figures.found;
-    state.counters[orvbench::kCpuCounter] = figures.sweepCpuMs;
-    state.counters["open_cpu_ms"] = figures.openCpuMs;
-    if (!icmp)
-        return;
-    state.counters["wakeups"] = figures.wakeups;
-    if (g_engineCpuMs > 0)
-        state.counters["cpu_vs_engine"] = figures.sweepCpuMs / g_engineCpuMs;
+    netmgr::discovery::TF_DiscoverEngine& engine = g_inst->engine();
+    SweepFigures figures;
+    const double before = orvbench::processCpuMs();
+    engine.ListView2.clear();
+    engine.ActivePage = netmgr::discovery::DiscoverPage::ICMP;
+    engine.BT_DiscoverClick();
+    PumpUntil([&] { return engine.ListView2.size() >= size_t(kAgents); }, 30s);
+    figures.found = engine.ListView2.size();
+    figures.cpuMs = orvbench::processCpuMs() - before;
+    engine.FoundDevices.reset();
+    return figures;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Rounds of an engine sweep and then the dialog's ICMP range run, taken in turn: a burst of the
+// machine's other work lands on one round rather than on one side. The time shown is the median
+// of the dialog's runs.
 void BM_DialogIcmpRange(benchmark::State& state)
 {
-    DialogBenchmark(state, true);
+    std::vector<double> walls, dialogCpu, engineCpu, ratios;
+    DialogFigures figures;
+    for (auto _ : state) {
+        for (int round = 0; round < kPairedRounds; ++round) {
+            engineCpu.push_back(EngineSweep().cpuMs);
+            const auto start = std::chrono::steady_clock::now();
+            figures = DialogRun(true);
+            walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            dialogCpu.push_back(figures.sweepCpuMs);
+            ratios.push_back(engineCpu.back() > 0 ? dialogCpu.back() / engineCpu.back() : 0);
+        }
+        state.SetIterationTime(Median(walls));
+    }
+    state.counters["found"] = figures.found;
+    state.counters["wakeups"] = figures.wakeups;
+    state.counters["open_cpu_ms"] = figures.openCpuMs;
+    state.counters[orvbench::kCpuCounter] = Median(dialogCpu);
+    state.counters["cpu_vs_engine"] = Median(ratios);
+    const double leastEngine = *std::min_element(engineCpu.begin(), engineCpu.end());
+    if (leastEngine > 0)
+        state.counters["cpu_vs_engine_least"] = *std::min_element(dialogCpu.begin(), dialogCpu.end()) / leastEngine;
 }
 
 void BM_DialogSnmpRange(benchmark::State& state)
 {
-    DialogBenchmark(state, false);
+    DialogFigures figures;
+    for (auto _ : state)
+        figures = DialogRun(false);
+    state.counters["found"] = figures.found;
+    state.counters[orvbench::kCpuCounter] = figures.sweepCpuMs;
+    state.counters["open_cpu_ms"] = figures.openCpuMs;
 }
 
 void BM_EngineIcmpSweep(benchmark::State& state)
 {
-    netmgr::discovery::TF_DiscoverEngine& engine = g_inst->engine();
-    size_t found = 0;
-    for (auto _ : state) {
-        const double before = orvbench::processCpuMs();
-        engine.ListView2.clear();
-        engine.ActivePage = netmgr::discovery::DiscoverPage::ICMP;
-        engine.BT_DiscoverClick();
-        PumpUntil([&] { return engine.ListView2.size() >= size_t(kAgents); }, 30s);
-        found = engine.ListView2.size();
-        g_engineCpuMs = orvbench::processCpuMs() - before;
-    }
-    engine.FoundDevices.reset();
-    state.counters["found"] = double(found);
-    state.counters[orvbench::kCpuCounter] = g_engineCpuMs;
+    SweepFigures figures;
+    for (auto _ : state)
+        figures = EngineSweep();
+    state.counters["found"] = double(figures.found);
+    state.counters[orvbench::kCpuCounter] = figures.cpuMs;
 }
 
 // fping over the /24, then snmpget of sysDescr.0 from every host it found.
@@ -262,9 +295,8 @@ void BM_FpingOneTry(benchmark::State& state)
     FpingThenSnmpget(state, {"-r", "0", "-t", "1000"});
 }
 
-// The engine first: the dialog's ICMP run is held to its processor time.
 BENCHMARK(BM_EngineIcmpSweep)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DialogIcmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogIcmpRange)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogSnmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingDefaults)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingOneTry)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -289,6 +321,8 @@ int main(int argc, char** argv)
         argc, argv,
         {{"BM_DialogIcmpRange", "Discover dialog, ICMP range .1-.254", 1.1 * icmpBound, "ms", "", "its wait bound"},
          {"BM_DialogIcmpRange", "  its sweep's processor / the engine's", kGoalOverEngine, "x", "cpu_vs_engine",
+          "engine sweep"},
+         {"BM_DialogIcmpRange", "  its least sweep / the engine's least", 0, "x", "cpu_vs_engine_least",
           "engine sweep"},
          {"BM_DialogIcmpRange", "  its echo control's wake-ups (254 echoes)", 0, "", "wakeups"},
          {"BM_DialogIcmpRange", "  opening and closing it, processor", 0, "ms", "open_cpu_ms"},
