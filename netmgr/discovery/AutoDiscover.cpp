@@ -88,6 +88,24 @@ private:
     bool held_;
 };
 
+// Around a handler that reads or changes what an echo's end shows: the ends already due are
+// reported before it, and the echo control plans its next wake after it.
+class TForm_AutoDiscover::EchoEnds {
+public:
+    explicit EchoEnds(TForm_AutoDiscover* form) : form_(form) { ReportDue(); }
+    ~EchoEnds() { ReportDue(); }
+    EchoEnds(const EchoEnds&) = delete;
+    EchoEnds& operator=(const EchoEnds&) = delete;
+
+private:
+    void ReportDue()
+    {
+        if (form_ && form_->EchoControl)
+            form_->EchoControl->ReportDueExpiries();
+    }
+    QPointer<TForm_AutoDiscover> form_; // a handler may end with the dialog gone
+};
+
 TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, DiscoverDialogHost& main)
     : plat::Form(main.Window()), engine_(engine), main_(main)
 {
@@ -372,6 +390,15 @@ void TForm_AutoDiscover::FormCreate()
     EchoControl->SetTargetEdit(ED_FIP);
     EchoControl->SetLengthEdit(ED_Data);
     EchoControl->OnResult = [this](int code, const std::string& address) { OnEchoResult(code, address); };
+    // An echo's end shows something only when it ends the last request out (Stop goes off, and
+    // with nothing found the memo says so), or when a device was found while the Save buttons are
+    // off (it enables them): the control need not wake for the ends before such a one. What else
+    // changes those (Start, Save, the SNMP answers) holds an EchoEnds.
+    EchoControl->QuietExpiries = [this] {
+        const bool enablesSave =
+            ST_Count->text() != QLatin1String("0") && !(BT_Save->isEnabled() && BT_Close->isEnabled());
+        return enablesSave ? 0 : Outstanding - 1;
+    };
     timeoutMs_ = ED_Timeout->text().toInt();
     EchoControl->SetTimeout(timeoutMs_);
 
@@ -621,6 +648,7 @@ bool TForm_AutoDiscover::CheckInputs()
 
 void TForm_AutoDiscover::BT_PingClick()
 {
+    const EchoEnds echoEnds(this);
     Running = 0;
     ST_Count->setText("0");
     auto joined = [this](int first) {
@@ -715,6 +743,8 @@ bool TForm_AutoDiscover::Drain()
         if (self)
             memoHeld_ = held;
     });
+    // The batch is out: the echo control sleeps until the first of its ends that shows.
+    EchoControl->ReportDueExpiries();
     while (self && Outstanding > 0) {
         if (!Running || plat::sessionEnding())
             return false;
@@ -731,7 +761,8 @@ bool TForm_AutoDiscover::SendEcho(const std::string& address)
     ED_FIP->setText(plat::toQ(address));
     EchoControl->Send();
     if (EchoControl->State() < 0) {
-        SendFailed(EchoControl->StatusText());
+        const std::string& why = EchoControl->SendError();
+        SendFailed(EchoControl->StatusText() + (why.empty() ? "" : ": " + why));
         return false;
     }
     return true;
@@ -894,8 +925,8 @@ void TForm_AutoDiscover::OnEchoResult(int code, const std::string& address)
 {
     if (code == kPingTimeout) {
         // An echo's end lowers the count but leaves the hidden ED_Wait as the sending loop last
-        // wrote it: the echoes of a batch end one per 20 ms tick, each tick a wake-up of its own,
-        // and writing the edit (its text layout, its accessibility event) was most of the work.
+        // wrote it: the ends of a batch are reported together when the control wakes, and writing
+        // the edit (its text layout, its accessibility event) for each was most of the work.
         --Outstanding;
         RequestEnded();
         return;
@@ -953,6 +984,7 @@ bool TForm_AutoDiscover::Refused(const devlib::CvSnmpError& result, const devlib
 
 void TForm_AutoDiscover::OnBroadcastSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
+    const EchoEnds echoEnds(this);
     if (result.status == devlib::CVSNMP_TIMEOUT) {
         RequestTimedOut();
         return;
@@ -988,6 +1020,7 @@ void TForm_AutoDiscover::OnBroadcastSnmpAnswer(const devlib::CvSnmpError& result
 
 void TForm_AutoDiscover::OnRangeSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
+    const EchoEnds echoEnds(this);
     if (result.status == devlib::CVSNMP_TIMEOUT) {
         EndRequest(result.requestId);
         RequestTimedOut();
@@ -1199,6 +1232,7 @@ int TForm_AutoDiscover::FindCompanyID(const std::string& sysObjectID) const
 
 void TForm_AutoDiscover::BT_SaveClick(QPushButton* button)
 {
+    const EchoEnds echoEnds(this);
     if (!FoundRecords || FoundRecords->empty())
         return;
     if (plat::messageBox("Insert Device to TreeView ?", "Confirm", plat::MsgIcon::Question, plat::MsgButtons::YesNo) !=

@@ -181,6 +181,7 @@ private:
     // Holds the memo window's new lines back while a range loop sends: nothing is drawn until it
     // yields, to wait for a batch (Drain) or at its end, and the lines then go in together.
     class MemoHold;
+    class EchoEnds;
     // Sends one echo to the address; false when the control could not send it.
     bool SendEcho(const std::string& address);
     // The memo names what a control could not send, once per run.

@@ -12,15 +12,17 @@
 // each of our runs within 10 % of its bound. Beside each wall time stands the processor time the
 // whole process used meanwhile; a dialog's run counts from the click on Start, and opening and
 // closing the dialog are shown apart. The dialog's ICMP sweep may use at most twice the engine's
-// sweep's (both wait on the network nearly all the time: what either does per answer or per tick
-// is what shows). Beside it stands the floor of that sweep on this machine: it wakes at least once
-// an address, as its unanswered echoes end one per tick, so the processor time of as many bare
-// waits of a tick is timed too.
+// sweep's (both wait on the network nearly all the time: what either does per answer or per wake
+// is what shows), judged on the median of the ratios of paired rounds, an engine sweep and then
+// the dialog's taken in turn, with the ratio of each side's least beside it. Its echo control keeps the expiry ticks in
+// arithmetic and wakes only for what the dialog shows (a reply, the end of a batch, the tick that enables Save): its
+// wake-ups are counted beside it.
 #include <bench/support/GoalTable.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetworkDatabase.h>
 #include <netmgr/discovery/AutoDiscover.h>
 #include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/discovery/PingControl.h>
 #include <netmgr/discovery/probe/DiscoveryAddress.h>
 #include <netmgr/ui/Panes.h>
 #include <plat/Form.h>
@@ -36,6 +38,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -44,9 +47,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <poll.h>
-#include <time.h>
 
 using namespace std::chrono_literals;
 
@@ -58,6 +58,8 @@ constexpr int kAgents = 10;
 constexpr int kHosts = 254;
 constexpr double kTimeoutMs = 1000;
 constexpr double kTickMs = 20;
+constexpr double kGoalOverEngine = 2.0;
+constexpr int kPairedRounds = 3;
 
 // The bound of a range run over `n` addresses in batches of `batch` requests.
 double RangeBound(int n, int batch)
@@ -127,7 +129,6 @@ struct Installation {
 
 Network* g_network = nullptr;
 Installation* g_inst = nullptr;
-double g_engineCpuMs = 0; // the engine sweep's processor time, measured before the dialog's runs
 
 // Waits as the program's event loop does: asleep until an event comes. (Processing events for a
 // time slice returns at once when none is pending, so looping on it spun the processor through
@@ -145,21 +146,11 @@ void PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// The processor time of `waits` bare waits of one expiry tick each: what this machine charges for
-// falling asleep and waking, the least a run that must wake that often can use.
-double WaitFloorMs(int waits)
-{
-    const timespec tick{0, long(kTickMs * 1e6)};
-    const double before = orvbench::processCpuMs();
-    for (int i = 0; i < waits; ++i)
-        ::ppoll(nullptr, 0, &tick, nullptr);
-    return orvbench::processCpuMs() - before;
-}
-
 struct DialogFigures {
     int found = 0;
     double openCpuMs = 0;  // the dialog's opening and closing
     double sweepCpuMs = 0; // from the click on Start until the run has ended
+    double wakeups = 0;    // of the dialog's echo control during the run
 };
 
 // One range run of the dialog over .1 to .254.
@@ -183,10 +174,15 @@ DialogFigures DialogRun(bool icmp)
     figures.openCpuMs = orvbench::processCpuMs() - before;
 
     before = orvbench::processCpuMs();
+    const uint64_t woken = dialog->Echo().Wakeups();
+    // Clicked as a user clicks it, with the mouse or after a tab to it: Start takes the focus from
+    // the last address edit, whose blinking cursor would otherwise be drawn through the run.
+    dialog->BT_Ping->setFocus(Qt::MouseFocusReason);
     dialog->BT_Ping->click();
     PumpUntil([&] { return dialog->Outstanding <= 0 && dialog->BT_Ping->isEnabled() && !dialog->BT_Stop->isEnabled(); },
               120s);
     figures.sweepCpuMs = orvbench::processCpuMs() - before;
+    figures.wakeups = double(dialog->Echo().Wakeups() - woken);
     figures.found = dialog->ListView1->items().count();
 
     before = orvbench::processCpuMs();
@@ -197,57 +193,79 @@ DialogFigures DialogRun(bool icmp)
     return figures;
 }
 
-// One range run of the dialog a benchmark; the ICMP run is held to the engine's processor time.
-void DialogBenchmark(benchmark::State& state, bool icmp)
+struct SweepFigures {
+    size_t found = 0;
+    double cpuMs = 0;
+};
+
+// One ICMP sweep of the engine: its broadcast echoes, then SNMP probes of the hosts that answered.
+SweepFigures EngineSweep()
 {
-    DialogFigures figures;
-    for (auto _ : state)
-        figures = DialogRun(icmp);
-    state.counters["found"] = figures.found;
-    state.counters[orvbench::kCpuCounter] = figures.sweepCpuMs;
-    state.counters["open_cpu_ms"] = figures.openCpuMs;
-    if (icmp && g_engineCpuMs > 0)
-        state.counters["cpu_vs_engine"] = figures.sweepCpuMs / g_engineCpuMs;
+    netmgr::discovery::TF_DiscoverEngine& engine = g_inst->engine();
+    SweepFigures figures;
+    const double before = orvbench::processCpuMs();
+    engine.ListView2.clear();
+    engine.ActivePage = netmgr::discovery::DiscoverPage::ICMP;
+    engine.BT_DiscoverClick();
+    PumpUntil([&] { return engine.ListView2.size() >= size_t(kAgents); }, 30s);
+    figures.found = engine.ListView2.size();
+    figures.cpuMs = orvbench::processCpuMs() - before;
+    engine.FoundDevices.reset();
+    return figures;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Rounds of an engine sweep and then the dialog's ICMP range run, taken in turn: a burst of the
+// machine's other work lands on one round rather than on one side. The time shown is the median
+// of the dialog's runs.
 void BM_DialogIcmpRange(benchmark::State& state)
 {
-    DialogBenchmark(state, true);
+    std::vector<double> walls, dialogCpu, engineCpu, ratios;
+    DialogFigures figures;
+    for (auto _ : state) {
+        for (int round = 0; round < kPairedRounds; ++round) {
+            engineCpu.push_back(EngineSweep().cpuMs);
+            const auto start = std::chrono::steady_clock::now();
+            figures = DialogRun(true);
+            walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            dialogCpu.push_back(figures.sweepCpuMs);
+            ratios.push_back(engineCpu.back() > 0 ? dialogCpu.back() / engineCpu.back() : 0);
+        }
+        state.SetIterationTime(Median(walls));
+    }
+    state.counters["found"] = figures.found;
+    state.counters["wakeups"] = figures.wakeups;
+    state.counters["open_cpu_ms"] = figures.openCpuMs;
+    state.counters[orvbench::kCpuCounter] = Median(dialogCpu);
+    state.counters["cpu_vs_engine"] = Median(ratios);
+    const double leastEngine = *std::min_element(engineCpu.begin(), engineCpu.end());
+    if (leastEngine > 0)
+        state.counters["cpu_vs_engine_least"] = *std::min_element(dialogCpu.begin(), dialogCpu.end()) / leastEngine;
 }
 
 void BM_DialogSnmpRange(benchmark::State& state)
 {
-    DialogBenchmark(state, false);
-}
-
-// The floor under the dialog's ICMP run: each of its echoes that nobody answers ends on a tick of
-// its own, so the run wakes at least once an address.
-void BM_WaitFloor(benchmark::State& state)
-{
-    double cpu = 0;
+    DialogFigures figures;
     for (auto _ : state)
-        cpu = WaitFloorMs(kHosts);
-    state.counters[orvbench::kCpuCounter] = cpu;
-    if (g_engineCpuMs > 0)
-        state.counters["cpu_vs_engine"] = cpu / g_engineCpuMs;
+        figures = DialogRun(false);
+    state.counters["found"] = figures.found;
+    state.counters[orvbench::kCpuCounter] = figures.sweepCpuMs;
+    state.counters["open_cpu_ms"] = figures.openCpuMs;
 }
 
 void BM_EngineIcmpSweep(benchmark::State& state)
 {
-    netmgr::discovery::TF_DiscoverEngine& engine = g_inst->engine();
-    size_t found = 0;
-    for (auto _ : state) {
-        const double before = orvbench::processCpuMs();
-        engine.ListView2.clear();
-        engine.ActivePage = netmgr::discovery::DiscoverPage::ICMP;
-        engine.BT_DiscoverClick();
-        PumpUntil([&] { return engine.ListView2.size() >= size_t(kAgents); }, 30s);
-        found = engine.ListView2.size();
-        g_engineCpuMs = orvbench::processCpuMs() - before;
-    }
-    engine.FoundDevices.reset();
-    state.counters["found"] = double(found);
-    state.counters[orvbench::kCpuCounter] = g_engineCpuMs;
+    SweepFigures figures;
+    for (auto _ : state)
+        figures = EngineSweep();
+    state.counters["found"] = double(figures.found);
+    state.counters[orvbench::kCpuCounter] = figures.cpuMs;
 }
 
 // fping over the /24, then snmpget of sysDescr.0 from every host it found.
@@ -277,10 +295,8 @@ void BM_FpingOneTry(benchmark::State& state)
     FpingThenSnmpget(state, {"-r", "0", "-t", "1000"});
 }
 
-// The engine first: the dialog's ICMP run is held to its processor time.
 BENCHMARK(BM_EngineIcmpSweep)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DialogIcmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WaitFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogIcmpRange)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogSnmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingDefaults)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FpingOneTry)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -304,10 +320,12 @@ int main(int argc, char** argv)
     return orvbench::RunWithGoals(
         argc, argv,
         {{"BM_DialogIcmpRange", "Discover dialog, ICMP range .1-.254", 1.1 * icmpBound, "ms", "", "its wait bound"},
-         {"BM_DialogIcmpRange", "  its sweep's processor / the engine's", 2.0, "x", "cpu_vs_engine", "engine sweep"},
+         {"BM_DialogIcmpRange", "  its sweep's processor / the engine's", kGoalOverEngine, "x", "cpu_vs_engine",
+          "engine sweep"},
+         {"BM_DialogIcmpRange", "  its least sweep / the engine's least", 0, "x", "cpu_vs_engine_least",
+          "engine sweep"},
+         {"BM_DialogIcmpRange", "  its echo control's wake-ups (254 echoes)", 0, "", "wakeups"},
          {"BM_DialogIcmpRange", "  opening and closing it, processor", 0, "ms", "open_cpu_ms"},
-         {"BM_WaitFloor", "254 bare 20 ms waits (the floor)", 0, "ms"},
-         {"BM_WaitFloor", "  / the engine sweep's processor", 0, "x", "cpu_vs_engine", "engine sweep"},
          {"BM_DialogIcmpRange", "  devices listed", 0, "", "found"},
          {"BM_DialogSnmpRange", "Discover dialog, SNMP range .1-.254", 1.1 * snmpBound, "ms", "", "its wait bound"},
          {"BM_DialogSnmpRange", "  agents listed", 0, "", "found"},

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -40,6 +42,38 @@ uint16_t g_rawSequence = 0;
 std::string Errno(const char* what)
 {
     return std::string(what) + ": " + std::strerror(errno);
+}
+
+// The tick count that passes the first deadline of the requests not yet ended (0 when none).
+uint64_t FirstDue(const std::list<CvIcmpReqData>& pending)
+{
+    uint64_t due = 0;
+    for (const CvIcmpReqData& request : pending)
+        if (request.deadline != 0 && !request.expired && (due == 0 || request.deadline + 1 < due))
+            due = request.deadline + 1; // a request is over once the tick count has passed its deadline
+    return due;
+}
+
+uint64_t FirstDue(const std::vector<uint64_t>& deadlines)
+{
+    uint64_t due = 0;
+    for (const uint64_t deadline : deadlines)
+        if (deadline != 0 && (due == 0 || deadline + 1 < due))
+            due = deadline + 1;
+    return due;
+}
+
+// The expiry scan's rule: the tick after one at `now` (`expired`: that tick ended a request) comes
+// when the first deadline still to pass (`due`, 0 when none) has passed, and at least a whole tick
+// later when it ended one; 0 when no request waits.
+uint64_t NextScanTick(uint64_t due, uint64_t now, bool expired)
+{
+    if (due == 0)
+        return 0;
+    uint64_t wait = due > now ? due - now : kEchoExpiryTickMs;
+    if (expired)
+        wait = std::max<uint64_t>(wait, kEchoExpiryTickMs);
+    return now + std::min<uint64_t>(wait, UINT32_MAX / 2);
 }
 
 } // namespace
@@ -119,7 +153,7 @@ void IcmpEchoControl::CloseSocket()
     if (fd_ < 0)
         return;
     window_->killTimer(kEchoExpiryTimer);
-    expiryDue_ = expiryPeriod_ = 0;
+    scanDue_ = timerDue_ = timerPeriod_ = 0;
     window_->asyncSelect(fd_, 0, 0);
     ::close(fd_);
     fd_ = -1;
@@ -134,10 +168,16 @@ void IcmpEchoControl::SetLogFile(const std::string& path, bool on)
 
 plat::LResult IcmpEchoControl::Dispatch(uint32_t msg, plat::WParam, plat::LParam)
 {
-    if (msg == kWmIcmpReadable)
-        OnSocketReadable();
-    else if (msg == plat::WM_TIMER)
-        OnTimer();
+    if (msg == plat::WM_TIMER) {
+        // A periodic timer: it fires again a period on, unless it is set anew.
+        timerDue_ += timerPeriod_;
+        if (timerDue_ <= plat::tickCount64())
+            timerDue_ = 0; // it came late: its next firing is not known
+    }
+    if (msg == kWmIcmpReadable || msg == plat::WM_TIMER) {
+        ++wakeups_;
+        OnWake();
+    }
     return 0;
 }
 
@@ -154,11 +194,11 @@ void IcmpEchoControl::Send()
     try {
         dataLength = plat::StrToInt(plat::Trim(LengthText()));
     } catch (const plat::EConvertError& e) {
-        SendFailed(kPingStateSendFailed, e.what());
+        SendFailed(kPingStateSendFailed, e.what(), e.what());
         return;
     }
     if (dataLength < 0 || dataLength > static_cast<int>(kIcmpMaxData)) {
-        SendFailed(kPingStateSendFailed, "Bad data length: " + std::to_string(dataLength));
+        SendFailed(kPingStateSendFailed, "Bad data length: " + std::to_string(dataLength), "bad data length");
         return;
     }
     if (dataLength == 0)
@@ -169,7 +209,8 @@ void IcmpEchoControl::Send()
         Progress(false);
     }
     if (fd_ < 0 || !isAddress) {
-        SendFailed(kPingStateSendFailed, "sendto failed");
+        SendFailed(kPingStateSendFailed, "sendto failed",
+                   fd_ < 0 ? socketError_ : "\"" + targetAddress_ + "\" is no IPv4 address");
         return;
     }
     uint16_t& counter = kind_ == IcmpSocketKind::Raw ? g_rawSequence : sequence_;
@@ -188,54 +229,75 @@ void IcmpEchoControl::Send()
     state_ = kPingStateWaiting;
     if (n < 0) {
         if (err == EAGAIN || err == EWOULDBLOCK || err == ETIMEDOUT)
-            SendFailed(kPingStateSendTimedOut, "timed out");
+            SendFailed(kPingStateSendTimedOut, "timed out", std::strerror(err));
         else
-            SendFailed(kPingStateSendFailed, "sendto failed");
+            SendFailed(kPingStateSendFailed, "sendto failed", std::strerror(err));
         return;
     }
     if (static_cast<size_t>(n) < packet.size()) {
-        SendFailed(kPingStateShortWrite, "Bad Packet: Wrote " + std::to_string(n) + " bytes");
+        SendFailed(kPingStateShortWrite, "Bad Packet: Wrote " + std::to_string(n) + " bytes",
+                   "wrote " + std::to_string(n) + " of " + std::to_string(packet.size()) + " bytes");
         return;
     }
+    sendError_.clear();
     CvIcmpReqData request;
     request.sequence = sequence;
     request.address = targetAddress_;
     request.deadline = latestDeadline_;
     pending_.push_back(request);
-    // The expiry scan runs only while an echo waits, and wakes at the first deadline.
-    if (!window_->timerActive(kEchoExpiryTimer) || request.deadline + 1 < expiryDue_)
-        ArmExpiry(false);
+    // The expiry scan runs only while an echo waits, from the first deadline. A request sent
+    // after the others ends after them: the ticks planned stay as they are.
+    if (scanDue_ == 0 || request.deadline + 1 < scanDue_) {
+        scanDue_ = NextScanTick(FirstDue(pending_), plat::tickCount64(), false);
+        PlanWake();
+    } else if (!window_->timerActive(kEchoExpiryTimer)) {
+        PlanWake();
+    }
 }
 
-void IcmpEchoControl::ArmExpiry(bool expired, bool onTick)
+uint64_t IcmpEchoControl::ExpiryTick(int n) const
 {
-    uint64_t due = 0;
+    std::vector<uint64_t> left;
     for (const CvIcmpReqData& request : pending_)
-        if (request.deadline != 0 && !request.expired && (due == 0 || request.deadline + 1 < due))
-            due = request.deadline + 1; // a request is over once the tick count has passed its deadline
-    if (due == 0) {
+        if (request.deadline != 0 && !request.expired)
+            left.push_back(request.deadline);
+    for (uint64_t tick = scanDue_; tick != 0;) {
+        // The scan ends the first request, in the list's order, whose deadline the tick has passed.
+        const auto ending = std::find_if(left.begin(), left.end(), [&](uint64_t deadline) { return tick > deadline; });
+        const bool expired = ending != left.end();
+        if (expired) {
+            if (--n <= 0)
+                return tick;
+            left.erase(ending);
+        }
+        tick = NextScanTick(FirstDue(left), tick, expired);
+    }
+    return 0;
+}
+
+void IcmpEchoControl::PlanWake()
+{
+    const int quiet = QuietExpiries ? std::max(0, QuietExpiries()) : 0;
+    const uint64_t at = quiet == 0 ? scanDue_ : ExpiryTick(quiet + 1);
+    if (at == 0) {
         window_->killTimer(kEchoExpiryTimer);
-        expiryDue_ = expiryPeriod_ = 0;
+        timerDue_ = timerPeriod_ = 0;
         return;
     }
-    // The scan sleeps until the first deadline rather than ticking through the wait; once it has
-    // passed, the expiries follow one per tick, as many requests share a deadline.
-    const uint64_t now = plat::tickCount64();
-    uint64_t wait = due > now ? due - now : kEchoExpiryTickMs;
-    if (expired)
-        wait = std::max<uint64_t>(wait, kEchoExpiryTickMs);
-    wait = std::min<uint64_t>(wait, UINT32_MAX / 2);
-    expiryDue_ = now + wait;
-    // Through a batch's expiries the scan's timer runs on at its period: set again on every tick,
-    // it cost a timer's removal and registration each time.
-    if (onTick && wait == expiryPeriod_ && window_->timerActive(kEchoExpiryTimer))
+    // Through a batch's expiries the timer runs on at its period: set again on every tick, it
+    // cost a timer's removal and registration each time.
+    if (at == timerDue_ && window_->timerActive(kEchoExpiryTimer))
         return;
-    expiryPeriod_ = wait;
+    const uint64_t now = plat::tickCount64();
+    const uint64_t wait = std::max<uint64_t>(at > now ? at - now : 0, 1);
+    timerDue_ = now + wait;
+    timerPeriod_ = wait;
     window_->setTimer(kEchoExpiryTimer, static_cast<unsigned>(wait));
 }
 
-void IcmpEchoControl::SendFailed(int state, const std::string& text)
+void IcmpEchoControl::SendFailed(int state, const std::string& text, std::string why)
 {
+    sendError_ = std::move(why);
     state_ = state;
     statusText_ = text;
     Progress(true);
@@ -245,22 +307,63 @@ int IcmpEchoControl::Wait()
 {
     // A program asked to end waits for no echo.
     while (state_ == kPingStateWaiting && !plat::sessionEnding()) {
-        // The expiry timer wakes the loop at each deadline, so this never sleeps past one.
+        // The timer wakes the loop at each expiry's tick (an owner that waits here hides none of
+        // them as quiet), so this never sleeps past one.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();
     }
     return state_;
 }
 
-void IcmpEchoControl::OnSocketReadable()
+void IcmpEchoControl::OnWake()
+{
+    // A handler may end the control: nothing of it is touched then.
+    if (ReportDue(plat::tickCount64()) && ReportWaitingReplies())
+        PlanWake();
+}
+
+void IcmpEchoControl::ReportDueExpiries()
+{
+    if (ReportDue(plat::tickCount64()))
+        PlanWake();
+}
+
+bool IcmpEchoControl::ReportDue(uint64_t now)
+{
+    // The scan's ticks are kept in arithmetic: each one that has come ends the first request whose
+    // deadline it has passed, as a timer of a tick's period would have, and its report goes out
+    // now, before any reply read on this wake (a reply that comes later than an echo's tick finds
+    // the echo ended).
+    const plat::WindowHandle self = window_->handle();
+    while (scanDue_ != 0 && scanDue_ <= now) {
+        const uint64_t tick = scanDue_;
+        const auto ending = std::find_if(pending_.begin(), pending_.end(), [&](const CvIcmpReqData& r) {
+            return r.deadline != 0 && !r.expired && tick > r.deadline;
+        });
+        if (ending == pending_.end()) {
+            scanDue_ = NextScanTick(FirstDue(pending_), tick, false);
+            continue;
+        }
+        ending->expired = 1;
+        // The next tick is set before the result goes out: its handler may send again.
+        scanDue_ = NextScanTick(FirstDue(pending_), tick, true);
+        Report(kPingTimeout, *ending);
+        if (!plat::MessageWindow::isWindow(self))
+            return false;
+    }
+    return true;
+}
+
+bool IcmpEchoControl::ReportWaitingReplies()
 {
     // Every reply waiting is reported on this pass, in the order they came: the owner lists each
     // one, and the window is then drawn once for all of them rather than once between each two
-    // (replies to a sweep arrive together while it sends). A handler may end the control.
+    // (replies to a sweep arrive together while it sends).
     const plat::WindowHandle self = window_->handle();
     for (int reported = 0; reported < kMaxReadsPerPass && ReportWaitingReply(); ++reported)
         if (!plat::MessageWindow::isWindow(self))
-            return;
+            return false;
+    return plat::MessageWindow::isWindow(self);
 }
 
 bool IcmpEchoControl::ReportWaitingReply()
@@ -291,35 +394,6 @@ bool IcmpEchoControl::ReportWaitingReply()
         }
     }
     return false;
-}
-
-void IcmpEchoControl::OnTimer()
-{
-    if (pending_.empty()) {
-        window_->killTimer(kEchoExpiryTimer);
-        expiryDue_ = expiryPeriod_ = 0;
-        return;
-    }
-    // A reply that waits unread (the program was busy) came before its request ends here: it is
-    // reported first, and the expiries wait for the next tick.
-    const plat::WindowHandle self = window_->handle();
-    if (ReportWaitingReply()) {
-        if (plat::MessageWindow::isWindow(self)) // its handler may have ended the control
-            ArmExpiry(false, true);
-        return;
-    }
-    const uint64_t now = plat::tickCount64();
-    for (auto& request : pending_) {
-        if (request.deadline != 0 && !request.expired && now > request.deadline) {
-            request.expired = 1;
-            // The next scan is set before the result goes out: its handler may send again, or
-            // end the control.
-            ArmExpiry(true, true);
-            Report(kPingTimeout, request);
-            return;
-        }
-    }
-    ArmExpiry(false, true);
 }
 
 void IcmpEchoControl::Report(int code, CvIcmpReqData& request)

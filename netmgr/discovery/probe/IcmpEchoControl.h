@@ -6,6 +6,10 @@
 // which keeps State and StatusText and shows them through the bound-control hooks a form layer
 // overrides (PingControl).
 //
+// Requests whose deadlines have passed end one a 20 ms tick, in the list's order. The ticks are
+// kept in arithmetic, not timed: the timer is set only for the next tick whose expiry must be
+// reported on time, and a wake reports every expiry whose tick has come before any reply it reads.
+//
 // The socket is a raw ICMP socket when the process may open one, else the kernel's datagram ICMP
 // socket (open to the groups of net.ipv4.ping_group_range), else none: then every Send fails with
 // "sendto failed" and SocketError() says why.
@@ -55,6 +59,12 @@ public:
     IcmpEchoControl& operator=(const IcmpEchoControl&) = delete;
 
     ResultHandler OnResult;
+    // How many of the next expiries the owner shows nothing for (empty: none). The control then
+    // sleeps through their ticks and reports them, in order and each as on its own tick, when it
+    // next wakes (for a reply, or for the first expiry the owner shows) or when the owner calls
+    // ReportDueExpiries; an owner whose other handlers read or change what an expiry's report
+    // depends on calls that first, and again once they have changed it.
+    std::function<int()> QuietExpiries;
 
     void SetTimeout(int ms) { timeout_ = ms; }
     int Timeout() const { return timeout_; }
@@ -70,9 +80,13 @@ public:
     void Send();
     // Processes messages while State() is 1, then returns State().
     int Wait();
+    // Reports the expiries whose ticks have passed, then plans the next wake anew.
+    void ReportDueExpiries();
 
     int State() const { return state_; }
     const std::string& StatusText() const { return statusText_; }
+    // The system's reason the latest Send failed (empty after one that went out).
+    const std::string& SendError() const { return sendError_; }
     const std::string& TargetAddress() const { return targetAddress_; }
     int ReplyCount() const { return replyCount_; }
     const std::list<CvIcmpReqData>& Pending() const { return pending_; }
@@ -81,6 +95,8 @@ public:
     bool HasSocket() const { return fd_ >= 0; }
     // Why there is no socket (empty when there is one).
     const std::string& SocketError() const { return socketError_; }
+    // How often the control was woken: its timer's firings and its socket's notifications handled.
+    uint64_t Wakeups() const { return wakeups_; }
 
     // Appends "<date> <time>     <text>" to the log file.
     void WriteLog(const std::string& text);
@@ -101,28 +117,39 @@ private:
     plat::LResult Dispatch(uint32_t msg, plat::WParam wParam, plat::LParam lParam);
     void OpenSocket();
     void CloseSocket();
-    void OnSocketReadable();
+    // A wake of the timer or the socket: the expiries whose ticks have come, then every reply
+    // waiting, then the next wake.
+    void OnWake();
+    // Reports every expiry whose tick has come by `now`, each as the scan would have on its tick;
+    // false when a handler ended the control.
+    bool ReportDue(uint64_t now);
+    // Reports every reply waiting, in the order they came; false when a handler ended the control.
+    bool ReportWaitingReplies();
     // Reads the socket up to the first reply to a request that has not ended and reports it; false
     // when none was waiting.
     bool ReportWaitingReply();
-    void OnTimer();
-    // Sets the expiry scan for the first deadline still to pass (stops it when none is left);
-    // `expired`: a request expired on this tick, so the next is a whole tick away. `onTick`: called
-    // from the scan itself, which keeps running as it is when it is already due a tick from now.
-    void ArmExpiry(bool expired, bool onTick = false);
+    // The tick on which the n-th (from 1) of the expiries still to come falls, the scan running on
+    // from its next tick with nothing sent meanwhile; 0 when fewer are left.
+    uint64_t ExpiryTick(int n) const;
+    // Sets the timer for the next moment the owner must see: the next expiry, or the first one
+    // after those it shows nothing for.
+    void PlanWake();
     void Report(int code, CvIcmpReqData& request);
     // Shows the status text (and logs it with the log switch on).
     void Progress(bool always);
-    void SendFailed(int state, const std::string& text);
+    void SendFailed(int state, const std::string& text, std::string why);
 
     std::unique_ptr<plat::MessageWindow> window_;
     int fd_ = -1;
+    uint64_t wakeups_ = 0;
     IcmpSocketKind kind_ = IcmpSocketKind::None;
     uint8_t identifier_[2] = {0, 0};
     std::string socketError_;
     uint64_t latestDeadline_ = 0;
-    uint64_t expiryDue_ = 0;    // when the expiry scan next runs (tick count; 0 when it is off)
-    uint64_t expiryPeriod_ = 0; // the period the scan's timer was set with (0 when it is off)
+    uint64_t scanDue_ = 0;     // the expiry scan's next tick (tick count; 0 when nothing waits)
+    uint64_t timerDue_ = 0;    // when the timer next fires (0 when it is off)
+    uint64_t timerPeriod_ = 0; // the period it was set with
+    std::string sendError_;
     int state_ = kPingStateAnswered;
     std::string statusText_;
     std::string targetAddress_;

@@ -25,16 +25,23 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace netmgr::discovery;
 using namespace probetest;
@@ -491,6 +498,18 @@ TEST_F(DiscoverDialogTest, BroadcastSendsOneEchoAndOneGetNextAndListsEachDeviceO
         EXPECT_TRUE(HasLine(PaneLines(form_->msgList), "answer from " + Addr(14) + " claims 10.255.255.255"));
         EXPECT_EQ(2, claims());
 
+        // Without a route for the limited broadcast the echo cannot go: the memo says why, in the
+        // system's words.
+        const auto route = [&](const char* change) {
+            return orvtest::run({"ip", "route", change, "255.255.255.255/32", "dev", "orvbr0"}).exitCode;
+        };
+        ASSERT_EQ(0, route("del"));
+        const auto restore = qScopeGuard([&] { route("add"); });
+        ASSERT_TRUE(clickButton(d, "Start"));
+        const auto memo = d.MemoLines();
+        EXPECT_EQ(1, std::count(memo.begin(), memo.end(), "sendto failed: " + std::string(std::strerror(ENETUNREACH))))
+            << ::testing::PrintToString(memo);
+
         // Unicast gives the octets typed before back.
         d.RB_Unicast->setChecked(true);
         EXPECT_EQ("11", d.ED_a4->text().toStdString());
@@ -556,6 +575,207 @@ TEST_F(DiscoverDialogTest, StartIsDisabledDuringARunAndStopAndExitEndIt)
     EXPECT_TRUE(engine_->RepollingEnabled);
 }
 
+namespace {
+
+// An echo reply as a host sends it, from `from` to this host, for our echo of `sequence`: a raw IP
+// packet, so that it may carry any source address.
+void SendEchoReply(const std::string& from, uint16_t sequence)
+{
+    const unsigned pid = static_cast<unsigned>(::getpid());
+    uint8_t p[20 + 40] = {0x45, 0, 0, sizeof p, 0, 1, 0, 0, 64, IPPROTO_ICMP};
+    ::inet_pton(AF_INET, from.c_str(), p + 12);
+    ::inet_pton(AF_INET, "127.0.0.1", p + 16);
+    uint8_t* icmp = p + 20;
+    icmp[4] = static_cast<uint8_t>(pid); // the identifier and the sequence number as we send them
+    icmp[5] = static_cast<uint8_t>(pid >> 8);
+    icmp[6] = static_cast<uint8_t>(sequence);
+    icmp[7] = static_cast<uint8_t>(sequence >> 8);
+    std::memset(icmp + 8, 0x45, 32);
+    uint32_t sum = 0;
+    for (size_t i = 0; i < 40; i += 2)
+        sum += static_cast<uint32_t>(icmp[i] << 8 | icmp[i + 1]);
+    while (sum > 0xFFFF)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    icmp[2] = static_cast<uint8_t>(~sum >> 8);
+    icmp[3] = static_cast<uint8_t>(~sum);
+    const int fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_RAW);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(static_cast<ssize_t>(sizeof p),
+              ::sendto(fd, p, sizeof p, 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    ::close(fd);
+}
+
+// What the dialog shows as it changes, each change with its moment (milliseconds of the manual
+// clock from `start`): the memo's new lines (a run of "ICMP Search" lines as its first and last
+// address, the time of day left out), the count, the rows, and the buttons.
+class Timeline {
+public:
+    Timeline(TForm_AutoDiscover& d, uint64_t start) : d_(&d), start_(start)
+    {
+        Observe();
+        events.clear();
+    }
+    void Observe()
+    {
+        const std::string at = std::to_string(plat::tickCount64() - start_) + " ";
+        const auto memo = d_->MemoLines();
+        std::vector<std::string> added(memo.begin(), memo.begin() + static_cast<long>(memo.size() - memoLines_));
+        memoLines_ = memo.size();
+        std::string first, last;
+        auto searches = [&] {
+            if (!first.empty())
+                events.push_back(at + "searched " + first + " to " + last);
+            first.clear();
+        };
+        for (auto line = added.rbegin(); line != added.rend(); ++line) {
+            const std::string search = "ICMP Search : ";
+            if (line->rfind(search, 0) == 0) {
+                last = line->substr(search.size());
+                if (first.empty())
+                    first = last;
+                continue;
+            }
+            searches();
+            const auto time = line->find(" at ");
+            events.push_back(at + (time == std::string::npos ? *line : line->substr(0, time + 4) + "<time>"));
+        }
+        searches();
+        const std::string state =
+            "count " + plat::fromQ(d_->ST_Count->text()) + ", rows " + std::to_string(d_->ListView1->items().count()) +
+            (d_->BT_Ping->isEnabled() ? ", Start" : "") + (d_->BT_Stop->isEnabled() ? ", Stop" : "") +
+            (d_->BT_Save->isEnabled() ? ", Save" : "") + (d_->BT_Close->isEnabled() ? ", Save && Exit" : "");
+        if (state != state_)
+            events.push_back(at + state);
+        state_ = state;
+    }
+    std::vector<std::string> events;
+
+private:
+    TForm_AutoDiscover* d_;
+    uint64_t start_;
+    size_t memoLines_ = 0;
+    std::string state_;
+};
+
+// A host's reply, `at` milliseconds after Start, to our echo to `echoTo`.
+struct ScriptedReply {
+    uint64_t at;
+    std::string from;
+    std::string echoTo;
+};
+
+} // namespace
+
+// The ICMP range run on a clock the test moves a millisecond at a time from inside the dialog's
+// waits, with the replies sent at their moments: the lines and the buttons at each moment as the
+// run showed them while its echo control woke for every expiry, one a 20 ms tick. An echo's end
+// shows something only when it ends the run's last echo or when a device was found since the Save
+// buttons went off, so the control wakes for the replies and the ends of the batches alone.
+TEST_F(DiscoverDialogTest, IcmpRangeRunShowsEachLineAtItsMomentAndWakesForBatchesAndReplies)
+{
+    plat::enableManualClock();
+    const auto realClock = qScopeGuard([] { plat::disableManualClock(); });
+    // Nobody answers .100 to .219 but the replies sent here: three batches, 51, 51 and 18 echoes.
+    const std::vector<ScriptedReply> script = {
+        {3, Addr(105), Addr(105)},    {40, Addr(110), Addr(110)},
+        {40, "10.1.2.3", Addr(110)},  // a second host answers the same echo (a broadcast address)
+        {1001, Addr(100), Addr(100)}, // on the tick that ends that echo: too late
+        {1500, Addr(101), Addr(101)}, // its echo ended at 1021
+        {1500, Addr(140), Addr(140)}, // past its deadline, but its echo ends only at 1801
+        {4100, Addr(210), Addr(210)},
+    };
+    Discover([&](TForm_AutoDiscover& d) {
+        ASSERT_EQ(IcmpSocketKind::Raw, d.Echo().SocketKind());
+        d.RB_Ping->setChecked(true);
+        uint64_t start = plat::tickCount64();
+        Timeline timeline(d, start);
+        std::map<std::string, uint16_t> sequences; // of the echo to each address
+        size_t next = 0;
+        bool stepping = false;
+        // One millisecond a step; the replies due at its end are read before the next.
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] {
+            if (stepping)
+                return;
+            stepping = true;
+            timeline.Observe();
+            for (const CvIcmpReqData& r : d.Echo().Pending())
+                sequences.emplace(r.address, r.sequence);
+            plat::advanceClock(1);
+            timeline.Observe();
+            while (next < script.size() && script[next].at + start <= plat::tickCount64()) {
+                const ScriptedReply& reply = script[next++];
+                const uint64_t woken = d.Echo().Wakeups();
+                if (sequences.count(reply.echoTo) == 0) {
+                    ADD_FAILURE() << "no echo went to " << reply.echoTo;
+                    continue;
+                }
+                SendEchoReply(reply.from, sequences[reply.echoTo]);
+                EXPECT_TRUE(pumpUntil([&] { return d.Echo().Wakeups() > woken; }, 60s));
+                timeline.Observe();
+            }
+            stepping = false;
+        });
+        clock.start(0);
+        const auto run = [&](const std::string& from, const std::string& to) {
+            TypeRange(d, from, to);
+            start = plat::tickCount64();
+            timeline = Timeline(d, start);
+            const uint64_t woken = d.Echo().Wakeups();
+            EXPECT_TRUE(clickButton(d, "Start"));
+            EXPECT_TRUE(pumpUntil(
+                [&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled() && !stepping; },
+                60s));
+            timeline.Observe();
+            return d.Echo().Wakeups() - woken;
+        };
+        const uint64_t wakes = run(Addr(100), Addr(219));
+        const std::vector<std::string> shown = timeline.events;
+        // A run nobody answers.
+        next = script.size();
+        const uint64_t quietWakes = run(Addr(230), Addr(232));
+        clock.stop();
+        // As the control showed them when it woke for every tick.
+        const std::vector<std::string> expected = {
+            "0 searched 192.168.77.100 to 192.168.77.150",
+            "0 count 0, rows 0, Stop",
+            "3 Found Device ! IP = 192.168.77.105 at <time>",
+            "3 count 1, rows 1, Stop",
+            "40 Found Device ! IP = 192.168.77.110 at <time>",
+            "40 count 2, rows 2, Stop",
+            "40 Found Device ! IP = 10.1.2.3 at <time>",
+            "40 count 3, rows 3, Stop",
+            "1001 count 3, rows 3, Stop, Save, Save && Exit",
+            "1500 Found Device ! IP = 192.168.77.140 at <time>",
+            "1500 count 4, rows 4, Stop, Save, Save && Exit",
+            "2001 count 4, rows 4, Save, Save && Exit",
+            "2001 searched 192.168.77.151 to 192.168.77.201",
+            "2001 count 4, rows 4, Stop, Save, Save && Exit",
+            "4002 count 4, rows 4, Save, Save && Exit",
+            "4002 searched 192.168.77.202 to 192.168.77.219",
+            "4002 count 4, rows 4, Start, Stop, Save, Save && Exit",
+            "4100 Found Device ! IP = 192.168.77.210 at <time>",
+            "4100 count 5, rows 5, Start, Stop, Save, Save && Exit",
+            "5343 count 5, rows 5, Start, Save, Save && Exit",
+        };
+        EXPECT_EQ(expected, shown);
+        const std::vector<std::string> expectedQuiet = {
+            "0 searched 192.168.77.230 to 192.168.77.232",
+            "0 count 0, rows 0, Start, Stop",
+            "1041 Can't Found Device !  at <time>",
+            "1041 count 0, rows 0, Start",
+        };
+        EXPECT_EQ(expectedQuiet, timeline.events);
+        // Once a batch (three), once a reply (each is sent on its own), and once for the tick that
+        // enables Save after the first device; a run nobody answers wakes once, at its end.
+        EXPECT_LE(wakes, 3u + script.size() + 1u);
+        EXPECT_EQ(1u, quietWakes);
+    });
+}
+
 // Without CAP_NET_RAW and with ping_group_range "1 0" the echoes cannot go out: the run says so
 // once and still ends.
 TEST_F(DiscoverDialogTest, WithoutAnIcmpSocketAnIcmpRunEnds)
@@ -590,8 +810,13 @@ TEST(DiscoverDialogChild, IcmpRunWithoutSocket)
             ASSERT_TRUE(clickButton(d, "Start"));
             EXPECT_TRUE(d.BT_Ping->isEnabled());
             EXPECT_FALSE(d.BT_Stop->isEnabled());
+            // Said once, with the reason there is no socket.
             const auto memo = d.MemoLines();
-            EXPECT_EQ(1, std::count(memo.begin(), memo.end(), "sendto failed")) << ::testing::PrintToString(memo);
+            EXPECT_EQ(1, std::count_if(memo.begin(), memo.end(),
+                                       [](const std::string& l) { return l.rfind("sendto failed: ", 0) == 0; }))
+                << ::testing::PrintToString(memo);
+            EXPECT_TRUE(HasLine(memo, "sendto failed: " + d.Echo().SocketError()));
+            EXPECT_NE(std::string::npos, d.Echo().SocketError().find("Operation not permitted"));
             EXPECT_TRUE(HasLine(memo, "Can't Found Device !  at "));
             clickButton(w, "Exit");
         },

@@ -128,6 +128,7 @@ void CheckNotSent(const std::string& target)
     ping.Send();
     EXPECT_EQ(kPingStateSendFailed, ping.State());
     EXPECT_EQ("sendto failed", ping.StatusText());
+    EXPECT_FALSE(ping.SendError().empty()) << "the reason, for the owner to show";
     EXPECT_TRUE(ping.Pending().empty());
     pumpFor(100ms);
     EXPECT_TRUE(r.list.empty());
