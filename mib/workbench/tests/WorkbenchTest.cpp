@@ -725,18 +725,23 @@ TEST(KelvrinKilled, ACompileKilledAtAnyPointLeavesNoStraySourceCopy)
             std::filesystem::remove(copies + m + ".mib");
         }
     }
-    // Killed while it writes the copy of its source (open in the program, in the source folder).
+    // Killed while it writes the copy of its source: a test hook stops it there, the copy open in
+    // the program, in the source folder, and half written.
     {
-        orvtest::Process run({kelvrinProgram, inst.tmp.file("PAIR.mib"), "-c"});
+        const std::string log = inst.tmp.file("stalled.log");
+        ::setenv("ORV_SOURCE_COPY_STALL", "1", 1);
+        orvtest::Process run({kelvrinProgram, inst.tmp.file("PAIR.mib"), "-c"}, log);
+        ::unsetenv("ORV_SOURCE_COPY_STALL");
+        ASSERT_TRUE(orvtest::waitFor(
+            [&] { return orvtest::fileText(log).find("source copy: write stalled") != std::string::npos; },
+            std::chrono::seconds(180)))
+            << orvtest::fileText(log);
         const std::string folder = std::filesystem::canonical(copies).string() + "/";
-        auto writing = [&] {
-            std::error_code ec;
-            for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.pid()) + "/fd", ec))
-                if (std::filesystem::read_symlink(fd.path(), ec).string().rfind(folder, 0) == 0)
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE(orvtest::waitFor(writing, std::chrono::seconds(180)));
+        bool open = false;
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.pid()) + "/fd", ec))
+            open = open || std::filesystem::read_symlink(fd.path(), ec).string().rfind(folder, 0) == 0;
+        EXPECT_TRUE(open) << "the copy is open in the source folder";
         ::kill(run.pid(), SIGKILL);
         run.stop();
         EXPECT_EQ(strays(), std::vector<std::string>{});
