@@ -449,6 +449,41 @@ TEST_F(Workbench, RequestsOfEveryKindAreCarriedOutOneAtATimeInTheOrderTheyCame)
     EXPECT_EQ(Stored("SNMPv2-MIB"), "1\n");
 }
 
+// A box the user opened (the About box, modal) is answered before a request that comes meanwhile:
+// the request waits, its window opens once the box has closed, and its start ends after that.
+TEST_F(Workbench, ARequestWaitsWhileABoxTheUserOpenedIsUp)
+{
+    TMainForm& w = Start();
+    const std::string shown = Installation::mib("IF-MIB");
+    std::atomic<bool> ended{false};
+    orvtest::RunResult second;
+    std::thread start;
+    bool waited = false, shownMeanwhile = true, endedMeanwhile = true;
+    responder.onModal(
+        [&](QWidget& box) {
+            start = std::thread([&] {
+                second = orvtest::run({kelvrinProgram, shown, "-e"}, std::chrono::seconds(120));
+                ended = true;
+            });
+            waited = LoopUntil([&] { return w.requestsWaiting() == 1 || ended; }, 120000) && !ended;
+            shownMeanwhile = HasChild(w, shown);
+            endedMeanwhile = ended;
+            static_cast<TAbout_Form&>(box).Ok_RpnButton->Click();
+        },
+        "TAbout_Form");
+    w.ShowAbout();
+    const bool done = LoopUntil([&] { return ended.load(); }, 120000);
+    if (start.joinable())
+        start.join();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(shownMeanwhile);
+    EXPECT_FALSE(endedMeanwhile);
+    EXPECT_EQ(second.exitCode, kHandOverDone) << second.err;
+    EXPECT_TRUE(HasChild(w, shown));
+    EXPECT_EQ(w.requestsWaiting(), 0u);
+}
+
 TEST_F(Workbench, FiveSecondStartsAtOnceEachCompileTheirOwnFileOnce)
 {
     TMainForm& w = Start();

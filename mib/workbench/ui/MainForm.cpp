@@ -1405,6 +1405,9 @@ void TMainForm::RunNextRequest()
         if (watchedModal_ != modal) {
             watchedModal_ = modal;
             modal->installEventFilter(this);
+            // A box deleted while shown closes too.
+            connect(modal, &QObject::destroyed, this,
+                    [this] { QTimer::singleShot(0, this, [this] { RunNextRequest(); }); });
         }
         return;
     }
