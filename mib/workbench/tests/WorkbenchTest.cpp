@@ -450,7 +450,8 @@ TEST_F(Workbench, RequestsOfEveryKindAreCarriedOutOneAtATimeInTheOrderTheyCame)
 }
 
 // A box the user opened (the About box, modal) is answered before a request that comes meanwhile:
-// the request waits, its window opens once the box has closed, and its start ends after that.
+// the request waits, its window opens once the box has closed, and its start ends after that. The
+// start's raise of the main window leaves the box in front, the active window.
 TEST_F(Workbench, ARequestWaitsWhileABoxTheUserOpenedIsUp)
 {
     TMainForm& w = Start();
@@ -459,6 +460,7 @@ TEST_F(Workbench, ARequestWaitsWhileABoxTheUserOpenedIsUp)
     orvtest::RunResult second;
     std::thread start;
     bool waited = false, shownMeanwhile = true, endedMeanwhile = true;
+    std::string activeWindow;
     responder.onModal(
         [&](QWidget& box) {
             start = std::thread([&] {
@@ -468,6 +470,10 @@ TEST_F(Workbench, ARequestWaitsWhileABoxTheUserOpenedIsUp)
             waited = LoopUntil([&] { return w.requestsWaiting() == 1 || ended; }, 120000) && !ended;
             shownMeanwhile = HasChild(w, shown);
             endedMeanwhile = ended;
+            // The second start raised the main window first: the box is still the one in front.
+            QCoreApplication::processEvents();
+            const QWidget* active = QApplication::activeWindow();
+            activeWindow = active ? active->objectName().toStdString() : "none";
             static_cast<TAbout_Form&>(box).Ok_RpnButton->Click();
         },
         "TAbout_Form");
@@ -479,6 +485,7 @@ TEST_F(Workbench, ARequestWaitsWhileABoxTheUserOpenedIsUp)
     EXPECT_TRUE(waited);
     EXPECT_FALSE(shownMeanwhile);
     EXPECT_FALSE(endedMeanwhile);
+    EXPECT_EQ(activeWindow, "TAbout_Form");
     EXPECT_EQ(second.exitCode, kHandOverDone) << second.err;
     EXPECT_TRUE(HasChild(w, shown));
     EXPECT_EQ(w.requestsWaiting(), 0u);
