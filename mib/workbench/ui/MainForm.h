@@ -177,7 +177,8 @@ public:
 
     // ---- commands ----
     void CompileCommand();
-    // Compiles the file (the main file of the compile).
+    // Compiles the file (the main file of the compile); while another request runs or a box is
+    // open, the compile waits in the queue of requests and the outcome says so, nothing stored yet.
     CompileOutcome CompileMibFile(const std::string& path);
     bool OverwriteModule(const std::string& moduleName);
     void RemoveModule(const std::string& moduleName);
