@@ -7,6 +7,7 @@
 #include <mib/dbbuild/MibSchema.h>
 #include <mib/dbbuild/ModuleCatalogue.h>
 #include <plat/Paths.h>
+#include <plat/TestHooks.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
 
@@ -672,6 +673,15 @@ const std::vector<mibdb::CatalogueEntry>& ModuleStore::catalogue()
 
 namespace {
 
+// Says so on standard error and waits for the end of the program.
+[[noreturn]] void StallForTest()
+{
+    constexpr std::string_view kStalled = "source copy: write stalled\n";
+    (void)!::write(STDERR_FILENO, kStalled.data(), kStalled.size());
+    for (;;)
+        ::pause();
+}
+
 // Hands a source's text to `put` with CR LF line ends, the form the stored copies keep, a piece
 // of about 64 KB at a time, so that a large file is never copied whole. False when `put` fails.
 template <class Put>
@@ -788,7 +798,16 @@ std::string ModuleStore::WriteSourceCopy(const std::string& M)
         struct stat folder {};
         const mode_t bits = ::stat(sourceFolder_.c_str(), &folder) == 0 ? folder.st_mode & 0666 : 0600;
         auto copy = std::make_unique<plat::UnnamedFile>(sourceFolder_, finalPath, plat::FileMode{bits, true});
-        if (!PutWithCrLf(*run_.source, [&copy](std::string_view piece) { return copy->write(piece); }))
+        // ORV_SOURCE_COPY_STALL (a test hook) stops the compile for good once the copy's first piece
+        // is written, so that a test can end the program while the copy is open and half written.
+        const bool stall = plat::testHook("ORV_SOURCE_COPY_STALL") != nullptr;
+        if (!PutWithCrLf(*run_.source, [&copy, stall](std::string_view piece) {
+                if (!copy->write(piece))
+                    return false;
+                if (stall)
+                    StallForTest();
+                return true;
+            }))
             throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
         plat::UnnamedFile* file = copy.get();
         run_.copyFlushed.done = Flusher::shared().run([file] { return file->sync(); });

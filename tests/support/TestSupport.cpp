@@ -945,13 +945,15 @@ std::string fileText(const std::string& path)
 
 void writeDescriptorLister(const std::string& path)
 {
-    // ls runs as the script's child and lists the script's descriptors, which are those the program
-    // was started with and the script file the shell reads (left out by the reader).
+    // ls runs below the script and lists the script's descriptors, which are those the program was
+    // started with and the script file the shell reads (left out by the reader). The script itself
+    // redirects nothing while ls runs: a shell that sets up a pipe or a redirection holds the pipe's
+    // ends, the file and the stream it saved meanwhile, and ls could list them.
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::filesystem::remove(path + ".fds");
-    std::ofstream(path)
-        << "#!/bin/sh\nls -l /proc/$$/fd | sed -n 's/.* \\([0-9][0-9]*\\) -> /\\1 -> /p' > \"$0.fds.tmp\"\n"
-           "mv \"$0.fds.tmp\" \"$0.fds\"\n";
+    std::ofstream(path) << "#!/bin/sh\nsh -c 'ls -l /proc/$PPID/fd > \"$1\"' sh \"$0.fds.ls\"\n"
+                           "sed -n 's/.* \\([0-9][0-9]*\\) -> /\\1 -> /p' \"$0.fds.ls\" > \"$0.fds.tmp\"\n"
+                           "rm -f \"$0.fds.ls\"\nmv \"$0.fds.tmp\" \"$0.fds\"\n";
     ::chmod(path.c_str(), 0755);
 }
 

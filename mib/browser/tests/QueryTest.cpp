@@ -398,6 +398,45 @@ TEST_F(BrowseResult, ReplyErrorsAndTheTimeOut)
     EXPECT_EQ(w->ListView1->items().count(), 0);
 }
 
+// What the user types in the tool bar is what the next Query of a window opened before sends, and
+// what both windows then show: a community (one that sees ifTable alone fails on the system group,
+// the agent's own answer), an address (the relay on 127.0.0.2 sees the request), and back again.
+// An emptied community field keeps the one typed last.
+TEST_F(BrowseResult, AQueryOfAnOpenWindowSendsWhatTheToolBarHolds)
+{
+    SlowRelay relay(1);
+    ASSERT_TRUE(relay.bound());
+    ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0));
+    ASSERT_EQ(w->status(3), "Query OK");
+    const struct {
+        const char* name;
+        QLineEdit* edit;
+        const char* text;
+        std::string status;
+        std::string read; // the community the tool bar and the window show after the Query
+        bool relayed;     // the relay has seen a request
+    } steps[] = {
+        {"a community that sees ifTable alone", main->Edit3, "ifonly", "ERROR!   Snmp reply : No such OID", "ifonly",
+         false},
+        {"the community emptied", main->Edit3, "", "ERROR!   Snmp reply : No such OID", "ifonly", false},
+        {"the community of the whole agent", main->Edit3, "public", "Query OK", "public", false},
+        {"the address's last part", main->Edit5, "2", "Query OK", "public", true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        pt::typeText(step.edit, step.text);
+        w->RpnButton_Query->Click();
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(w->status(3), step.status);
+        EXPECT_EQ(plat::fromQ(main->Edit3->text()), step.read);
+        EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), step.read);
+        EXPECT_EQ(appwindows::ReadKeyValue(appwindows::kReadCommunityKey, appwindows::kCurrentValue), step.read);
+        EXPECT_EQ(relay.requests() > 0, step.relayed) << relay.requests();
+    }
+    EXPECT_EQ(plat::fromQ(w->Agent_IP->text()), "127.0.0.2");
+    EXPECT_EQ(plat::fromQ(main->Edit1->text()), "127.0.0.2");
+}
+
 TEST_F(BrowseResult, StopPollAndASlowAgent)
 {
     SlowRelay relay(600);

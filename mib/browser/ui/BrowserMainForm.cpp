@@ -54,6 +54,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace maskell {
@@ -339,6 +341,20 @@ void TMainForm::FormCreate()
     // stays empty.
     Edit1->setText(parts[0].empty() ? QString()
                                     : Edit8->text() + "." + Edit7->text() + "." + Edit6->text() + "." + Edit5->text());
+    KeepTypedParameters();
+}
+
+void TMainForm::KeepTypedParameters()
+{
+    connect(Edit1, &QLineEdit::textChanged, this, [this] {
+        if (std::none_of(octets_.begin(), octets_.end(), [](QLineEdit* e) { return e->text().isEmpty(); }))
+            SaveControlText(Edit1, kAgentKey);
+    });
+    for (const std::pair<QLineEdit*, const char*>& field : {std::pair{Edit3, kReadKey}, {Edit4, kWriteKey}})
+        connect(field.first, &QLineEdit::textEdited, this, [edit = field.first, key = field.second] {
+            if (!edit->text().isEmpty())
+                SaveControlText(edit, key);
+        });
 }
 
 void TMainForm::FormShow()

@@ -158,6 +158,10 @@ private:
     void FormCreate();
     void FormShow();
     void Edit5Change(QLineEdit* edit);
+    // What the user types in the tool bar is the setting the next request of every window uses: it
+    // is stored as it changes, an address once its four parts are there, a community once it is not
+    // empty (an emptied field keeps the one stored last, which the next request shows in it again).
+    void KeepTypedParameters();
     void FillModuleList(const std::vector<std::string>& lines);
     void FillFromCatalogue();
     void OpenQueryWindow(int view);

@@ -345,6 +345,152 @@ TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompi
     EXPECT_EQ(Stored("IF-MIB"), "1\n");
 }
 
+// Requests of second starts that come while a box of an earlier one is open wait for it, whatever
+// their kind: a missing file's "Open file error!" left open, then a stored module's -c, a file's -e
+// and a missing file's -e. The boxes open one at a time in the order the requests came, the -e's
+// window after the Overwrite box, and each second start ends after the one before it: when a box
+// opens, the starts before its own have ended and the later ones still wait.
+TEST_F(Workbench, RequestsOfEveryKindAreCarriedOutOneAtATimeInTheOrderTheyCame)
+{
+    TMainForm& w = Start();
+    ASSERT_FALSE(w.CompileMibFile(Installation::mib("SNMPv2-MIB")).Stored.empty());
+    const std::string shown = Installation::mib("IF-MIB");
+    const std::vector<std::vector<std::string>> requests{{inst.tmp.file("NOPE-MIB"), "-c"},
+                                                         {Installation::mib("SNMPv2-MIB"), "-c"},
+                                                         {shown, "-e"},
+                                                         {inst.tmp.file("GONE-MIB"), "-e"}};
+    const std::size_t n = requests.size();
+    std::vector<orvtest::RunResult> results(n);
+    std::unique_ptr<std::atomic<bool>[]> ended(new std::atomic<bool>[n]);
+    for (std::size_t i = 0; i < n; ++i)
+        ended[i] = false;
+    std::vector<std::thread> starts;
+    auto start = [&](std::size_t i) {
+        starts.emplace_back([&, i] {
+            std::vector<std::string> argv{kelvrinProgram};
+            argv.insert(argv.end(), requests[i].begin(), requests[i].end());
+            results[i] = orvtest::run(argv, std::chrono::seconds(180));
+            ended[i] = true;
+        });
+    };
+    auto endedSoFar = [&] {
+        std::vector<bool> out;
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(ended[i]);
+        return out;
+    };
+    struct Box {
+        std::string text;
+        int depth;               // boxes open at once, this one included
+        std::vector<bool> ended; // the second starts that had ended when it opened
+        bool windowShown;        // the -e's window was open
+    };
+    std::vector<Box> boxes;
+    int depth = 0;
+    // The requests whose boxes come, in order.
+    const std::size_t boxOf[] = {0, 1, 3};
+    plat::DialogHooks hooks = plat::dialogHooks();
+    hooks.message = [&](const plat::MessageRequest& r) {
+        const std::size_t k = boxes.size();
+        ++depth;
+        // The starts before this box's request end: they were told before it opened.
+        if (depth == 1 && k < std::size(boxOf))
+            LoopUntil(
+                [&] {
+                    for (std::size_t i = 0; i < boxOf[k]; ++i)
+                        if (!ended[i])
+                            return false;
+                    return true;
+                },
+                120000);
+        boxes.push_back({r.text, depth, endedSoFar(), HasChild(w, shown)});
+        if (k == 0)
+            // The later requests come while the first box is open, each once the one before it
+            // waits (or, in a compiler that does not hold them, has shown its box or ended).
+            for (std::size_t i = 1; i < n; ++i) {
+                start(i);
+                LoopUntil([&] { return w.requestsWaiting() >= i || boxes.size() > 1 || ended[i]; }, 120000);
+            }
+        --depth;
+        return static_cast<int>(plat::mrOk);
+    };
+    const plat::DialogHooks previous = plat::setDialogHooks(hooks);
+    start(0);
+    const bool all = LoopUntil(
+        [&] {
+            for (std::size_t i = 0; i < n; ++i)
+                if (!ended[i])
+                    return false;
+            return true;
+        },
+        240000);
+    plat::setDialogHooks(previous);
+    for (std::thread& t : starts)
+        t.join();
+    ASSERT_TRUE(all);
+
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "Open file error!");
+    EXPECT_EQ(boxes[1].text, "SNMPv2-MIB : This MIB is already in the MIB Database! Are you sure to Overwrite?");
+    EXPECT_EQ(boxes[2].text, "Open file error!");
+    const std::vector<std::vector<bool>> endedAtBox{
+        {false, false, false, false}, {true, false, false, false}, {true, true, true, false}};
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        SCOPED_TRACE("box " + std::to_string(k));
+        EXPECT_EQ(boxes[k].depth, 1) << "opened above another box";
+        EXPECT_EQ(boxes[k].ended, endedAtBox[k]);
+    }
+    EXPECT_FALSE(boxes[1].windowShown) << "the -e ran before the compile asked before it";
+    EXPECT_TRUE(boxes[2].windowShown);
+    const int statuses[] = {kHandOverNotDone, kHandOverDone, kHandOverDone, kHandOverNotDone};
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_EQ(results[i].exitCode, statuses[i]) << i << ": " << results[i].err;
+    EXPECT_EQ(w.requestsWaiting(), 0u);
+    EXPECT_EQ(Stored("SNMPv2-MIB"), "1\n");
+}
+
+// A box the user opened (the About box, modal) is answered before a request that comes meanwhile:
+// the request waits, its window opens once the box has closed, and its start ends after that. The
+// start's raise of the main window leaves the box in front, the active window.
+TEST_F(Workbench, ARequestWaitsWhileABoxTheUserOpenedIsUp)
+{
+    TMainForm& w = Start();
+    const std::string shown = Installation::mib("IF-MIB");
+    std::atomic<bool> ended{false};
+    orvtest::RunResult second;
+    std::thread start;
+    bool waited = false, shownMeanwhile = true, endedMeanwhile = true;
+    std::string activeWindow;
+    responder.onModal(
+        [&](QWidget& box) {
+            start = std::thread([&] {
+                second = orvtest::run({kelvrinProgram, shown, "-e"}, std::chrono::seconds(120));
+                ended = true;
+            });
+            waited = LoopUntil([&] { return w.requestsWaiting() == 1 || ended; }, 120000) && !ended;
+            shownMeanwhile = HasChild(w, shown);
+            endedMeanwhile = ended;
+            // The second start raised the main window first: the box is still the one in front.
+            QCoreApplication::processEvents();
+            const QWidget* active = QApplication::activeWindow();
+            activeWindow = active ? active->objectName().toStdString() : "none";
+            static_cast<TAbout_Form&>(box).Ok_RpnButton->Click();
+        },
+        "TAbout_Form");
+    w.ShowAbout();
+    const bool done = LoopUntil([&] { return ended.load(); }, 120000);
+    if (start.joinable())
+        start.join();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(shownMeanwhile);
+    EXPECT_FALSE(endedMeanwhile);
+    EXPECT_EQ(activeWindow, "TAbout_Form");
+    EXPECT_EQ(second.exitCode, kHandOverDone) << second.err;
+    EXPECT_TRUE(HasChild(w, shown));
+    EXPECT_EQ(w.requestsWaiting(), 0u);
+}
+
 TEST_F(Workbench, FiveSecondStartsAtOnceEachCompileTheirOwnFileOnce)
 {
     TMainForm& w = Start();
@@ -725,18 +871,23 @@ TEST(KelvrinKilled, ACompileKilledAtAnyPointLeavesNoStraySourceCopy)
             std::filesystem::remove(copies + m + ".mib");
         }
     }
-    // Killed while it writes the copy of its source (open in the program, in the source folder).
+    // Killed while it writes the copy of its source: a test hook stops it there, the copy open in
+    // the program, in the source folder, and half written.
     {
-        orvtest::Process run({kelvrinProgram, inst.tmp.file("PAIR.mib"), "-c"});
+        const std::string log = inst.tmp.file("stalled.log");
+        ::setenv("ORV_SOURCE_COPY_STALL", "1", 1);
+        orvtest::Process run({kelvrinProgram, inst.tmp.file("PAIR.mib"), "-c"}, log);
+        ::unsetenv("ORV_SOURCE_COPY_STALL");
+        ASSERT_TRUE(orvtest::waitFor(
+            [&] { return orvtest::fileText(log).find("source copy: write stalled") != std::string::npos; },
+            std::chrono::seconds(180)))
+            << orvtest::fileText(log);
         const std::string folder = std::filesystem::canonical(copies).string() + "/";
-        auto writing = [&] {
-            std::error_code ec;
-            for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.pid()) + "/fd", ec))
-                if (std::filesystem::read_symlink(fd.path(), ec).string().rfind(folder, 0) == 0)
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE(orvtest::waitFor(writing, std::chrono::seconds(180)));
+        bool open = false;
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.pid()) + "/fd", ec))
+            open = open || std::filesystem::read_symlink(fd.path(), ec).string().rfind(folder, 0) == 0;
+        EXPECT_TRUE(open) << "the copy is open in the source folder";
         ::kill(run.pid(), SIGKILL);
         run.stop();
         EXPECT_EQ(strays(), std::vector<std::string>{});

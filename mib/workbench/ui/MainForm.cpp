@@ -116,6 +116,24 @@ std::string CurrentDirectory()
 
 } // namespace
 
+// Held for a request's whole run, its boxes and dialogs included; the next request starts from
+// the event loop once it is given back.
+class TMainForm::Turn {
+public:
+    explicit Turn(TMainForm& w) : w_(w) { w_.busy_ = true; }
+    ~Turn()
+    {
+        w_.busy_ = false;
+        if (!w_.waiting_.empty())
+            QTimer::singleShot(0, &w_, [w = &w_] { w->RunNextRequest(); });
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+private:
+    TMainForm& w_;
+};
+
 TMainForm::TMainForm(std::vector<std::string> args, QWidget* owner)
     : plat::Form(owner), args_(std::move(args)), compiler_(std::make_unique<mibc::Compiler>(*this))
 {
@@ -600,6 +618,11 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == watchedModal_ && event->type() == QEvent::Hide) {
+        watchedModal_->removeEventFilter(this);
+        watchedModal_ = nullptr;
+        QTimer::singleShot(0, this, [this] { RunNextRequest(); });
+    }
     if (watched == PageControl1 && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::RightButton) {
@@ -925,13 +948,24 @@ void TMainForm::ShowOutputPanel()
 
 CompileOutcome TMainForm::CompileMibFile(const std::string& path)
 {
+    if (!MustWait())
+        return CompileInTurn(path);
+    // A compile asked for while another request runs or a box is open runs in its turn.
+    Queue([this, path] { CompileInTurn(path); });
     CompileOutcome outcome;
-    if (compiling_) {
-        // A request that arrives while a compile waits for the user runs once that compile ends.
-        waitingCompiles_.push_back([this, path] { CompileMibFile(path); });
-        outcome.Reason = "the compile waits for the one that runs";
-        return outcome;
-    }
+    outcome.Reason = "the compile waits for the requests before it";
+    return outcome;
+}
+
+CompileOutcome TMainForm::CompileInTurn(const std::string& path)
+{
+    Turn turn(*this);
+    return CompileNow(path);
+}
+
+CompileOutcome TMainForm::CompileNow(const std::string& path)
+{
+    CompileOutcome outcome;
     compiling_ = true;
     firstError_.clear();
     firstErrorLine_ = 0;
@@ -961,8 +995,6 @@ CompileOutcome TMainForm::CompileMibFile(const std::string& path)
         {
             w->compiler_->FinishCompile();
             w->compiling_ = false;
-            if (!w->waitingCompiles_.empty())
-                QTimer::singleShot(0, w, [w = w] { w->RunWaitingCompile(); });
         }
     } release{this};
     {
@@ -1351,20 +1383,53 @@ private:
 
 } // namespace
 
-void TMainForm::RunRequest(const std::string& file, const std::string& option, RequestDone done)
+bool TMainForm::MustWait() const
 {
-    // Compiles already waiting go first, also in the moment between one compile's end and the
-    // start of the next.
-    if (option == "-c" && (compiling_ || !waitingCompiles_.empty())) {
-        auto waiting = std::make_shared<WaitingRequest>(std::move(done));
-        waitingCompiles_.push_back([this, file, option, waiting] { CarryOutRequest(file, option, waiting->Take()); });
+    return busy_ || !waiting_.empty() || QApplication::activeModalWidget();
+}
+
+void TMainForm::Queue(std::function<void()> job)
+{
+    waiting_.push_back(std::move(job));
+    if (!busy_)
+        RunNextRequest();
+}
+
+void TMainForm::RunNextRequest()
+{
+    if (busy_ || waiting_.empty())
+        return;
+    // A box of the user's own (a question of the menu, a file dialog) is answered first: its
+    // closing starts the first waiting request.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (watchedModal_ != modal) {
+            watchedModal_ = modal;
+            modal->installEventFilter(this);
+            // A box deleted while shown closes too.
+            connect(modal, &QObject::destroyed, this,
+                    [this] { QTimer::singleShot(0, this, [this] { RunNextRequest(); }); });
+        }
         return;
     }
-    CarryOutRequest(file, option, std::move(done));
+    std::function<void()> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    next();
+}
+
+void TMainForm::RunRequest(const std::string& file, const std::string& option, RequestDone done)
+{
+    if (!MustWait()) {
+        CarryOutRequest(file, option, std::move(done));
+        return;
+    }
+    auto waiting = std::make_shared<WaitingRequest>(std::move(done));
+    Queue([this, file, option, waiting] { CarryOutRequest(file, option, waiting->Take()); });
 }
 
 void TMainForm::CarryOutRequest(const std::string& file, const std::string& option, RequestDone done)
 {
+    // The turn is given back after the requester has been told.
+    Turn turn(*this);
     // The requester is told what came of it however the request ends.
     struct Done {
         RequestDone f;
@@ -1382,7 +1447,7 @@ void TMainForm::CarryOutRequest(const std::string& file, const std::string& opti
         finished.outcome.Reason = "the option " + option + " asks for nothing (-c compiles the file, -e shows it)";
     try {
         if (option == "-c") {
-            const CompileOutcome compiled = CompileMibFile(file);
+            const CompileOutcome compiled = CompileNow(file);
             finished.outcome = {!compiled.Stored.empty(), compiled.Reason};
             if (!compiled.Readable)
                 throw std::runtime_error(compiled.Reason);
@@ -1402,15 +1467,6 @@ void TMainForm::ReadHandOver(RequestDone done)
     std::string file, option;
     appwindows::ReadHandOverValues(file, option);
     RunRequest(file, option, std::move(done));
-}
-
-void TMainForm::RunWaitingCompile()
-{
-    if (compiling_ || waitingCompiles_.empty())
-        return;
-    std::function<void()> next = std::move(waitingCompiles_.front());
-    waitingCompiles_.pop_front();
-    next();
 }
 
 // ---- the compiler's output ----

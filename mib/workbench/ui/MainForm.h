@@ -177,7 +177,8 @@ public:
 
     // ---- commands ----
     void CompileCommand();
-    // Compiles the file (the main file of the compile).
+    // Compiles the file (the main file of the compile); while another request runs or a box is
+    // open, the compile waits in the queue of requests and the outcome says so, nothing stored yet.
     CompileOutcome CompileMibFile(const std::string& path);
     bool OverwriteModule(const std::string& moduleName);
     void RemoveModule(const std::string& moduleName);
@@ -221,11 +222,15 @@ public:
     void BrowseParametersCommand();
     void AddTableCommand();
     // The hand-over of a second start (and the first paint's command line). `done` is told what the
-    // request came to once it has been carried out or has failed; a compile asked for while another
-    // one runs or waits runs after those, in the order the requests came, and only then is it done.
-    // ReadHandOver takes the request from the stored hand-over values; RunRequest is given it.
+    // request came to once it has been carried out or has failed. Requests of every kind, a compile
+    // of the menu among them, keep one queue: while one runs (with its boxes and dialogs) or a box is
+    // open, the others wait in the order they came, and each starts once the one before it has
+    // ended, so that one box shows at a time. ReadHandOver takes the request from the stored
+    // hand-over values; RunRequest is given it.
     void ReadHandOver(RequestDone done = {});
     void RunRequest(const std::string& file, const std::string& option, RequestDone done = {});
+    // The requests waiting for their turn.
+    std::size_t requestsWaiting() const { return waiting_.size(); }
 
     // ---- compiler's output ----
     void addOutputEntry(const std::string& text, int kind, const std::string& path, int line) override;
@@ -279,9 +284,6 @@ private:
     int TabIndexOf(int tag) const; // -1 when no tab has that window number
     // Shows or hides a part of the window and ticks its View item to match.
     void TogglePart(QWidget* part, const char* item);
-    // Runs the first compile that waited for the running one (from the event loop).
-    void RunWaitingCompile();
-
     std::vector<std::string> args_;
     std::map<std::string, QAction*> actions_;
     mibprogress::TProgress_Form* progress_ = nullptr;
@@ -304,9 +306,24 @@ private:
     std::string firstError_;
     int firstErrorLine_ = 0;
 
+    // ---- the queue of requests ----
+    // Held while a request or a compile runs, its boxes and dialogs included.
+    class Turn;
+    // True when a request must wait: one runs, others wait already, or a box is open.
+    bool MustWait() const;
+    void Queue(std::function<void()> job);
+    // Starts the first waiting request when it is its turn (from the event loop).
+    void RunNextRequest();
+    // A compile in a turn of its own, and the compile itself (within a turn).
+    CompileOutcome CompileInTurn(const std::string& path);
+    CompileOutcome CompileNow(const std::string& path);
+
+    bool busy_ = false;
     bool compiling_ = false;
-    // Compiles asked for while another one ran, in the order they came.
-    std::deque<std::function<void()>> waitingCompiles_;
+    // Requests that came while another ran or a box was open, in the order they came.
+    std::deque<std::function<void()>> waiting_;
+    // The box (of the user's own) whose closing lets the first waiting request start.
+    QPointer<QWidget> watchedModal_;
 };
 
 } // namespace kelvrin

@@ -16,6 +16,7 @@
 #include <plat/Registry.h>
 #include <plat/TestHooks.h>
 
+#include <QApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -114,6 +115,12 @@ void TKelvrinStartUp::raise()
     MainForm->showNormal();
     MainForm->raise();
     MainForm->activateWindow();
+    // A box or dialog that is open stays in front of the window it asks for, and is the one the
+    // user answers first.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 plat::LResult TKelvrinStartUp::message(std::uint32_t msg, plat::WParam, plat::LParam)
