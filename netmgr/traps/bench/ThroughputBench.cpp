@@ -1,12 +1,19 @@
 // Trap throughput: a replay of SNMPv1 and SNMPv2c traps recorded from snmptrap, sent at rising rates
 // (10 s each) to the network manager's main window (offscreen, trap log on, definition modules
 // loaded; new-trap notices counted) and to Net-SNMP's snmptrapd (-f -Lf FILE; lines counted). Each
-// receiver's figure is the highest rate at which it lost nothing. Goal: the main window lossless at
-// twice snmptrapd's rate (the "shortfall" figure, 2 x snmptrapd / main window, at most 1).
+// receiver's figure is the highest rate at which it lost nothing. The main window runs twice: with
+// no trap mail rule, and with a rule every trap matches and the mail server down (each trap a line
+// of alarm mail, kept on disk). Goals: the main window lossless at twice snmptrapd's rate with
+// every trap matching a rule (the "shortfall" figures, 2 x snmptrapd / main window, at most 1), and
+// the matching flood within 1.25 times the rate without rules. Beside them: the longest a call
+// posted to the window waited during the matching flood (a signal to end is such a call), and the
+// processor time one more line of alarm mail costs with 1,000 and with 100,000 lines waiting
+// (their ratio at most 1.2: a line costs the same whatever waits before it).
 #include <bench/support/GoalTable.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/traps/TrapMailService.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
@@ -15,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -28,6 +36,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -176,9 +185,39 @@ void BM_Snmptrapd(benchmark::State& state)
     state.counters["rate"] = best;
 }
 
-void BM_MainWindow(benchmark::State& state)
+// Milliseconds of processor time the calling thread has used.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The rule of the matching runs: every trap, from every source.
+std::vector<netmgr::TrapMailAlarmCondiction> EveryTrap()
+{
+    return {{2, "", "All", "watched"}};
+}
+
+// The mail server of the matching runs: a port of loopback where nobody listens.
+void MailServerDown(const Installation& inst)
+{
+    std::ofstream(inst.root.file("conf/Resources/Mail.ini"))
+        << "[Smtp]\nServerName=127.0.0.1\nServerPort=2599\n[Email]\nPersonalEmail=nm@example.com\n"
+           "TrapEmail=ops@example.com\nCCEmail=None\n";
+    plat::makeDirs(inst.root.file("var/spool/trapmail"));
+    ::chmod(inst.root.file("var/spool/trapmail").c_str(), 01777);
+}
+
+int g_noRuleRate = 0;
+
+// The main window's highest lossless rate, every trap matching a mail rule when `matching`; the
+// longest a posted call waited meanwhile (ms) goes to `longestWait`.
+int MainWindowRate(benchmark::State& state, bool matching, double& longestWait)
 {
     Installation inst;
+    if (matching)
+        MailServerDown(inst);
     plat::DialogHooks hooks;
     hooks.message = [](const plat::MessageRequest& r) { return r.defaultButton; };
     hooks.modalShown = [](QWidget& w) {
@@ -193,38 +232,132 @@ void BM_MainWindow(benchmark::State& state)
     auto* receiver = dynamic_cast<netmgr::CTrapd*>(form->Trapd);
     if (!receiver || !receiver->HasSession()) {
         state.SkipWithError("the trap port cannot be bound");
-        return;
+        return 0;
+    }
+    if (matching) {
+        form->TrapMail->ReadSmtpSettings(inst.root.file("conf/Resources/"));
+        form->TrapMail->TrapMailAlarmList = EveryTrap();
     }
     receiver->SetLog(true);
     long notices = 0;
-    receiver->OnNewTrap = [&](const netmgr::CTrapData&) { ++notices; };
+    // The main window's own handling, counted.
+    auto handle = receiver->OnNewTrap;
+    receiver->OnNewTrap = [&](const netmgr::CTrapData& record) {
+        ++notices;
+        handle(record);
+    };
     int best = 0;
+    longestWait = 0;
     for (auto _ : state) {
         for (int rate : kRates) {
             notices = 0;
             std::atomic<bool> done{false};
             long sent = 0;
             std::thread sender([&] { sent = Replay(162, rate, done); });
+            // A call posted every 20 ms, timed from its posting to its running.
+            std::atomic<bool> posting{true};
+            double waited = 0;
+            std::thread poster([&] {
+                while (posting) {
+                    const auto posted = std::chrono::steady_clock::now();
+                    QMetaObject::invokeMethod(
+                        form.get(),
+                        [&, posted] {
+                            waited = std::max(waited, std::chrono::duration<double, std::milli>(
+                                                          std::chrono::steady_clock::now() - posted)
+                                                          .count());
+                        },
+                        Qt::QueuedConnection);
+                    std::this_thread::sleep_for(20ms);
+                }
+            });
             while (!done)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             sender.join();
             const auto drain = std::chrono::steady_clock::now() + 3s;
             while (notices < sent && std::chrono::steady_clock::now() < drain)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::printf("main window at %d/s: %ld sent, %ld listed\n", rate, sent, notices);
+            posting = false;
+            poster.join();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::printf("main window%s at %d/s: %ld sent, %ld listed, a posted call waited %.0f ms at most\n",
+                        matching ? " (every trap matching a mail rule)" : "", rate, sent, notices, waited);
+            longestWait = std::max(longestWait, waited);
             if (notices < sent)
                 break;
             best = rate;
         }
     }
+    if (matching)
+        std::printf("alarm lines pending: %zu\n", form->TrapMail->Sender.body().size());
     receiver->SetLog(false);
     form.reset();
+    return best;
+}
+
+void BM_MainWindow(benchmark::State& state)
+{
+    double waited = 0;
+    const int best = MainWindowRate(state, false, waited);
+    g_noRuleRate = best;
     state.counters["rate"] = best;
     state.counters["shortfall"] = best > 0 ? 2.0 * g_peerRate / best : 99.0;
 }
 
+void BM_MainWindowMatching(benchmark::State& state)
+{
+    double waited = 0;
+    const int best = MainWindowRate(state, true, waited);
+    state.counters["rate"] = best;
+    state.counters["shortfall"] = best > 0 ? 2.0 * g_peerRate / best : 99.0;
+    state.counters["behind"] = best > 0 ? static_cast<double>(g_noRuleRate) / best : 99.0;
+    state.counters["wait_ms"] = waited;
+}
+
+// The processor time of one more line of alarm mail (every trap matching a rule, the server down),
+// taken in batches of 256 as the receiver hands them over, with state.range(0) lines waiting.
+double g_perLineFew = 0;
+
+void BM_LineCost(benchmark::State& state)
+{
+    Installation inst;
+    MailServerDown(inst);
+    struct View : netmgr::TrapMailView {
+        void AddMessage(const std::string&) override {}
+        void SetStatusText(int, const std::string&) override {}
+    } view;
+    netmgr::TrapMailService mail(view);
+    mail.ReadSmtpSettings(inst.root.file("conf/Resources/"));
+    mail.TrapMailAlarmList = EveryTrap();
+    const auto waiting = static_cast<int>(state.range(0));
+    long made = 0;
+    auto batch = [&](int lines) {
+        for (int i = 0; i < lines; ++i, ++made)
+            mail.OnNewTrap(".iso.3.6.1.4.1.32473.5", "10.0.0.5", 6, "trap " + std::to_string(made));
+        mail.SyncUnsent();
+    };
+    while (made < waiting)
+        batch(std::min<int>(256, waiting - static_cast<int>(made)));
+    constexpr int kLines = 20 * 256;
+    double perLine = 0;
+    for (auto _ : state) {
+        const double cpu = ThreadCpuMs();
+        for (int i = 0; i < kLines / 256; ++i)
+            batch(256);
+        perLine = (ThreadCpuMs() - cpu) * 1000.0 / kLines;
+    }
+    state.counters["us_per_line"] = perLine;
+    state.counters["syncs"] = static_cast<double>(mail.UnsentSyncs());
+    if (waiting <= 1000)
+        g_perLineFew = perLine;
+    else
+        state.counters["growth"] = g_perLineFew > 0 ? perLine / g_perLineFew : 99.0;
+}
+
 BENCHMARK(BM_Snmptrapd)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MainWindow)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MainWindowMatching)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LineCost)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -240,5 +373,12 @@ int main(int argc, char** argv)
         argc, argv,
         {{"BM_Snmptrapd", "snmptrapd: highest lossless rate", 0, "/s", "rate"},
          {"BM_MainWindow", "main window: highest lossless rate", 0, "/s", "rate"},
-         {"BM_MainWindow", "2 x snmptrapd's rate / main window's", 1.0, "", "shortfall", "snmptrapd"}});
+         {"BM_MainWindow", "2 x snmptrapd's rate / main window's", 1.0, "", "shortfall", "snmptrapd"},
+         {"BM_MainWindowMatching", "every trap a mail line: highest lossless rate", 0, "/s", "rate"},
+         {"BM_MainWindowMatching", "2 x snmptrapd's rate / the matching flood's", 1.0, "", "shortfall", "snmptrapd"},
+         {"BM_MainWindowMatching", "no-rule rate / the matching flood's", 1.25, "", "behind"},
+         {"BM_MainWindowMatching", "longest wait of a posted call in the floods", 1000, "ms", "wait_ms"},
+         {"BM_LineCost/1000", "a mail line's processor time, 1,000 waiting", 0, "us", "us_per_line"},
+         {"BM_LineCost/100000", "a mail line's processor time, 100,000 waiting", 0, "us", "us_per_line"},
+         {"BM_LineCost/100000", "per-line time, 100,000 / 1,000 waiting", 1.2, "", "growth"}});
 }
