@@ -433,15 +433,8 @@ TEST(TrapMailSpool, FloodOfMatchingTrapsEndsWithinASecondOnASignal)
         to.sin_port = htons(162);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::connect(out, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        std::vector<iovec> iov(64, iovec{trap.data(), trap.size()});
-        std::vector<mmsghdr> msgs(64);
-        for (std::size_t i = 0; i < msgs.size(); ++i) {
-            msgs[i].msg_hdr = {};
-            msgs[i].msg_hdr.msg_iov = &iov[i];
-            msgs[i].msg_hdr.msg_iovlen = 1;
-        }
         while (flooding)
-            ::sendmmsg(out, msgs.data(), static_cast<unsigned>(msgs.size()), 0);
+            orvtest::sendCopies(out, trap, 64);
         ::close(out);
     });
     // Well into the flood: thousands of lines taken.

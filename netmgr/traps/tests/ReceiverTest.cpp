@@ -640,26 +640,6 @@ long Queued(int port)
     return fields.size() < 5 ? -1 : std::stol(fields[4].substr(fields[4].find(':') + 1), nullptr, 16);
 }
 
-// Sends `count` copies of a datagram on the connected socket `s` as fast as the system takes them,
-// in batches of 256; how many went.
-int SendCopies(int s, const std::string& datagram, int count)
-{
-    std::vector<iovec> iov(256, iovec{const_cast<char*>(datagram.data()), datagram.size()});
-    std::vector<mmsghdr> msgs(256);
-    for (std::size_t i = 0; i < msgs.size(); ++i) {
-        msgs[i].msg_hdr = {};
-        msgs[i].msg_hdr.msg_iov = &iov[i];
-        msgs[i].msg_hdr.msg_iovlen = 1;
-    }
-    for (int sent = 0; sent < count;) {
-        const int n = ::sendmmsg(s, msgs.data(), static_cast<unsigned>(std::min(256, count - sent)), 0);
-        if (n < 0 && errno != EINTR && errno != ENOBUFS)
-            return sent;
-        sent += std::max(n, 0);
-    }
-    return count;
-}
-
 // A socket connected to this host's trap port.
 int TrapPortSocket()
 {
@@ -731,7 +711,7 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
     to.sin_port = htons(162);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to));
-    auto send = [&](const std::string& datagram, int count) { return SendCopies(s, datagram, count); };
+    auto send = [&](const std::string& datagram, int count) { return orvtest::sendCopies(s, datagram, count); };
     auto droppedLines = [&] {
         std::vector<std::string> lines;
         for (int i = 0; i < form->msgList->count(); ++i)
@@ -952,7 +932,7 @@ TEST_F(TrapReceiverTest, MatchingTrapsAreTakenAtThePaceOfOthersAndEachLineCostsO
         const int batchesBefore = batches;
         const std::uint64_t syncsBefore = mail.UnsentSyncs();
         const ThreadWork before = ThreadWork::Now();
-        ASSERT_EQ(kBurst, SendCopies(s, trap, kBurst));
+        ASSERT_EQ(kBurst, orvtest::sendCopies(s, trap, kBurst));
         ASSERT_TRUE(PumpUntil([&] { return notices_.size() >= target; }, 120s))
             << notices_.size() << " of " << target << ", dropped " << receiver_->DroppedDatagrams();
         (match ? matching : other) += ThreadWork::Now() - before;

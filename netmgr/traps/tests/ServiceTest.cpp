@@ -109,6 +109,19 @@ int ReadChildLog(const std::string& log, std::set<std::string>& pending)
     return taken;
 }
 
+// How often each body line is in the mails, closing lines left out.
+std::map<std::string, int> MailedLines(const std::vector<std::string>& mails)
+{
+    std::map<std::string, int> counted;
+    for (const std::string& mail : mails) {
+        std::istringstream body(mail.substr(mail.find("\r\n\r\n") + 4));
+        for (std::string line; std::getline(body, line);)
+            if (line.find("Trap Message End") == std::string::npos)
+                ++counted[line.substr(0, line.find('\r'))];
+    }
+    return counted;
+}
+
 class TrapMailServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -566,13 +579,7 @@ TEST_F(TrapMailServiceTest, KilledRightAfterTheServerTookTheMailSendsNoLineTwice
         next->SendTrapMail(" ", " Trap Message End");
         ASSERT_TRUE(Sent(*next));
     }
-    std::map<std::string, int> counted;
-    for (const std::string& mail : server.messages()) {
-        std::istringstream body(mail.substr(mail.find("\r\n\r\n") + 4));
-        for (std::string line; std::getline(body, line);)
-            if (line.find("Trap Message End") == std::string::npos)
-                ++counted[line.substr(0, line.find('\r'))];
-    }
+    std::map<std::string, int> counted = MailedLines(server.messages());
     EXPECT_GE(server.messages().size(), 20u);
     for (const std::string& line : pending)
         EXPECT_EQ(counted[line], 1) << line;
@@ -664,13 +671,7 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodOfMatchingTrapsMailsEveryLineOnce)
     next->SendTrapMail(" ", " Trap Message End");
     ASSERT_TRUE(Sent(*next));
     ASSERT_EQ(server.messages().size(), 1u) << ::testing::PrintToString(view.Pane);
-    std::map<std::string, int> counted;
-    for (const std::string& mail : server.messages()) {
-        std::istringstream body(mail.substr(mail.find("\r\n\r\n") + 4));
-        for (std::string line; std::getline(body, line);)
-            if (line.find("Trap Message End") == std::string::npos)
-                ++counted[line.substr(0, line.find('\r'))];
-    }
+    std::map<std::string, int> counted = MailedLines(server.messages());
     int missing = 0;
     for (const std::string& line : pending)
         missing += counted[line] != 1;
