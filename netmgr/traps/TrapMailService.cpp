@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <unistd.h>
+
 namespace netmgr {
 
 namespace {
@@ -36,12 +38,19 @@ TrapMailService::TrapMailService(TrapMailView& view)
     window_.setHandler([this](std::uint32_t msg, plat::WParam w, plat::LParam l) { return WindowProc(msg, w, l); });
     window_.setTimer(IntervalTimerId, intervalMs_);
     ArmScheduleTimer();
+    syncer_ = std::thread([this] { RunSyncs(); });
 }
 
 TrapMailService::~TrapMailService()
 {
     // Before the window goes: from here on the sender posts nothing to it.
     AbandonSend(std::chrono::seconds(1));
+    {
+        std::lock_guard lock(keepMutex_);
+        syncStop_ = true;
+    }
+    syncWanted_.notify_one();
+    syncer_.join();
 }
 
 plat::LResult TrapMailService::WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam)
@@ -115,18 +124,55 @@ void TrapMailService::AppendMailLine(const std::string& line)
 {
     Sender.appendLine(line);
     KeepOwnLines(KeepHow::Append);
-    SyncUnsent();
+    SyncNow();
 }
 
 void TrapMailService::SyncUnsent()
 {
     std::unique_lock lock(keepMutex_);
-    std::string error;
-    if (spool_.Sync(error))
+    if (syncFailed_) {
+        // Not known to be on disk: written anew, in the first place that takes it.
+        syncFailed_ = false;
+        lock.unlock();
+        KeepOwnLines(KeepHow::Whole);
         return;
-    // Not known to be on disk: written anew, in the first place that takes it.
+    }
+    syncAsked_ = true;
+    lock.unlock();
+    syncWanted_.notify_one();
+}
+
+void TrapMailService::SyncNow()
+{
+    std::unique_lock lock(keepMutex_);
+    std::string error;
+    if (spool_.Sync(error) && !syncFailed_)
+        return;
+    syncFailed_ = false;
     lock.unlock();
     KeepOwnLines(KeepHow::Whole);
+}
+
+void TrapMailService::RunSyncs()
+{
+    std::unique_lock lock(keepMutex_);
+    for (;;) {
+        syncWanted_.wait(lock, [this] { return syncAsked_ || syncStop_; });
+        if (syncStop_)
+            return;
+        syncAsked_ = false;
+        // The sync runs without the lock: lines are appended meanwhile (and synced by the next).
+        std::uint64_t upTo = 0;
+        const int fd = spool_.SyncTarget(upTo);
+        if (fd < 0)
+            continue;
+        lock.unlock();
+        const bool ok = ::fdatasync(fd) == 0;
+        ::close(fd);
+        lock.lock();
+        spool_.Synced(upTo, ok);
+        syncFailed_ = syncFailed_ || !ok;
+    }
 }
 
 std::uint64_t TrapMailService::UnsentSyncs()
@@ -178,7 +224,7 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
                                    std::function<void()> finished)
 {
     // A line goes out only once it is on disk.
-    SyncUnsent();
+    SyncNow();
     const bool verify = plat::readSettingInteger(kOrvantoKey, kVerifyCertificateValue, 1) != 0;
     Sender.setTimeLimit(
         plat::readSettingInteger(kOrvantoKey, kTrapMailTimeLimitValue, trapmail::kDefaultTimeLimitSeconds));
@@ -278,7 +324,7 @@ void TrapMailService::KeepOwnLines(KeepHow how)
 TrapMailKept TrapMailService::KeepUnsent()
 {
     KeepOwnLines(KeepHow::Retry);
-    SyncUnsent();
+    SyncNow();
     std::lock_guard lock(keepMutex_);
     return kept_;
 }

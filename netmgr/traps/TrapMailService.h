@@ -10,12 +10,14 @@
 #include <plat/MessageWindow.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace netmgr {
@@ -62,7 +64,9 @@ public:
     // file; SyncUnsent makes them durable, once for the whole batch the receiver read.
     void OnNewTrap(std::string_view oidText, std::string_view sourceIp, std::int32_t genericType,
                    std::string_view trapName = {});
-    // The end of a batch of traps: the lines appended since the last sync are synced together.
+    // The end of a batch of traps: the lines appended since the last sync are synced together, on a
+    // thread of the service's own (a disk that is slow to sync does not hold up the receiver; a
+    // send, and the program's end, wait for the sync).
     void SyncUnsent();
     // A line of its own, kept and synced at once.
     void AppendMailLine(const std::string& line);
@@ -116,6 +120,10 @@ private:
     // After a send that carried lines: the files taken go, this program's file holds what is
     // still pending.
     void SettleKeptFiles();
+    // Syncs what was appended, before it returns.
+    void SyncNow();
+    // The thread that syncs what SyncUnsent asks for.
+    void RunSyncs();
     // How this program's pending lines reach its own file: the lines not in it yet appended;
     // written anew when the last write went elsewhere than the first place; written anew.
     enum class KeepHow { Append, Retry, Whole };
@@ -139,6 +147,12 @@ private:
     std::vector<std::string> keptLines_; // this program's lines as its file holds them, in order
     std::vector<std::string> stuck_;     // files taken that could not be let go of
     std::string said_;                   // the last report of where the lines are
+    // The sync thread's orders (under keepMutex_): a sync wanted, the end; a sync that failed.
+    std::condition_variable syncWanted_;
+    bool syncAsked_ = false;
+    bool syncStop_ = false;
+    bool syncFailed_ = false;
+    std::thread syncer_;
 };
 
 } // namespace netmgr

@@ -444,7 +444,7 @@ bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::s
         return fail(errno);
     ::fsync(place.Fd);
     syncs_ += 2;
-    appended_ = false;
+    synced_ = appends_;
     if (claimed >= 0)
         ::close(claimed);
     struct stat st {};
@@ -563,7 +563,7 @@ bool TrapMailSpool::Append(std::string_view text, std::string& error)
         return false;
     }
     const std::string path = mine->Folder + "/" + mine->Name;
-    appended_ = true;
+    ++appends_;
     if (!WriteAll(mine->Fd, text)) {
         error = fmt::format("Cannot write {}: {}", path, plat::fileCause(path, errno));
         return false;
@@ -573,19 +573,38 @@ bool TrapMailSpool::Append(std::string_view text, std::string& error)
 
 bool TrapMailSpool::Sync(std::string& error)
 {
-    if (!appended_)
+    std::uint64_t upTo = 0;
+    const int fd = SyncTarget(upTo);
+    if (fd < 0)
         return true;
+    const bool ok = ::fdatasync(fd) == 0;
+    const int e = errno;
+    ::close(fd);
+    Synced(upTo, ok);
+    if (!ok) {
+        const auto mine = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.Own; });
+        const std::string path = mine == held_.end() ? std::string("the file") : mine->Folder + "/" + mine->Name;
+        error = fmt::format("Cannot write {}: {}", path, plat::fileCause(path, e));
+    }
+    return ok;
+}
+
+int TrapMailSpool::SyncTarget(std::uint64_t& upTo)
+{
+    if (synced_ >= appends_)
+        return -1;
     const auto mine = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.Own; });
     if (mine == held_.end())
-        return true;
+        return -1;
     ++syncs_;
-    if (::fdatasync(mine->Fd) != 0) {
-        const std::string path = mine->Folder + "/" + mine->Name;
-        error = fmt::format("Cannot write {}: {}", path, plat::fileCause(path, errno));
-        return false;
-    }
-    appended_ = false;
-    return true;
+    upTo = appends_;
+    return ::fcntl(mine->Fd, F_DUPFD_CLOEXEC, 0);
+}
+
+void TrapMailSpool::Synced(std::uint64_t upTo, bool ok)
+{
+    if (ok)
+        synced_ = std::max(synced_, upTo);
 }
 
 TrapMailKept TrapMailSpool::Keep(const std::vector<std::string>& pending, bool mayUseFallback)

@@ -77,6 +77,11 @@ public:
     bool Append(std::string_view text, std::string& error);
     // Syncs what was appended since the last sync (one fdatasync); false with the reason.
     bool Sync(std::string& error);
+    // The same in two steps, so that the sync itself may run on another thread while lines are
+    // appended: a descriptor of this program's own file (its caller syncs and closes it) and the
+    // point of the appends it covers, -1 when all is synced; then what became of that sync.
+    int SyncTarget(std::uint64_t& upTo);
+    void Synced(std::uint64_t upTo, bool ok);
     // How many times the kept files were synced (files and folders), since the start.
     std::uint64_t Syncs() const { return syncs_; }
     // Lets go of the files taken, once a send has carried their lines; each that could not be let
@@ -119,7 +124,8 @@ private:
     std::vector<Held> held_;
     std::set<std::string> said_;
     std::set<std::string> cleaned_; // places whose leftover temporary files are gone
-    bool appended_ = false;         // appended since the last sync
+    std::uint64_t appends_ = 0;     // appends since the start
+    std::uint64_t synced_ = 0;      // appends synced
     std::uint64_t syncs_ = 0;
 };
 

@@ -453,8 +453,7 @@ TEST(TrapMailSpool, FloodOfMatchingTrapsEndsWithinASecondOnASignal)
     ASSERT_TRUE(taken) << ReadAll(log);
     std::printf("ended %.0f ms after SIGTERM during the flood (%.0f ms not queued for a processor), %.0f ms of CPU, "
                 "%zu lines kept\n",
-                end.seconds * 1000, end.unqueuedSeconds * 1000, end.cpuSeconds * 1000,
-                Count(kept(), "watched"));
+                end.seconds * 1000, end.unqueuedSeconds * 1000, end.cpuSeconds * 1000, Count(kept(), "watched"));
     EXPECT_EQ(end.status, 0) << ReadAll(log);
     // Within a second of its own, with room.
     EXPECT_LT(end.unqueuedSeconds, 2.0) << ReadAll(log);

@@ -1,5 +1,6 @@
 // Trap throughput: a replay of SNMPv1 and SNMPv2c traps recorded from snmptrap, sent at rising rates
-// (10 s each) to the network manager's main window (offscreen, trap log on, definition modules
+// (10 s each; doubling up to the first that loses, then in quarters of the step below it) to the
+// network manager's main window (offscreen, trap log on, definition modules
 // loaded; new-trap notices counted) and to Net-SNMP's snmptrapd (-f -Lf FILE; lines counted). Each
 // receiver's figure is the highest rate at which it lost nothing. The main window runs twice: with
 // no trap mail rule, and with a rule every trap matches and the mail server down (each trap a line
@@ -28,6 +29,8 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -153,6 +156,28 @@ struct Installation {
 
 int g_peerRate = 0;
 
+// The highest rate at which `lossless` holds: the rates of kRates, doubling, up to the first that
+// loses; then a quarter, a half and three quarters of the way from the last lossless one to it.
+int HighestLossless(const std::function<bool(int rate)>& lossless)
+{
+    int best = 0;
+    for (int rate : kRates) {
+        if (!lossless(rate))
+            break;
+        best = rate;
+    }
+    if (best == 0 || best == kRates[std::size(kRates) - 1])
+        return best;
+    const int lossless1 = best;
+    for (int quarter = 1; quarter < 4; ++quarter) {
+        const int rate = lossless1 + lossless1 * quarter / 4;
+        if (!lossless(rate))
+            break;
+        best = rate;
+    }
+    return best;
+}
+
 void BM_Snmptrapd(benchmark::State& state)
 {
     Installation inst;
@@ -160,7 +185,7 @@ void BM_Snmptrapd(benchmark::State& state)
         << "disableAuthorization yes\nformat1 trap %a\\n\nformat2 trap %a\\n\n";
     int best = 0;
     for (auto _ : state) {
-        for (int rate : kRates) {
+        best = HighestLossless([&](int rate) {
             const std::string log = inst.root.file("snmptrapd.log");
             ::unlink(log.c_str());
             const int pid =
@@ -177,10 +202,8 @@ void BM_Snmptrapd(benchmark::State& state)
             for (std::string line; std::getline(in, line);)
                 lines += line.rfind("trap ", 0) == 0;
             std::printf("snmptrapd at %d/s: %ld sent, %ld logged\n", rate, sent, lines);
-            if (lines < sent)
-                break;
-            best = rate;
-        }
+            return lines >= sent;
+        });
     }
     g_peerRate = best;
     state.counters["rate"] = best;
@@ -259,7 +282,7 @@ int MainWindowRate(benchmark::State& state, bool matching, double& longestWait, 
     int best = 0;
     longestWait = 0;
     for (auto _ : state) {
-        for (int rate : kRates) {
+        best = HighestLossless([&](int rate) {
             notices = 0;
             std::atomic<bool> done{false};
             long sent = 0;
@@ -293,10 +316,8 @@ int MainWindowRate(benchmark::State& state, bool matching, double& longestWait, 
             std::printf("main window%s at %d/s: %ld sent, %ld listed, a posted call waited %.0f ms at most\n",
                         matching ? " (every trap matching a mail rule)" : "", rate, sent, notices, waited);
             longestWait = std::max(longestWait, waited);
-            if (notices < sent)
-                break;
-            best = rate;
-        }
+            return notices >= sent;
+        });
     }
     if (matching)
         std::printf("alarm lines pending: %zu\n", form->TrapMail->Sender.body().size());
