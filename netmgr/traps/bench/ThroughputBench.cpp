@@ -2,15 +2,14 @@
 // (10 s each; doubling up to the first that loses, then in quarters of the step below it) to the
 // network manager's main window (offscreen, trap log on, definition modules
 // loaded; new-trap notices counted) and to Net-SNMP's snmptrapd (-f -Lf FILE; lines counted). Each
-// receiver's figure is the highest rate at which it lost nothing. The main window runs twice: with
-// no trap mail rule, and with a rule every trap matches and the mail server down (each trap a line
-// of alarm mail, kept on disk). Goals: the main window lossless at twice snmptrapd's rate with
-// every trap matching a rule (the "shortfall" figures, 2 x snmptrapd / main window, at most 1), and
-// the matching flood within 1.25 times the rate without rules. Beside them: the longest a call
-// posted to the window waited during the matching floods (a signal to end is such a call; a sync
-// the disk holds up holds it up too, the longest of which stands beside it), and the processor
-// time one more line of alarm mail costs with 1,000 and with 100,000 lines waiting (their ratio at
-// most 1.2: a line costs the same whatever waits before it).
+// receiver's figure is the highest rate at which it lost nothing. The main window runs two floods
+// in turns at each rate: with no trap mail rule, and with a rule every trap matches and the mail
+// server down (each trap a line of alarm mail, kept on disk). Goals: the main window lossless at twice snmptrapd's rate
+// with every trap matching a rule (the "shortfall" figures, 2 x snmptrapd / main window, at most 1), and the matching
+// flood within 1.25 times the rate without rules. Beside them: the longest a call posted to the window waited during
+// the matching floods (a signal to end is such a call; a sync the disk holds up holds it up too, the longest of which
+// stands beside it), and the processor time one more line of alarm mail costs with 1,000 and with 100,000 lines waiting
+// (their ratio at most 1.2: a line costs the same whatever waits before it).
 #include <bench/support/GoalTable.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
@@ -156,25 +155,39 @@ struct Installation {
 
 int g_peerRate = 0;
 
-// The highest rate at which `lossless` holds: the rates of kRates, doubling, up to the first that
-// loses; then a quarter, a half and three quarters of the way from the last lossless one to it.
-int HighestLossless(const std::function<bool(int rate)>& lossless)
+// The highest rate at which each side's `lossless` holds, the sides taking turns at each rate (so
+// that what else the machine does meanwhile falls on them alike): the rates of kRates, doubling, up
+// to the first that loses; then a quarter, a half and three quarters of the way from the last
+// lossless one to it.
+std::vector<int> HighestLossless(const std::vector<std::function<bool(int rate)>>& sides)
 {
-    int best = 0;
+    std::vector<int> best(sides.size(), 0);
+    std::vector<bool> lost(sides.size(), false);
     for (int rate : kRates) {
-        if (!lossless(rate))
+        for (std::size_t i = 0; i < sides.size(); ++i)
+            if (!lost[i]) {
+                if (sides[i](rate))
+                    best[i] = rate;
+                else
+                    lost[i] = true;
+            }
+        if (std::find(lost.begin(), lost.end(), false) == lost.end())
             break;
-        best = rate;
     }
-    if (best == 0 || best == kRates[std::size(kRates) - 1])
-        return best;
-    const int lossless1 = best;
-    for (int quarter = 1; quarter < 4; ++quarter) {
-        const int rate = lossless1 + lossless1 * quarter / 4;
-        if (!lossless(rate))
-            break;
-        best = rate;
-    }
+    const std::vector<int> doubled = best;
+    std::vector<bool> refining(sides.size());
+    for (std::size_t i = 0; i < sides.size(); ++i)
+        refining[i] = doubled[i] > 0 && doubled[i] != kRates[std::size(kRates) - 1];
+    for (int quarter = 1; quarter < 4; ++quarter)
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            if (!refining[i])
+                continue;
+            const int rate = doubled[i] + doubled[i] * quarter / 4;
+            if (sides[i](rate))
+                best[i] = rate;
+            else
+                refining[i] = false;
+        }
     return best;
 }
 
@@ -185,7 +198,7 @@ void BM_Snmptrapd(benchmark::State& state)
         << "disableAuthorization yes\nformat1 trap %a\\n\nformat2 trap %a\\n\n";
     int best = 0;
     for (auto _ : state) {
-        best = HighestLossless([&](int rate) {
+        best = HighestLossless({[&](int rate) {
             const std::string log = inst.root.file("snmptrapd.log");
             ::unlink(log.c_str());
             const int pid =
@@ -203,7 +216,7 @@ void BM_Snmptrapd(benchmark::State& state)
                 lines += line.rfind("trap ", 0) == 0;
             std::printf("snmptrapd at %d/s: %ld sent, %ld logged\n", rate, sent, lines);
             return lines >= sent;
-        });
+        }})[0];
     }
     g_peerRate = best;
     state.counters["rate"] = best;
@@ -233,16 +246,12 @@ void MailServerDown(const Installation& inst)
     ::chmod(inst.root.file("var/spool/trapmail").c_str(), 01777);
 }
 
-int g_noRuleRate = 0;
-
-// The main window's highest lossless rate, every trap matching a mail rule when `matching`; the
-// longest a posted call waited meanwhile (ms) goes to `longestWait`, the longest the end of a batch
-// took (its lines synced) to `longestTold`.
-int MainWindowRate(benchmark::State& state, bool matching, double& longestWait, double& longestTold)
+// The main window's highest lossless rates, without rules and with every trap matching a mail
+// rule, the two taking turns at each rate in one window (the rule set and cleared between turns).
+void BM_MainWindow(benchmark::State& state)
 {
     Installation inst;
-    if (matching)
-        MailServerDown(inst);
+    MailServerDown(inst);
     plat::DialogHooks hooks;
     hooks.message = [](const plat::MessageRequest& r) { return r.defaultButton; };
     hooks.modalShown = [](QWidget& w) {
@@ -257,12 +266,9 @@ int MainWindowRate(benchmark::State& state, bool matching, double& longestWait, 
     auto* receiver = dynamic_cast<netmgr::CTrapd*>(form->Trapd);
     if (!receiver || !receiver->HasSession()) {
         state.SkipWithError("the trap port cannot be bound");
-        return 0;
+        return;
     }
-    if (matching) {
-        form->TrapMail->ReadSmtpSettings(inst.root.file("conf/Resources/"));
-        form->TrapMail->TrapMailAlarmList = EveryTrap();
-    }
+    form->TrapMail->ReadSmtpSettings(inst.root.file("conf/Resources/"));
     receiver->SetLog(true);
     long notices = 0;
     // The main window's own handling, counted.
@@ -272,78 +278,66 @@ int MainWindowRate(benchmark::State& state, bool matching, double& longestWait, 
         handle(record);
     };
     auto told = receiver->OnNewTrapsTold;
-    longestTold = 0;
+    double longestTold = 0;
     receiver->OnNewTrapsTold = [&] {
         const auto start = std::chrono::steady_clock::now();
         told();
         longestTold = std::max(
             longestTold, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     };
-    int best = 0;
-    longestWait = 0;
-    for (auto _ : state) {
-        best = HighestLossless([&](int rate) {
-            notices = 0;
-            std::atomic<bool> done{false};
-            long sent = 0;
-            std::thread sender([&] { sent = Replay(162, rate, done); });
-            // A call posted every 20 ms, timed from its posting to its running.
-            std::atomic<bool> posting{true};
-            double waited = 0;
-            std::thread poster([&] {
-                while (posting) {
-                    const auto posted = std::chrono::steady_clock::now();
-                    QMetaObject::invokeMethod(
-                        form.get(),
-                        [&, posted] {
-                            waited = std::max(waited, std::chrono::duration<double, std::milli>(
-                                                          std::chrono::steady_clock::now() - posted)
-                                                          .count());
-                        },
-                        Qt::QueuedConnection);
-                    std::this_thread::sleep_for(20ms);
-                }
-            });
-            while (!done)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            sender.join();
-            const auto drain = std::chrono::steady_clock::now() + 3s;
-            while (notices < sent && std::chrono::steady_clock::now() < drain)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            posting = false;
-            poster.join();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::printf("main window%s at %d/s: %ld sent, %ld listed, a posted call waited %.0f ms at most\n",
-                        matching ? " (every trap matching a mail rule)" : "", rate, sent, notices, waited);
-            longestWait = std::max(longestWait, waited);
-            return notices >= sent;
+    double longestWait = 0;
+    auto flood = [&](bool matching, int rate) {
+        form->TrapMail->TrapMailAlarmList = matching ? EveryTrap() : std::vector<netmgr::TrapMailAlarmCondiction>{};
+        notices = 0;
+        std::atomic<bool> done{false};
+        long sent = 0;
+        std::thread sender([&] { sent = Replay(162, rate, done); });
+        // A call posted every 20 ms, timed from its posting to its running.
+        std::atomic<bool> posting{true};
+        double waited = 0;
+        std::thread poster([&] {
+            while (posting) {
+                const auto posted = std::chrono::steady_clock::now();
+                QMetaObject::invokeMethod(
+                    form.get(),
+                    [&, posted] {
+                        waited = std::max(
+                            waited, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - posted)
+                                        .count());
+                    },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(20ms);
+            }
         });
-    }
-    if (matching)
-        std::printf("alarm lines pending: %zu\n", form->TrapMail->Sender.body().size());
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        sender.join();
+        const auto drain = std::chrono::steady_clock::now() + 3s;
+        while (notices < sent && std::chrono::steady_clock::now() < drain)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        posting = false;
+        poster.join();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("main window%s at %d/s: %ld sent, %ld listed, a posted call waited %.0f ms at most\n",
+                    matching ? " (every trap matching a mail rule)" : "", rate, sent, notices, waited);
+        if (matching)
+            longestWait = std::max(longestWait, waited);
+        return notices >= sent;
+    };
+    std::vector<int> best = {0, 0};
+    for (auto _ : state)
+        best = HighestLossless(
+            {[&](int rate) { return flood(false, rate); }, [&](int rate) { return flood(true, rate); }});
+    std::printf("alarm lines pending: %zu\n", form->TrapMail->Sender.body().size());
     receiver->SetLog(false);
     form.reset();
-    return best;
-}
-
-void BM_MainWindow(benchmark::State& state)
-{
-    double waited = 0, told = 0;
-    const int best = MainWindowRate(state, false, waited, told);
-    g_noRuleRate = best;
-    state.counters["rate"] = best;
-    state.counters["shortfall"] = best > 0 ? 2.0 * g_peerRate / best : 99.0;
-}
-
-void BM_MainWindowMatching(benchmark::State& state)
-{
-    double waited = 0, told = 0;
-    const int best = MainWindowRate(state, true, waited, told);
-    state.counters["rate"] = best;
-    state.counters["shortfall"] = best > 0 ? 2.0 * g_peerRate / best : 99.0;
-    state.counters["behind"] = best > 0 ? static_cast<double>(g_noRuleRate) / best : 99.0;
-    state.counters["wait_ms"] = waited;
-    state.counters["sync_ms"] = told;
+    state.counters["rate"] = best[0];
+    state.counters["shortfall"] = best[0] > 0 ? 2.0 * g_peerRate / best[0] : 99.0;
+    state.counters["matching_rate"] = best[1];
+    state.counters["matching_shortfall"] = best[1] > 0 ? 2.0 * g_peerRate / best[1] : 99.0;
+    state.counters["behind"] = best[1] > 0 ? static_cast<double>(best[0]) / best[1] : 99.0;
+    state.counters["wait_ms"] = longestWait;
+    state.counters["sync_ms"] = longestTold;
 }
 
 // The processor time of one more line of alarm mail (every trap matching a rule, the server down),
@@ -393,7 +387,6 @@ void BM_LineCost(benchmark::State& state)
 
 BENCHMARK(BM_Snmptrapd)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MainWindow)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_MainWindowMatching)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LineCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -411,11 +404,11 @@ int main(int argc, char** argv)
         {{"BM_Snmptrapd", "snmptrapd: highest lossless rate", 0, "/s", "rate"},
          {"BM_MainWindow", "main window: highest lossless rate", 0, "/s", "rate"},
          {"BM_MainWindow", "2 x snmptrapd's rate / main window's", 1.0, "", "shortfall", "snmptrapd"},
-         {"BM_MainWindowMatching", "every trap a mail line: highest lossless rate", 0, "/s", "rate"},
-         {"BM_MainWindowMatching", "2 x snmptrapd's rate / the matching flood's", 1.0, "", "shortfall", "snmptrapd"},
-         {"BM_MainWindowMatching", "no-rule rate / the matching flood's", 1.25, "", "behind"},
-         {"BM_MainWindowMatching", "longest wait of a posted call, matching flood", 0, "ms", "wait_ms"},
-         {"BM_MainWindowMatching", "longest sync of a batch's lines", 0, "ms", "sync_ms"},
+         {"BM_MainWindow", "every trap a mail line: highest lossless rate", 0, "/s", "matching_rate"},
+         {"BM_MainWindow", "2 x snmptrapd's rate / the matching flood's", 1.0, "", "matching_shortfall", "snmptrapd"},
+         {"BM_MainWindow", "no-rule rate / the matching flood's (in turns)", 1.25, "", "behind"},
+         {"BM_MainWindow", "longest wait of a posted call, matching flood", 0, "ms", "wait_ms"},
+         {"BM_MainWindow", "longest sync of a batch's lines", 0, "ms", "sync_ms"},
          {"BM_LineCost", "a mail line's processor time, 1,000 waiting", 0, "us", "few_us"},
          {"BM_LineCost", "a mail line's processor time, 100,000 waiting", 0, "us", "many_us"},
          {"BM_LineCost", "per-line time, 100,000 / 1,000 waiting", 1.2, "", "growth"}});
