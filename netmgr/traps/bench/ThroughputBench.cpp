@@ -1,15 +1,17 @@
-// Trap throughput: a replay of SNMPv1 and SNMPv2c traps recorded from snmptrap, sent at rising rates
-// (10 s each; doubling up to the first that loses, then in quarters of the step below it) to the
-// network manager's main window (offscreen, trap log on, definition modules
-// loaded; new-trap notices counted) and to Net-SNMP's snmptrapd (-f -Lf FILE; lines counted). Each
-// receiver's figure is the highest rate at which it lost nothing. The main window runs two floods
-// in turns at each rate: with no trap mail rule, and with a rule every trap matches and the mail
-// server down (each trap a line of alarm mail, kept on disk). Goals: the main window lossless at twice snmptrapd's rate
-// with every trap matching a rule (the "shortfall" figures, 2 x snmptrapd / main window, at most 1), and the matching
-// flood within 1.25 times the rate without rules. Beside them: the longest a call posted to the window waited during
-// the matching floods (a signal to end is such a call; a sync the disk holds up holds it up too, the longest of which
-// stands beside it), and the processor time one more line of alarm mail costs with 1,000 and with 100,000 lines waiting
-// (their ratio at most 1.2: a line costs the same whatever waits before it).
+// Trap throughput: a replay of SNMPv1 and SNMPv2c traps recorded from snmptrap, sent at rising
+// rates (10 s each; doubling up to the first that loses, then in quarters of the step below it) to
+// Net-SNMP's snmptrapd (-f -Lf FILE; lines counted) and to the network manager's main window
+// (offscreen, trap log on, definition modules loaded; new-trap notices counted), the main window
+// once with no trap mail rule and once with a rule every trap matches and the mail server down
+// (each trap a line of alarm mail, kept on disk). The three take turns at each rate, so that what
+// else the machine does falls on them alike. Each figure is the highest rate at which a receiver
+// lost nothing. Goals: the main window lossless at twice snmptrapd's rate, also with every trap
+// matching a rule (the "shortfall" figures, 2 x snmptrapd / main window, at most 1), and the
+// matching flood within 1.25 times the rate without rules. Beside them: the longest a call posted
+// to the window waited during the matching floods (a signal to end is such a call; a sync the disk
+// holds up would hold it up too, the longest of which stands beside it), and the processor time one
+// more line of alarm mail costs with 1,000 and with 100,000 lines waiting (their ratio at most 1.2:
+// a line costs the same whatever waits before it).
 #include <bench/support/GoalTable.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
@@ -153,8 +155,6 @@ struct Installation {
     }
 };
 
-int g_peerRate = 0;
-
 // The highest rate at which each side's `lossless` holds, the sides taking turns at each rate (so
 // that what else the machine does meanwhile falls on them alike): the rates of kRates, doubling, up
 // to the first that loses; then a quarter, a half and three quarters of the way from the last
@@ -191,35 +191,28 @@ std::vector<int> HighestLossless(const std::vector<std::function<bool(int rate)>
     return best;
 }
 
-void BM_Snmptrapd(benchmark::State& state)
+// snmptrapd (logging to a file of `inst`) took every trap of a replay at `rate`.
+bool SnmptrapdLossless(const Installation& inst, int rate)
 {
-    Installation inst;
-    std::ofstream(inst.root.file("snmptrapd.conf"))
-        << "disableAuthorization yes\nformat1 trap %a\\n\nformat2 trap %a\\n\n";
-    int best = 0;
-    for (auto _ : state) {
-        best = HighestLossless({[&](int rate) {
-            const std::string log = inst.root.file("snmptrapd.log");
-            ::unlink(log.c_str());
-            const int pid =
-                Spawn({"snmptrapd", "-f", "-n", "-C", "-c", inst.root.file("snmptrapd.conf"), "-M", "/dev/null", "-m",
-                       "", "-X", "-Lf", log, "-F", "trap %a\n", "udp:127.0.0.1:" + std::to_string(kPeerPort)});
-            std::this_thread::sleep_for(1s);
-            std::atomic<bool> done{false};
-            const long sent = Replay(kPeerPort, rate, done);
-            std::this_thread::sleep_for(2s);
-            ::kill(pid, SIGTERM);
-            Wait(pid);
-            std::ifstream in(log);
-            long lines = 0;
-            for (std::string line; std::getline(in, line);)
-                lines += line.rfind("trap ", 0) == 0;
-            std::printf("snmptrapd at %d/s: %ld sent, %ld logged\n", rate, sent, lines);
-            return lines >= sent;
-        }})[0];
-    }
-    g_peerRate = best;
-    state.counters["rate"] = best;
+    const std::string conf = inst.root.file("snmptrapd.conf");
+    if (!plat::fileExists(conf))
+        std::ofstream(conf) << "disableAuthorization yes\nformat1 trap %a\\n\nformat2 trap %a\\n\n";
+    const std::string log = inst.root.file("snmptrapd.log");
+    ::unlink(log.c_str());
+    const int pid = Spawn({"snmptrapd", "-f", "-n", "-C", "-c", conf, "-M", "/dev/null", "-m", "", "-X", "-Lf", log,
+                           "-F", "trap %a\n", "udp:127.0.0.1:" + std::to_string(kPeerPort)});
+    std::this_thread::sleep_for(1s);
+    std::atomic<bool> done{false};
+    const long sent = Replay(kPeerPort, rate, done);
+    std::this_thread::sleep_for(2s);
+    ::kill(pid, SIGTERM);
+    Wait(pid);
+    std::ifstream in(log);
+    long lines = 0;
+    for (std::string line; std::getline(in, line);)
+        lines += line.rfind("trap ", 0) == 0;
+    std::printf("snmptrapd at %d/s: %ld sent, %ld logged\n", rate, sent, lines);
+    return lines >= sent;
 }
 
 // Milliseconds of processor time the calling thread has used.
@@ -246,8 +239,9 @@ void MailServerDown(const Installation& inst)
     ::chmod(inst.root.file("var/spool/trapmail").c_str(), 01777);
 }
 
-// The main window's highest lossless rates, without rules and with every trap matching a mail
-// rule, the two taking turns at each rate in one window (the rule set and cleared between turns).
+// The highest lossless rates of snmptrapd and of the main window without rules and with every trap
+// matching a mail rule, the three taking turns at each rate (one window: the rule set and cleared
+// between its turns).
 void BM_MainWindow(benchmark::State& state)
 {
     Installation inst;
@@ -324,18 +318,21 @@ void BM_MainWindow(benchmark::State& state)
             longestWait = std::max(longestWait, waited);
         return notices >= sent;
     };
-    std::vector<int> best = {0, 0};
+    std::vector<int> best = {0, 0, 0};
     for (auto _ : state)
-        best = HighestLossless(
-            {[&](int rate) { return flood(false, rate); }, [&](int rate) { return flood(true, rate); }});
+        best = HighestLossless({[&](int rate) { return SnmptrapdLossless(inst, rate); },
+                                [&](int rate) { return flood(false, rate); },
+                                [&](int rate) { return flood(true, rate); }});
     std::printf("alarm lines pending: %zu\n", form->TrapMail->Sender.body().size());
     receiver->SetLog(false);
     form.reset();
-    state.counters["rate"] = best[0];
-    state.counters["shortfall"] = best[0] > 0 ? 2.0 * g_peerRate / best[0] : 99.0;
-    state.counters["matching_rate"] = best[1];
-    state.counters["matching_shortfall"] = best[1] > 0 ? 2.0 * g_peerRate / best[1] : 99.0;
-    state.counters["behind"] = best[1] > 0 ? static_cast<double>(best[0]) / best[1] : 99.0;
+    const int peer = best[0];
+    state.counters["peer_rate"] = peer;
+    state.counters["rate"] = best[1];
+    state.counters["shortfall"] = best[1] > 0 ? 2.0 * peer / best[1] : 99.0;
+    state.counters["matching_rate"] = best[2];
+    state.counters["matching_shortfall"] = best[2] > 0 ? 2.0 * peer / best[2] : 99.0;
+    state.counters["behind"] = best[2] > 0 ? static_cast<double>(best[1]) / best[2] : 99.0;
     state.counters["wait_ms"] = longestWait;
     state.counters["sync_ms"] = longestTold;
 }
@@ -385,7 +382,6 @@ void BM_LineCost(benchmark::State& state)
     state.counters["growth"] = many / few;
 }
 
-BENCHMARK(BM_Snmptrapd)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MainWindow)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LineCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -401,7 +397,7 @@ int main(int argc, char** argv)
     }
     return orvbench::RunWithGoals(
         argc, argv,
-        {{"BM_Snmptrapd", "snmptrapd: highest lossless rate", 0, "/s", "rate"},
+        {{"BM_MainWindow", "snmptrapd: highest lossless rate", 0, "/s", "peer_rate"},
          {"BM_MainWindow", "main window: highest lossless rate", 0, "/s", "rate"},
          {"BM_MainWindow", "2 x snmptrapd's rate / main window's", 1.0, "", "shortfall", "snmptrapd"},
          {"BM_MainWindow", "every trap a mail line: highest lossless rate", 0, "/s", "matching_rate"},
