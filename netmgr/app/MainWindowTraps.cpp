@@ -60,6 +60,7 @@ std::unique_ptr<TTrapReceiver> TmainForm::NewTrapReceiver()
 {
     auto receiver = std::make_unique<MainWindowTrapd>(*this);
     receiver->OnNewTrap = [this](const CTrapData& record) { OnNewTrap(record); };
+    receiver->OnNewTrapsTold = [this] { TrapMail->SyncUnsent(); };
     return receiver;
 }
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <unistd.h>
+
 namespace netmgr {
 
 namespace {
@@ -36,12 +38,19 @@ TrapMailService::TrapMailService(TrapMailView& view)
     window_.setHandler([this](std::uint32_t msg, plat::WParam w, plat::LParam l) { return WindowProc(msg, w, l); });
     window_.setTimer(IntervalTimerId, intervalMs_);
     ArmScheduleTimer();
+    syncer_ = std::thread([this] { RunSyncs(); });
 }
 
 TrapMailService::~TrapMailService()
 {
     // Before the window goes: from here on the sender posts nothing to it.
     AbandonSend(std::chrono::seconds(1));
+    {
+        std::lock_guard lock(keepMutex_);
+        syncStop_ = true;
+    }
+    syncWanted_.notify_one();
+    syncer_.join();
 }
 
 plat::LResult TrapMailService::WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam)
@@ -108,13 +117,68 @@ void TrapMailService::OnNewTrap(std::string_view oidText, std::string_view sourc
         return;
     for (const std::string& line : lines)
         Sender.appendLine(line);
-    KeepOwnLines();
+    KeepOwnLines(KeepHow::Append);
 }
 
 void TrapMailService::AppendMailLine(const std::string& line)
 {
     Sender.appendLine(line);
-    KeepOwnLines();
+    KeepOwnLines(KeepHow::Append);
+    SyncNow();
+}
+
+void TrapMailService::SyncUnsent()
+{
+    std::unique_lock lock(keepMutex_);
+    if (syncFailed_) {
+        // Not known to be on disk: written anew, in the first place that takes it.
+        syncFailed_ = false;
+        lock.unlock();
+        KeepOwnLines(KeepHow::Whole);
+        return;
+    }
+    syncAsked_ = true;
+    lock.unlock();
+    syncWanted_.notify_one();
+}
+
+void TrapMailService::SyncNow()
+{
+    std::unique_lock lock(keepMutex_);
+    std::string error;
+    if (spool_.Sync(error) && !syncFailed_)
+        return;
+    syncFailed_ = false;
+    lock.unlock();
+    KeepOwnLines(KeepHow::Whole);
+}
+
+void TrapMailService::RunSyncs()
+{
+    std::unique_lock lock(keepMutex_);
+    for (;;) {
+        syncWanted_.wait(lock, [this] { return syncAsked_ || syncStop_; });
+        if (syncStop_)
+            return;
+        syncAsked_ = false;
+        // The sync runs without the lock: lines are appended meanwhile (and synced by the next).
+        std::uint64_t upTo = 0;
+        const int fd = spool_.SyncTarget(upTo);
+        if (fd < 0)
+            continue;
+        lock.unlock();
+        const bool ok = ::fdatasync(fd) == 0;
+        ::close(fd);
+        lock.lock();
+        spool_.Synced(upTo, ok);
+        syncFailed_ = syncFailed_ || !ok;
+    }
+}
+
+std::uint64_t TrapMailService::UnsentSyncs()
+{
+    std::lock_guard lock(keepMutex_);
+    return spool_.Syncs();
 }
 
 void TrapMailService::IntervalTimerTimer()
@@ -159,6 +223,8 @@ void TrapMailService::ScheduleTimerTimer()
 void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue,
                                    std::function<void()> finished)
 {
+    // A line goes out only once it is on disk.
+    SyncNow();
     const bool verify = plat::readSettingInteger(kOrvantoKey, kVerifyCertificateValue, 1) != 0;
     Sender.setTimeLimit(
         plat::readSettingInteger(kOrvantoKey, kTrapMailTimeLimitValue, trapmail::kDefaultTimeLimitSeconds));
@@ -172,7 +238,7 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
             if (r.ok)
                 SettleKeptFiles();
             else
-                KeepOwnLines(); // kept already: said again only when the place changed
+                KeepOwnLines(KeepHow::Retry); // kept already: said again only when the place changed
             if (r.connectFailed)
                 report("Connect to SMTP server failed " + TimeOfDay());
             else if (!r.ok)
@@ -209,20 +275,33 @@ std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
     return Sender.body().size() - before;
 }
 
-void TrapMailService::KeepOwnLines()
+void TrapMailService::KeepOwnLines(KeepHow how)
 {
     std::lock_guard lock(keepMutex_);
     const std::vector<std::string>& body = Sender.body();
     // Lines the server took already (marked sent, still in the body until the send reports) are
     // no lines of the file any more.
     const std::size_t taken = std::min(std::max(takenLines_, acceptedLines_), body.size());
-    std::vector<std::string> own(body.begin() + static_cast<std::ptrdiff_t>(taken), body.end());
-    // Written already as they stand: nothing to do (a file is rewritten only when its lines change,
-    // or when they could not be written last time).
-    if (own == keptLines_ && !kept_.Lost() && kept_.Failures.empty())
-        return;
-    TrapMailKept kept = spool_.Keep(own, true);
-    keptLines_ = std::move(own);
+    const std::size_t own = body.size() - taken;
+    const bool displaced = kept_.Lost() || !kept_.Failures.empty();
+    if (how == KeepHow::Append || (how == KeepHow::Retry && !displaced)) {
+        // The file holds the first of this program's lines (new lines only ever come at the end):
+        // those after them are appended, whatever it holds before them.
+        if (own == keptLines_.size() && !kept_.Lost())
+            return;
+        if (own > keptLines_.size() && !kept_.File.empty()) {
+            const auto first = body.begin() + static_cast<std::ptrdiff_t>(taken + keptLines_.size());
+            std::string error;
+            if (spool_.Append(trapmail::unsentMailText(std::vector<std::string>(first, body.end())), error)) {
+                keptLines_.insert(keptLines_.end(), first, body.end());
+                kept_.Lines = own;
+                return;
+            }
+        }
+    }
+    std::vector<std::string> ownLines(body.begin() + static_cast<std::ptrdiff_t>(taken), body.end());
+    TrapMailKept kept = spool_.Keep(ownLines, true);
+    keptLines_ = std::move(ownLines);
     kept.Stuck.insert(kept.Stuck.begin(), stuck_.begin(), stuck_.end());
     // Said once per place and cause, when the lines go somewhere else than last time.
     if (!kept.Failures.empty() && kept.Lines > 0) {
@@ -244,7 +323,9 @@ void TrapMailService::KeepOwnLines()
 
 TrapMailKept TrapMailService::KeepUnsent()
 {
-    KeepOwnLines();
+    KeepOwnLines(KeepHow::Retry);
+    SyncNow();
+    std::lock_guard lock(keepMutex_);
     return kept_;
 }
 
@@ -268,17 +349,20 @@ void TrapMailService::MarkSent(std::size_t lines)
 
 void TrapMailService::SettleKeptFiles()
 {
+    bool seen = true;
     {
         // The sent lines are out of the body now; the files were settled when the server took
         // them, unless the send succeeded without that moment being seen.
         std::lock_guard lock(keepMutex_);
-        if (acceptedLines_ == 0 && spool_.HoldsTaken())
+        seen = acceptedLines_ > 0;
+        if (!seen && spool_.HoldsTaken())
             for (std::string& stuck : spool_.LetGoTaken())
                 stuck_.push_back(std::move(stuck));
         acceptedLines_ = 0;
         takenLines_ = 0;
     }
-    KeepOwnLines();
+    // Unseen, the file still holds the lines sent: it is written anew with those still pending.
+    KeepOwnLines(seen ? KeepHow::Retry : KeepHow::Whole);
 }
 
 void TrapMailService::AbandonSend(std::chrono::milliseconds wait)

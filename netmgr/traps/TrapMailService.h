@@ -10,12 +10,14 @@
 #include <plat/MessageWindow.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace netmgr {
@@ -58,9 +60,15 @@ public:
     // (rules and times empty, mode and interval as they were) when the file cannot be read.
     bool ReadTrapMailList(const std::string& resourcePath);
     // A trap the receiver took: one line per matching rule, naming the trap by `trapName` (its OID,
-    // or its enterprise and numbers), else by `oidText`.
+    // or its enterprise and numbers), else by `oidText`. The lines are appended to this program's
+    // file; SyncUnsent makes them durable, once for the whole batch the receiver read.
     void OnNewTrap(std::string_view oidText, std::string_view sourceIp, std::int32_t genericType,
                    std::string_view trapName = {});
+    // The end of a batch of traps: the lines appended since the last sync are synced together, on a
+    // thread of the service's own (a disk that is slow to sync does not hold up the receiver; a
+    // send, and the program's end, wait for the sync).
+    void SyncUnsent();
+    // A line of its own, kept and synced at once.
     void AppendMailLine(const std::string& line);
     // The two timers' ticks.
     void IntervalTimerTimer();
@@ -82,9 +90,11 @@ public:
 
     // ---- the lines kept between runs (TrapMailSpool.h) ----------------------------------------
     // Every pending line is on disk from the moment it is pending: the lines of this program in a
-    // file of its own, rewritten (whole, synced) whenever they change; the lines kept by programs
-    // that ended, in their files until a send has carried them. A program killed at any moment
-    // thus loses no line, and the next start sends each once. Ending needs no keeping of its own.
+    // journal of its own, each new line appended to it (the lines of one batch of traps synced
+    // together, before any of them can be sent), written anew with what is still pending when a send
+    // has carried lines; the lines kept by programs that ended, in their files until a send has
+    // carried them. A program killed at any moment thus loses no line, and the next start sends each
+    // once. Ending needs no keeping of its own.
     //
     // Takes the lines kept by programs that ended (those no running program holds) and puts them
     // before the pending ones; returns how many. A file that cannot be read is left as it is and
@@ -95,6 +105,8 @@ public:
     TrapMailKept KeepUnsent();
     // Stops a running send, waiting at most `wait`: its lines stay pending.
     void AbandonSend(std::chrono::milliseconds wait);
+    // How many times the kept files were synced since the start (files and folders).
+    std::uint64_t UnsentSyncs();
 
 private:
     plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
@@ -108,9 +120,16 @@ private:
     // After a send that carried lines: the files taken go, this program's file holds what is
     // still pending.
     void SettleKeptFiles();
-    // Writes this program's pending lines to its own file; says where they are when that is not
+    // Syncs what was appended, before it returns.
+    void SyncNow();
+    // The thread that syncs what SyncUnsent asks for.
+    void RunSyncs();
+    // How this program's pending lines reach its own file: the lines not in it yet appended;
+    // written anew when the last write went elsewhere than the first place; written anew.
+    enum class KeepHow { Append, Retry, Whole };
+    // Puts this program's pending lines into its own file; says where they are when that is not
     // where they belong, once.
-    void KeepOwnLines();
+    void KeepOwnLines(KeepHow how);
 
     TrapMailView& view_;
     plat::MessageWindow window_;
@@ -125,9 +144,15 @@ private:
     // How many lines at the front of the body the server took, marked sent already.
     std::size_t acceptedLines_ = 0;
     TrapMailKept kept_;
-    std::vector<std::string> keptLines_; // this program's lines as its file holds them
+    std::vector<std::string> keptLines_; // this program's lines as its file holds them, in order
     std::vector<std::string> stuck_;     // files taken that could not be let go of
     std::string said_;                   // the last report of where the lines are
+    // The sync thread's orders (under keepMutex_): a sync wanted, the end; a sync that failed.
+    std::condition_variable syncWanted_;
+    bool syncAsked_ = false;
+    bool syncStop_ = false;
+    bool syncFailed_ = false;
+    std::thread syncer_;
 };
 
 } // namespace netmgr

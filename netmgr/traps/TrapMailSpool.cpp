@@ -28,6 +28,8 @@ namespace {
 
 constexpr const char* kSpoolWhat = "folder for unsent trap mail";
 constexpr const char* kUserWhat = "per-user settings folder";
+// The start of the name of a file written anew before it is put in place: "<stem><pid>-<n>.tmp".
+constexpr const char* kTempStem = ".TrapMailUnsent-";
 // The most a ledger may hold.
 constexpr std::int64_t kMaxLedgerBytes = 1024 * 1024;
 
@@ -318,6 +320,8 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
                 Say(problems, place.Problem);
             continue;
         }
+        if (cleaned_.insert(place.Folder).second)
+            plat::removeDeadWritersFiles(place.Fd, kTempStem);
         std::vector<std::string> names;
         if (DIR* dir = ::fdopendir(::fcntl(place.Fd, F_DUPFD_CLOEXEC, 0))) {
             while (const dirent* e = ::readdir(dir))
@@ -418,8 +422,9 @@ bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::s
         }
     }
     file = place.Folder + "/" + name;
-    const std::string temp = NewName(".TrapMailUnsent-", ".tmp");
-    const int fd = ::openat(place.Fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string temp = NewName(kTempStem, ".tmp");
+    // Read back when the file is let go of and must be entered in a ledger.
+    const int fd = ::openat(place.Fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     auto fail = [&](int e) {
         error = fmt::format("Cannot write {}: {}", file, plat::fileCause(fd < 0 ? place.Folder : file, e));
         if (fd >= 0) {
@@ -438,6 +443,8 @@ bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::s
     if (::renameat(place.Fd, temp.c_str(), place.Fd, name.c_str()) != 0)
         return fail(errno);
     ::fsync(place.Fd);
+    syncs_ += 2;
+    synced_ = appends_;
     if (claimed >= 0)
         ::close(claimed);
     struct stat st {};
@@ -498,9 +505,17 @@ bool TrapMailSpool::EnterInLedger(const Held& held, const std::vector<Place>& pl
     return false;
 }
 
-bool TrapMailSpool::LetGo(const Held& held, const std::vector<Place>& places, std::string& error)
+bool TrapMailSpool::LetGo(const Held& kept, const std::vector<Place>& places, std::string& error)
 {
+    Held held = kept;
     const std::string path = held.Folder + "/" + held.Name;
+    if (held.Own) {
+        // Lines were appended since it was written: a ledger entry names it as it is now.
+        struct stat st {};
+        std::string text, ignored;
+        if (::fstat(held.Fd, &st) == 0 && ReadOpen(held.Fd, kMaxKeptBytes, text, ignored))
+            held.Identity = IdentityOf(st, text, path);
+    }
     int removeError = 0;
     const int dir = ::open(held.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
@@ -538,6 +553,58 @@ bool TrapMailSpool::LetGo(const Held& held, const std::vector<Place>& places, st
                         "elsewhere, may be sent again",
                         path, plat::fileCause(path, removeError), ledgerError);
     return false;
+}
+
+bool TrapMailSpool::Append(std::string_view text, std::string& error)
+{
+    const auto mine = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.Own; });
+    if (mine == held_.end()) {
+        error = "no file of its own";
+        return false;
+    }
+    const std::string path = mine->Folder + "/" + mine->Name;
+    ++appends_;
+    if (!WriteAll(mine->Fd, text)) {
+        error = fmt::format("Cannot write {}: {}", path, plat::fileCause(path, errno));
+        return false;
+    }
+    return true;
+}
+
+bool TrapMailSpool::Sync(std::string& error)
+{
+    std::uint64_t upTo = 0;
+    const int fd = SyncTarget(upTo);
+    if (fd < 0)
+        return true;
+    const bool ok = ::fdatasync(fd) == 0;
+    const int e = errno;
+    ::close(fd);
+    Synced(upTo, ok);
+    if (!ok) {
+        const auto mine = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.Own; });
+        const std::string path = mine == held_.end() ? std::string("the file") : mine->Folder + "/" + mine->Name;
+        error = fmt::format("Cannot write {}: {}", path, plat::fileCause(path, e));
+    }
+    return ok;
+}
+
+int TrapMailSpool::SyncTarget(std::uint64_t& upTo)
+{
+    if (synced_ >= appends_)
+        return -1;
+    const auto mine = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.Own; });
+    if (mine == held_.end())
+        return -1;
+    ++syncs_;
+    upTo = appends_;
+    return ::fcntl(mine->Fd, F_DUPFD_CLOEXEC, 0);
+}
+
+void TrapMailSpool::Synced(std::uint64_t upTo, bool ok)
+{
+    if (ok)
+        synced_ = std::max(synced_, upTo);
 }
 
 TrapMailKept TrapMailSpool::Keep(const std::vector<std::string>& pending, bool mayUseFallback)

@@ -5,10 +5,13 @@
 // - A kept file is taken by one running program, which holds a lock on it (flock) for as long as
 //   the lines are its own to send; no other program reads a file that one holds, so two copies of
 //   the network manager of one user never both send it.
-// - A program keeps the lines it has not sent in a file of its own, written whole, synced and
-//   locked before it is put in place, each time they change; the files it took keep their lines
-//   as they are until a send has carried them, and are then let go. A line is thus in one file at
-//   every moment, and a program killed at any moment leaves every line it had for the next.
+// - A program keeps the lines it has not sent in a file of its own, its journal: a new line is
+//   appended to it (one write, whatever the file holds before it) and the lines appended since the
+//   last sync are synced together; when lines are sent, or the file moves to another place, it is
+//   written anew (whole, synced and locked before it is put in place) with the lines still pending.
+//   The files it took keep their lines as they are until a send has carried them, and are then let
+//   go. A line is thus in one file at every moment, and a program killed at any moment leaves every
+//   line it had for the next.
 // - A file let go of (its lines sent, or kept in another file) is removed; one that cannot be
 //   removed is emptied; one that cannot be emptied either is entered in the ledger of taken files
 //   beside the kept files, which every program reads before it takes one: it is never read again
@@ -19,10 +22,14 @@
 // when it is a folder and not a link, the user's own and closed to others; when another operator
 // made that name first, a folder "UID-" and a name nobody can guess that the user made beside it),
 // then the per-user settings folder. Kept files are named "TrapMailUnsent.txt", or "TrapMailUnsent-<pid>-<n>.txt"
-// for a program that found the first name held; each holds one line of the mail per line.
+// for a program that found the first name held; each holds one line of the mail per line (files of
+// every earlier version included). A file written anew is written as ".TrapMailUnsent-<pid>-<n>.tmp"
+// first; those of programs that ended midway are removed when the next program takes the files of
+// the place.
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace netmgr {
@@ -64,6 +71,19 @@ public:
     // without `mayUseFallback`); its own file in another place goes. With nothing pending its own
     // file goes. The files taken stay as they are.
     TrapMailKept Keep(const std::vector<std::string>& pending, bool mayUseFallback);
+    // Appends the text of lines (unsentMailText) to this program's own file, written by Keep: one
+    // write, synced by the next Sync. False with the reason when it has no file or the write failed
+    // (the file may then end in part of the text: Keep writes it anew).
+    bool Append(std::string_view text, std::string& error);
+    // Syncs what was appended since the last sync (one fdatasync); false with the reason.
+    bool Sync(std::string& error);
+    // The same in two steps, so that the sync itself may run on another thread while lines are
+    // appended: a descriptor of this program's own file (its caller syncs and closes it) and the
+    // point of the appends it covers, -1 when all is synced; then what became of that sync.
+    int SyncTarget(std::uint64_t& upTo);
+    void Synced(std::uint64_t upTo, bool ok);
+    // How many times the kept files were synced (files and folders), since the start.
+    std::uint64_t Syncs() const { return syncs_; }
     // Lets go of the files taken, once a send has carried their lines; each that could not be let
     // go of, with the reason.
     std::vector<std::string> LetGoTaken();
@@ -94,7 +114,7 @@ private:
     // Puts the lines into a file of this program's own in the place; false with the reason.
     bool WriteOwn(const Place& place, const std::string& text, std::string& file, std::string& error);
     // The file goes (removed, else emptied, else entered in a ledger); false with the reason.
-    bool LetGo(const Held& held, const std::vector<Place>& places, std::string& error);
+    bool LetGo(const Held& kept, const std::vector<Place>& places, std::string& error);
     bool EnterInLedger(const Held& held, const std::vector<Place>& places, std::string& error);
     std::set<std::string> ReadLedgers(const std::vector<Place>& places) const;
     // True when the file, once sent, can be removed, emptied or entered in a ledger.
@@ -103,6 +123,10 @@ private:
 
     std::vector<Held> held_;
     std::set<std::string> said_;
+    std::set<std::string> cleaned_; // places whose leftover temporary files are gone
+    std::uint64_t appends_ = 0;     // appends since the start
+    std::uint64_t synced_ = 0;      // appends synced
+    std::uint64_t syncs_ = 0;
 };
 
 } // namespace netmgr

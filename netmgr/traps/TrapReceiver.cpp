@@ -290,7 +290,10 @@ void CTrapd::ReadTraps()
 {
     if (!session_ || socket_ < 0)
         return;
-    for (int i = 0; i < kMaxReadsPerNotice; ++i) {
+    // Every datagram queued is read before the traps are told of: what telling does (the alarm
+    // mail's lines) waits for the batch, and the queue is emptied as fast as without it.
+    const auto until = std::chrono::steady_clock::now() + kMaxReadPerNotice;
+    for (int i = 0; (i & 63) != 0 || std::chrono::steady_clock::now() < until; ++i) {
         pollfd p{socket_, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
             break;
@@ -313,6 +316,8 @@ void CTrapd::TellNewTraps()
         if (OnNewTrap)
             OnNewTrap(*record);
     }
+    if (OnNewTrapsTold)
+        OnNewTrapsTold();
 }
 
 void CTrapd::NoteDroppedDatagrams()

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -39,8 +40,9 @@ class CTrapd : public TTrapReceiver {
 public:
     // Window messages of the receiver's own window.
     static constexpr std::uint32_t TrapSocketNotify = 1025;
-    // Datagrams read on one socket notice.
-    static constexpr int kMaxReadsPerNotice = 256;
+    // The longest one socket notice reads before the traps read are told of and the window serves
+    // its other events (a signal to end among them): a flood is read in slices of this length.
+    static constexpr auto kMaxReadPerNotice = std::chrono::milliseconds(100);
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
     // Datagrams the system dropped for want of room are said in the message pane at most this often,
     // and once they have stopped for this long: a flood is said whole, with the system's count at
@@ -54,8 +56,8 @@ public:
     CTrapd& operator=(const CTrapd&) = delete;
 
     void SetLog(bool on) override;
-    // Reads the datagrams waiting on the trap socket (at most kMaxReadsPerNotice), then tells of
-    // the new traps.
+    // Reads the datagrams waiting on the trap socket until none waits (for kMaxReadPerNotice at
+    // most), then tells of the new traps, and then that they are all told (OnNewTrapsTold).
     void ReadTraps();
 
     bool HasSession() const { return session_ != nullptr; }

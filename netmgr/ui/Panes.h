@@ -166,6 +166,8 @@ public:
     // Told once of each new trap, after its row is complete: when the datagrams of one read are all
     // listed, outside Net-SNMP's reading, so that what it does may read again.
     std::function<void(const CTrapData& record)> OnNewTrap;
+    // Told when the new traps of one read have all been told of: what they made is kept together.
+    std::function<void()> OnNewTrapsTold;
 };
 
 } // namespace netmgr

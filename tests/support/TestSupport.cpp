@@ -331,6 +331,24 @@ static bool portInTable(const char* file, int port, const char* state)
     return false;
 }
 
+int sendCopies(int socket, const std::string& datagram, int count)
+{
+    std::vector<iovec> iov(256, iovec{const_cast<char*>(datagram.data()), datagram.size()});
+    std::vector<mmsghdr> msgs(256);
+    for (std::size_t i = 0; i < msgs.size(); ++i) {
+        msgs[i].msg_hdr = {};
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    for (int sent = 0; sent < count;) {
+        const int n = ::sendmmsg(socket, msgs.data(), static_cast<unsigned>(std::min(256, count - sent)), 0);
+        if (n < 0 && errno != EINTR && errno != ENOBUFS)
+            return sent;
+        sent += std::max(n, 0);
+    }
+    return count;
+}
+
 bool udpPortBound(int port)
 {
     return portInTable("/proc/net/udp", port, nullptr) || portInTable("/proc/net/udp6", port, nullptr);

@@ -196,6 +196,9 @@ private:
 
 // True when something listens on the UDP (or TCP) port of this network namespace.
 bool udpPortBound(int port);
+// Sends `count` copies of a datagram on the connected socket `socket` as fast as the system takes
+// them, 256 a call; how many went.
+int sendCopies(int socket, const std::string& datagram, int count);
 bool tcpPortListening(int port);
 // Polls `pred` every 20 ms until it holds or the time is up.
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout);

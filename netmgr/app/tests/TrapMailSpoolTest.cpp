@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -36,8 +37,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -385,6 +390,78 @@ TEST(TrapMailSpoolHelper, NextStartSends)
     netmgr::TrapMailService again(view);
     std::vector<std::string> problems;
     EXPECT_EQ(again.RestoreUnsent(problems), 0u) << ::testing::PrintToString(problems);
+}
+
+// A flood of traps that each match a mail rule, the mail server unreachable, as fast as one sender
+// gets them onto loopback: SIGTERM ends the program within a second of its own (the time its main
+// thread waited for a processor on a busy machine is not the program's), with status 0, and leaves
+// every line it took in its file, no temporary file beside it.
+TEST(TrapMailSpool, FloodOfMatchingTrapsEndsWithinASecondOnASignal)
+{
+    if (std::getenv("ORV_SPOOL_CELL") || std::getenv("ORV_SPOOL_HELPER"))
+        return;
+    plat::testing::ensureApplication();
+    CellSetUp s(Cell{});
+    // The datagram snmptrap sends, recorded before the program holds the trap port.
+    std::string trap;
+    {
+        const int r = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(162);
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, ::bind(r, reinterpret_cast<sockaddr*>(&at), sizeof at));
+        Must({"snmptrap", "-M", "/dev/null", "-m", "", "-Le", "-v1", "-c", "x", "127.0.0.1", "1.3.6.1.4.1.32473",
+              "10.0.0.5", "6", "5", "6200"});
+        char buffer[2048];
+        const ssize_t n = ::recv(r, buffer, sizeof buffer, MSG_DONTWAIT);
+        ::close(r);
+        ASSERT_GT(n, 0);
+        trap.assign(buffer, static_cast<std::size_t>(n));
+    }
+    const std::string log = s.inst.root.file("flood.log");
+    std::vector<std::string> argv = s.Env(1);
+    argv.push_back(ORVANTO51_PATH);
+    orvtest::Process program(argv, log);
+    ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("tree shown") != std::string::npos; }, 180s))
+        << ReadAll(log);
+    std::atomic<bool> flooding{true};
+    std::thread sender([&] {
+        const int out = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(162);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(out, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        while (flooding)
+            orvtest::sendCopies(out, trap, 64);
+        ::close(out);
+    });
+    // Well into the flood: thousands of lines taken.
+    // What the kept files of the user's spool folder hold.
+    auto kept = [&] {
+        std::string text;
+        for (const auto& e : std::filesystem::directory_iterator(s.spoolDir))
+            if (e.path().filename().string().rfind("TrapMailUnsent", 0) == 0)
+                text += ReadAll(e.path().string());
+        return text;
+    };
+    const bool taken = orvtest::waitFor([&] { return Count(kept(), "watched") >= 5000; }, 120s);
+    const orvtest::SignalEnd end = program.endBySignal(SIGTERM, 60s);
+    flooding = false;
+    sender.join();
+    ASSERT_TRUE(taken) << ReadAll(log);
+    std::printf("ended %.0f ms after SIGTERM during the flood (%.0f ms not queued for a processor), %.0f ms of CPU, "
+                "%zu lines kept\n",
+                end.seconds * 1000, end.unqueuedSeconds * 1000, end.cpuSeconds * 1000, Count(kept(), "watched"));
+    EXPECT_EQ(end.status, 0) << ReadAll(log);
+    // Within a second of its own, with room.
+    EXPECT_LT(end.unqueuedSeconds, 2.0) << ReadAll(log);
+    const std::string text = kept();
+    EXPECT_EQ(Count(text, "\n"), Count(text, "  watched\n")) << "every line whole";
+    for (const std::string& folder : {s.spoolDir, s.userDir})
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(e.path().filename().string().rfind(".TrapMailUnsent", 0), 0u) << e.path();
 }
 
 // The table: every cell in a child of its own, a few at a time.

@@ -6,6 +6,7 @@
 #include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/traps/TrapForms.h>
 #include <netmgr/traps/TrapHost.h>
+#include <netmgr/traps/TrapMailService.h>
 #include <netmgr/traps/TrapModules.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/ListView.h>
@@ -45,6 +46,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -155,6 +157,21 @@ protected:
         std::vector<std::string> args = {"-v1", "-c", "x", "10.77.0.1", enterprise, agent, generic, specific, uptime};
         args.insert(args.end(), vars.begin(), vars.end());
         ASSERT_EQ(0, Tool("snmptrap", args).exitCode);
+    }
+    // The datagram Net-SNMP's snmptrap sends for `args`, recorded before the window holds 162.
+    std::string Recorded(std::vector<std::string> args)
+    {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(162);
+        EXPECT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        args.insert(args.begin(), {"-r", "0", "-t", "1"});
+        Tool("snmptrap", args);
+        char buffer[2048];
+        const ssize_t n = ::recv(s, buffer, sizeof buffer, MSG_DONTWAIT);
+        ::close(s);
+        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
     }
     int Rows() const { return receiver_->ListView->items().count(); }
     std::string RowText(int i) const { return receiver_->ListView->items().item(i)->subItem(1); }
@@ -623,6 +640,18 @@ long Queued(int port)
     return fields.size() < 5 ? -1 : std::stol(fields[4].substr(fields[4].find(':') + 1), nullptr, 16);
 }
 
+// A socket connected to this host's trap port.
+int TrapPortSocket()
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(162);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    return s;
+}
+
 // Standard error goes to a file while the object lives.
 class StandardErrorCapture {
 public:
@@ -663,19 +692,7 @@ private:
 TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardErrorStaysQuiet)
 {
     // The datagrams as Net-SNMP's snmptrap sends them, recorded before the window holds 162.
-    auto record = [&](std::vector<std::string> args) {
-        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(162);
-        EXPECT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
-        args.insert(args.begin(), {"-r", "0", "-t", "1"});
-        Tool("snmptrap", args);
-        char buffer[2048];
-        const ssize_t n = ::recv(s, buffer, sizeof buffer, MSG_DONTWAIT);
-        ::close(s);
-        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-    };
+    auto record = [&](const std::vector<std::string>& args) { return Recorded(args); };
     const std::string trap = record({"-v1", "-c", "x", "10.77.0.1", "1.3.6.1.4.1.32473", "10.0.0.5", "6", "5", "6200"});
     const std::string stranger = record({"-v3", "-u", "stranger", "-l", "authNoPriv", "-a", "SHA", "-A", "strangerpass",
                                          "-e", "0x80001f8880aabbccdd", "10.77.0.1", "0", "1.3.6.1.6.3.1.1.5.1"});
@@ -694,23 +711,7 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
     to.sin_port = htons(162);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to));
-    // Sends `count` copies of a datagram as fast as the system takes them, in batches of 256.
-    auto send = [&](const std::string& datagram, int count) {
-        std::vector<iovec> iov(256, iovec{const_cast<char*>(datagram.data()), datagram.size()});
-        std::vector<mmsghdr> msgs(256);
-        for (std::size_t i = 0; i < msgs.size(); ++i) {
-            msgs[i].msg_hdr = {};
-            msgs[i].msg_hdr.msg_iov = &iov[i];
-            msgs[i].msg_hdr.msg_iovlen = 1;
-        }
-        for (int sent = 0; sent < count;) {
-            const int n = ::sendmmsg(s, msgs.data(), static_cast<unsigned>(std::min(256, count - sent)), 0);
-            if (n < 0 && errno != EINTR && errno != ENOBUFS)
-                return sent;
-            sent += std::max(n, 0);
-        }
-        return count;
-    };
+    auto send = [&](const std::string& datagram, int count) { return orvtest::sendCopies(s, datagram, count); };
     auto droppedLines = [&] {
         std::vector<std::string> lines;
         for (int i = 0; i < form->msgList->count(); ++i)
@@ -843,4 +844,122 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
         ++lines;
     EXPECT_GT(lines, 0u) << log;
     EXPECT_LE(lines, plat::kProgramLogLinesPerMinute) << log;
+}
+
+namespace {
+
+// What the calling thread has done so far: processor time, and bytes and calls written.
+struct ThreadWork {
+    double cpuSeconds = 0;
+    long long bytesWritten = 0;
+    long long writeCalls = 0;
+    static ThreadWork Now()
+    {
+        ThreadWork w;
+        timespec ts{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        w.cpuSeconds = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+        std::istringstream io(ReadText("/proc/thread-self/io"));
+        for (std::string name, value; io >> name >> value;) {
+            if (name == "wchar:")
+                w.bytesWritten = std::stoll(value);
+            else if (name == "syscw:")
+                w.writeCalls = std::stoll(value);
+        }
+        return w;
+    }
+    ThreadWork operator-(const ThreadWork& o) const
+    {
+        return {cpuSeconds - o.cpuSeconds, bytesWritten - o.bytesWritten, writeCalls - o.writeCalls};
+    }
+    ThreadWork& operator+=(const ThreadWork& o)
+    {
+        cpuSeconds += o.cpuSeconds;
+        bytesWritten += o.bytesWritten;
+        writeCalls += o.writeCalls;
+        return *this;
+    }
+};
+
+} // namespace
+
+// 5,000 traps that each match a mail rule, the mail server down, beside 5,000 that match none, on
+// the receiver wired to the trap mail service as the main window wires it, the trap log on. The
+// two kinds take turns in bursts of 500, so that whatever else the machine does falls on both
+// alike. Each matching trap costs one append of its line to the program's file of pending lines
+// (one write call, its own bytes; never the lines before it again), and the lines of each batch
+// the receiver read are synced together, once. The window's thread spends on the matching traps
+// no more than one and a half times the processor time it spends on the others: processor time,
+// not wall time, so that a busy machine does not stretch one side's figure, and the turns share
+// whatever a busy machine does to the processor's caches.
+TEST_F(TrapReceiverTest, MatchingTrapsAreTakenAtThePaceOfOthersAndEachLineCostsOneAppend)
+{
+    const std::string trap =
+        Recorded({"-v1", "-c", "x", "10.77.0.1", "1.3.6.1.4.1.32473", "10.0.0.5", "6", "5", "6200"});
+    ASSERT_FALSE(trap.empty());
+    const std::string spool = inst_.root.file("var/spool/trapmail");
+    plat::makeDirs(spool);
+    ::chmod(spool.c_str(), 01777);
+    struct View : netmgr::TrapMailView {
+        void AddMessage(const std::string& text) override { Pane.push_back(text); }
+        void SetStatusText(int, const std::string&) override {}
+        std::vector<std::string> Pane;
+    } view;
+    netmgr::TrapMailService mail(view);
+    int batches = 0;
+    auto form = Start();
+    ASSERT_TRUE(receiver_ && receiver_->HasSession());
+    receiver_->SetLog(true);
+    receiver_->OnNewTrap = [&](const netmgr::CTrapData& record) {
+        notices_.push_back(record.ModuleName);
+        mail.OnNewTrap(record.OidText, record.SourceIp, record.TrapType, record.TrapName);
+    };
+    receiver_->OnNewTrapsTold = [&] {
+        ++batches;
+        mail.SyncUnsent();
+    };
+    const std::vector<netmgr::TrapMailAlarmCondiction> everyTrap = {{2, "", "All", "watched"}};
+    const int s = TrapPortSocket();
+    constexpr int kBurst = 500;
+    constexpr int kTraps = 5000;
+    ThreadWork matching, other;
+    int matchingBatches = 0;
+    std::uint64_t matchingSyncs = 0;
+    for (int turn = 0; turn < 2 * kTraps / kBurst; ++turn) {
+        const bool match = turn % 2 == 1;
+        mail.TrapMailAlarmList = match ? everyTrap : std::vector<netmgr::TrapMailAlarmCondiction>{};
+        const std::size_t target = notices_.size() + kBurst;
+        const int batchesBefore = batches;
+        const std::uint64_t syncsBefore = mail.UnsentSyncs();
+        const ThreadWork before = ThreadWork::Now();
+        ASSERT_EQ(kBurst, orvtest::sendCopies(s, trap, kBurst));
+        ASSERT_TRUE(PumpUntil([&] { return notices_.size() >= target; }, 120s))
+            << notices_.size() << " of " << target << ", dropped " << receiver_->DroppedDatagrams();
+        (match ? matching : other) += ThreadWork::Now() - before;
+        if (match) {
+            matchingBatches += batches - batchesBefore;
+            matchingSyncs += mail.UnsentSyncs() - syncsBefore;
+        }
+    }
+    ::close(s);
+    ASSERT_EQ(mail.Sender.body().size(), static_cast<std::size_t>(kTraps));
+    long long lineBytes = 0;
+    for (const std::string& line : mail.Sender.body())
+        lineBytes += static_cast<long long>(line.size()) + 1;
+    std::printf("matching: %.3f s, %lld bytes in %lld writes, %llu syncs in %d batches; others: %.3f s, %lld bytes "
+                "in %lld writes; lines %lld bytes\n",
+                matching.cpuSeconds, matching.bytesWritten, matching.writeCalls,
+                static_cast<unsigned long long>(matchingSyncs), matchingBatches, other.cpuSeconds, other.bytesWritten,
+                other.writeCalls, lineBytes);
+    // One sync a batch (the file's first writing syncs it and its folder).
+    EXPECT_LE(matchingSyncs, static_cast<std::uint64_t>(matchingBatches) + 2);
+    // Each line appended once, in one write call.
+    EXPECT_LE(matching.writeCalls - other.writeCalls, kTraps + 10);
+    EXPECT_LE(matching.bytesWritten - other.bytesWritten, lineBytes + 4096);
+    EXPECT_LE(matching.cpuSeconds, 1.5 * other.cpuSeconds);
+    // Every line is in the file.
+    const netmgr::TrapMailKept kept = mail.KeepUnsent();
+    ASSERT_FALSE(kept.Lost());
+    EXPECT_EQ(static_cast<long long>(ReadText(kept.File).size()), lineBytes);
+    receiver_->SetLog(false);
 }

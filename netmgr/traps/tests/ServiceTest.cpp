@@ -109,6 +109,19 @@ int ReadChildLog(const std::string& log, std::set<std::string>& pending)
     return taken;
 }
 
+// How often each body line is in the mails, closing lines left out.
+std::map<std::string, int> MailedLines(const std::vector<std::string>& mails)
+{
+    std::map<std::string, int> counted;
+    for (const std::string& mail : mails) {
+        std::istringstream body(mail.substr(mail.find("\r\n\r\n") + 4));
+        for (std::string line; std::getline(body, line);)
+            if (line.find("Trap Message End") == std::string::npos)
+                ++counted[line.substr(0, line.find('\r'))];
+    }
+    return counted;
+}
+
 class TrapMailServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -566,13 +579,7 @@ TEST_F(TrapMailServiceTest, KilledRightAfterTheServerTookTheMailSendsNoLineTwice
         next->SendTrapMail(" ", " Trap Message End");
         ASSERT_TRUE(Sent(*next));
     }
-    std::map<std::string, int> counted;
-    for (const std::string& mail : server.messages()) {
-        std::istringstream body(mail.substr(mail.find("\r\n\r\n") + 4));
-        for (std::string line; std::getline(body, line);)
-            if (line.find("Trap Message End") == std::string::npos)
-                ++counted[line.substr(0, line.find('\r'))];
-    }
+    std::map<std::string, int> counted = MailedLines(server.messages());
     EXPECT_GE(server.messages().size(), 20u);
     for (const std::string& line : pending)
         EXPECT_EQ(counted[line], 1) << line;
@@ -604,6 +611,105 @@ TEST(TrapMailServiceHelper, KeepsLinesUntilKilled)
         std::fflush(stdout);
         if (n % 3 == 0)
             mail.SendTrapMail(" ", " Trap Message End"); // nobody listens
+        QCoreApplication::processEvents();
+    }
+}
+
+// The temporary files of the spool's folders: a file written anew that was never put in place.
+std::vector<std::string> Leftovers(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> files;
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            if (e.path().filename().string().rfind(".TrapMailUnsent", 0) == 0)
+                files.push_back(e.path().string());
+    }
+    return files;
+}
+
+// Killed during a flood of traps that every one matches a rule, the mail server down
+// (ORV_KILLS=200 for a longer run). Each program (a child of the test) takes what the ones before
+// left, then takes batches of traps as the receiver hands them over (each trap a line, the batch
+// synced at its end), says the lines of each batch pending once it has ended, and tries to send now
+// and then. SIGKILL ends each at a seeded moment. A start with the server up then mails every line
+// a program said was pending once, no line twice, and leaves no temporary file of a program that
+// ended in either folder (one is put there as a program killed while it wrote its file anew leaves
+// it); one of a program that still runs stays.
+TEST_F(TrapMailServiceTest, KilledDuringAFloodOfMatchingTrapsMailsEveryLineOnce)
+{
+    LayOutSpool();
+    const int kills = std::getenv("ORV_KILLS") ? std::atoi(std::getenv("ORV_KILLS")) : 30;
+    std::mt19937 random(112);
+    std::set<std::string> pending;
+    int ended = 0;
+    for (int run = 0; run < kills; ++run) {
+        const std::string log = root.path() + fmt::format("/flood{}.log", run);
+        orvtest::Process child({"env", fmt::format("ORV_FLOOD_RUN={}", run), SelfExe(),
+                                "--gtest_filter=TrapMailServiceHelper.TakesFloodsUntilKilled"},
+                               log);
+        ended = child.pid();
+        ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("pending ") != std::string::npos; }, 60s))
+            << ReadAll(log);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+        ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
+        child.stop();
+        ReadChildLog(log, pending);
+    }
+    EXPECT_GE(pending.size(), static_cast<std::size_t>(kills) * 100);
+    const std::string ownFile = ReadAll(spoolFile());
+    const std::string leftover = fmt::format("{}/.TrapMailUnsent-{}-1.tmp", TrapMailSpool::SpoolFolder(), ended);
+    const std::string running = fmt::format("{}/.TrapMailUnsent-{}-1.tmp", userDir, ::getpid());
+    root.write(leftover.substr(root.path().size() + 1), ownFile);
+    root.write(running.substr(root.path().size() + 1), ownFile);
+
+    orvtest::SmtpServer server(kPort);
+    auto next = Start();
+    std::vector<std::string> problems;
+    EXPECT_GE(next->RestoreUnsent(problems), pending.size());
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    next->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(Sent(*next));
+    ASSERT_EQ(server.messages().size(), 1u) << ::testing::PrintToString(view.Pane);
+    std::map<std::string, int> counted = MailedLines(server.messages());
+    int missing = 0;
+    for (const std::string& line : pending)
+        missing += counted[line] != 1;
+    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
+    for (const auto& [line, n] : counted)
+        EXPECT_LE(n, 1) << line;
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+    EXPECT_EQ(Leftovers({TrapMailSpool::SpoolFolder(), userDir}), std::vector<std::string>{running});
+}
+
+// The child's side of the test above.
+TEST(TrapMailServiceHelper, TakesFloodsUntilKilled)
+{
+    const char* run = std::getenv("ORV_FLOOD_RUN");
+    if (!run)
+        return;
+    EnsureCoreApplication();
+    RecordingView view;
+    TrapMailService mail(view);
+    ASSERT_TRUE(mail.ReadSmtpSettings(plat::rootDir() + "/conf/"));
+    mail.TrapMailAlarmList = {{2, "1.3.6.1.4.1.32473", "All", "watched"}};
+    std::vector<std::string> problems;
+    mail.RestoreUnsent(problems);
+    for (const std::string& p : problems)
+        std::printf("problem %s\n", p.c_str());
+    std::fflush(stdout);
+    for (int batch = 0;; ++batch) {
+        std::string said;
+        for (int n = 0; n < 100; ++n) {
+            const std::string name = fmt::format("run {} trap {}", run, batch * 100 + n);
+            mail.OnNewTrap(".iso.3.6.1.4.1.32473.5", "10.0.0.5", 6, name);
+            said += fmt::format("pending {}\n", mail.Sender.body().back());
+        }
+        mail.SyncUnsent();
+        std::fputs(said.c_str(), stdout);
+        std::fflush(stdout);
+        if (batch % 5 == 0)
+            mail.SendTrapMail(" ", " Trap Message End");
         QCoreApplication::processEvents();
     }
 }

@@ -118,6 +118,12 @@ private:
 // Writes a file atomically (temporary file in the same folder, fsync, rename).
 bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr,
                      FileMode mode = {});
+// Removes what writers that have ended left in the folder `folder` is open on: the files whose names
+// begin with `prefix` and go on with the writer's process id (digits, up to the first other
+// character). A writer killed midway leaves its temporary file, which nothing else would remove; a
+// file of a process that still runs is its writer's and stays (a process id taken again by another
+// process keeps a leftover until that one ends).
+void removeDeadWritersFiles(int folder, std::string_view prefix);
 // True when a file last changed so long ago that a change made now would show in its time stamp:
 // only then may a reader trust (inode, size, time) to tell that the content is unchanged.
 bool stableStamp(const struct stat& st);

@@ -477,7 +477,7 @@ namespace {
 // temporary file, and a program that only reads would otherwise keep it for good. A file of a
 // process that still runs is its writer's (kept); a pid that came back to life as another
 // process keeps a leftover until the next write, which clears it under the store's lock.
-void removeDeadWritersFiles(const std::string& path)
+void removeDeadWritersFilesOnce(const std::string& path)
 {
     static std::unordered_set<std::string> cleaned;
     {
@@ -487,23 +487,11 @@ void removeDeadWritersFiles(const std::string& path)
     }
     const std::size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view name(e->d_name);
-        if (name.substr(0, prefix.size()) != prefix)
-            continue;
-        const std::string_view rest = name.substr(prefix.size());
-        const std::string digits(rest.substr(0, rest.find('.')));
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
-            ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
+    plat::removeDeadWritersFiles(fd, path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp");
+    ::close(fd);
 }
 
 } // namespace
@@ -511,7 +499,7 @@ void removeDeadWritersFiles(const std::string& path)
 std::shared_ptr<const RegistryData> RegistryFile::data() const
 {
     if (refusal_.empty())
-        removeDeadWritersFiles(path_);
+        removeDeadWritersFilesOnce(path_);
     if (!refusal_.empty()) {
         reportOnce(refusal_);
         throw RegistryError(refusal_);
