@@ -406,6 +406,8 @@ uint64_t CvSnmpOIDsControl::ClickOf(const CvSnmpError& result) const
     const bool set = result.pduType == SNMP_PDU_SET || result.pduType == SNMP_PDU_SET_STORE;
     if (set && !refused_ && writeClick_)
         return writeClick_;
+    if (!set && rereadClick_)
+        return rereadClick_;
     const CvFormRecord* record = FormRecordOf(form_);
     return record ? record->Click() : 0;
 }
@@ -495,6 +497,7 @@ void CvSnmpOIDsControl::handle(Callback which, const CvSnmpError& result, OidDes
 
 void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
 {
+    rereadClick_ = 0;
     if (Closing()) {
         state_ = CV_STATE_FAILED;
         return;
@@ -1068,8 +1071,11 @@ void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
     last_ = result;
     state_ = result.status == 0 ? CV_STATE_DONE : CV_STATE_FAILED;
     --outstanding_;
-    if (result.status == 0 && reread)
+    if (result.status == 0 && reread) {
+        const uint64_t click = writeClick_;
         Refresh(1);
+        rereadClick_ = click;
+    }
 }
 
 void CvSnmpOIDsControl::MakeInstanceSuffix(const OidDescriptor* table, int firstRow, int count, std::string& out)

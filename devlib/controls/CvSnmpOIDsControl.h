@@ -274,6 +274,9 @@ private:
     // Per row: the control and row whose value a link put into the row's editor.
     std::map<int, std::pair<QPointer<const CvSnmpOIDsControl>, int>> linked_;
     uint64_t writeClick_ = 0; // the click of the Set in flight
+    // The click of the Set whose success started the read in flight (0: a read of its own): its
+    // status lines stand beside what that Set said (a field withheld) rather than over it.
+    uint64_t rereadClick_ = 0;
     bool refused_ = false;
     // The rows of the walk in progress that could not show a value.
     std::vector<int> spoiledRows_;

@@ -323,6 +323,10 @@ bool CvSnmpOIDsListviewControl::newRowLeftClear(int row)
             return false;
         }
     }
+    // An index that names a listed line names a row the device holds: what the user left clear
+    // there is no value of it, and the field keeps the device's (it is withheld and named).
+    if (namesListedLine())
+        return false;
     std::string text;
     if (!editors_.Collect(table[row], row, text))
         return false;
@@ -331,6 +335,22 @@ bool CvSnmpOIDsListviewControl::newRowLeftClear(int row)
         if (isIndexRow(r) && Record().Field(r).Known())
             from.emplace_back(&Record(), r);
     return !from.empty() && Record().GiveComputed(row, text, from);
+}
+
+bool CvSnmpOIDsListviewControl::namesListedLine() const
+{
+    const OidDescriptor* table = Table();
+    for (int i = 0; list_ && table && i < list_->items().count(); ++i) {
+        const std::vector<CvField>* line = Record().Line(list_->items().item(i));
+        bool same = line != nullptr;
+        for (int r = 0; same && table[r].oid; ++r)
+            if (isIndexRow(r))
+                same = size_t(r) < line->size() && (*line)[size_t(r)].Known() &&
+                       (*line)[size_t(r)].value == Record().Field(r).value;
+        if (same)
+            return true;
+    }
+    return false;
 }
 
 bool CvSnmpOIDsListviewControl::collectEntry(int row, bool standing)

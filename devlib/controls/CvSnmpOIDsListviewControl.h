@@ -73,8 +73,11 @@ private:
     bool collectEntry(int row, bool standing = false);
     // A typed entry's editors left clear (a port map or a state box with none ticked, an empty
     // edit of a row that takes an empty string): held as the new row's value, worked out from its
-    // index (false when the row's editors are no such editors, or not clear).
+    // index (false when the row's editors are no such editors, or not clear, or the index names a
+    // listed line).
     bool newRowLeftClear(int row);
+    // Whether the index the page's record holds is that of a listed line.
+    bool namesListedLine() const;
     void buildColumns();
     // The field of row `row` that item shows (its line's, or in mode 1 the page's).
     const CvField& cellField(const plat::ListItem* item, int row) const;

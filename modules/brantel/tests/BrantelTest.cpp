@@ -302,8 +302,11 @@ TEST_F(BrantelTest, EveryFormReadsShowsAndWritesItsObjects)
             plat::testing::ScriptedResponder r;
             fc.write(f.get());
             EXPECT_TRUE(r.messages().empty());
+            // The newest line of the status (a field the Set left out stays named before it).
             const std::string status = f->StatusText();
-            EXPECT_TRUE(status.rfind("Get:Ok!", 0) == 0 || status.rfind("Set:Ok!", 0) == 0) << status;
+            const size_t kept = status.rfind(".  ");
+            const std::string newest = kept == std::string::npos ? status : status.substr(kept + 3);
+            EXPECT_TRUE(newest.rfind("Get:Ok!", 0) == 0 || newest.rfind("Set:Ok!", 0) == 0) << status;
             for (const auto& [oid, value] : fc.written)
                 EXPECT_EQ(value, agentValue(oid).substr(0, value.size())) << oid;
         }
@@ -572,6 +575,16 @@ TEST_F(BrantelTest, ANewReceiverWithItsCommunityLeftEmptyIsCreatedWhole)
         EXPECT_EQ(std::string::npos, f->StatusText().find("field(")) << f->StatusText();
     }
     EXPECT_EQ("public", agentValue(community + "192.168.0.5"));
+
+    // The address of a listed receiver typed with no line chosen names a receiver the switch
+    // holds: its community, left empty, is not written over, and the status names it.
+    f->ReceiverControl->List()->clearSelection();
+    f->TrapListViewClick();
+    typeAddress(f.get(), "Edit_IP", "192.168.0.6");
+    click(f.get(), "Set");
+    EXPECT_EQ("traps", agentValue(community + "192.168.0.6"));
+    EXPECT_EQ("3", agentValue(state + "192.168.0.6"));
+    EXPECT_NE(std::string::npos, f->StatusText().find("field(Community String)")) << f->StatusText();
 }
 
 // An address answered in a type its edits do not take shows them empty: Set says the real
