@@ -233,7 +233,7 @@ TEST_F(GetWalk, CloseAndStopDuringTheWalk)
     });
     EXPECT_EQ(refused, "Process is running, please click Stop button first!");
     // Closed once the walk had returned.
-    EXPECT_TRUE(PumpUntil([&] { return r.walk.isNull(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return r.walk.isNull(); }));
 
     // The tree window closed during the walk: the walk window goes too, but only once its walk,
     // stopped here, has returned.
@@ -251,7 +251,7 @@ TEST_F(GetWalk, CloseAndStopDuringTheWalk)
         });
     });
     EXPECT_TRUE(walkingWhenTreeGone);
-    EXPECT_TRUE(PumpUntil([&] { return r.walk.isNull(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return r.walk.isNull(); }));
 }
 
 TEST_F(GetWalk, SilentAgentTimesOut)
@@ -266,7 +266,7 @@ TEST_F(GetWalk, SilentAgentTimesOut)
     EXPECT_FALSE(r.walk->BT_Stop->isEnabled());
     // A closed tree window leaves the finished walk window to go with it.
     r.tree->closeForm();
-    EXPECT_TRUE(PumpUntil([&] { return r.walk.isNull(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return r.walk.isNull(); }));
 }
 
 } // namespace
