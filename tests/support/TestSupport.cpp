@@ -1307,6 +1307,10 @@ TestNetwork::TestNetwork(const std::string& subnet) : subnet_(subnet)
 
 TestNetwork::~TestNetwork()
 {
+    // A leg goes with its peer: the pair does not outlive the network even where a process that
+    // still runs in a host's namespace keeps that namespace.
+    for (auto& l : legs_)
+        run({"ip", "link", "delete", l});
     for (auto& h : hosts_)
         run({"ip", "netns", "delete", h});
     run({"ip", "link", "delete", "orvbr0"});
@@ -1316,9 +1320,13 @@ std::string TestNetwork::addHost(int n, const TestHostOptions& options)
 {
     std::string ns = prefix_ + std::to_string(n);
     std::string leg = "orvv" + std::to_string(n);
+    // A name of this process's id may be left by an earlier test of the same id that was killed:
+    // its namespace, kept by the name, still holds that test's eth0.
+    run({"ip", "netns", "delete", ns});
     mustRun({"ip", "netns", "add", ns});
     hosts_.push_back(ns);
     mustRun({"ip", "link", "add", leg, "type", "veth", "peer", "name", "eth0", "netns", ns});
+    legs_.push_back(leg);
     mustRun({"ip", "link", "set", leg, "master", "orvbr0"});
     mustRun({"ip", "link", "set", leg, "up"});
     mustRun({"ip", "netns", "exec", ns, "ip", "addr", "add", address(n) + "/24", "brd", broadcast(), "dev", "eth0"});

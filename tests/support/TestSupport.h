@@ -417,6 +417,7 @@ public:
 
 private:
     std::vector<std::string> hosts_;
+    std::vector<std::string> legs_;
     std::string prefix_;
     std::string subnet_;
 };

@@ -745,7 +745,9 @@ TEST(NetmgrEditing, SaveRefusedByAReadOnlyFileSucceedsOnceItIsWritable)
     std::vector<std::string> messages;
     EXPECT_FALSE(w.save(&messages));
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[1].find(inst.dbPath + " cannot be written"), std::string::npos) << messages[1];
+    // The file is named with the cause the system gives, its permission.
+    EXPECT_NE(messages[1].find("the permission of " + inst.dbPath + " does not allow it"), std::string::npos)
+        << messages[1];
     ASSERT_EQ(::chmod(inst.dbPath.c_str(), 0644), 0);
     EXPECT_TRUE(w.save(&messages)) << ::testing::PrintToString(messages);
     // In its subnet domain, its company domain and now "A".
