@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -113,8 +114,10 @@ bool Writable(int dir, const char* name)
     return ::faccessat(dir, name, W_OK, AT_EACCESS | (std::strcmp(name, ".") == 0 ? 0 : AT_SYMLINK_NOFOLLOW)) == 0;
 }
 
-// The whole content of an open regular file of at most `limit` bytes; false with the reason.
-bool ReadOpen(int fd, std::int64_t limit, std::string& content, std::string& error)
+// Reads an open regular file of at most `limit` bytes from its start, in pieces of 64 KiB at most,
+// each to `piece`; false with the reason.
+bool ReadPieces(int fd, std::int64_t limit, const std::function<bool(std::string_view, std::string&)>& piece,
+                std::string& error)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -125,52 +128,12 @@ bool ReadOpen(int fd, std::int64_t limit, std::string& content, std::string& err
         error = "not a regular file";
         return false;
     }
-    if (st.st_size > limit) {
-        error = fmt::format("larger than {} bytes", limit);
-        return false;
-    }
-    content.clear();
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = ErrorText(errno);
-            return false;
-        }
-        if (n == 0)
-            return true;
-        if (static_cast<std::int64_t>(content.size()) + n > limit) {
+    std::vector<char> buffer(64 * 1024);
+    for (std::int64_t at = 0;;) {
+        if (at > limit || st.st_size > limit) {
             error = fmt::format("larger than {} bytes", limit);
             return false;
         }
-        content.append(buffer, static_cast<std::size_t>(n));
-        at += n;
-    }
-}
-
-// Reads an open kept file from its start in pieces of a bounded size, whatever its size: each whole
-// line (without its end) to `take`, the digest of the whole content to `digest`, and to `torn` how
-// many bytes follow its last line end: part of a line whose writer ended before it wrote the rest,
-// never synced, no line. False with the reason (a line longer than any the programs write: no
-// file of theirs).
-bool ReadKeptLines(int fd, const std::function<void(std::string_view)>& take, std::uint64_t& digest, std::size_t& torn,
-                   std::string& error)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = ErrorText(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-        return false;
-    }
-    digest = kDigestStart;
-    std::string partial; // the start of a line the piece before ended in
-    std::vector<char> buffer(64 * 1024);
-    for (off_t at = 0;;) {
         const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
         if (n < 0 && errno == EINTR)
             continue;
@@ -179,28 +142,59 @@ bool ReadKeptLines(int fd, const std::function<void(std::string_view)>& take, st
             return false;
         }
         if (n == 0)
-            break;
+            return true;
         at += n;
-        std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
-        digest = Digest(piece, digest);
-        for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
-            if (partial.empty()) {
-                take(piece.substr(0, end));
-            } else {
-                partial.append(piece.substr(0, end));
-                take(partial);
-                partial.clear();
-            }
-            piece.remove_prefix(end + 1);
-        }
-        if (partial.size() + piece.size() > TrapMailSpool::kMaxKeptLineBytes) {
-            error = fmt::format("a line longer than {} bytes", TrapMailSpool::kMaxKeptLineBytes);
+        if (at <= limit && !piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)), error))
             return false;
-        }
-        partial.append(piece);
     }
+}
+
+// The whole content of an open regular file of at most `limit` bytes; false with the reason.
+bool ReadOpen(int fd, std::int64_t limit, std::string& content, std::string& error)
+{
+    content.clear();
+    return ReadPieces(
+        fd, limit,
+        [&](std::string_view piece, std::string&) {
+            content.append(piece);
+            return true;
+        },
+        error);
+}
+
+// Reads an open kept file from its start in pieces, whatever its size: each whole line (without its
+// end) to `take`, the digest of the whole content to `digest`, and to `torn` how many bytes follow
+// its last line end: part of a line whose writer ended before it wrote the rest, never synced, no
+// line. False with the reason (a line longer than any the programs write: no file of theirs).
+bool ReadKeptLines(int fd, const std::function<void(std::string_view)>& take, std::uint64_t& digest, std::size_t& torn,
+                   std::string& error)
+{
+    digest = kDigestStart;
+    std::string partial; // the start of a line the piece before ended in
+    const bool read = ReadPieces(
+        fd, std::numeric_limits<std::int64_t>::max(),
+        [&](std::string_view piece, std::string& tooLong) {
+            digest = Digest(piece, digest);
+            for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
+                if (partial.empty()) {
+                    take(piece.substr(0, end));
+                } else {
+                    partial.append(piece.substr(0, end));
+                    take(partial);
+                    partial.clear();
+                }
+                piece.remove_prefix(end + 1);
+            }
+            if (partial.size() + piece.size() > TrapMailSpool::kMaxKeptLineBytes) {
+                tooLong = fmt::format("a line longer than {} bytes", TrapMailSpool::kMaxKeptLineBytes);
+                return false;
+            }
+            partial.append(piece);
+            return true;
+        },
+        error);
     torn = partial.size();
-    return true;
+    return read;
 }
 
 bool WriteAll(int fd, std::string_view text)
