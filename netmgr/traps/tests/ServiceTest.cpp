@@ -93,7 +93,8 @@ std::string ReadAll(const std::string& path)
 
 // What a killed child of TrapMailServiceHelper.KeepsLinesUntilKilled said: the lines it said were
 // pending go into `pending`; returns how many lines it took from the ones before. A problem it
-// said fails the test.
+// said fails the test, but for part of a line at a file's end (a program killed in the middle of
+// an append, before it said the line pending).
 int ReadChildLog(const std::string& log, std::set<std::string>& pending)
 {
     int taken = 0;
@@ -103,8 +104,8 @@ int ReadChildLog(const std::string& log, std::set<std::string>& pending)
             pending.insert(line.substr(8));
         else if (line.rfind("ready ", 0) == 0)
             taken = std::max(taken, std::atoi(line.c_str() + 6));
-        else if (line.rfind("problem ", 0) == 0)
-            ADD_FAILURE() << line;
+        else if (line.rfind("problem ", 0) == 0 && line.find(" ends in part of a line (") == std::string::npos)
+            ADD_FAILURE() << line; // part of a line: one before it was killed while it wrote it
     }
     return taken;
 }
