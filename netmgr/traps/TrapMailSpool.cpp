@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -51,10 +54,11 @@ bool KeptName(std::string_view name)
     return middle.find_first_not_of("0123456789-") == std::string_view::npos;
 }
 
-// 64-bit FNV-1a: the content of a file in its ledger entry.
-std::uint64_t Digest(std::string_view text)
+// 64-bit FNV-1a: the content of a file in its ledger entry; a content read in pieces continues
+// from the digest of the pieces before.
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325ULL;
+std::uint64_t Digest(std::string_view text, std::uint64_t h = kDigestStart)
 {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
     for (unsigned char c : text) {
         h ^= c;
         h *= 0x100000001b3ULL;
@@ -62,11 +66,10 @@ std::uint64_t Digest(std::string_view text)
     return h;
 }
 
-std::string IdentityOf(const struct stat& st, std::string_view content, const std::string& path)
+std::string IdentityOf(const struct stat& st, std::uint64_t digest, const std::string& path)
 {
     return fmt::format("{} {}.{:09} {:016x} {}", static_cast<long long>(st.st_size),
-                       static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec),
-                       Digest(content), path);
+                       static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec), digest, path);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -111,8 +114,10 @@ bool Writable(int dir, const char* name)
     return ::faccessat(dir, name, W_OK, AT_EACCESS | (std::strcmp(name, ".") == 0 ? 0 : AT_SYMLINK_NOFOLLOW)) == 0;
 }
 
-// The whole content of an open regular file of at most `limit` bytes; false with the reason.
-bool ReadOpen(int fd, std::int64_t limit, std::string& content, std::string& error)
+// Reads an open regular file of at most `limit` bytes from its start, in pieces of 64 KiB at most,
+// each to `piece`; false with the reason.
+bool ReadPieces(int fd, std::int64_t limit, const std::function<bool(std::string_view, std::string&)>& piece,
+                std::string& error)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -123,14 +128,13 @@ bool ReadOpen(int fd, std::int64_t limit, std::string& content, std::string& err
         error = "not a regular file";
         return false;
     }
-    if (st.st_size > limit) {
-        error = fmt::format("larger than {} bytes", limit);
-        return false;
-    }
-    content.clear();
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    std::vector<char> buffer(64 * 1024);
+    for (std::int64_t at = 0;;) {
+        if (at > limit || st.st_size > limit) {
+            error = fmt::format("larger than {} bytes", limit);
+            return false;
+        }
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -139,13 +143,58 @@ bool ReadOpen(int fd, std::int64_t limit, std::string& content, std::string& err
         }
         if (n == 0)
             return true;
-        if (static_cast<std::int64_t>(content.size()) + n > limit) {
-            error = fmt::format("larger than {} bytes", limit);
-            return false;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
         at += n;
+        if (at <= limit && !piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)), error))
+            return false;
     }
+}
+
+// The whole content of an open regular file of at most `limit` bytes; false with the reason.
+bool ReadOpen(int fd, std::int64_t limit, std::string& content, std::string& error)
+{
+    content.clear();
+    return ReadPieces(
+        fd, limit,
+        [&](std::string_view piece, std::string&) {
+            content.append(piece);
+            return true;
+        },
+        error);
+}
+
+// Reads an open kept file from its start in pieces, whatever its size: each whole line (without its
+// end) to `take`, the digest of the whole content to `digest`, and to `torn` how many bytes follow
+// its last line end: part of a line whose writer ended before it wrote the rest, never synced, no
+// line. False with the reason (a line longer than any the programs write: no file of theirs).
+bool ReadKeptLines(int fd, const std::function<void(std::string_view)>& take, std::uint64_t& digest, std::size_t& torn,
+                   std::string& error)
+{
+    digest = kDigestStart;
+    std::string partial; // the start of a line the piece before ended in
+    const bool read = ReadPieces(
+        fd, std::numeric_limits<std::int64_t>::max(),
+        [&](std::string_view piece, std::string& tooLong) {
+            digest = Digest(piece, digest);
+            for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
+                if (partial.empty()) {
+                    take(piece.substr(0, end));
+                } else {
+                    partial.append(piece.substr(0, end));
+                    take(partial);
+                    partial.clear();
+                }
+                piece.remove_prefix(end + 1);
+            }
+            if (partial.size() + piece.size() > TrapMailSpool::kMaxKeptLineBytes) {
+                tooLong = fmt::format("a line longer than {} bytes", TrapMailSpool::kMaxKeptLineBytes);
+                return false;
+            }
+            partial.append(piece);
+            return true;
+        },
+        error);
+    torn = partial.size();
+    return read;
 }
 
 bool WriteAll(int fd, std::string_view text)
@@ -367,13 +416,17 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
         });
         for (const Found& f : found) {
             const std::string path = place.Folder + "/" + f.name;
-            std::string text, error;
-            if (!ReadOpen(f.fd, kMaxKeptBytes, text, error)) {
+            std::vector<std::string> read;
+            std::uint64_t digest = 0;
+            std::size_t torn = 0;
+            std::string error;
+            if (!ReadKeptLines(
+                    f.fd, [&](std::string_view line) { read.emplace_back(line); }, digest, torn, error)) {
                 Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path, error));
                 ::close(f.fd);
                 continue;
             }
-            const std::string identity = IdentityOf(f.st, text, path);
+            const std::string identity = IdentityOf(f.st, digest, path);
             if (ledger.count(identity) != 0) {
                 Say(problems, path + " was sent already: it could not be removed, and is not read again");
                 ::close(f.fd);
@@ -386,8 +439,11 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
                 continue;
             }
             held_.push_back({place.Folder, f.name, f.fd, identity, false});
-            for (std::string& line : trapmail::parseUnsentMail(text))
-                lines.push_back(std::move(line));
+            if (torn > 0)
+                Say(problems, fmt::format("{} ends in part of a line ({} bytes without a line end: its program "
+                                          "ended while writing it); that part is not sent",
+                                          path, torn));
+            lines.insert(lines.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         }
     }
     ClosePlaces(places);
@@ -452,10 +508,10 @@ bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::s
     if (mine != held_.end()) {
         ::close(mine->Fd);
         mine->Fd = fd;
-        mine->Identity = IdentityOf(st, text, file);
+        mine->Identity = IdentityOf(st, Digest(text), file);
         mine->Own = true;
     } else {
-        held_.push_back({place.Folder, name, fd, IdentityOf(st, text, file), true});
+        held_.push_back({place.Folder, name, fd, IdentityOf(st, Digest(text), file), true});
     }
     return true;
 }
@@ -512,9 +568,12 @@ bool TrapMailSpool::LetGo(const Held& kept, const std::vector<Place>& places, st
     if (held.Own) {
         // Lines were appended since it was written: a ledger entry names it as it is now.
         struct stat st {};
-        std::string text, ignored;
-        if (::fstat(held.Fd, &st) == 0 && ReadOpen(held.Fd, kMaxKeptBytes, text, ignored))
-            held.Identity = IdentityOf(st, text, path);
+        std::uint64_t digest = 0;
+        std::size_t torn = 0;
+        std::string ignored;
+        if (::fstat(held.Fd, &st) == 0 && ReadKeptLines(
+                                              held.Fd, [](std::string_view) {}, digest, torn, ignored))
+            held.Identity = IdentityOf(st, digest, path);
     }
     int removeError = 0;
     const int dir = ::open(held.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -59,12 +59,15 @@ public:
     // The ledger of files taken that could not be removed or emptied, and its lock, in a place.
     static constexpr const char* kLedgerName = "TrapMailTaken.txt";
     static constexpr const char* kLedgerLockName = "TrapMailTaken.lock";
-    // The most a kept file may hold.
-    static constexpr std::int64_t kMaxKeptBytes = 16 * 1024 * 1024;
+    // The longest line a kept file may hold: far above any line of trap mail. A kept file is read
+    // in pieces, whatever its size: it holds what its program had pending, in memory, when it ended.
+    static constexpr std::size_t kMaxKeptLineBytes = 1024 * 1024;
 
     // Takes every kept file that no running program holds and that no ledger names, in place order,
     // and returns their lines. A file that cannot be read or could not be let go of once sent is
-    // left as it is and named in `problems` (each once per program).
+    // left as it is and named in `problems` (each once per program); so is a file that ends in part
+    // of a line (its program ended while appending it, before any sync), whose other lines are taken
+    // and that part is not.
     std::vector<std::string> Take(std::vector<std::string>* problems);
     // Puts `pending` (this program's own lines, not those of the files it took) into its own file:
     // in the place that holds it, else in the first place that takes it (the first place only,

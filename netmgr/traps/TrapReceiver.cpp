@@ -24,7 +24,6 @@
 #include <fcntl.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,6 +104,10 @@ std::unordered_map<const netsnmp_transport*, std::uint32_t*>& DropCounters()
     return counters;
 }
 
+// Set by a read that found no datagram waiting (or the socket in error): the receiver's reading
+// ends there, without asking the system first whether one waits.
+thread_local bool tReadFoundNone = false;
+
 // Reads one datagram as Net-SNMP's own UDP transport does (its source and the local address it was
 // sent to go with it), and takes the system's count of datagrams it dropped for want of room
 // (SO_RXQ_OVFL) from the same read.
@@ -130,6 +133,7 @@ int ReceiveCountingDrops(netsnmp_transport* t, void* buf, int size, void** opaqu
     do
         n = ::recvmsg(t->sock, &msg, MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
+    tReadFoundNone = n < 0;
     if (n >= 0) {
         for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
             if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
@@ -292,17 +296,19 @@ void CTrapd::ReadTraps()
         return;
     // Every datagram queued is read before the traps are told of: what telling does (the alarm
     // mail's lines) waits for the batch, and the queue is emptied as fast as without it.
+    // Each read is one system call: a read that finds the queue empty ends the loop.
     const auto until = std::chrono::steady_clock::now() + kMaxReadPerNotice;
+    netsnmp_large_fd_set set;
+    netsnmp_large_fd_set_init(&set, socket_ + 1);
     for (int i = 0; (i & 63) != 0 || std::chrono::steady_clock::now() < until; ++i) {
-        pollfd p{socket_, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
-            break;
-        netsnmp_large_fd_set set;
-        netsnmp_large_fd_set_init(&set, socket_ + 1);
+        // A read takes the socket out of the set.
         NETSNMP_LARGE_FD_SET(socket_, &set);
+        tReadFoundNone = true;
         snmp_read2(&set);
-        netsnmp_large_fd_set_cleanup(&set);
+        if (tReadFoundNone)
+            break;
     }
+    netsnmp_large_fd_set_cleanup(&set);
     NoteDroppedDatagrams();
     TellNewTraps();
 }

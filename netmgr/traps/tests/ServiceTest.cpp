@@ -93,7 +93,8 @@ std::string ReadAll(const std::string& path)
 
 // What a killed child of TrapMailServiceHelper.KeepsLinesUntilKilled said: the lines it said were
 // pending go into `pending`; returns how many lines it took from the ones before. A problem it
-// said fails the test.
+// said fails the test, but for part of a line at a file's end (a program killed in the middle of
+// an append, before it said the line pending).
 int ReadChildLog(const std::string& log, std::set<std::string>& pending)
 {
     int taken = 0;
@@ -103,8 +104,8 @@ int ReadChildLog(const std::string& log, std::set<std::string>& pending)
             pending.insert(line.substr(8));
         else if (line.rfind("ready ", 0) == 0)
             taken = std::max(taken, std::atoi(line.c_str() + 6));
-        else if (line.rfind("problem ", 0) == 0)
-            ADD_FAILURE() << line;
+        else if (line.rfind("problem ", 0) == 0 && line.find(" ends in part of a line (") == std::string::npos)
+            ADD_FAILURE() << line; // part of a line: one before it was killed while it wrote it
     }
     return taken;
 }
@@ -423,6 +424,59 @@ TEST_F(TrapMailServiceTest, KeptFileIsOneRunningProgramsUntilItsLinesAreSent)
 // not used. Another operator who made it first (the spool is shared and sticky) cannot block the
 // user for good: the user's lines go to a folder of the user's own beside it, said so at the start,
 // found again by every later start, and sent once.
+// A kept file is taken whole, whatever its size (one past 16 MB: a quarter of a million lines kept
+// while the server was down in a flood), and a part of a line its program was killed while
+// appending is no line: it is not sent, the file is named, and every whole line before it is sent.
+TEST_F(TrapMailServiceTest, KeptFileIsTakenWholeButNotAPartOfALine)
+{
+    LayOutSpool();
+    ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+    const std::string line(72, 'x');
+    struct Case {
+        const char* what;
+        std::size_t lines;
+        std::string tail;
+    };
+    for (const Case& c : {Case{"a whole line, then half of one", 1, "10:00:01 half of a li"},
+                          Case{"past 16 MB, no part of a line", 250'000, ""},
+                          Case{"past 16 MB, then half of a line", 250'000, "10:00:01 half"}}) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(spoolFile(), std::ios::binary);
+            for (std::size_t i = 0; i < c.lines; ++i)
+                out << i << ' ' << line << '\n';
+            out << c.tail;
+        }
+        auto mail = Start();
+        std::vector<std::string> problems;
+        ASSERT_EQ(mail->RestoreUnsent(problems), c.lines);
+        EXPECT_EQ(mail->Sender.body().front(), "0 " + line);
+        EXPECT_EQ(mail->Sender.body().back(), std::to_string(c.lines - 1) + " " + line);
+        if (c.tail.empty()) {
+            EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+            EXPECT_NE(problems[0].find(spoolFile() + " ends in part of a line (" + std::to_string(c.tail.size()) +
+                                       " bytes without a line end"),
+                      std::string::npos)
+                << problems[0];
+        }
+        if (c.lines > 1) {
+            // Left for the next start, whole.
+            mail.reset();
+            EXPECT_EQ(PendingFiles(), std::vector<std::string>{spoolFile()});
+            std::filesystem::remove(spoolFile());
+            continue;
+        }
+        orvtest::SmtpServer server(kPort);
+        mail->SendTrapMail(" ", " Trap Message End");
+        ASSERT_TRUE(Sent(*mail));
+        ASSERT_EQ(server.messages().size(), 1u);
+        EXPECT_EQ(MailedLines(server.messages()), (std::map<std::string, int>{{"0 " + line, 1}}));
+        EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(TrapMailServiceTest, SpoolFolderMadeFirstByAnotherOperatorDoesNotBlockTheUser)
 {
     const std::string folder = TrapMailSpool::SpoolFolder();
