@@ -806,7 +806,8 @@ private:
     // whichever column it lacks.
     void checkListed(const FormPage& p, size_t from, const std::string& what)
     {
-        if (p.control->Record().ReadState() == devlib::CvReadState::Failed)
+        // A list that shows the rows its filter passes (trunks of one speed) lists those only.
+        if (p.control->Record().ReadState() == devlib::CvReadState::Failed || !p.control->RowFilter().empty())
             return;
         const devlib::OidDescriptor* table = p.control->Table();
         const std::vector<std::string> log = agent_.log();
@@ -821,7 +822,14 @@ private:
                     instances.insert(oid.substr(column.size() + 1));
             }
         }
-        const int listed = p.list->List()->items().count();
+        // Lists of the window that split one table between them (trunks by speed) list its
+        // rows together.
+        int listed = 0;
+        for (auto* other : ControlsUnder<devlib::CvSnmpOIDsListviewControl>(window_))
+            if (other->List() && other->Table() &&
+                std::string(other->Table()[0].oid ? other->Table()[0].oid : "") ==
+                    std::string(table[0].oid ? table[0].oid : ""))
+                listed += other->List()->items().count();
         if (listed < int(instances.size()))
             fail("rows the agent holds are not listed after " + what,
                  std::to_string(instances.size()) + " rows answered, " + std::to_string(listed) + " listed");
