@@ -985,6 +985,7 @@ private:
             return;
         const ShownTexts before = FormTexts(window_);
         const std::map<std::string, std::string> open = openColumns();
+        shownEmpty_ = emptyColumns();
         const std::string pressed = what + " [" + Caption(b->text()) + "]";
         std::string boxes; // what message boxes the click opened said
         {
@@ -1048,6 +1049,28 @@ private:
                     open[table[r].oid] = devlib::StatusRowName(table, r);
         }
         return open;
+    }
+
+    // The columns whose open editors show no text (an edit left clear).
+    std::set<std::string> emptyColumns() const
+    {
+        std::set<std::string> empty;
+        for (const FormPage& p : pages()) {
+            const devlib::CvRowEditors* editors = editorsOf(p);
+            const devlib::OidDescriptor* table = p.control->Table();
+            for (int r : WritableRows(table)) {
+                if (!editors || r >= editors->Rows() || !editors->Open(r))
+                    continue;
+                bool clear = !editors->Editors(r).empty();
+                for (QWidget* w : editors->Editors(r)) {
+                    auto* edit = qobject_cast<QLineEdit*>(w);
+                    clear = clear && edit && edit->text().isEmpty();
+                }
+                if (clear)
+                    empty.insert(table[r].oid);
+            }
+        }
+        return empty;
     }
 
     // A row the click created (an instance of which the agent answered nothing before) carries
@@ -1282,6 +1305,11 @@ private:
         if (!entries_.touched.count(column) && v.type == 2 && newInstance(row, v) && clearValueOf(row).has_value() &&
             sameValue(row, *clearValueOf(row), v))
             return true;
+        // (3c) A new row's edit left clear goes as cleared: an empty text, for an edit that
+        // showed none when the button was pressed and that the test did not change.
+        if (v.type == 4 && v.value.empty() && v.hex.empty() && !entries_.touched.count(column) &&
+            shownEmpty_.count(column) && newInstance(row, v))
+            return true;
         // (4) The command of a button: a label of a row whose editors the test cannot change (the
         // form drives it), of a row the test changed, or of a row the form gave as the command of
         // the click (an entry's state written "createAndGo" by Add).
@@ -1415,6 +1443,7 @@ private:
     Entries entries_;
     std::set<std::string> disturbed_;
     std::vector<ReceivedSet> lastChecked_; // the Sets the last check took
+    std::set<std::string> shownEmpty_;     // columns whose edits showed no text at the last press
     int depth_ = 0;                        // modal windows opened by a button, one inside another
     bool timedOut_ = false;
 };
