@@ -271,6 +271,34 @@ TEST_F(Dot1qTest, NewVlanTypedAfterASelectionIsCreatedWhole)
     }));
 }
 
+// A VLAN deleted is gone: Add/Update with its ID typed again creates it anew, whole, from what the
+// editors show (the name left clear goes as an empty name, the maps as no port).
+TEST_F(Dot1qTest, VlanDeletedAndAddedAgainIsCreatedWhole)
+{
+    open();
+    const std::string entry = kQBridge + ".8.5.4.3.1.";
+    EXPECT_TRUE(vlanTable([&](TVLANPortSetting& f) {
+        itemWith(f.Q802Vlan->List(), "engineering-building4-floor2")->setSelected(true);
+        click(f, "BT_Delete");
+        ASSERT_TRUE(idle(f.Q802Vlan));
+        ASSERT_EQ(nullptr, itemWith(f.Q802Vlan->List(), "engineering-building4-floor2"));
+        type(f.Widget("ED_VLANID"), "5");
+        EXPECT_EQ("", text(f, "ED_VLANName"));
+        const size_t mark = agent.log().size();
+        click(f, "BT_AddUpdate");
+        ASSERT_TRUE(idle(f.Q802Vlan));
+        std::vector<std::string> columns;
+        for (const Request& r : formRequests(agent, mark))
+            if (r.type == "set")
+                for (const auto& [oid, value] : r.varbinds)
+                    columns.push_back(oid.substr(entry.size()));
+        EXPECT_EQ((std::vector<std::string>{"1.5", "2.5", "3.5", "4.5", "5.5"}), columns);
+        EXPECT_EQ("", orvtest::snmpGetValue(entry + "1.5"));
+        EXPECT_EQ(kNoPorts, hexValue(entry + "2.5"));
+        EXPECT_EQ("3", orvtest::snmpGetValue(entry + "5.5"));
+    }));
+}
+
 TEST_F(Dot1qTest, ForwardingAndFilterTablesOfTheSelectedVlan)
 {
     open();
