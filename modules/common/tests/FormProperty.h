@@ -1314,9 +1314,9 @@ private:
             sameValue(row, *clearValueOf(row), v))
             return true;
         // (3c) A new row's edit left clear goes as cleared: an empty text, for an edit that
-        // showed none when the button was pressed and that the test did not change.
-        if (v.type == 4 && v.value.empty() && v.hex.empty() && !entries_.touched.count(column) &&
-            shownEmpty_.count(column) && newInstance(row, v))
+        // showed none when the button was pressed (whatever was typed in it before: an index
+        // typed over a chosen line clears the line's other edits for the new row).
+        if (v.type == 4 && v.value.empty() && v.hex.empty() && shownEmpty_.count(column) && newInstance(row, v))
             return true;
         // (4) The command of a button: a label of a row whose editors the test cannot change (the
         // form drives it), of a row the test changed, or of a row the form gave as the command of
