@@ -3,7 +3,9 @@
 # test (the forms found by walking the program, each Set checked at the simulated agent) runs with
 # random seeds until the time is up. Every failure is printed with its seed, to run again with
 #   cd build-test && GTEST_ALSO_RUN_DISABLED_TESTS=1 ORV_PROPERTY_SEEDS=SEED ctest -R '^P_property_test$' -V
-# (Skylane's: skylane_record_test with GTEST_FILTER='*EveryFormSendsOnlyWhatWasReadOrEntered*').
+# (Skylane's: skylane_record_test with GTEST_FILTER='*EveryFormSendsOnlyWhatWasReadOrEntered*'), and
+# ORV_PROPERTY_FORMS=REGEX to run only the forms whose path it finds. A run that checks no Set, or
+# a form's run past a minute, fails with its seed like a violation.
 #
 #   scripts/form-property.sh [SECONDS] [BUILD]      (600 s, build-test)
 set -u
@@ -41,12 +43,13 @@ while ((SECONDS < end)); do
         if [ $rc -ne 0 ]; then
             failures=$((failures + 1))
             echo "FAILED: $p seed $seed"
-            grep -E "seed [0-9]+, form|Failure|rror" <<<"$out" | head -20
+            grep -E "seed [0-9]+(, form|:)|Failure|rror" <<<"$out" | head -20
         else
             echo "ok: $p seed $seed ($line)"
         fi
     done
 done
 for p in "${!formsOf[@]}"; do forms=$((forms + formsOf[$p])); done
+echo "forms $forms, actions $tried, Sets checked $sets, violations $violations (runs $runs, failed $failures)"
 echo "runs $runs, forms covered $forms (per program: $(for p in "${!formsOf[@]}"; do printf '%s %s ' "$p" "${formsOf[$p]}"; done)), actions $tried, sets checked $sets, violations $violations, failed runs $failures"
 [ $failures -eq 0 ]

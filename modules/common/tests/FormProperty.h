@@ -102,7 +102,7 @@ public:
                 LoggedValue v{JsonField(line, "answer"), std::atoi(JsonField(line, "type").c_str()),
                               JsonField(line, "value"), JsonField(line, "hex")};
                 answered_[v.oid] = v;
-                firstAnswered_.emplace(v.oid, seen_);
+                answeredAt_[v.oid].push_back(seen_);
                 continue;
             }
             if (line.find("\"type\":\"set\"") == std::string::npos)
@@ -120,18 +120,19 @@ public:
         }
         return sets;
     }
-    // Whether the agent answered the object before the log's line `at`.
-    bool AnsweredBefore(const std::string& oid, size_t at) const
+    // Whether the agent answered the object before the log's line `at` (and after line `from`).
+    bool AnsweredBefore(const std::string& oid, size_t at, size_t from = 0) const
     {
-        const auto it = firstAnswered_.find(oid);
-        return it != firstAnswered_.end() && it->second < at;
+        const auto it = answeredAt_.find(oid);
+        return it != answeredAt_.end() &&
+               std::any_of(it->second.begin(), it->second.end(), [&](size_t line) { return line > from && line < at; });
     }
 
 private:
     const orvtest::SimSwitch& agent_;
     size_t seen_ = 0;
     std::map<std::string, LoggedValue> answered_;
-    std::map<std::string, size_t> firstAnswered_;
+    std::map<std::string, std::vector<size_t>> answeredAt_; // the log's lines, in order
 };
 
 // What the test entered in the open form since it was opened, by column.
@@ -753,6 +754,9 @@ private:
         const devlib::OidDescriptor* table = p.control->Table();
         if (kind == 0) {
             what = "Refresh " + p.name();
+            // The user refreshes the page in front: a page behind its tab is read again when it
+            // comes to the front (a form that splits one table between tabs), not by this read.
+            ShowPage(p);
             const bool erred = disturb(p);
             const size_t from = agent_.log().size();
             ReadAgain(p);
@@ -806,7 +810,8 @@ private:
     // whichever column it lacks.
     void checkListed(const FormPage& p, size_t from, const std::string& what)
     {
-        if (p.control->Record().ReadState() == devlib::CvReadState::Failed)
+        // A list that shows the rows its filter passes (trunks of one speed) lists those only.
+        if (p.control->Record().ReadState() == devlib::CvReadState::Failed || !p.control->RowFilter().empty())
             return;
         const devlib::OidDescriptor* table = p.control->Table();
         const std::vector<std::string> log = agent_.log();
@@ -821,7 +826,14 @@ private:
                     instances.insert(oid.substr(column.size() + 1));
             }
         }
-        const int listed = p.list->List()->items().count();
+        // Lists of the window that split one table between them (trunks by speed) list its
+        // rows together.
+        int listed = 0;
+        for (auto* other : ControlsUnder<devlib::CvSnmpOIDsListviewControl>(window_))
+            if (other->List() && other->Table() &&
+                std::string(other->Table()[0].oid ? other->Table()[0].oid : "") ==
+                    std::string(table[0].oid ? table[0].oid : ""))
+                listed += other->List()->items().count();
         if (listed < int(instances.size()))
             fail("rows the agent holds are not listed after " + what,
                  std::to_string(instances.size()) + " rows answered, " + std::to_string(listed) + " listed");
@@ -832,6 +844,8 @@ private:
     // which.
     std::string selectLine(const FormPage& p)
     {
+        // The page in front first: a page brought to the front may read its list again.
+        ShowPage(p);
         plat::ListView* list = p.list->List();
         const int n = list->items().count();
         if (n == 0)
@@ -842,7 +856,6 @@ private:
             ChooseLine(p, i);
             return "click line " + std::to_string(i + 1);
         }
-        ShowPage(p);
         QAbstractItemView* view = list->view();
         std::string said;
         // Most often from a line clicked first, as a user goes on from where the mouse left.
@@ -977,6 +990,7 @@ private:
             return;
         const ShownTexts before = FormTexts(window_);
         const std::map<std::string, std::string> open = openColumns();
+        shownEmpty_ = emptyColumns();
         const std::string pressed = what + " [" + Caption(b->text()) + "]";
         std::string boxes; // what message boxes the click opened said
         {
@@ -1040,6 +1054,28 @@ private:
                     open[table[r].oid] = devlib::StatusRowName(table, r);
         }
         return open;
+    }
+
+    // The columns whose open editors show no text (an edit left clear).
+    std::set<std::string> emptyColumns() const
+    {
+        std::set<std::string> empty;
+        for (const FormPage& p : pages()) {
+            const devlib::CvRowEditors* editors = editorsOf(p);
+            const devlib::OidDescriptor* table = p.control->Table();
+            for (int r : WritableRows(table)) {
+                if (!editors || r >= editors->Rows() || !editors->Open(r))
+                    continue;
+                bool clear = !editors->Editors(r).empty();
+                for (QWidget* w : editors->Editors(r)) {
+                    auto* edit = qobject_cast<QLineEdit*>(w);
+                    clear = clear && edit && edit->text().isEmpty();
+                }
+                if (clear)
+                    empty.insert(table[r].oid);
+            }
+        }
+        return empty;
     }
 
     // A row the click created (an instance of which the agent answered nothing before) carries
@@ -1130,6 +1166,9 @@ private:
             bool stepAside = false;
             for (size_t j = i + 1; j < sets.size() && !stepAside; ++j)
                 stepAside = sets[j].oid == v.oid && allowed(sets[j], removing) && isLabelValue(v);
+            if (removing)
+                if (const devlib::OidDescriptor* row = rowOf(v.oid); row && v.oid.size() > std::strlen(row->oid) + 1)
+                    takenAway_[v.oid.substr(std::strlen(row->oid) + 1)] = v.at;
             if (!stepAside && !allowed(v, removing))
                 fail("after " + what,
                      v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + ")");
@@ -1274,6 +1313,11 @@ private:
         if (!entries_.touched.count(column) && v.type == 2 && newInstance(row, v) && clearValueOf(row).has_value() &&
             sameValue(row, *clearValueOf(row), v))
             return true;
+        // (3c) A new row's edit left clear goes as cleared: an empty text, for an edit that
+        // showed none when the button was pressed (whatever was typed in it before: an index
+        // typed over a chosen line clears the line's other edits for the new row).
+        if (v.type == 4 && v.value.empty() && v.hex.empty() && shownEmpty_.count(column) && newInstance(row, v))
+            return true;
         // (4) The command of a button: a label of a row whose editors the test cannot change (the
         // form drives it), of a row the test changed, or of a row the form gave as the command of
         // the click (an entry's state written "createAndGo" by Add).
@@ -1331,8 +1375,12 @@ private:
                 holds = r == row;
             if (!holds)
                 continue;
+            // A row taken away by an earlier click is new again once the agent no longer answers
+            // it: the user creates it anew.
+            const auto away = takenAway_.find(instance);
+            const size_t from = away != takenAway_.end() && away->second < v.at ? away->second : 0;
             for (const devlib::OidDescriptor* r = t; r->oid; ++r)
-                if (r->oid[0] && ledger_.AnsweredBefore(std::string(r->oid) + "." + instance, v.at))
+                if (r->oid[0] && ledger_.AnsweredBefore(std::string(r->oid) + "." + instance, v.at, from))
                     return false;
             return true;
         }
@@ -1406,8 +1454,10 @@ private:
     bool reopen_ = false;
     Entries entries_;
     std::set<std::string> disturbed_;
-    std::vector<ReceivedSet> lastChecked_; // the Sets the last check took
-    int depth_ = 0;                        // modal windows opened by a button, one inside another
+    std::vector<ReceivedSet> lastChecked_;    // the Sets the last check took
+    std::set<std::string> shownEmpty_;        // columns whose edits showed no text at the last press
+    std::map<std::string, size_t> takenAway_; // a row's instance, at the agent's log line of its removal
+    int depth_ = 0;                           // modal windows opened by a button, one inside another
     bool timedOut_ = false;
 };
 

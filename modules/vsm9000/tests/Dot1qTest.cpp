@@ -123,6 +123,17 @@ std::vector<Request> formRequests(const orvtest::SimSwitch& agent, size_t from =
     return out;
 }
 
+// The instances (column.row under `entry`) the form's Sets wrote since log line `from`, in order.
+std::vector<std::string> setInstances(const orvtest::SimSwitch& agent, size_t from, const std::string& entry)
+{
+    std::vector<std::string> columns;
+    for (const Request& r : formRequests(agent, from))
+        if (r.type == "set")
+            for (const auto& [oid, value] : r.varbinds)
+                columns.push_back(oid.substr(entry.size()));
+    return columns;
+}
+
 // The value last sent for the OID by a Set ("" when none was).
 std::string lastSetValue(const orvtest::SimSwitch& agent, const std::string& oid)
 {
@@ -258,16 +269,34 @@ TEST_F(Dot1qTest, NewVlanTypedAfterASelectionIsCreatedWhole)
         const size_t mark = agent.log().size();
         click(f, "BT_AddUpdate");
         ASSERT_TRUE(idle(f.Q802Vlan));
-        std::vector<std::string> columns;
-        for (const Request& r : formRequests(agent, mark))
-            if (r.type == "set")
-                for (const auto& [oid, value] : r.varbinds)
-                    columns.push_back(oid.substr(entry.size()));
-        EXPECT_EQ((std::vector<std::string>{"1.30", "2.30", "3.30", "4.30", "5.30"}), columns);
+        EXPECT_EQ((std::vector<std::string>{"1.30", "2.30", "3.30", "4.30", "5.30"}), setInstances(agent, mark, entry));
         EXPECT_EQ(kNoPorts, hexValue(entry + "3.30"));
         EXPECT_EQ(kNoPorts, hexValue(entry + "4.30"));
         EXPECT_EQ("3", orvtest::snmpGetValue(entry + "5.30"));
         EXPECT_EQ(std::string::npos, text(f, "Memo_Q802VLAN").find("Not written")) << text(f, "Memo_Q802VLAN");
+    }));
+}
+
+// A VLAN deleted is gone: Add/Update with its ID typed again creates it anew, whole, from what the
+// editors show (the name left clear goes as an empty name, the maps as no port).
+TEST_F(Dot1qTest, VlanDeletedAndAddedAgainIsCreatedWhole)
+{
+    open();
+    const std::string entry = kQBridge + ".8.5.4.3.1.";
+    EXPECT_TRUE(vlanTable([&](TVLANPortSetting& f) {
+        itemWith(f.Q802Vlan->List(), "engineering-building4-floor2")->setSelected(true);
+        click(f, "BT_Delete");
+        ASSERT_TRUE(idle(f.Q802Vlan));
+        ASSERT_EQ(nullptr, itemWith(f.Q802Vlan->List(), "engineering-building4-floor2"));
+        type(f.Widget("ED_VLANID"), "5");
+        EXPECT_EQ("", text(f, "ED_VLANName"));
+        const size_t mark = agent.log().size();
+        click(f, "BT_AddUpdate");
+        ASSERT_TRUE(idle(f.Q802Vlan));
+        EXPECT_EQ((std::vector<std::string>{"1.5", "2.5", "3.5", "4.5", "5.5"}), setInstances(agent, mark, entry));
+        EXPECT_EQ("", orvtest::snmpGetValue(entry + "1.5"));
+        EXPECT_EQ(kNoPorts, hexValue(entry + "2.5"));
+        EXPECT_EQ("3", orvtest::snmpGetValue(entry + "5.5"));
     }));
 }
 
