@@ -268,6 +268,15 @@ void ApplyEntryState(CvSnmpOIDsControl* control, int stateRow, bool valid)
     control->Apply(0, 1, 0);
 }
 
+void KeepEntryState(CvSnmpOIDsControl* control, int stateRow)
+{
+    if (!control || !control->Table() || stateRow < 0 || stateRow >= devlib::CountDescriptors(control->Table()) ||
+        control->Record().Field(stateRow).Known())
+        return;
+    const devlib::OidDescriptor& row = control->Table()[stateRow];
+    control->SetCommand(stateRow, devlib::CountOptions(row.labels) > 1 ? row.labels[1].label : "3");
+}
+
 namespace {
 
 constexpr int kMargin = 8;
