@@ -840,10 +840,28 @@ void CvSnmpOIDsControl::onGetResult(const CvSnmpError& incoming, OidDescriptor*)
         for (int r : rows)
             if (table_[r].unknown && table_[r].answeredType == 0)
                 page_->Forget(r);
+        // A group shown in editors does not name a read-only row it shows nowhere (an index).
+        const CvRowEditors* editors = BoundEditors();
+        const bool byEditors = editors && editors->Rows() > 0 && !ChoosesRows();
+        auto unseen = [&](int r) {
+            return byEditors && !(table_[r].access & CV_ACCESS_WRITE) &&
+                   (r >= editors->Rows() || editors->Editors(r).empty());
+        };
         std::vector<int> bad;
-        for (int r : rows)
-            if (!page_->Field(r).Known() && table_[r].name && *table_[r].name)
+        bool unseenOnly = false;
+        for (int r : rows) {
+            if (page_->Field(r).Known() || !table_[r].name || !*table_[r].name)
+                continue;
+            if (unseen(r))
+                unseenOnly = true;
+            else
                 bad.push_back(r);
+        }
+        if (bad.empty() && unseenOnly && result.status != 0) {
+            // What the user sees was all read whole.
+            result.status = 0;
+            result.message = statusText(result);
+        }
         result.message = badRowsMessage(result, bad);
         ++received_;
         doTableEvent(OnValuesReceivedEvent, &CvSnmpOIDsControl::OnValuesReceived);
