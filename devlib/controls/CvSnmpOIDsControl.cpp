@@ -840,10 +840,28 @@ void CvSnmpOIDsControl::onGetResult(const CvSnmpError& incoming, OidDescriptor*)
         for (int r : rows)
             if (table_[r].unknown && table_[r].answeredType == 0)
                 page_->Forget(r);
+        // A group shown in editors does not name a read-only row it shows nowhere (an index).
+        const CvRowEditors* editors = BoundEditors();
+        const bool byEditors = editors && editors->Rows() > 0 && !ChoosesRows();
+        auto unseen = [&](int r) {
+            return byEditors && !(table_[r].access & CV_ACCESS_WRITE) &&
+                   (r >= editors->Rows() || editors->Editors(r).empty());
+        };
         std::vector<int> bad;
-        for (int r : rows)
-            if (!page_->Field(r).Known() && table_[r].name && *table_[r].name)
+        bool unseenOnly = false;
+        for (int r : rows) {
+            if (page_->Field(r).Known() || !table_[r].name || !*table_[r].name)
+                continue;
+            if (unseen(r))
+                unseenOnly = true;
+            else
                 bad.push_back(r);
+        }
+        if (bad.empty() && unseenOnly && result.status != 0) {
+            // What the user sees was all read whole.
+            result.status = 0;
+            result.message = statusText(result);
+        }
         result.message = badRowsMessage(result, bad);
         ++received_;
         doTableEvent(OnValuesReceivedEvent, &CvSnmpOIDsControl::OnValuesReceived);
@@ -876,17 +894,23 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
     if (row && (!incoming.end || incoming.status == 0)) {
         // A row with cells that could not be shown is listed with the others; the walk says so
         // once it ends.
-        if (incoming.status != 0 && spoiled_.status == 0)
-            spoiled_ = incoming;
         applyExpressions(expressions_, table_, false);
         lastCells_.clear();
+        const CvRowEditors* editors = BoundEditors();
         for (int r = 0; table_ && table_[r].oid; ++r) {
             lastCells_.push_back(FieldOfAnsweredRow(table_[r]));
-            // Named as every status line names it: by its name, or its editor's label.
-            if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) &&
-                !RowDisplayName(table_[r]).empty() &&
-                std::find(spoiledRows_.begin(), spoiledRows_.end(), r) == spoiledRows_.end())
-                spoiledRows_.push_back(r);
+            // Named as every status line names it: by its name, or its editor's label. A row with
+            // neither a column nor an editor (an entry state the form's buttons give) is nothing
+            // the user sees: its cell is unknown, and no line names it.
+            const bool shown =
+                (table_[r].name && *table_[r].name) || (editors && r < editors->Rows() && !editors->Editors(r).empty());
+            if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) && shown &&
+                !RowDisplayName(table_[r]).empty()) {
+                if (incoming.status != 0 && spoiled_.status == 0)
+                    spoiled_ = incoming;
+                if (std::find(spoiledRows_.begin(), spoiledRows_.end(), r) == spoiledRows_.end())
+                    spoiledRows_.push_back(r);
+            }
             if (!lastCells_.back().Known() && table_[r].answeredType != 0)
                 spoiledTypes_.emplace(r, table_[r].answeredType);
         }

@@ -70,11 +70,21 @@ const char* fieldLabel(const char* caption)
 {
     static std::set<std::string> labels;
     std::string text(caption);
-    text = text.substr(0, text.find('('));
+    // A note in brackets at the end (a range, a unit) is no part of the name.
+    if (!text.empty() && text.back() == ')')
+        text = text.substr(0, text.rfind('('));
+    // As the caption shows: "&&" is one "&", a single one marks the shortcut.
     std::string label;
-    for (char ch : text)
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&')
+                label += text[++i];
+            continue;
+        }
         if (!(ch == ' ' && !label.empty() && label.back() == ' '))
             label += ch;
+    }
     return labels.insert(std::string(plat::trimmed(label, " :"))).first->c_str();
 }
 
@@ -268,6 +278,15 @@ void ApplyEntryState(CvSnmpOIDsControl* control, int stateRow, bool valid)
     control->Apply(0, 1, 0);
 }
 
+void KeepEntryState(CvSnmpOIDsControl* control, int stateRow)
+{
+    if (!control || !control->Table() || stateRow < 0 || stateRow >= devlib::CountDescriptors(control->Table()) ||
+        control->Record().Field(stateRow).Known())
+        return;
+    const devlib::OidDescriptor& row = control->Table()[stateRow];
+    control->SetCommand(stateRow, devlib::CountOptions(row.labels) > 1 ? row.labels[1].label : "3");
+}
+
 namespace {
 
 constexpr int kMargin = 8;
@@ -417,9 +436,12 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         QWidget* w = makeEditor(built, page, *e, kMargin, y, editorWidth, labelWidth, further);
         // A row its list shows no name of, or only its object's name, is named in the status lines
         // by the label the user sees beside its editor.
+        // A group of single values shows no names but its editors' labels: each row is named by its
+        // label.
         if (e->caption && (!c.table[e->row].name || !*c.table[e->row].name))
             c.table[e->row].label = e->caption;
-        else if (e->caption && !e->hidden && isObjectName(c.table[e->row].name))
+        else if (e->caption && *e->caption && !e->hidden &&
+                 (isObjectName(c.table[e->row].name) || c.kind != ControlKind::Listview))
             c.table[e->row].label = fieldLabel(e->caption);
         if (editorCreated)
             editorCreated(e->name, w);

@@ -174,5 +174,9 @@ void ApplyControl(devlib::CvSnmpOIDsControl* control);
 // Add/Update (valid = true) or Delete: the state row gets its label of a valid or an invalid
 // entry (the second or the first label), then the control applies and reads again.
 void ApplyEntryState(devlib::CvSnmpOIDsControl* control, int stateRow, bool valid);
+// A write that changes an entry before its removal carries the entry's state as it was read; where
+// no read gave it (a typed entry, an answer of the wrong type), the state of a valid entry, as the
+// command of that write: the state has no field of its own the user could mend.
+void KeepEntryState(devlib::CvSnmpOIDsControl* control, int stateRow);
 
 } // namespace modules

@@ -131,6 +131,7 @@ void Tq802ForwardingForm::BT_DeleteClick()
     // Snooping goes off first; the entry is removed by a second Set to the same instance.
     qobject_cast<QComboBox*>(Widget("CB_Snooping"))->setCurrentIndex(0);
     Forwarding->SetCommandOf(Widget("CB_Snooping"));
+    modules::KeepEntryState(Forwarding, kStateRow);
     Forwarding->Apply(1, 0, 0);
     Forwarding->Wait(1, 0);
     Forwarding->SetCommand(kStateRow, "invalid");

@@ -76,6 +76,7 @@ void TStatic_Forward::RemoveClick()
     // First the entry without IGMP snooping, in the state it was read in, then "invalid".
     CK_IGMPSnoop->setChecked(false);
     Forwards->SetCommandOf(CK_IGMPSnoop);
+    KeepEntryState(Forwards, kRowForwardState);
     Forwards->Apply(1, 0, 0);
     Forwards->Wait(1, 0);
     ApplyEntryState(Forwards, kRowForwardState, false);

@@ -181,19 +181,21 @@ TEST(FormBuilderLayout, ControlsShareAPageAndPortMapsShowThePortsPresent)
     EXPECT_GT(built.widget("ED_Mode")->geometry().top(), built.widget("CK_P23")->parentWidget()->geometry().bottom());
 }
 
-// Rows whose display names are the objects' names are named in status lines by the labels beside
-// their editors, without a range or a colon; a row named in words, or with a hidden editor, keeps
-// its name.
+// A group of single values shows only its editors' labels: status lines name its rows by them, as
+// the captions show them (without a range, a colon or a shortcut mark); a row with a hidden editor
+// keeps its name.
 OidDescriptor NamedByLabelOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.7.1.2", "swIGMPTimeout", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.28.2.7.1.1", "PreambleType", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.28.2.7.1.3", "Hello Time", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.28.2.7.1.4", "swL2PortState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.28.2.7.1.5", "Filtering & Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {}};
 const EditorSpec kNamedByLabelEditors[] = {{0, EditorKind::Edit, "ED_Timer", "Age-out  Timer (30-9999)"},
                                            {1, EditorKind::Combo, "CB_Preamble", "Preamble Type :"},
                                            {2, EditorKind::Edit, "ED_Hello", "Hello (1-10)"},
                                            {3, EditorKind::Check, "CK_State", "CK_State", true},
+                                           {4, EditorKind::Check, "CK_Snoop", "IP &Filtering && Snooping"},
                                            {}};
 const ControlSpec kNamedByLabelPage[] = {{.name = "Named",
                                           .kind = ControlKind::Edits,
@@ -210,8 +212,8 @@ TEST(FormBuilderLayout, FieldsNamedByObjectNamesAreNamedByTheirLabels)
     FormSpec spec{"Named", 520, 300, kNamedByLabelPage, "Memo_Named"};
     spec.readAtCreate = false;
     BuildForm(&form, spec);
-    EXPECT_EQ("Age-out Timer, Preamble Type, Hello Time, swL2PortState",
-              devlib::FieldNames(NamedByLabelOIDs, {0, 1, 2, 3}));
+    EXPECT_EQ("Age-out Timer, Preamble Type, Hello, swL2PortState, IP Filtering & Snooping",
+              devlib::FieldNames(NamedByLabelOIDs, {0, 1, 2, 3, 4}));
 }
 
 // Escape closes a built form shown modally as Cancel does, from whichever editor has the focus;

@@ -515,13 +515,20 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
             agent.control("set " + oid + " " + WrongValueFor(table[r].type));
             const ShownTexts before = texts();
             ReadAgain(p);
-            // The read names the field it could not show.
+            // The read names the field it could not show; a row with neither a column nor an
+            // editor (an entry state the buttons give) is nothing the user could mend: unnamed.
             const std::string said = ShownSince(before, texts());
-            EXPECT_NE(std::string::npos, said.find(devlib::StatusRowName(table, r)))
-                << "the field is not named: " << devlib::StatusRowName(table, r) << "\n"
-                << said;
-            EXPECT_NE(std::string::npos, devlib::StatusRowName(table, r).find_first_not_of("0123456789"))
-                << "the field is named by its number: " << devlib::StatusRowName(table, r);
+            if ((table[r].name && *table[r].name) || !RowEditorsOf(p, r).empty()) {
+                EXPECT_NE(std::string::npos, said.find(devlib::StatusRowName(table, r)))
+                    << "the field is not named: " << devlib::StatusRowName(table, r) << "\n"
+                    << said;
+                EXPECT_NE(std::string::npos, devlib::StatusRowName(table, r).find_first_not_of("0123456789"))
+                    << "the field is named by its number: " << devlib::StatusRowName(table, r);
+            } else {
+                for (const char* before : {"(", ", "})
+                    EXPECT_EQ(std::string::npos, said.find(before + devlib::StatusRowName(table, r)))
+                        << "a field the window does not show is named: " << said;
+            }
             if (p.list)
                 ChooseLine(p, 0);
             // A box of a value nobody knows shows unticked and shut: leaving it gives no value.

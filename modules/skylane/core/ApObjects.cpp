@@ -79,9 +79,17 @@ OidDescriptor PrivacyGroupOids[] = {
     {OidJoin<kAp, ".2.1.7">(), "Authentication Type", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kAuthenticationLabels},
     {}};
 OidDescriptor AdvancedOids[] = {
-    {OidJoin<kAp, ".2.1.4">(), "RTS Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {OidJoin<kAp, ".2.1.5">(), "Fragmentation Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    // Status lines name the field by the label beside its box, not by the object's name.
+    // Status lines name each field by the label beside its box, not by the object's name.
+    {.oid = OidJoin<kAp, ".2.1.4">(),
+     .name = "RTS Threshold",
+     .type = CV_TYPE_INTEGER,
+     .access = CV_ACCESS_READWRITE,
+     .label = "RTS"},
+    {.oid = OidJoin<kAp, ".2.1.5">(),
+     .name = "Fragmentation Threshold",
+     .type = CV_TYPE_INTEGER,
+     .access = CV_ACCESS_READWRITE,
+     .label = "Fragmentation"},
     {.oid = OidJoin<kAp, ".2.1.6">(),
      .name = "PreambleType",
      .type = CV_TYPE_INTEGER,

@@ -70,7 +70,7 @@ TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
                   r.messageTexts());
         // One end showing no port: no bandwidth to compare, nothing sent, and the memo names it.
         for (auto [source, target, field] :
-             {std::tuple{"Slot4 Port1", "", "Target Port"}, std::tuple{"", "Slot4 Port2", "Source Port"}}) {
+             {std::tuple{"Slot4 Port1", "", "Destination Port"}, std::tuple{"", "Slot4 Port2", "Source Port"}}) {
             EXPECT_TRUE(setPair(f, source, target).empty()) << source << " to " << target;
             const std::string memo = shownText(f.Widget("Memo_Information"));
             EXPECT_NE(std::string::npos, memo.rfind("Set: No value was read whole or entered in field(" +
@@ -112,7 +112,7 @@ TEST_F(MirrorTest, EndsNobodyKnowsAreNamedAndChosenOnesWritten)
         EXPECT_TRUE(r.messageTexts().empty()) << r.messageTexts().front();
         EXPECT_EQ(before, requests("set", kMirror));
         std::string memo = shownText(f.Widget("Memo_Information"));
-        EXPECT_NE(std::string::npos, memo.find("field(Target Port): nothing was written!")) << memo;
+        EXPECT_NE(std::string::npos, memo.find("field(Destination Port): nothing was written!")) << memo;
 
         EXPECT_TRUE(setPair(f, "Slot4 Port1", "Slot4 Port2").empty());
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control->Idle(); }));
