@@ -872,8 +872,13 @@ private:
             PressKey(view, key, {});
             said += std::string("press ") + name;
         } else {
-            // Type-ahead: the first characters of some line's text.
-            const std::string caption = list->items().item(roll(n))->caption();
+            // Type-ahead: the first characters of some line's text. The lines are counted here: a
+            // click above may have read the list again, and a list with no line takes no typing.
+            const int lines = list->items().count();
+            const plat::ListItem* line = lines > 0 ? list->items().item(roll(lines)) : nullptr;
+            if (!line)
+                return said + "no line to type";
+            const std::string caption = line->caption();
             const std::string typed = caption.substr(0, size_t(1 + roll(2)));
             for (char c : typed)
                 PressKey(view, Qt::Key(QChar(c).toUpper().unicode()), QString(QChar(c)));
