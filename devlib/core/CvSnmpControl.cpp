@@ -28,6 +28,9 @@ struct CvSnmpControl::RequestData {
     std::string savedSelection;
     bool restore = false;
     bool columnsApart = false; // see SendRequest
+    // Rows of a walk's step whose columns the agent said it has no object past (noSuchName): the
+    // request goes again without them, and they are selected again for the result.
+    std::vector<int> ended;
 };
 
 // A request sent in chunks, one after another: the chunk in flight has the request id.
@@ -59,6 +62,8 @@ CvSnmpControl::RequestData CvSnmpControl::NewRequestRecord(uint32_t requestId, i
 }
 
 namespace {
+
+constexpr int32_t kNoSuchNameStatus = 2; // the agent's error-status noSuchName
 
 // Identifies this program's sessions to the transport.
 const char kModuleInstanceTag = 0;
@@ -434,6 +439,8 @@ void CvSnmpControl::Finish(const RequestData& rd, bool countDown)
 
 void CvSnmpControl::Deliver(const RequestData& rd, CvSnmpError& result, OidDescriptor* table)
 {
+    for (int r : rd.ended)
+        rd.table[r].selected = 1;
     if (!traits_.resultsCarryAgent)
         result.agent.clear();
     result.message = MessageFor(result, table);
@@ -478,6 +485,9 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
     // Deliver drops the sender of a session whose results do not carry it.
     if (traits_.resultsCarryAgent)
         result.agent = IpBytesToText(reinterpret_cast<const uint8_t*>(&pdu->agent.sin_addr.s_addr));
+    if (pdu->errorStatus == kNoSuchNameStatus && rd.columnsApart && rd.pduType == SNMP_PDU_GETNEXT && ends &&
+        AskWithoutEndedColumn(rd, pdu->errorIndex, countDown))
+        return;
     if (pdu->errorStatus != 0) {
         result.status = pdu->errorStatus;
         result.row = RowOfVarBindIndex(table, rd.pduType, pdu->errorIndex);
@@ -599,6 +609,65 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
     result.end = rd.pduType == SNMP_PDU_GETNEXT ? 0 : 1;
     Deliver(rd, result, table);
     Finish(rd, countDown);
+}
+
+bool CvSnmpControl::AskWithoutEndedColumn(const RequestData& rd, int errorIndex, bool countDown)
+{
+    // An SNMPv1 agent answers a GetNext whose column has no object past the request (its table
+    // last in the agent's view) with noSuchName for the whole request: that column has ended, the
+    // others may still hold the row.
+    OidDescriptor* table = rd.table;
+    const int row = RowOfVarBindIndex(table, rd.pduType, errorIndex);
+    if (errorIndex <= 0 || !IsCarriedRow(table[row], rd.pduType))
+        return false;
+    std::vector<int> ended = rd.ended;
+    ended.push_back(row);
+    table[row].selected = 0;
+    table[row].unknown = true;
+    table[row].answeredType = 0;
+    if (table[row].value)
+        table[row].value->clear();
+    if (table[row].exact)
+        table[row].exact->clear();
+    const auto chunk = std::find_if(chunks_.begin(), chunks_.end(),
+                                    [&](const RequestDataEx& e) { return e.requestId == rd.requestId; });
+    if (countDown && outstanding_ > 0)
+        --outstanding_;
+    RequestData again = rd;
+    again.ended = ended;
+    if (CountRequestRows(table, rd.pduType) == 0) {
+        // No column is left. A chunk of a step ends as every row past its column does, and the
+        // step goes on with its next chunk; a whole request ends as the agent answered.
+        CvSnmpError result;
+        result.requestId = rd.requestId;
+        result.pduType = rd.pduType;
+        result.tag = rd.tag;
+        result.agent = rd.agent;
+        result.status = chunk != chunks_.end() ? 0 : kNoSuchNameStatus;
+        result.row = chunk != chunks_.end() ? 0 : row;
+        result.end = 1;
+        Deliver(again, result, table);
+        Finish(again, false);
+        return true;
+    }
+    uint32_t id = 0;
+    const int32_t rc = SendRequest(table, rd.index, rd.subIndex, DescribeRowSelection(table, ""), rd.pduType,
+                                   rd.callback, rd.tag, &id, rd.decoder, true, true);
+    if (rc < 0) {
+        for (int r : ended)
+            table[r].selected = 1;
+        ++outstanding_;
+        return false;
+    }
+    RequestData& sent = requests_.back();
+    sent.ended = std::move(ended);
+    sent.selection = rd.selection;
+    sent.agent = rd.agent;
+    sent.savedSelection = rd.savedSelection;
+    sent.restore = rd.restore;
+    if (chunk != chunks_.end())
+        chunk->requestId = id;
+    return true;
 }
 
 bool CvSnmpControl::WaitIdle(uint32_t limitMs)

@@ -133,6 +133,7 @@ public:
 private:
     struct RequestData;
     struct RequestDataEx;
+    bool AskWithoutEndedColumn(const RequestData& rd, int errorIndex, bool countDown);
     // The record of a request: what it asks and to whom, and how its answer is handed back.
     static RequestData NewRequestRecord(uint32_t requestId, int32_t tag, uint16_t pduType, OidDescriptor* table,
                                         const std::string& index, const std::string& subIndex, std::string selection,

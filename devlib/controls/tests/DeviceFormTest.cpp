@@ -352,6 +352,42 @@ TEST_F(DeviceFormTest, WalkEndingInNoSuchNameIsASuccessUnlessNothingCame)
     EXPECT_EQ(2, empty->LastResult().status);
 }
 
+// The agent's view ends inside the table: its last row lacks the last column, and the step that
+// asks for it is answered noSuchName for the whole request. The other columns still hold the row,
+// which is listed with that cell unknown.
+TEST_F(DeviceFormTest, RowWhoseLastColumnEndsTheViewIsListed)
+{
+    SimAgent sim(orvtest::sourceDir() + "/devlib/controls/tests/data/holes", "127.0.0.1:161");
+    ASSERT_TRUE(orvtest::waitFor(
+        [] {
+            return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.1",
+                                                 "1.3.6.1.4.1.32473.8.2.1.1"})
+                       .exitCode == 0;
+        },
+        30s));
+    static OidDescriptor rows[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                   {"1.3.6.1.4.1.32473.8.2.1", "Number", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {"1.3.6.1.4.1.32473.8.2.2", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                   {"1.3.6.1.4.1.32473.8.2.3", "Note", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                   {}};
+    for (const bool chunks : {false, true}) {
+        SCOPED_TRACE(chunks ? "in chunks" : "whole");
+        plat::Form form;
+        auto* list = new plat::ListView(form.client());
+        auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+        control->Attach(list, rows, CV_MODE_TABLE, 0);
+        control->SetFlags(CV_FLAG_QUIET_FAIL | (chunks ? CV_FLAG_CHUNKS : 0));
+        control->Refresh(1);
+        control->Wait(1, 1);
+        ASSERT_EQ(2, list->items().count()) << control->LastResult().message;
+        EXPECT_EQ("2", list->items().item(1)->caption());
+        EXPECT_EQ("12", list->items().item(1)->subItem(0));
+        EXPECT_EQ("b", list->items().item(1)->subItem(1));
+        EXPECT_EQ("", list->items().item(1)->subItem(2));
+        EXPECT_EQ("x", list->items().item(0)->subItem(2));
+    }
+}
+
 // Agents that answer a step of the walk with no new row: a row one sub-identifier longer than the
 // table's index of two parts, the request's own OID, an OID before the request. Each walk ends on
 // that answer, says so in its status line, and asks nothing more.
