@@ -581,7 +581,10 @@ private:
         const std::string was = data_.Value(oid);
         const bool integer = tag == "2" || tag == "65" || tag == "66" || tag == "67";
         // A column that repeats its row's index (a receiver's address, a VLAN's number) holds
-        // what the instance says: no other value of it makes sense.
+        // what the instance says: no other value of it makes sense. So do a list's index columns,
+        // whichever part of the instance they hold (a VLAN's number before a MAC address).
+        if (p.list && r < p.control->IndexCount())
+            return std::nullopt;
         if (!was.empty() && (tag == "64" || integer) && oid.size() > was.size() &&
             oid.compare(oid.size() - was.size() - 1, std::string::npos, "." + was) == 0)
             return std::nullopt;
