@@ -163,6 +163,17 @@ struct DeviceForm {
     }
 };
 
+// Whether the agent on the loopback answers a Get of `oid` within the wait.
+bool AgentAnswers(const std::string& oid)
+{
+    return orvtest::waitFor(
+        [&] {
+            return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.1", oid})
+                       .exitCode == 0;
+        },
+        30s);
+}
+
 class DeviceFormTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -290,13 +301,7 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
 TEST_F(DeviceFormTest, WalkEndingInNoSuchNameIsASuccessUnlessNothingCame)
 {
     SimAgent sim(orvtest::sourceDir() + "/devlib/controls/tests/data/walk", "127.0.0.1:161");
-    ASSERT_TRUE(orvtest::waitFor(
-        [] {
-            return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.1",
-                                                 "1.3.6.1.4.1.32473.8.1.2.1"})
-                       .exitCode == 0;
-        },
-        30s));
+    ASSERT_TRUE(AgentAnswers("1.3.6.1.4.1.32473.8.1.2.1"));
     static OidDescriptor rows[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
                                    {"1.3.6.1.4.1.32473.8.1.2", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ},
                                    {}};
@@ -358,13 +363,7 @@ TEST_F(DeviceFormTest, WalkEndingInNoSuchNameIsASuccessUnlessNothingCame)
 TEST_F(DeviceFormTest, RowWhoseLastColumnEndsTheViewIsListed)
 {
     SimAgent sim(orvtest::sourceDir() + "/devlib/controls/tests/data/holes", "127.0.0.1:161");
-    ASSERT_TRUE(orvtest::waitFor(
-        [] {
-            return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.1",
-                                                 "1.3.6.1.4.1.32473.8.2.1.1"})
-                       .exitCode == 0;
-        },
-        30s));
+    ASSERT_TRUE(AgentAnswers("1.3.6.1.4.1.32473.8.2.1.1"));
     static OidDescriptor rows[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
                                    {"1.3.6.1.4.1.32473.8.2.1", "Number", CV_TYPE_INTEGER, CV_ACCESS_READ},
                                    {"1.3.6.1.4.1.32473.8.2.2", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ},
