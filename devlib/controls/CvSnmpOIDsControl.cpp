@@ -450,14 +450,8 @@ void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Call
         // A read that stops at a bad object (a chunk the agent answered wrongly ends the request)
         // leaves the rows after it as no answer gave them: not read, not what an earlier read or
         // another instance left there. A walk's step too: its line holds only what its answer gave.
-        for (int r : readRows()) {
-            table_[r].unknown = true;
-            table_[r].answeredType = 0;
-            if (table_[r].value)
-                table_[r].value->clear();
-            if (table_[r].exact)
-                table_[r].exact->clear();
-        }
+        for (int r : readRows())
+            ForgetAnswer(table_[r]);
     }
     if (session) {
         // A walk's columns end apart: a row with a hole in a column is still a row.
@@ -1005,12 +999,7 @@ bool CvSnmpOIDsControl::takeStepRow()
             continue;
         if (inColumn(row) && *row.instance == stepRow_)
             continue;
-        row.unknown = true;
-        row.answeredType = 0;
-        if (row.value)
-            row.value->clear();
-        if (row.exact)
-            row.exact->clear();
+        ForgetAnswer(row);
         *row.instance = stepRow_;
     }
     // The session took the index from the first column; a hole there leaves it to a later one.

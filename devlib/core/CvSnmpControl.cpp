@@ -544,12 +544,7 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
             if (matched != expected && rd.columnsApart && rd.pduType == SNMP_PDU_GETNEXT) {
                 // Past this column's objects: the others may still hold the row.
                 ++past;
-                r->answeredType = 0;
-                r->unknown = true;
-                if (r->value)
-                    r->value->clear();
-                if (r->exact)
-                    r->exact->clear();
+                ForgetAnswer(*r);
                 continue;
             }
             if (matched != expected) {
@@ -623,12 +618,7 @@ bool CvSnmpControl::AskWithoutEndedColumn(const RequestData& rd, int errorIndex,
     std::vector<int> ended = rd.ended;
     ended.push_back(row);
     table[row].selected = 0;
-    table[row].unknown = true;
-    table[row].answeredType = 0;
-    if (table[row].value)
-        table[row].value->clear();
-    if (table[row].exact)
-        table[row].exact->clear();
+    ForgetAnswer(table[row]);
     const auto chunk = std::find_if(chunks_.begin(), chunks_.end(),
                                     [&](const RequestDataEx& e) { return e.requestId == rd.requestId; });
     if (countDown && outstanding_ > 0)

@@ -76,6 +76,17 @@ struct OidDescriptor {
     bool textIsExact = false;
 };
 
+// The row as no answer gave it: unknown, no answered type, its value text and exact value empty.
+inline void ForgetAnswer(OidDescriptor& row)
+{
+    row.unknown = true;
+    row.answeredType = 0;
+    if (row.value)
+        row.value->clear();
+    if (row.exact)
+        row.exact->clear();
+}
+
 // False while the row holds no value of its object: it is unknown and its text is still empty.
 inline bool RowValueKnown(const OidDescriptor& row)
 {
