@@ -19,7 +19,16 @@ namespace {
 
 std::string TimeOfDay()
 {
-    return plat::FormatDateTime("hh:nn:ss", plat::Now());
+    // Each trap's line names the time: the text is made once a second.
+    thread_local std::int64_t madeFor = -1;
+    thread_local std::string text;
+    const plat::TDateTime now = plat::Now();
+    const std::int64_t second = std::llround(now * 86400000.0) / 1000; // as the text rounds it
+    if (second != madeFor) {
+        text = plat::FormatDateTime("hh:nn:ss", now);
+        madeFor = second;
+    }
+    return text;
 }
 
 // Minutes since 30 Dec 1899, local time.
@@ -115,9 +124,9 @@ void TrapMailService::OnNewTrap(std::string_view oidText, std::string_view sourc
         trapmail::matchTrap(TrapMailAlarmList, oidText, sourceIp, genericType, TimeOfDay(), trapName);
     if (lines.empty())
         return;
+    // Appended to the file with the rest of the batch, by SyncUnsent.
     for (const std::string& line : lines)
         Sender.appendLine(line);
-    KeepOwnLines(KeepHow::Append);
 }
 
 void TrapMailService::AppendMailLine(const std::string& line)
@@ -129,6 +138,7 @@ void TrapMailService::AppendMailLine(const std::string& line)
 
 void TrapMailService::SyncUnsent()
 {
+    KeepOwnLines(KeepHow::Append);
     std::unique_lock lock(keepMutex_);
     if (syncFailed_) {
         // Not known to be on disk: written anew, in the first place that takes it.
@@ -144,6 +154,7 @@ void TrapMailService::SyncUnsent()
 
 void TrapMailService::SyncNow()
 {
+    KeepOwnLines(KeepHow::Append);
     std::unique_lock lock(keepMutex_);
     std::string error;
     if (spool_.Sync(error) && !syncFailed_)

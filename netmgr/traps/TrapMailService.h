@@ -61,10 +61,11 @@ public:
     bool ReadTrapMailList(const std::string& resourcePath);
     // A trap the receiver took: one line per matching rule, naming the trap by `trapName` (its OID,
     // or its enterprise and numbers), else by `oidText`. The lines are appended to this program's
-    // file; SyncUnsent makes them durable, once for the whole batch the receiver read.
+    // file by SyncUnsent, which makes them durable, once for the whole batch the receiver read (a send
+    // appends and syncs them first too).
     void OnNewTrap(std::string_view oidText, std::string_view sourceIp, std::int32_t genericType,
                    std::string_view trapName = {});
-    // The end of a batch of traps: the lines appended since the last sync are synced together, on a
+    // The end of a batch of traps: the batch's lines are appended in one write and synced together, on a
     // thread of the service's own (a disk that is slow to sync does not hold up the receiver; a
     // send, and the program's end, wait for the sync).
     void SyncUnsent();

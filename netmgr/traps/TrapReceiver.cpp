@@ -45,9 +45,26 @@ std::string Printed(Print print)
     return text;
 }
 
+// Identifiers printed in full are looked up arc by arc in the loaded modules' tree; a flood names
+// the same few identifiers over and over, so their texts are kept (the tree does not change while
+// the program runs; the output format is part of the key). At most this many are kept at once.
+constexpr std::size_t kMaxPrintedOids = 4096;
+
 std::string PrintOid(const oid* name, size_t length)
 {
-    return Printed([&](u_char** b, size_t* l, size_t* o) { sprint_realloc_objid(b, l, o, 1, name, length); });
+    thread_local std::unordered_map<std::string, std::string> printed;
+    std::string key(length * sizeof(oid) + 1, '\0');
+    key[0] = static_cast<char>(netsnmp_ds_get_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_OID_OUTPUT_FORMAT));
+    if (length > 0)
+        std::memcpy(key.data() + 1, name, length * sizeof(oid));
+    if (const auto it = printed.find(key); it != printed.end())
+        return it->second;
+    std::string text =
+        Printed([&](u_char** b, size_t* l, size_t* o) { sprint_realloc_objid(b, l, o, 1, name, length); });
+    if (printed.size() >= kMaxPrintedOids)
+        printed.clear();
+    printed.emplace(std::move(key), text);
+    return text;
 }
 
 traps::PrintedVariable PrintVariable(const netsnmp_variable_list* v)
@@ -201,8 +218,10 @@ CTrapd::~CTrapd()
         DropCounters().erase(snmp_sess_transport(snmp_sess_pointer(session_)));
         snmp_close(session_);
     }
-    if (logFd_ >= 0)
+    if (logFd_ >= 0) {
+        FlushLog();
         ::close(logFd_);
+    }
     for (const QPointer<QWidget>& w : DetailWindows)
         delete w.data();
 }
@@ -298,6 +317,7 @@ void CTrapd::ReadTraps()
     // mail's lines) waits for the batch, and the queue is emptied as fast as without it.
     // Each read is one system call: a read that finds the queue empty ends the loop.
     const auto until = std::chrono::steady_clock::now() + kMaxReadPerNotice;
+    reading_ = true;
     netsnmp_large_fd_set set;
     netsnmp_large_fd_set_init(&set, socket_ + 1);
     for (int i = 0; (i & 63) != 0 || std::chrono::steady_clock::now() < until; ++i) {
@@ -309,6 +329,14 @@ void CTrapd::ReadTraps()
             break;
     }
     netsnmp_large_fd_set_cleanup(&set);
+    reading_ = false;
+    EndOfRead();
+}
+
+void CTrapd::EndOfRead()
+{
+    FlushLog();
+    ShowNewRows();
     NoteDroppedDatagrams();
     TellNewTraps();
 }
@@ -372,6 +400,8 @@ void CTrapd::OnTrapInput(int operation, snmp_session* session, snmp_pdu* pdu)
         V1Trap(session, pdu);
     else if (pdu->command == SNMP_MSG_TRAP2 || pdu->command == SNMP_MSG_INFORM)
         V2Trap(session, pdu);
+    if (!reading_)
+        EndOfRead();
 }
 
 void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
@@ -414,8 +444,6 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
         record->TrapName = PrintedOid(trapOid);
         record->SpecificText = specificText;
         record->TrapType = 6;
-        plat::ListItem* row = InsertRow(ip, "Trap Message:", record);
-        NoteAndCap(record);
         // Naming: the first module whose identifier begins the trap's.
         const std::string prefix =
             fmt::format("{} [{}] Uptime:{}{}: ", traps::TrapTypeName(6), specificText, uptime, "");
@@ -435,8 +463,7 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
         const std::string text = traps::NameEnterpriseTrap(vars, prefix, module, item, cells);
         if (!vars.empty())
             record->Cells = std::make_unique<std::vector<traps::CTrapCell>>(std::move(cells));
-        if (row && rows_.count(record.get()))
-            row->setSubItem(1, text);
+        AddRow(ip, text, std::move(record));
         return;
     }
     std::string varsText;
@@ -449,8 +476,7 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
     record->OidText = enterprise;
     record->TrapName = fmt::format("{} generic {} specific {}", enterprise, pdu->trap_type, pdu->specific_type);
     record->TrapType = static_cast<std::int32_t>(pdu->trap_type);
-    InsertRow(ip, text, record);
-    NoteAndCap(record);
+    AddRow(ip, text, std::move(record));
 }
 
 void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
@@ -473,8 +499,7 @@ void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
             record->TrapName = PrintOid(v->val.objid, v->val_len / sizeof(oid));
             break;
         }
-    InsertRow(ip, text, record);
-    NoteAndCap(record);
+    AddRow(ip, text, std::move(record));
     if (pdu->command != SNMP_MSG_INFORM)
         return;
     netsnmp_pdu* reply = snmp_clone_pdu(pdu);
@@ -491,20 +516,25 @@ void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
     }
 }
 
-plat::ListItem* CTrapd::InsertRow(const std::string& ip, const std::string& text, std::shared_ptr<CTrapData> record)
-{
-    plat::ListItem* row = ListView->items().insert(0);
-    row->setCaption(traps::NowText());
-    row->setSubItems({ip, text});
-    row->setImageIndex(record->TrapType);
-    row->setData(record.get());
-    rows_[record.get()] = std::move(record);
-    return row;
-}
-
-void CTrapd::NoteAndCap(const std::shared_ptr<CTrapData>& record)
+void CTrapd::AddRow(const std::string& ip, const std::string& text, std::shared_ptr<CTrapData> record)
 {
     notices_.push_back(record);
+    newRows_.push_back({traps::NowText(), ip, text, std::move(record)});
+}
+
+void CTrapd::ShowNewRows()
+{
+    // Only the newest rows can stay in the list: those older are told of, never shown.
+    const std::size_t shown = std::min<std::size_t>(newRows_.size(), traps::kMaxTrapRows);
+    for (auto it = newRows_.end() - static_cast<std::ptrdiff_t>(shown); it != newRows_.end(); ++it) {
+        plat::ListItem* row = ListView->items().insert(0);
+        row->setCaption(it->Time);
+        row->setSubItems({it->Ip, it->Text});
+        row->setImageIndex(it->Record->TrapType);
+        row->setData(it->Record.get());
+        rows_[it->Record.get()] = std::move(it->Record);
+    }
+    newRows_.clear();
     while (ListView->items().count() > traps::kMaxTrapRows) {
         plat::ListItem* last = ListView->items().item(ListView->items().count() - 1);
         const auto* data = static_cast<const CTrapData*>(last->data());
@@ -530,6 +560,7 @@ void CTrapd::ClearTrapList()
 void CTrapd::SetLog(bool on)
 {
     if (!on) {
+        FlushLog();
         if (logFd_ >= 0)
             ::close(logFd_);
         logFd_ = -1;
@@ -556,18 +587,28 @@ void CTrapd::AppendLog(const std::string& record)
 {
     if (logFd_ < 0)
         return;
-    // A text file with CR LF line ends, one record in one write.
-    std::string text;
-    text.reserve(record.size() + 16);
-    for (char c : record + "\n") {
+    // A text file with CR LF line ends; the records of one read go in one write.
+    logPending_.reserve(logPending_.size() + record.size() + 16);
+    for (char c : record) {
         if (c == '\n')
-            text += '\r';
-        text += c;
+            logPending_ += '\r';
+        logPending_ += c;
+    }
+    logPending_ += "\r\n";
+    if (!reading_ || logPending_.size() >= kLogWriteBytes)
+        FlushLog();
+}
+
+void CTrapd::FlushLog()
+{
+    if (logPending_.empty() || logFd_ < 0) {
+        logPending_.clear();
+        return;
     }
     std::size_t written = 0;
     int error = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(logFd_, text.data() + written, text.size() - written);
+    while (written < logPending_.size()) {
+        const ssize_t n = ::write(logFd_, logPending_.data() + written, logPending_.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -576,6 +617,7 @@ void CTrapd::AppendLog(const std::string& record)
         }
         written += static_cast<std::size_t>(n);
     }
+    logPending_.clear();
     if (error == 0) {
         logWriteFailed_ = false;
         return;

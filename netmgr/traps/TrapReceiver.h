@@ -44,6 +44,7 @@ public:
     // its other events (a signal to end among them): a flood is read in slices of this length.
     static constexpr auto kMaxReadPerNotice = std::chrono::milliseconds(100);
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kLogWriteBytes = 256 * 1024;
     // Datagrams the system dropped for want of room are said in the message pane at most this often,
     // and once they have stopped for this long: a flood is said whole, with the system's count at
     // its end.
@@ -106,14 +107,19 @@ private:
     plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
     void V1Trap(snmp_session* session, snmp_pdu* pdu);
     void V2Trap(snmp_session* session, snmp_pdu* pdu);
-    plat::ListItem* InsertRow(const std::string& ip, const std::string& text, std::shared_ptr<CTrapData> record);
-    // Keeps the new record to be told of, and keeps the list to its most rows.
-    void NoteAndCap(const std::shared_ptr<CTrapData>& record);
+    // A new trap: its record to be told of, and its row to be shown, once the read is over.
+    void AddRow(const std::string& ip, const std::string& text, std::shared_ptr<CTrapData> record);
+    // Puts the rows of the read on top of the list, and keeps the list to its most rows.
+    void ShowNewRows();
+    // The end of a read: the log written, the rows shown, the drops said, the traps told of.
+    void EndOfRead();
     // Tells OnNewTrap of the records noted so far, in the order they came.
     void TellNewTraps();
     // Appends a record to the trap log; the first write that fails is said once in the message
     // pane (again only after a write has succeeded or the log was switched on anew).
+    // The records of one read are written together, at its end (or once kLogWriteBytes wait).
     void AppendLog(const std::string& record);
+    void FlushLog();
     // Says in the message pane how many datagrams the system dropped since the last notice, once
     // the drops have stopped for kDropQuietMs (or have gone on for a minute) and at most once a
     // minute (a count that must wait is said when the minute is over).
@@ -135,7 +141,14 @@ private:
     bool logWriteFailed_ = false; // the last write failed and was said
     std::unordered_map<const CTrapData*, std::shared_ptr<CTrapData>> rows_;
     std::deque<std::shared_ptr<CTrapData>> notices_; // new records not yet told of
-    QObject* commands_ = nullptr;                    // context of the menu connections
+    struct NewRow {
+        std::string Time, Ip, Text;
+        std::shared_ptr<CTrapData> Record;
+    };
+    std::vector<NewRow> newRows_; // rows of the read not yet shown, oldest first
+    std::string logPending_;      // log records of the read not yet written
+    bool reading_ = false;        // inside ReadTraps: rows, log and notices wait for its end
+    QObject* commands_ = nullptr; // context of the menu connections
 };
 
 } // namespace netmgr

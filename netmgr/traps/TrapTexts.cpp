@@ -59,11 +59,18 @@ std::string UptimeText(unsigned long ticks)
 
 std::string NowText()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                       t.tm_min, t.tm_sec);
+    // A flood stamps thousands of rows a second: the text is made once a second.
+    thread_local std::time_t madeFor = -1;
+    thread_local std::string text;
+    const std::time_t now = std::time(nullptr);
+    if (now != madeFor) {
+        std::tm t{};
+        localtime_r(&now, &t);
+        text = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                           t.tm_min, t.tm_sec);
+        madeFor = now;
+    }
+    return text;
 }
 
 std::string TrapOidText(const std::vector<std::uint32_t>& oid)

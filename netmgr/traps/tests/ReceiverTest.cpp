@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -652,6 +653,40 @@ int TrapPortSocket()
     return s;
 }
 
+// A read of more traps than the list holds: every trap is told of, in the order it came, and the
+// list shows the newest of them on top, each row with its own record and text.
+TEST_F(TrapReceiverTest, AReadOfMoreTrapsThanTheListHoldsShowsTheNewest)
+{
+    std::vector<std::string> traps;
+    for (int i = 1; i <= 3; ++i) {
+        traps.push_back(Recorded({"-v2c", "-c", "x", "10.77.0.1", "", "1.3.6.1.6.3.1.1.5.3",
+                                  "1.3.6.1.2.1.2.2.1.1." + std::to_string(i), "i", std::to_string(i)}));
+        ASSERT_FALSE(traps.back().empty());
+    }
+    auto form = Start();
+    ASSERT_TRUE(receiver_ && receiver_->HasSession());
+    std::vector<std::string> texts;
+    receiver_->OnNewTrap = [&](const netmgr::CTrapData& record) { texts.push_back(record.Description); };
+    const int s = TrapPortSocket();
+    constexpr int kTraps = 3 * netmgr::traps::kMaxTrapRows + 1;
+    for (int i = 0; i < kTraps; ++i)
+        ASSERT_GT(::send(s, traps[i % 3].data(), traps[i % 3].size(), 0), 0);
+    ::close(s);
+    ASSERT_TRUE(PumpUntil([&] { return texts.size() >= kTraps; }));
+    ASSERT_EQ(static_cast<std::size_t>(kTraps), texts.size());
+    for (int i = 0; i < kTraps; ++i)
+        ASSERT_NE(std::string::npos, texts[i].find(fmt::format(".2.2.1.1.{0} = INTEGER: {0}", i % 3 + 1)))
+            << i << ": " << texts[i];
+    ASSERT_EQ(netmgr::traps::kMaxTrapRows, Rows());
+    for (int row = 0; row < Rows(); ++row) {
+        const std::string& newest = texts[static_cast<std::size_t>(kTraps - 1 - row)];
+        EXPECT_EQ(newest, RowText(row)) << row;
+        const netmgr::CTrapData* record = receiver_->RecordOf(receiver_->ListView->items().item(row));
+        ASSERT_NE(nullptr, record) << row;
+        EXPECT_EQ(newest, record->Description) << row;
+    }
+}
+
 // Standard error goes to a file while the object lives.
 class StandardErrorCapture {
 public:
@@ -886,9 +921,9 @@ struct ThreadWork {
 // 5,000 traps that each match a mail rule, the mail server down, beside 5,000 that match none, on
 // the receiver wired to the trap mail service as the main window wires it, the trap log on. The
 // two kinds take turns in bursts of 500, so that whatever else the machine does falls on both
-// alike. Each matching trap costs one append of its line to the program's file of pending lines
-// (one write call, its own bytes; never the lines before it again), and the lines of each batch
-// the receiver read are synced together, once. The window's thread spends on the matching traps
+// alike. Each matching trap's line is appended once to the program's file of pending lines (its own
+// bytes, never the lines before it again; the lines of each batch the receiver read in one write
+// call), and synced with the batch's lines, once. The window's thread spends on the matching traps
 // no more than one and a half times the processor time it spends on the others: processor time,
 // not wall time, so that a busy machine does not stretch one side's figure, and the turns share
 // whatever a busy machine does to the processor's caches.
@@ -923,7 +958,7 @@ TEST_F(TrapReceiverTest, MatchingTrapsAreTakenAtThePaceOfOthersAndEachLineCostsO
     constexpr int kBurst = 500;
     constexpr int kTraps = 5000;
     ThreadWork matching, other;
-    int matchingBatches = 0;
+    int matchingBatches = 0, otherBatches = 0;
     std::uint64_t matchingSyncs = 0;
     for (int turn = 0; turn < 2 * kTraps / kBurst; ++turn) {
         const bool match = turn % 2 == 1;
@@ -936,10 +971,9 @@ TEST_F(TrapReceiverTest, MatchingTrapsAreTakenAtThePaceOfOthersAndEachLineCostsO
         ASSERT_TRUE(PumpUntil([&] { return notices_.size() >= target; }, 120s))
             << notices_.size() << " of " << target << ", dropped " << receiver_->DroppedDatagrams();
         (match ? matching : other) += ThreadWork::Now() - before;
-        if (match) {
-            matchingBatches += batches - batchesBefore;
+        (match ? matchingBatches : otherBatches) += batches - batchesBefore;
+        if (match)
             matchingSyncs += mail.UnsentSyncs() - syncsBefore;
-        }
     }
     ::close(s);
     ASSERT_EQ(mail.Sender.body().size(), static_cast<std::size_t>(kTraps));
@@ -953,9 +987,11 @@ TEST_F(TrapReceiverTest, MatchingTrapsAreTakenAtThePaceOfOthersAndEachLineCostsO
                 other.writeCalls, lineBytes);
     // One sync a batch (the file's first writing syncs it and its folder).
     EXPECT_LE(matchingSyncs, static_cast<std::uint64_t>(matchingBatches) + 2);
-    // Each line appended once, in one write call.
-    EXPECT_LE(matching.writeCalls - other.writeCalls, kTraps + 10);
+    // Each line appended once, the lines of a batch in one write call; the trap log's records of a
+    // batch in one write too.
+    EXPECT_LE(matching.writeCalls - other.writeCalls, matchingBatches + 10);
     EXPECT_LE(matching.bytesWritten - other.bytesWritten, lineBytes + 4096);
+    EXPECT_LE(other.writeCalls, otherBatches + other.bytesWritten / netmgr::CTrapd::kLogWriteBytes + 10);
     EXPECT_LE(matching.cpuSeconds, 1.5 * other.cpuSeconds);
     // Every line is in the file.
     const netmgr::TrapMailKept kept = mail.KeepUnsent();

@@ -83,6 +83,19 @@ std::string SelfExe()
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
+// Runs the helper test TrapMailServiceHelper.`helper` as a child (`env` in its environment, its
+// output in `log`) and ends it with SIGKILL once `moment` has returned. Returns its process id.
+int KillChildAt(const std::string& env, const std::string& helper, const std::string& log,
+                const std::function<void()>& moment)
+{
+    orvtest::Process child({"env", env, SelfExe(), "--gtest_filter=TrapMailServiceHelper." + helper}, log);
+    const int pid = child.pid();
+    moment();
+    EXPECT_EQ(::kill(pid, SIGKILL), 0);
+    child.stop();
+    return pid;
+}
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path);
@@ -558,21 +571,20 @@ TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
     int taken = 0;
     for (int run = 0; run < kills; ++run) {
         const std::string log = root.path() + fmt::format("/run{}.log", run);
-        orvtest::Process child({"env", fmt::format("ORV_KILLED_RUN={}", run), SelfExe(),
-                                "--gtest_filter=TrapMailServiceHelper.KeepsLinesUntilKilled"},
-                               log);
-        // Every fourth at a moment of its start (while it may be taking files), the others while
-        // they make and send lines.
-        if (run % 4 == 3)
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
-        else {
+        KillChildAt(fmt::format("ORV_KILLED_RUN={}", run), "KeepsLinesUntilKilled", log, [&] {
+            // Every fourth at a moment of its start (while it may be taking files), the others
+            // while they make and send lines.
+            if (run % 4 == 3) {
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+                return;
+            }
             // Once its first line is pending: each of these has lines of its own when it is killed.
             ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("pending ") != std::string::npos; }, 60s))
                 << ReadAll(log);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(random)));
-        }
-        ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
-        child.stop();
+        });
+        ASSERT_FALSE(HasFatalFailure());
         taken = std::max(taken, ReadChildLog(log, pending));
     }
     EXPECT_GE(pending.size(), static_cast<std::size_t>(kills - kills / 4))
@@ -616,13 +628,11 @@ TEST_F(TrapMailServiceTest, KilledRightAfterTheServerTookTheMailSendsNoLineTwice
     for (int run = 0; run < 20; ++run) {
         const std::string log = root.path() + fmt::format("/took{}.log", run);
         const std::size_t quits = server.quits();
-        orvtest::Process child({"env", fmt::format("ORV_KILLED_RUN={}", run), SelfExe(),
-                                "--gtest_filter=TrapMailServiceHelper.KeepsLinesUntilKilled"},
-                               log);
-        ASSERT_TRUE(orvtest::waitFor([&] { return server.quits() > quits; }, 60s)) << ReadAll(log);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
-        ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
-        child.stop();
+        KillChildAt(fmt::format("ORV_KILLED_RUN={}", run), "KeepsLinesUntilKilled", log, [&] {
+            ASSERT_TRUE(orvtest::waitFor([&] { return server.quits() > quits; }, 60s)) << ReadAll(log);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+        });
+        ASSERT_FALSE(HasFatalFailure());
         ReadChildLog(log, pending);
     }
     auto next = Start();
@@ -699,15 +709,13 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodOfMatchingTrapsMailsEveryLineOnce)
     int ended = 0;
     for (int run = 0; run < kills; ++run) {
         const std::string log = root.path() + fmt::format("/flood{}.log", run);
-        orvtest::Process child({"env", fmt::format("ORV_FLOOD_RUN={}", run), SelfExe(),
-                                "--gtest_filter=TrapMailServiceHelper.TakesFloodsUntilKilled"},
-                               log);
-        ended = child.pid();
-        ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("pending ") != std::string::npos; }, 60s))
-            << ReadAll(log);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
-        ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
-        child.stop();
+        ended = KillChildAt(fmt::format("ORV_FLOOD_RUN={}", run), "TakesFloodsUntilKilled", log, [&] {
+            ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("pending ") != std::string::npos; }, 60s))
+                << ReadAll(log);
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+        });
+        ASSERT_FALSE(HasFatalFailure());
         ReadChildLog(log, pending);
     }
     EXPECT_GE(pending.size(), static_cast<std::size_t>(kills) * 100);
