@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <condition_variable>
@@ -318,11 +319,21 @@ bool isClosingLine(const std::string& line)
     return plat::trimmedLeft(rest, " ") == "Trap Message End";
 }
 
-std::string unsentMailText(const std::vector<std::string>& lines)
+std::string unsentMailText(std::span<const std::string> lines)
 {
-    std::string text;
+    std::size_t size = 0;
     for (const auto& line : lines)
-        text += headerText(line) + "\n";
+        size += line.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (const auto& line : lines) {
+        const std::size_t at = text.size();
+        text += line;
+        std::replace_if(
+            text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), [](char c) { return c == '\r' || c == '\n'; },
+            ' ');
+        text += '\n';
+    }
     return text;
 }
 

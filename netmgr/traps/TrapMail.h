@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,7 +126,7 @@ inline constexpr const char* kUnsentMailName = "TrapMailUnsent.txt";
 // program kept it with the lines of a failed send.
 bool isClosingLine(const std::string& line);
 // The text of a kept file: one line of the body per line, a line break in a line made a blank.
-std::string unsentMailText(const std::vector<std::string>& lines);
+std::string unsentMailText(std::span<const std::string> lines);
 // The lines of a kept file's text.
 std::vector<std::string> parseUnsentMail(std::string_view text);
 // Writes the lines (mode 0600, in one step); false, with the file and the reason in `error`, when

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include <unistd.h>
 
@@ -303,7 +304,7 @@ void TrapMailService::KeepOwnLines(KeepHow how)
         if (own > keptLines_.size() && !kept_.File.empty()) {
             const auto first = body.begin() + static_cast<std::ptrdiff_t>(taken + keptLines_.size());
             std::string error;
-            if (spool_.Append(trapmail::unsentMailText(std::vector<std::string>(first, body.end())), error)) {
+            if (spool_.Append(trapmail::unsentMailText(std::span(first, body.end())), error)) {
                 keptLines_.insert(keptLines_.end(), first, body.end());
                 kept_.Lines = own;
                 return;

@@ -621,10 +621,11 @@ bool TrapMailSpool::Append(std::string_view text, std::string& error)
         error = "no file of its own";
         return false;
     }
-    const std::string path = mine->Folder + "/" + mine->Name;
     ++appends_;
     if (!WriteAll(mine->Fd, text)) {
-        error = fmt::format("Cannot write {}: {}", path, plat::fileCause(path, errno));
+        const int cause = errno;
+        const std::string path = mine->Folder + "/" + mine->Name;
+        error = fmt::format("Cannot write {}: {}", path, plat::fileCause(path, cause));
         return false;
     }
     return true;

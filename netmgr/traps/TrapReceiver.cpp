@@ -524,23 +524,24 @@ void CTrapd::AddRow(const std::string& ip, const std::string& text, std::shared_
 
 void CTrapd::ShowNewRows()
 {
-    // Only the newest rows can stay in the list: those older are told of, never shown.
+    if (newRows_.empty())
+        return;
+    // Only the newest rows can stay in the list: those older are told of, never shown. The rows
+    // go in, newest on top, and the oldest out, each in one change of the list.
     const std::size_t shown = std::min<std::size_t>(newRows_.size(), traps::kMaxTrapRows);
-    for (auto it = newRows_.end() - static_cast<std::ptrdiff_t>(shown); it != newRows_.end(); ++it) {
-        plat::ListItem* row = ListView->items().insert(0);
-        row->setCaption(it->Time);
-        row->setSubItems({it->Ip, it->Text});
-        row->setImageIndex(it->Record->TrapType);
-        row->setData(it->Record.get());
-        rows_[it->Record.get()] = std::move(it->Record);
+    std::vector<plat::NewListItem> rows;
+    rows.reserve(shown);
+    for (auto it = newRows_.rbegin(); it != newRows_.rbegin() + static_cast<std::ptrdiff_t>(shown); ++it) {
+        CTrapData* record = it->Record.get();
+        rows.push_back({std::move(it->Time), {std::move(it->Ip), std::move(it->Text)}, record->TrapType, record});
+        rows_[record] = std::move(it->Record);
     }
     newRows_.clear();
-    while (ListView->items().count() > traps::kMaxTrapRows) {
-        plat::ListItem* last = ListView->items().item(ListView->items().count() - 1);
-        const auto* data = static_cast<const CTrapData*>(last->data());
-        ListView->items().remove(last);
-        rows_.erase(data);
-    }
+    plat::ListItems& items = ListView->items();
+    items.insertItems(0, std::move(rows));
+    for (int i = traps::kMaxTrapRows; i < items.count(); ++i)
+        rows_.erase(static_cast<const CTrapData*>(items.item(i)->data()));
+    items.removeFrom(traps::kMaxTrapRows);
 }
 
 CTrapData* CTrapd::RecordOf(const plat::ListItem* item) const

@@ -71,10 +71,13 @@ private:
     void* data_ = nullptr;
 };
 
-// An item to be made by ListItems::addItems: its caption and the cells after it.
+// An item to be made by ListItems::addItems or insertItems: its caption, the cells after it, its
+// image and its data.
 struct NewListItem {
     std::string caption;
     std::vector<std::string> subItems;
+    int imageIndex = -1;
+    void* data = nullptr;
 };
 
 // The items of a list view, in display order.
@@ -88,8 +91,12 @@ public:
     // large set at once instead of item by item. The vector is left empty with its capacity, so a
     // caller that hands over batches fills the same storage again.
     void addItems(std::vector<NewListItem>&& items);
+    // The same at `index` (clamped to the list), the first of them there.
+    void insertItems(int index, std::vector<NewListItem>&& items);
     ListItem* insert(int index);
     void remove(ListItem* item); // frees the item
+    // Frees the items from `first` to the end in one removal.
+    void removeFrom(int first);
     void clear();
     void beginUpdate();
     void endUpdate();

@@ -405,18 +405,43 @@ ListItem* ListItems::insert(int index)
 
 void ListItems::addItems(std::vector<NewListItem>&& items)
 {
+    insertItems(count(), std::move(items));
+}
+
+void ListItems::insertItems(int index, std::vector<NewListItem>&& items)
+{
     if (items.empty())
         return;
-    const int first = count();
-    view_->model_->beginInsert(first, first + static_cast<int>(items.size()) - 1);
+    index = std::clamp(index, 0, count());
+    view_->model_->beginInsert(index, index + static_cast<int>(items.size()) - 1);
+    std::vector<std::unique_ptr<ListItem>> made;
+    made.reserve(items.size());
     for (NewListItem& n : items) {
         std::unique_ptr<ListItem> item(new ListItem(view_));
         item->caption_ = std::move(n.caption);
         item->subItems_ = std::move(n.subItems);
-        items_.push_back(std::move(item));
+        item->imageIndex_ = n.imageIndex;
+        item->data_ = n.data;
+        made.push_back(std::move(item));
     }
+    items_.insert(items_.begin() + index, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     items.clear();
     view_->model_->endInsert();
+}
+
+void ListItems::removeFrom(int first)
+{
+    first = std::max(first, 0);
+    if (first >= count())
+        return;
+    const int last = count() - 1;
+    view_->beginRemoval(first, last);
+    view_->model_->beginRemove(first, last);
+    std::vector<std::unique_ptr<ListItem>> gone(std::make_move_iterator(items_.begin() + first),
+                                                std::make_move_iterator(items_.end()));
+    items_.erase(items_.begin() + first, items_.end());
+    view_->model_->endRemove();
+    view_->removing_ = false;
 }
 
 void ListItems::remove(ListItem* item)

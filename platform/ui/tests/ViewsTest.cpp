@@ -174,6 +174,33 @@ TEST_F(ViewsTest, ItemsAddedAtOnceFollowTheListInOneInsertion)
     // An item added at once changes like any other.
     lv.items().item(2)->setSubItem(0, "three");
     EXPECT_EQ(shownRows(lv)[2], (std::vector<std::string>{"1.3.6.3", "three"}));
+
+    // Put in at the top, with images and data, in one insertion; the selection stays on its item.
+    int data = 0;
+    inserted.clear();
+    lv.items().insertItems(0, {{"1.3.6.0", {"zero"}, 2, &data}, {"1.3.6.0.1", {}}});
+    EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{0, 1}}));
+    ASSERT_EQ(lv.items().count(), 6);
+    EXPECT_EQ(lv.items().item(0)->imageIndex(), 2);
+    EXPECT_EQ(lv.items().item(0)->data(), &data);
+    EXPECT_EQ(lv.items().item(1)->imageIndex(), -1);
+    EXPECT_EQ(shownRows(lv)[1], (std::vector<std::string>{"1.3.6.0.1", ""}));
+    EXPECT_EQ(lv.selected(), first);
+    EXPECT_EQ(first->index(), 2);
+
+    // The tail taken out in one removal: the selection stays while its item does, and goes with it
+    // (no neighbour is selected in its place).
+    std::vector<std::pair<int, int>> removed;
+    QObject::connect(lv.reportView()->model(), &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int from, int to) { removed.emplace_back(from, to); });
+    lv.items().removeFrom(6);
+    lv.items().removeFrom(4);
+    EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{4, 5}}));
+    EXPECT_EQ(lv.selected(), first);
+    lv.items().removeFrom(2);
+    EXPECT_EQ(removed.back(), std::make_pair(2, 3));
+    EXPECT_EQ(lv.items().count(), 2);
+    EXPECT_EQ(lv.selected(), nullptr);
 }
 
 namespace {
