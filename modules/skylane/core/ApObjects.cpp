@@ -96,8 +96,19 @@ OidDescriptor AdvancedOids[] = {
      .access = CV_ACCESS_READWRITE,
      .labels = kPreambleLabels,
      .label = "Preamble Type"},
-    {OidJoin<kAp, ".2.1.11">(), "SSID Broadcast", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
-    {OidJoin<kAp, ".2.6.1">(), "Enable Auth Mac", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
+    {.oid = OidJoin<kAp, ".2.1.11">(),
+     .name = "SSID Broadcast",
+     .type = CV_TYPE_INTEGER,
+     .access = CV_ACCESS_READWRITE,
+     .labels = kOnOffLabels,
+     .label = "SSID Broadcasting"},
+    // The check box's own text.
+    {.oid = OidJoin<kAp, ".2.6.1">(),
+     .name = "Enable Auth Mac",
+     .type = CV_TYPE_INTEGER,
+     .access = CV_ACCESS_READWRITE,
+     .labels = kOnOffLabels,
+     .label = "Enable Auth. Table"},
     {}};
 OidDescriptor AuthorizedMacOids[] = {
     {OidJoin<kAp, ".2.6.2">(), "Authorized Mac Tab", CV_TYPE_BINARY, CV_ACCESS_READWRITE}, {}};

@@ -9,7 +9,10 @@
 #include <modules/skylane/ui/AdvancedForm.h>
 #include <plat/testing/UserInput.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <functional>
@@ -246,6 +249,62 @@ TEST_F(SkylaneRecordTest, TheAdvancedSettingsWriteWhatTheirRecordHolds)
     TAdvancedForm advanced(*form_);
     advanced.show();
     modules::testing::CheckFormRecord(&advanced, *agent_, data);
+}
+
+// The caption a user reads for an editor: a box's own text, or the label that names it, without
+// its colon.
+std::string captionOf(QWidget* editor)
+{
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(editor))
+        text = button->text();
+    for (auto* label : editor->window()->findChildren<QLabel*>())
+        if (label->buddy() == editor)
+            text = label->text();
+    text = text.simplified();
+    while (text.endsWith(':'))
+        text = text.chopped(1).trimmed();
+    return text.toStdString();
+}
+
+// OK writes the advanced settings the user changed without one the access point answered in a type
+// its box does not take, and names that one as the window shows it, beside its box or on it.
+TEST_F(SkylaneRecordTest, AdvancedOkNamesAFieldItLeftOutByItsCaption)
+{
+    plat::testing::ScriptedResponder responder;
+    const modules::testing::AgentData data("simap");
+    TAdvancedForm advanced(*form_);
+    advanced.show();
+    modules::testing::Settle(&advanced);
+    const std::vector<modules::testing::FormPage> pages = modules::testing::WritingPages(&advanced);
+    ASSERT_EQ(1u, pages.size());
+    const modules::testing::FormPage& p = pages.front();
+    int serial = 0;
+    for (int r : modules::testing::WritableRows(p.control->Table())) {
+        const std::vector<QWidget*> editors = modules::testing::RowEditorsOf(p, r);
+        ASSERT_FALSE(editors.empty()) << r;
+        const std::string caption = captionOf(editors.front());
+        SCOPED_TRACE(caption);
+        ASSERT_FALSE(caption.empty());
+        const std::string oid = modules::testing::ObjectOf(p, r);
+        ASSERT_EQ("ok",
+                  agent_->control("set " + oid + " " + modules::testing::WrongValueFor(p.control->Table()[r].type)));
+        modules::testing::ReadAgain(p);
+        // A threshold the user changes, the other one when this one is left out.
+        QLineEdit* changed = editors.front() == advanced.ED_RTS ? advanced.ED_Fragmentation : advanced.ED_RTS;
+        keyIn(changed, std::to_string(2000 + ++serial));
+        const size_t shown = responder.messageTexts().size();
+        const size_t from = agent_->log().size();
+        modules::testing::Press(p);
+        const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
+        EXPECT_EQ(sets.end(), std::find(sets.begin(), sets.end(), oid));
+        std::string said;
+        for (size_t i = shown; i < responder.messageTexts().size(); ++i)
+            said += responder.messageTexts()[i] + "\n";
+        EXPECT_NE(std::string::npos, said.find("in field(" + caption + ")!")) << said;
+        data.Restore(*agent_, oid);
+        modules::testing::ReadAgain(p);
+    }
 }
 
 } // namespace
