@@ -11,12 +11,15 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,7 +203,7 @@ TEST_F(SkylaneRecordTest, ApplyNamesTheFieldsItWithheldBesideTheResetsOk)
     EXPECT_NE(sets.end(), std::find(sets.begin(), sets.end(), kAp + "2.1.10.0"));
     EXPECT_EQ(sets.end(), std::find(sets.begin(), sets.end(), kAp + "2.1.1.0"));
     const std::string status = form_->StatusBar->panel(1)->text();
-    EXPECT_EQ(0u, status.rfind("Set:Not written, no value was read whole or entered in field(Channel ID)!.Request:"
+    EXPECT_EQ(0u, status.rfind("Set:Not written, no value was read whole or entered in field(Channel)!.Request:"
                                "Wireless Group.",
                                0))
         << status;
@@ -251,8 +254,16 @@ TEST_F(SkylaneRecordTest, TheAdvancedSettingsWriteWhatTheirRecordHolds)
     modules::testing::CheckFormRecord(&advanced, *agent_, data);
 }
 
-// The caption a user reads for an editor: a box's own text, or the label that names it, without
-// its colon.
+// A caption as the user reads it: without its shortcut mark, blanks at its ends and its colon.
+std::string asRead(QString text)
+{
+    text = text.remove('&').simplified();
+    while (text.endsWith(':'))
+        text = text.chopped(1).trimmed();
+    return text.toStdString();
+}
+
+// The caption a user reads for an editor: a box's own text, or the label that names it.
 std::string captionOf(QWidget* editor)
 {
     QString text;
@@ -261,10 +272,53 @@ std::string captionOf(QWidget* editor)
     for (auto* label : editor->window()->findChildren<QLabel*>())
         if (label->buddy() == editor)
             text = label->text();
-    text = text.simplified();
-    while (text.endsWith(':'))
-        text = text.chopped(1).trimmed();
-    return text.toStdString();
+    return asRead(text);
+}
+
+// The captions a window shows: its labels, the texts of its buttons and boxes, its group boxes'
+// titles and its tabs.
+std::set<std::string> shownCaptions(QWidget* window)
+{
+    std::set<std::string> shown;
+    auto own = [window](QWidget* w) { return w->window() == window; };
+    for (auto* l : window->findChildren<QLabel*>())
+        if (own(l))
+            shown.insert(asRead(l->text()));
+    for (auto* b : window->findChildren<QAbstractButton*>())
+        if (own(b))
+            shown.insert(asRead(b->text()));
+    for (auto* g : window->findChildren<QGroupBox*>())
+        if (own(g))
+            shown.insert(asRead(g->title()));
+    for (auto* t : window->findChildren<QTabWidget*>())
+        for (int i = 0; own(t) && i < t->count(); ++i)
+            shown.insert(asRead(t->tabText(i)));
+    return shown;
+}
+
+// Every field the access point's windows show in an editor is named in their status lines by a
+// caption the window shows: a name it does not show tells the user nothing.
+TEST_F(SkylaneRecordTest, EveryFieldIsNamedAsItsWindowShowsIt)
+{
+    TAdvancedForm advanced(*form_);
+    advanced.show();
+    for (QWidget* window : {static_cast<QWidget*>(form_), static_cast<QWidget*>(&advanced)}) {
+        const std::set<std::string> shown = shownCaptions(window);
+        int fields = 0;
+        for (auto* c : modules::testing::ControlsUnder<devlib::CvSnmpSVIOIDsEditsControl>(window)) {
+            if (c->window() != window)
+                continue;
+            const devlib::OidDescriptor* table = c->Table();
+            for (int r = 0; table && table[r].oid && r < c->RowControls().Rows(); ++r) {
+                if (c->RowControls().Editors(r).empty())
+                    continue;
+                ++fields;
+                EXPECT_EQ(1u, shown.count(devlib::StatusRowName(table, r)))
+                    << window->objectName().toStdString() << ": " << devlib::StatusRowName(table, r);
+            }
+        }
+        EXPECT_LT(0, fields) << window->objectName().toStdString();
+    }
 }
 
 // OK writes the advanced settings the user changed without one the access point answered in a type
