@@ -26,6 +26,9 @@ namespace {
 constexpr OidPiece kAp{"1.3.6.1.4.1.410.1"};
 } // namespace
 
+// Status lines name a field by the caption its window shows for it (`label`: the label beside its
+// box, the box's own text, or the tab it fills), not by the object's name; a row the form works
+// out from another field's editor is named by that editor's caption.
 OidDescriptor SystemResetOids[] = {{OidJoin<kAp, ".1.1.2">(), "System Reset", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
                                    {}};
 OidDescriptor LoadDefaultOids[] = {
@@ -166,38 +169,35 @@ OidDescriptor PrivacyGroupOids[] = {
      .label = "WEP Type"},
     {OidJoin<kAp, ".2.1.7">(), "Authentication Type", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kAuthenticationLabels},
     {}};
-OidDescriptor AdvancedOids[] = {
-    // Status lines name each field by the label beside its box, not by the object's name.
-    {.oid = OidJoin<kAp, ".2.1.4">(),
-     .name = "RTS Threshold",
-     .type = CV_TYPE_INTEGER,
-     .access = CV_ACCESS_READWRITE,
-     .label = "RTS"},
-    {.oid = OidJoin<kAp, ".2.1.5">(),
-     .name = "Fragmentation Threshold",
-     .type = CV_TYPE_INTEGER,
-     .access = CV_ACCESS_READWRITE,
-     .label = "Fragmentation"},
-    {.oid = OidJoin<kAp, ".2.1.6">(),
-     .name = "PreambleType",
-     .type = CV_TYPE_INTEGER,
-     .access = CV_ACCESS_READWRITE,
-     .labels = kPreambleLabels,
-     .label = "Preamble Type"},
-    {.oid = OidJoin<kAp, ".2.1.11">(),
-     .name = "SSID Broadcast",
-     .type = CV_TYPE_INTEGER,
-     .access = CV_ACCESS_READWRITE,
-     .labels = kOnOffLabels,
-     .label = "SSID Broadcasting"},
-    // The check box's own text.
-    {.oid = OidJoin<kAp, ".2.6.1">(),
-     .name = "Enable Auth Mac",
-     .type = CV_TYPE_INTEGER,
-     .access = CV_ACCESS_READWRITE,
-     .labels = kOnOffLabels,
-     .label = "Enable Auth. Table"},
-    {}};
+OidDescriptor AdvancedOids[] = {{.oid = OidJoin<kAp, ".2.1.4">(),
+                                 .name = "RTS Threshold",
+                                 .type = CV_TYPE_INTEGER,
+                                 .access = CV_ACCESS_READWRITE,
+                                 .label = "RTS"},
+                                {.oid = OidJoin<kAp, ".2.1.5">(),
+                                 .name = "Fragmentation Threshold",
+                                 .type = CV_TYPE_INTEGER,
+                                 .access = CV_ACCESS_READWRITE,
+                                 .label = "Fragmentation"},
+                                {.oid = OidJoin<kAp, ".2.1.6">(),
+                                 .name = "PreambleType",
+                                 .type = CV_TYPE_INTEGER,
+                                 .access = CV_ACCESS_READWRITE,
+                                 .labels = kPreambleLabels,
+                                 .label = "Preamble Type"},
+                                {.oid = OidJoin<kAp, ".2.1.11">(),
+                                 .name = "SSID Broadcast",
+                                 .type = CV_TYPE_INTEGER,
+                                 .access = CV_ACCESS_READWRITE,
+                                 .labels = kOnOffLabels,
+                                 .label = "SSID Broadcasting"},
+                                {.oid = OidJoin<kAp, ".2.6.1">(),
+                                 .name = "Enable Auth Mac",
+                                 .type = CV_TYPE_INTEGER,
+                                 .access = CV_ACCESS_READWRITE,
+                                 .labels = kOnOffLabels,
+                                 .label = "Enable Auth. Table"},
+                                {}};
 OidDescriptor AuthorizedMacOids[] = {
     {OidJoin<kAp, ".2.6.2">(), "Authorized Mac Tab", CV_TYPE_BINARY, CV_ACCESS_READWRITE}, {}};
 OidDescriptor SiteSurveyOids[] = {
