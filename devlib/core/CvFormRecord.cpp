@@ -349,11 +349,15 @@ void CvPageRecord::ShowValues(OidDescriptor* table, const std::vector<int>& rows
 
 std::string FieldNames(const OidDescriptor* table, const std::vector<int>& rows)
 {
+    // Rows that stand behind one editor (its label names them all) are one field to the user.
+    std::vector<std::string> named;
     std::string names;
     for (int r : rows) {
-        if (!names.empty())
-            names += ", ";
-        names += StatusRowName(table, r);
+        std::string name = StatusRowName(table, r);
+        if (std::find(named.begin(), named.end(), name) != named.end())
+            continue;
+        names += (names.empty() ? "" : ", ") + name;
+        named.push_back(std::move(name));
     }
     return names;
 }

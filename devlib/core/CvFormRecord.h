@@ -213,7 +213,7 @@ private:
 };
 
 // The names of the rows, as the status texts name fields (blanks around a name left out), joined
-// with ", ".
+// with ", "; rows of one name (behind one editor) are named once.
 std::string FieldNames(const OidDescriptor* table, const std::vector<int>& rows);
 
 // The record of one form: its pages, in the order their controls were made. The pages belong to

@@ -215,6 +215,13 @@ TEST(FormRecord, TextsNameEveryFieldOnceAndEachRefusalIsSaidOncePerClick)
     EXPECT_EQ("State", StatusRowName(nameless, 0));
     EXPECT_EQ("No value was read whole or entered in field(State): nothing was written!",
               RecordStatusText(CVSNMP_NO_VALUE_KNOWN, FieldNames(nameless, {0})));
+    // Two rows behind one editor, both named by its label, are one field to the user.
+    OidDescriptor behindOne[] = {{"1.3.6.1.4.1.32473.2", "Basic Rates", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+                                 {"1.3.6.1.4.1.32473.3", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                                 {"1.3.6.1.4.1.32473.4", "Fallback", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                 {}};
+    behindOne[0].label = behindOne[2].label = "Transmit Rate";
+    EXPECT_EQ("Transmit Rate, Name", FieldNames(behindOne, {0, 1, 2}));
     EXPECT_EQ("Bad value type in field(VLAN Name, Status)!",
               NameEveryField(FormatStatusText(kLibraryStatusTexts, CVSNMP_BAD_VALUE_TYPE, 1, t.table()), "VLAN Name",
                              "VLAN Name, Status"));

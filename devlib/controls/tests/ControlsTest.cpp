@@ -4,7 +4,9 @@
 #include <devlib/controls/CvSnmpOIDsLedsControl.h>
 #include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/core/SnmpPdu.h>
 #include <devlib/core/SnmpTransport.h>
+#include <devlib/tests/UdpPeer.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
@@ -615,6 +617,78 @@ TEST_F(ControlsTest, WaitBoxClosesWhenTheDeviceAnswersOrAfterItsTicks)
     EXPECT_GE(waited, 600ms);
     EXPECT_LT(waited, 20s); // a box that did not count its ticks would stay up
     agent.resume();
+}
+
+// Settings the device first answered whole, each held exactly as answered (a value shown under a
+// label it shares, a time the form shows in seconds), then left unknown by a later read: the time
+// answered in a wrong type (its expression then works over an unknown value), the mode left out of
+// a shorter answer. Neither goes out with what the first read gave when another field is written,
+// and neither box gives the first answer's type as the reason it is empty.
+OidLabel g_modeLabels[] = {{1, "on"}, {2, "off"}, {3, "off"}, {}};
+OidDescriptor g_heldSettings[] = {{"1.3.6.1.4.1.32473.5.1", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                                  {"1.3.6.1.4.1.32473.5.2", "Hold Time", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                  {"1.3.6.1.4.1.32473.5.3", "Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, g_modeLabels},
+                                  {}};
+
+TEST_F(ControlsTest, AnExactValueALaterReadLeftUnknownIsNotSent)
+{
+    DestroySnmpSession();
+    CreateSnmpSession("127.0.0.2", "public", "private");
+    devlibtest::UdpPeer agent("127.0.0.2");
+    ASSERT_TRUE(agent.bound());
+    plat::Form form;
+    auto* name = new QLineEdit(form.client());
+    auto* time = new QLineEdit(form.client());
+    auto* mode = new QComboBox(form.client());
+    auto* control = new CvSnmpSVIOIDsEditsControl(&form, &form);
+    control->SetTimeout(60000); // answered by hand
+    control->Bind(g_heldSettings);
+    control->AttachControl(0, name);
+    control->AttachControl(1, time);
+    control->AttachControl(2, mode);
+    control->AddExpression(1, "$1/100", "$1*100", "");
+    control->SetFlags(CV_FLAG_SCALAR0);
+    plat::testing::ScriptedResponder responder;
+    // Answers the next request with these varbinds; the request as the agent read it.
+    auto answer = [&](const std::vector<devlibtest::AnswerVb>& vbs) {
+        sockaddr_in from{};
+        const auto request = agent.receive(30000, &from);
+        SnmpPdu pdu;
+        if (!request)
+            return pdu;
+        pdu.varbinds.resize(4);
+        pdu.varbindCount = 4;
+        EXPECT_EQ(0, DecodeSnmpResponse(&pdu, request->data(), request->size()));
+        agent.sendTo(devlibtest::EncodeAnswer(pdu.requestId, vbs), from);
+        return pdu;
+    };
+
+    control->Refresh(1);
+    answer({{"1.3.6.1.4.1.32473.5.1.0", std::string("hall")},
+            {"1.3.6.1.4.1.32473.5.2.0", std::nullopt, 250},
+            {"1.3.6.1.4.1.32473.5.3.0", std::nullopt, 3}});
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1)) << control->LastResult().message;
+    EXPECT_EQ("off", mode->currentText().toStdString());
+    ASSERT_TRUE(control->Record().Field(1).SendsExact());
+    ASSERT_TRUE(control->Record().Field(2).SendsExact());
+
+    control->Refresh(1);
+    answer({{"1.3.6.1.4.1.32473.5.1.0", std::string("yard")}, {"1.3.6.1.4.1.32473.5.2.0", std::string("soon")}});
+    control->Wait(1, 1);
+    EXPECT_EQ(CVSNMP_EMPTY_PACKET, control->LastResult().status) << control->LastResult().message;
+    EXPECT_EQ("yard", name->text().toStdString());
+    for (int row : {1, 2}) {
+        EXPECT_FALSE(control->Record().Field(row).Known()) << row;
+        EXPECT_EQ(std::string::npos, UnknownReason(control->Record().Field(row)).find("INTEGER"))
+            << UnknownReason(control->Record().Field(row));
+    }
+
+    plat::testing::typeText(name, "gate");
+    control->Apply(1, 0, 0);
+    const SnmpPdu set = answer({{"1.3.6.1.4.1.32473.5.1.0", std::string("gate")}});
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1)) << control->LastResult().message;
+    ASSERT_EQ(1, set.varbindCount);
+    EXPECT_EQ("1.3.6.1.4.1.32473.5.1.0", SubidsToText(set.varbinds[0].name, set.varbinds[0].nameLength));
 }
 
 TEST_F(ControlsTest, RequestThatCannotBeSentEndsAtOnce)

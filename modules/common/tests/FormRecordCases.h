@@ -510,7 +510,8 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
             if (p.control->CheckWrite(0) == devlib::CVSNMP_READ_FAILED)
                 break;
             const std::string oid = ObjectOf(p, r);
-            if (!data.Has(oid))
+            // An object the agent works by (its community) answered wrongly loses the agent.
+            if (!data.Has(oid) || data.Tied(oid))
                 continue;
             agent.control("set " + oid + " " + WrongValueFor(table[r].type));
             const ShownTexts before = texts();

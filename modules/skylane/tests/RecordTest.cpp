@@ -9,11 +9,17 @@
 #include <modules/skylane/ui/AdvancedForm.h>
 #include <plat/testing/UserInput.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,7 +203,7 @@ TEST_F(SkylaneRecordTest, ApplyNamesTheFieldsItWithheldBesideTheResetsOk)
     EXPECT_NE(sets.end(), std::find(sets.begin(), sets.end(), kAp + "2.1.10.0"));
     EXPECT_EQ(sets.end(), std::find(sets.begin(), sets.end(), kAp + "2.1.1.0"));
     const std::string status = form_->StatusBar->panel(1)->text();
-    EXPECT_EQ(0u, status.rfind("Set:Not written, no value was read whole or entered in field(Channel ID)!.Request:"
+    EXPECT_EQ(0u, status.rfind("Set:Not written, no value was read whole or entered in field(Channel)!.Request:"
                                "Wireless Group.",
                                0))
         << status;
@@ -246,6 +252,113 @@ TEST_F(SkylaneRecordTest, TheAdvancedSettingsWriteWhatTheirRecordHolds)
     TAdvancedForm advanced(*form_);
     advanced.show();
     modules::testing::CheckFormRecord(&advanced, *agent_, data);
+}
+
+// A caption as the user reads it: without its shortcut mark, blanks at its ends and its colon.
+std::string asRead(QString text)
+{
+    text = text.remove('&').simplified();
+    while (text.endsWith(':'))
+        text = text.chopped(1).trimmed();
+    return text.toStdString();
+}
+
+// The caption a user reads for an editor: a box's own text, or the label that names it.
+std::string captionOf(QWidget* editor)
+{
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(editor))
+        text = button->text();
+    for (auto* label : editor->window()->findChildren<QLabel*>())
+        if (label->buddy() == editor)
+            text = label->text();
+    return asRead(text);
+}
+
+// The captions a window shows: its labels, the texts of its buttons and boxes, its group boxes'
+// titles and its tabs.
+std::set<std::string> shownCaptions(QWidget* window)
+{
+    std::set<std::string> shown;
+    auto own = [window](QWidget* w) { return w->window() == window; };
+    for (auto* l : window->findChildren<QLabel*>())
+        if (own(l))
+            shown.insert(asRead(l->text()));
+    for (auto* b : window->findChildren<QAbstractButton*>())
+        if (own(b))
+            shown.insert(asRead(b->text()));
+    for (auto* g : window->findChildren<QGroupBox*>())
+        if (own(g))
+            shown.insert(asRead(g->title()));
+    for (auto* t : window->findChildren<QTabWidget*>())
+        for (int i = 0; own(t) && i < t->count(); ++i)
+            shown.insert(asRead(t->tabText(i)));
+    return shown;
+}
+
+// Every field the access point's windows show in an editor is named in their status lines by a
+// caption the window shows: a name it does not show tells the user nothing.
+TEST_F(SkylaneRecordTest, EveryFieldIsNamedAsItsWindowShowsIt)
+{
+    TAdvancedForm advanced(*form_);
+    advanced.show();
+    for (QWidget* window : {static_cast<QWidget*>(form_), static_cast<QWidget*>(&advanced)}) {
+        const std::set<std::string> shown = shownCaptions(window);
+        int fields = 0;
+        for (auto* c : modules::testing::ControlsUnder<devlib::CvSnmpSVIOIDsEditsControl>(window)) {
+            if (c->window() != window)
+                continue;
+            const devlib::OidDescriptor* table = c->Table();
+            for (int r = 0; table && table[r].oid && r < c->RowControls().Rows(); ++r) {
+                if (c->RowControls().Editors(r).empty())
+                    continue;
+                ++fields;
+                EXPECT_EQ(1u, shown.count(devlib::StatusRowName(table, r)))
+                    << window->objectName().toStdString() << ": " << devlib::StatusRowName(table, r);
+            }
+        }
+        EXPECT_LT(0, fields) << window->objectName().toStdString();
+    }
+}
+
+// OK writes the advanced settings the user changed without one the access point answered in a type
+// its box does not take, and names that one as the window shows it, beside its box or on it.
+TEST_F(SkylaneRecordTest, AdvancedOkNamesAFieldItLeftOutByItsCaption)
+{
+    plat::testing::ScriptedResponder responder;
+    const modules::testing::AgentData data("simap");
+    TAdvancedForm advanced(*form_);
+    advanced.show();
+    modules::testing::Settle(&advanced);
+    const std::vector<modules::testing::FormPage> pages = modules::testing::WritingPages(&advanced);
+    ASSERT_EQ(1u, pages.size());
+    const modules::testing::FormPage& p = pages.front();
+    int serial = 0;
+    for (int r : modules::testing::WritableRows(p.control->Table())) {
+        const std::vector<QWidget*> editors = modules::testing::RowEditorsOf(p, r);
+        ASSERT_FALSE(editors.empty()) << r;
+        const std::string caption = captionOf(editors.front());
+        SCOPED_TRACE(caption);
+        ASSERT_FALSE(caption.empty());
+        const std::string oid = modules::testing::ObjectOf(p, r);
+        ASSERT_EQ("ok",
+                  agent_->control("set " + oid + " " + modules::testing::WrongValueFor(p.control->Table()[r].type)));
+        modules::testing::ReadAgain(p);
+        // A threshold the user changes, the other one when this one is left out.
+        QLineEdit* changed = editors.front() == advanced.ED_RTS ? advanced.ED_Fragmentation : advanced.ED_RTS;
+        keyIn(changed, std::to_string(2000 + ++serial));
+        const size_t shown = responder.messageTexts().size();
+        const size_t from = agent_->log().size();
+        modules::testing::Press(p);
+        const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
+        EXPECT_EQ(sets.end(), std::find(sets.begin(), sets.end(), oid));
+        std::string said;
+        for (size_t i = shown; i < responder.messageTexts().size(); ++i)
+            said += responder.messageTexts()[i] + "\n";
+        EXPECT_NE(std::string::npos, said.find("in field(" + caption + ")!")) << said;
+        data.Restore(*agent_, oid);
+        modules::testing::ReadAgain(p);
+    }
 }
 
 } // namespace
