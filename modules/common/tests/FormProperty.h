@@ -1475,15 +1475,19 @@ inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwi
 {
     plat::testing::ScriptedResponder responder;
     ASSERT_FALSE(forms.empty()) << "no form that writes was found";
+    // A run whose random user had every write refused (a confirmation typed apart, a read the agent
+    // failed) uses the forms again, as long as this many rounds, before it counts as checking none.
+    constexpr int kRoundsForASet = 4;
     for (uint64_t seed : PropertySeeds(fixedSeeds)) {
         const long setsBefore = Tally().sets;
-        for (FoundForm& f : forms) {
-            if (!PropertyFormChosen(f.path))
-                continue;
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + f.path);
-            FormProperty property(agent, data, seed);
-            property.Run(f, PropertyActions());
-        }
+        for (int round = 0; round < kRoundsForASet && Tally().sets == setsBefore; ++round)
+            for (FoundForm& f : forms) {
+                if (!PropertyFormChosen(f.path))
+                    continue;
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round + 1) + ", " + f.path);
+                FormProperty property(agent, data, seed + static_cast<uint64_t>(round) * 0x9E3779B97F4A7C15ull);
+                property.Run(f, PropertyActions());
+            }
         // A run that checked no Set proved nothing about what the forms send.
         EXPECT_LT(setsBefore, Tally().sets) << "seed " << seed << ": no Set was checked";
         std::printf("[property] seed %llu: %d forms, %ld actions, %ld sets, %ld violations\n",
