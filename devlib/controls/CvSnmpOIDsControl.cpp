@@ -604,7 +604,7 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     // never sent.
     CvWritePlan plan = page_->PlanWrite(table_, (flags_ & CV_FLAG_ALLOID) != 0);
     auto refusePlan = [&] {
-        RefuseApply(plan.refusal, plan.refusal == CVSNMP_NO_VALUE_KNOWN  ? FieldNames(table_, plan.withheld)
+        RefuseApply(plan.refusal, plan.refusal == CVSNMP_NO_VALUE_KNOWN  ? NamedFields(plan.withheld)
                                   : plan.refusal == CVSNMP_ENTRY_REFUSED ? plan.rules
                                                                          : "");
         return false;
@@ -641,7 +641,7 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
         (RowValueKnown(table_[r]) ? sent : plan.withheld).push_back(r);
     std::sort(plan.withheld.begin(), plan.withheld.end());
     if (sent.empty() && !plan.withheld.empty()) {
-        RefuseApply(CVSNMP_NO_VALUE_KNOWN, FieldNames(table_, plan.withheld));
+        RefuseApply(CVSNMP_NO_VALUE_KNOWN, NamedFields(plan.withheld));
         return false;
     }
     withheld_ = plan.withheld;
@@ -653,6 +653,20 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     for (int r : sent)
         lastSent_.emplace_back(r, page_->Field(r).origin);
     return true;
+}
+
+std::string CvSnmpOIDsControl::NamedFields(const std::vector<int>& rows)
+{
+    // A row whose editors the form hides all, and that no list column shows, is nothing the user
+    // could find or mend: it is left out, not named.
+    const CvRowEditors* editors = BoundEditors();
+    std::vector<int> shown;
+    for (int r : rows) {
+        const bool column = ChoosesRows() && table_[r].name && *table_[r].name;
+        if (column || !editors || r >= editors->Rows() || editors->Editors(r).empty() || !editors->Hidden(r))
+            shown.push_back(r);
+    }
+    return FieldNames(table_, shown);
 }
 
 void CvSnmpOIDsControl::RefuseApply(int32_t status, const std::string& names)
@@ -676,7 +690,7 @@ bool CvSnmpOIDsControl::RefuseWithout(const std::vector<int>& rows)
 {
     if (rows.empty())
         return false;
-    RefuseApply(CVSNMP_NO_VALUE_KNOWN, FieldNames(table_, rows));
+    RefuseApply(CVSNMP_NO_VALUE_KNOWN, NamedFields(rows));
     return true;
 }
 
@@ -1072,11 +1086,11 @@ void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
         doTableEvent(OnAppliedEvent, &CvSnmpOIDsControl::OnApplied);
     }
     doShowStatus(received_, result);
-    // Beside the Ok, the fields the Set left out.
-    if (result.status == 0 && !withheld_.empty()) {
+    // Beside the Ok, the fields the Set left out (those the user can find).
+    if (result.status == 0 && !NamedFields(withheld_).empty()) {
         CvSnmpError withheld = result;
         withheld.status = CVSNMP_FIELDS_WITHHELD;
-        withheld.message = RecordStatusText(CVSNMP_FIELDS_WITHHELD, FieldNames(table_, withheld_));
+        withheld.message = RecordStatusText(CVSNMP_FIELDS_WITHHELD, NamedFields(withheld_));
         doShowStatus(received_, withheld);
     }
     withheld_.clear();

@@ -210,6 +210,8 @@ protected:
     // status (a Set, row 0) with the fields named, ShowStatus reports it (once per click) and the
     // state is failed.
     void RefuseApply(int32_t status, const std::string& names = {});
+    // The names of the fields of `rows` the user can find in the window (FieldNames).
+    std::string NamedFields(const std::vector<int>& rows);
     // Whether the page's row is the line chosen in a list of its own (the list control); else a
     // table page's row is the one the form names through the index (SetIndex, SetSubIndex).
     virtual bool ChoosesRows() const { return false; }

@@ -727,6 +727,28 @@ TEST_F(FormsTest, StormThresholdsGoOutInTheOrderTheChassisTakes)
             }
             EXPECT_EQ(std::string(kPortCtrl + ".15"), ChassisPortControlOIDs[11].oid);
 
+            // The HOL state, whose box this window hides, answered in a wrong type: a Set of the
+            // thresholds writes what is known, leaves the HOL state out, and names no field the
+            // user cannot find.
+            const std::string hol = kPortCtrl + ".12.1.2.1";
+            ASSERT_EQ(std::string(kPortCtrl + ".12"), ChassisPortControlOIDs[8].oid);
+            set(hol, "6", kEnterprise + ".99");
+            form.Button1Click();
+            ASSERT_TRUE(idle(form.PortControl));
+            auto* memo = child<QPlainTextEdit>(form, "Memo1");
+            const std::size_t saidBefore = memo->toPlainText().size();
+            const std::size_t setsBefore = agent.requests("set", hol).size();
+            plat::testing::typeText(edRising, "900");
+            plat::testing::typeText(edFalling, "500");
+            form.Button2Click();
+            ASSERT_TRUE(idle(form.PortControl));
+            EXPECT_EQ("900", orvtest::snmpGetValue(rising));
+            EXPECT_EQ(setsBefore, agent.requests("set", hol).size());
+            const std::string said = memo->toPlainText().toStdString().substr(saidBefore);
+            EXPECT_NE(std::string::npos, said.find("Set: Ok!")) << said;
+            EXPECT_EQ(std::string::npos, said.find("HOL")) << said;
+            set(hol, "2", "1");
+
             // The form's requests wait 10000 ms for an answer, on the platform clock.
             // The spanning tree state's control has no status target: its time-out is a box.
             responder.answerMessage(plat::mrOk, "Timeout!");
