@@ -1009,10 +1009,14 @@ private:
             BringToFront(e[size_t(j)]);
             static_cast<QCheckBox*>(e[size_t(j)])->click();
             entries_.touched.insert(row.oid);
-            if (row.type == devlib::CV_TYPE_BINARY)
-                entries_.bits[row.oid].insert(editors->FirstBit(r) + uint32_t(j));
-            else
+            // A map the user changed is the user's as it shows: the bit clicked and those left ticked.
+            if (row.type == devlib::CV_TYPE_BINARY) {
+                for (size_t k = 0; k < e.size(); ++k)
+                    if (auto* box = qobject_cast<QCheckBox*>(e[k]); size_t(j) == k || (box && box->isChecked()))
+                        entries_.bits[row.oid].insert(editors->FirstBit(r) + uint32_t(k));
+            } else {
                 noteEntry(p, r);
+            }
             return;
         }
         if (kind == 6) {
