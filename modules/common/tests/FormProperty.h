@@ -1140,7 +1140,7 @@ private:
     }
 
     // The columns (by OID) whose editors the user can change now, on every page the user can
-    // reach, with the name of each.
+    // reach, with the name of each; not those that show an unknown value (a Set names them).
     std::map<std::string, std::string> openColumns() const
     {
         std::map<std::string, std::string> open;
@@ -1148,7 +1148,7 @@ private:
             const devlib::CvRowEditors* editors = editorsOf(p);
             const devlib::OidDescriptor* table = p.control->Table();
             for (int r : WritableRows(table))
-                if (editors && UserCanChange(*editors, r))
+                if (editors && UserCanChange(*editors, r) && !editors->ShowsUnknown(r))
                     open[table[r].oid] = devlib::StatusRowName(table, r);
         }
         return open;
