@@ -280,8 +280,15 @@ void ApplyEntryState(CvSnmpOIDsControl* control, int stateRow, bool valid)
 
 void KeepEntryState(CvSnmpOIDsControl* control, int stateRow)
 {
-    if (!control || !control->Table() || stateRow < 0 || stateRow >= devlib::CountDescriptors(control->Table()) ||
-        control->Record().Field(stateRow).Known())
+    if (!control || !control->Table() || stateRow < 0 || stateRow >= devlib::CountDescriptors(control->Table()))
+        return;
+    // The state read is the chosen line's; an index typed over that line names another entry,
+    // whose state no read gave.
+    bool typedOver = false;
+    if (auto* list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control); list && control->Record().Chosen())
+        for (int r = 0; r < control->IndexCount() && r < list->RowEditors().Rows(); ++r)
+            typedOver = typedOver || (!list->RowEditors().Editors(r).empty() && !list->RowEditors().ShowsLine(r));
+    if (control->Record().Field(stateRow).Known() && !typedOver)
         return;
     const devlib::OidDescriptor& row = control->Table()[stateRow];
     control->SetCommand(stateRow, devlib::CountOptions(row.labels) > 1 ? row.labels[1].label : "3");

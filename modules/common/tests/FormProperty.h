@@ -424,12 +424,20 @@ inline PropertyTally& Tally()
 // Whether a user can reach the page as the form stands: every tab on the way to it is shown and
 // enabled, no widget holding it is hidden or disabled, and a page of a stack the form switches
 // itself is the one it shows.
+inline bool ReachableWidget(QWidget* w);
+
 inline bool Reachable(const FormPage& p)
 {
     QWidget* w = ControlWidget(p.control);
-    QWidget* window = w ? w->window() : nullptr;
-    if (!w || (w->parentWidget() && !w->parentWidget()->isEnabled()))
-        return false;
+    return w && (!w->parentWidget() || w->parentWidget()->isEnabled()) && ReachableWidget(w);
+}
+
+// Whether a user can bring the widget to the front: every tab on the way to it is shown and
+// enabled, and nothing that holds it is hidden (a page of a stack the form switches itself is the
+// one it shows).
+inline bool ReachableWidget(QWidget* w)
+{
+    QWidget* window = w->window();
     for (QWidget* up = w; up && up != window; up = up->parentWidget()) {
         if (auto* stack = qobject_cast<QStackedWidget*>(up->parentWidget())) {
             if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
@@ -445,6 +453,31 @@ inline bool Reachable(const FormPage& p)
             return false;
     }
     return true;
+}
+
+// Brings every tab page on the way to the widget to the front, as a user does before using it.
+inline void BringToFront(QWidget* w)
+{
+    for (QWidget* up = w; up && up != w->window(); up = up->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(up->parentWidget()))
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->currentWidget() != up)
+                tabs->setCurrentWidget(up);
+    Settle(w->window());
+}
+
+// Whether the user can change the row by its editors: they are open, or, for a row of check boxes
+// (a port map), some box is enabled where a user reaches it (the boxes of a slot the device lacks
+// stay hidden beside them).
+inline bool UserCanChange(const devlib::CvRowEditors& editors, int r)
+{
+    if (r >= editors.Rows() || editors.Editors(r).empty())
+        return false;
+    if (editors.Open(r))
+        return true;
+    if (!editors.Boxes(r))
+        return false;
+    const std::vector<QWidget*>& boxes = editors.Editors(r);
+    return std::any_of(boxes.begin(), boxes.end(), [](QWidget* b) { return b->isEnabled() && ReachableWidget(b); });
 }
 
 class FormProperty {
@@ -486,10 +519,12 @@ public:
             const bool opened = form.run([&](QWidget& w) {
                 window_ = &w;
                 // A window that stays open was read before the agent's answers were followed:
-                // it is read again, as a user's Refresh does.
+                // it is read again, as a user's Refresh does (each button once).
+                std::set<QPushButton*> refreshed;
                 if (form.keepsOpen)
                     for (const FormPage& p : pages())
-                        ReadAgain(p);
+                        if (QPushButton* b = refreshButtonOf(p); !b || refreshed.insert(b).second)
+                            refreshAsUser(p);
                 check("open");
                 for (; left > 0 && !reopen_ && window_ && window_->isVisible() && !timedOut_ &&
                        !::testing::Test::HasFatalFailure();
@@ -762,7 +797,7 @@ private:
             ShowPage(p);
             const bool erred = disturb(p);
             const size_t from = agent_.log().size();
-            ReadAgain(p);
+            refreshAsUser(p);
             // A read cut short by an error answers a part of the rows only.
             if (p.list && !erred)
                 checkListed(p, from, what);
@@ -790,7 +825,7 @@ private:
         } else if (kind <= 8 && editors) {
             std::vector<int> open;
             for (int r = 0; table[r].oid; ++r)
-                if (editors->Open(r))
+                if (UserCanChange(*editors, r))
                     open.push_back(r);
             if (open.empty())
                 return;
@@ -842,18 +877,45 @@ private:
                  std::to_string(instances.size()) + " rows answered, " + std::to_string(listed) + " listed");
     }
 
+    // The Refresh button a user presses for the page: the nearest one shown and enabled on the way
+    // up from the page to its window; none where the window has none.
+    QPushButton* refreshButtonOf(const FormPage& p) const
+    {
+        for (QWidget* up = p.page; up && window_; up = up == window_ ? nullptr : up->parentWidget())
+            for (QPushButton* b : up->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+                if (Caption(b->text()) == "Refresh" && b->isEnabled() && b->isVisibleTo(window_))
+                    return b;
+        return nullptr;
+    }
+
+    // Reads the page again as a user does: by the window's Refresh button for it, which reads what
+    // the program reads and nothing it only writes (an access point's communities); by the page's
+    // own read where the window has no such button.
+    void refreshAsUser(const FormPage& p)
+    {
+        QPushButton* b = refreshButtonOf(p);
+        if (!b) {
+            ReadAgain(p);
+            return;
+        }
+        b->click();
+        SettleAll();
+    }
+
     // Makes a line of the page's list current as a user does: a click on it, or keys in the list
-    // (an arrow, Home, End, Page Up, Page Down, or the first characters of a line's text); says
-    // which.
+    // (an arrow, Home, End, Page Up, Page Down, or the first characters of a line's text); or
+    // names a row by typing its index into the index's edits, where the page has them (a new row,
+    // most often over the line chosen before); says which.
     std::string selectLine(const FormPage& p)
     {
         // The page in front first: a page brought to the front may read its list again.
         ShowPage(p);
         plat::ListView* list = p.list->List();
         const int n = list->items().count();
-        if (n == 0)
+        const std::vector<int> index = typedIndexRows(p);
+        const int way = roll(index.empty() ? 3 : 4);
+        if (n == 0 && way != 3)
             return "select a line";
-        const int way = roll(3);
         if (way == 0) {
             const int i = roll(n);
             ChooseLine(p, i);
@@ -862,7 +924,7 @@ private:
         QAbstractItemView* view = list->view();
         std::string said;
         // Most often from a line clicked first, as a user goes on from where the mouse left.
-        if (!list->selected() && roll(2) == 0) {
+        if (!list->selected() && n > 0 && roll(2) == 0) {
             const int i = roll(n);
             ChooseLine(p, i);
             said = "click line " + std::to_string(i + 1) + ", ";
@@ -874,6 +936,13 @@ private:
             const auto& [key, name] = kKeys[roll(int(std::size(kKeys)))];
             PressKey(view, key, {});
             said += std::string("press ") + name;
+        } else if (way == 3) {
+            const devlib::OidDescriptor* table = p.control->Table();
+            for (int r : index) {
+                TypeNewValue(table[r], editorsOf(p)->Editors(r), rulesOf(p), roll(5));
+                noteEntry(p, r);
+            }
+            said += "type an index";
         } else {
             // Type-ahead: the first characters of some line's text. The lines are counted here: a
             // click above may have read the list again, and a list with no line takes no typing.
@@ -890,6 +959,20 @@ private:
         Settle(window_.data());
         const plat::ListItem* current = list->itemFocused();
         return said + " (line " + (current ? std::to_string(current->index() + 1) : std::string("none")) + ")";
+    }
+
+    // The index rows of the page the user types a row's index into: open edits.
+    static std::vector<int> typedIndexRows(const FormPage& p)
+    {
+        const devlib::CvRowEditors* editors = editorsOf(p);
+        std::vector<int> rows;
+        for (int r = 0; editors && r < p.control->IndexCount() && p.control->Table()[r].oid; ++r) {
+            const std::vector<QWidget*>& e = editors->Editors(r);
+            if (editors->Open(r) &&
+                std::all_of(e.begin(), e.end(), [](QWidget* w) { return qobject_cast<QLineEdit*>(w) != nullptr; }))
+                rows.push_back(r);
+        }
+        return rows;
     }
 
     static void PressKey(QWidget* view, Qt::Key key, const QString& text)
@@ -915,19 +998,25 @@ private:
             return;
         }
         if (qobject_cast<QCheckBox*>(e[0])) {
+            // Any box the user reaches, its tab brought to the front first.
             std::vector<int> boxes;
             for (size_t j = 0; j < e.size(); ++j)
-                if (e[j]->isEnabled() && e[j]->isVisibleTo(e[j]->window()))
+                if (e[j]->isEnabled() && ReachableWidget(e[j]))
                     boxes.push_back(int(j));
             if (boxes.empty())
                 return;
             const int j = pick(boxes);
+            BringToFront(e[size_t(j)]);
             static_cast<QCheckBox*>(e[size_t(j)])->click();
             entries_.touched.insert(row.oid);
-            if (row.type == devlib::CV_TYPE_BINARY)
-                entries_.bits[row.oid].insert(editors->FirstBit(r) + uint32_t(j));
-            else
+            // A map the user changed is the user's as it shows: the bit clicked and those left ticked.
+            if (row.type == devlib::CV_TYPE_BINARY) {
+                for (size_t k = 0; k < e.size(); ++k)
+                    if (auto* box = qobject_cast<QCheckBox*>(e[k]); size_t(j) == k || (box && box->isChecked()))
+                        entries_.bits[row.oid].insert(editors->FirstBit(r) + uint32_t(k));
+            } else {
                 noteEntry(p, r);
+            }
             return;
         }
         if (kind == 6) {
@@ -1013,7 +1102,8 @@ private:
         if (AfterWrite())
             AfterWrite()();
         const size_t sent = check(pressed, TakesAway(b->text()));
-        checkCreatedWhole(open, pressed);
+        checkCreatedWhole(open, pressed, TakesAway(b->text()));
+        checkFixedRowsCarried(pressed);
         const std::string said = window_ ? ShownSince(before, FormTexts(window_)) : std::string();
         if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
             fail("\"Ok\" shown for a write that sent nothing after " + what, said);
@@ -1050,7 +1140,7 @@ private:
     }
 
     // The columns (by OID) whose editors the user can change now, on every page the user can
-    // reach, with the name of each.
+    // reach, with the name of each; not those that show an unknown value (a Set names them).
     std::map<std::string, std::string> openColumns() const
     {
         std::map<std::string, std::string> open;
@@ -1058,7 +1148,7 @@ private:
             const devlib::CvRowEditors* editors = editorsOf(p);
             const devlib::OidDescriptor* table = p.control->Table();
             for (int r : WritableRows(table))
-                if (editors && r < editors->Rows() && editors->Open(r))
+                if (editors && UserCanChange(*editors, r) && !editors->ShowsUnknown(r))
                     open[table[r].oid] = devlib::StatusRowName(table, r);
         }
         return open;
@@ -1088,14 +1178,21 @@ private:
 
     // A row the click created (an instance of which the agent answered nothing before) carries
     // every column of its table the user could change: what the user left clear goes as cleared.
-    void checkCreatedWhole(const std::map<std::string, std::string>& open, const std::string& what)
+    // A row of a list is created by any column the click sent of it (its state alone, say); a
+    // button that takes an entry away, and a write of other rows, create one only by a column the
+    // user could change. A single value (instance 0 of no list) is no row.
+    void checkCreatedWhole(const std::map<std::string, std::string>& open, const std::string& what, bool removing)
     {
         auto entryOf = [](const std::string& column) { return column.substr(0, column.rfind('.')); };
         // Instance (entry and index) -> the columns the click sent of it.
         std::map<std::pair<std::string, std::string>, std::set<std::string>> created;
         for (const ReceivedSet& v : lastChecked_) {
             const devlib::OidDescriptor* row = rowOf(v.oid);
-            if (!row || !open.count(row->oid) || v.oid.size() <= std::strlen(row->oid) + 1 || !newInstance(row, v))
+            if (!row || v.oid.size() <= std::strlen(row->oid) + 1)
+                continue;
+            const bool list = listed(row);
+            if ((!list && v.oid.substr(std::strlen(row->oid) + 1) == "0") ||
+                ((removing || !list) && !open.count(row->oid)) || !newInstance(row, v))
                 continue;
             created[{entryOf(row->oid), v.oid.substr(std::strlen(row->oid) + 1)}].insert(row->oid);
         }
@@ -1108,6 +1205,78 @@ private:
                 fail("a new row is not created whole after " + what,
                      instance.first + ".*." + instance.second + " went without " + missing);
         }
+    }
+
+    // A Set of a control carries every writable row of its table that it selects. A row that no
+    // editor binds and that no read ever asked the agent for (the program only writes it: a
+    // password the window has no field of) holds neither an answer nor an entry: its value is the
+    // one the click fixes, so it goes with the other rows of its instance, never left out as
+    // unread.
+    void checkFixedRowsCarried(const std::string& what)
+    {
+        if (!window_)
+            return;
+        noteAsked();
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window_)) {
+            const devlib::OidDescriptor* t = c->Table();
+            std::map<std::string, std::set<int>> sent; // instance -> the rows the click sent of it
+            for (const ReceivedSet& v : lastChecked_)
+                for (int r = 0; t && t[r].oid; ++r)
+                    if (t[r].oid[0] && v.oid.rfind(std::string(t[r].oid) + ".", 0) == 0)
+                        sent[v.oid.substr(std::strlen(t[r].oid) + 1)].insert(r);
+            for (const auto& [instance, rows] : sent)
+                for (int r = 0; t[r].oid; ++r)
+                    if (!rows.count(r) && fixedByClick(t[r]))
+                        fail("a value the click fixes is left out after " + what,
+                             std::string(t[r].oid) + "." + instance + " (" + devlib::StatusRowName(t, r) +
+                                 ") did not go with " + t[*rows.begin()].oid + "." + instance);
+        }
+    }
+
+    // Whether the row is one whose value only the click gives: writable, selected for a Set, bound
+    // to no editor of the window, and never asked for by any read.
+    bool fixedByClick(const devlib::OidDescriptor& row) const
+    {
+        const std::string column = row.oid;
+        if (column.empty() || !(row.access & devlib::CV_ACCESS_WRITE) || row.access == devlib::CV_ACCESS_COMPUTED ||
+            !row.selected)
+            return false;
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsVisualControl>(window_)) {
+            FormPage p;
+            p.control = c;
+            const devlib::CvRowEditors* e = editorsOf(p);
+            const devlib::OidDescriptor* t = c->Table();
+            for (int r = 0; e && t && t[r].oid && r < e->Rows(); ++r)
+                if (column == t[r].oid && !e->Editors(r).empty())
+                    return false;
+        }
+        // Asked for: a request named the column or an instance of it (which sort right after it).
+        const auto it = asked_.lower_bound(column);
+        return it == asked_.end() || (*it != column && it->rfind(column + ".", 0) != 0);
+    }
+
+    // Adds the objects the agent's requests since the last call named to `asked_` (reads only).
+    void noteAsked()
+    {
+        const std::vector<std::string> log = agent_.log();
+        for (; askedSeen_ < log.size(); ++askedSeen_) {
+            const std::string& line = log[askedSeen_];
+            if (line.find("\"type\":\"get") == std::string::npos)
+                continue;
+            for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1))
+                asked_.insert(JsonField(line, "oid", at));
+        }
+    }
+
+    // Whether the row is a column of a table the window lists.
+    bool listed(const devlib::OidDescriptor* row) const
+    {
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsListviewControl>(window_))
+            if (c->List() && c->Mode() != devlib::CV_MODE_SCALAR)
+                for (const devlib::OidDescriptor* r = c->Table(); r && r->oid; ++r)
+                    if (r == row)
+                        return true;
+        return false;
     }
 
     // Every field a line of the form names ("...in field(A, B)") is one the window shows by
@@ -1445,7 +1614,7 @@ private:
                 FormPage p;
                 p.control = dynamic_cast<devlib::CvSnmpOIDsVisualControl*>(c);
                 const devlib::CvRowEditors* e = p.control ? editorsOf(p) : nullptr;
-                if (e && r < e->Rows() && !e->Editors(r).empty() && !e->Hidden(r))
+                if (e && r < e->Rows() && !e->Editors(r).empty() && (!e->Hidden(r) || UserCanChange(*e, r)))
                     return true;
             }
         }
@@ -1465,6 +1634,8 @@ private:
     std::vector<ReceivedSet> lastChecked_;    // the Sets the last check took
     std::set<std::string> shownEmpty_;        // columns whose edits showed no text at the last press
     std::map<std::string, size_t> takenAway_; // a row's instance, at the agent's log line of its removal
+    std::set<std::string> asked_;             // the objects a read asked the agent for
+    size_t askedSeen_ = 0;                    // the agent's log lines noteAsked took
     int depth_ = 0;                           // modal windows opened by a button, one inside another
     bool timedOut_ = false;
 };

@@ -497,6 +497,33 @@ TEST_F(VlanTest, StaticForwardingWritesThePortGridAndRemovesWithTwoSets)
     }));
 }
 
+// A MAC address typed over a chosen entry names another entry: Remove writes that one valid and
+// then invalid, its state the button's own as for any typed entry, not left out as unread under a
+// field the window does not have.
+TEST_F(VlanTest, RemovingAnEntryTypedOverAChosenLineGivesItsState)
+{
+    openInMode(kDisable);
+    EXPECT_TRUE(fromMenu("CM_StaticForwarding", "Static_Forward", [&](QWidget& w) {
+        auto& f = dynamic_cast<TStatic_Forward&>(w);
+        ASSERT_TRUE(idle(f.Forwards));
+        plat::ListView* list = f.Forwards->List();
+        list->setSelected(itemWith(list, "01005E00000A"));
+        ASSERT_EQ("10", text(f.Edit_VID));
+        type(f.Edit_MAC, "0000AA000003");
+        const size_t logged = agent.log().size();
+        f.RemoveClick();
+        ASSERT_TRUE(idle(f.Forwards));
+        const std::string state = kForwarding + ".5.10.0.0.170.0.0.3=";
+        std::vector<std::string> states;
+        for (const std::string& set : setsSince(logged))
+            if (set.rfind(state, 0) == 0)
+                states.push_back(set.substr(state.size()));
+        EXPECT_EQ((std::vector<std::string>{"3", "2"}), states);
+        for (auto* memo : f.findChildren<QPlainTextEdit*>())
+            EXPECT_EQ(-1, memo->toPlainText().indexOf("Not written")) << memo->toPlainText().toStdString();
+    }));
+}
+
 // ------------------------------------------------------------------ what the list forms write
 
 // The static VLAN entries write the selected line's VLAN only; the MAC filter and static forwarding
