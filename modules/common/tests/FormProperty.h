@@ -527,49 +527,87 @@ private:
     }
     int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
-    // The simulated switch answers each object of the page's instance at random: a value of the
-    // object's whole domain (a value the data file holds, every value of an enumeration, those
-    // that share a label included, an integer off its display's scale, a text at and past its
-    // editor's length), in a wrong type, missing (a hole in any column of any row, the last one
-    // included), or with an error.
+    // The simulated switch answers each object of the page at random: a value of the object's
+    // whole domain (a value the data file holds, every value of an enumeration, those that share a
+    // label included, an integer off its display's scale, a text at and past its editor's
+    // length), in a wrong type, missing (a hole in any column of any row, the last one included),
+    // or with an error. The objects are those of every table whose fields the page shows (a mode
+    // and a value shown beside a list's line, read from tables of their own). How much of a read
+    // goes wrong is drawn per read as well: none (every object answers a value of its domain, so
+    // that a write may follow the read), a few objects, or many.
     // True when some object answers with an error.
     bool disturb(const FormPage& p)
     {
         bool erred = false;
-        const devlib::OidDescriptor* table = p.control->Table();
-        std::vector<std::pair<std::string, int>> oids; // object, its row of the table
-        if (p.list) {
-            // Objects of the lines listed, the last line's among them.
-            for (int r = 0; table[r].oid; ++r)
-                if (table[r].oid[0])
+        struct Shown {
+            std::string oid;
+            FormPage by; // the page whose control shows it
+            int row = 0; // its row of that control's table
+        };
+        std::vector<Shown> objects;
+        for (const FormPage& q : shownOn(p)) {
+            const devlib::OidDescriptor* table = q.control->Table();
+            for (int r = 0; table[r].oid; ++r) {
+                if (!table[r].oid[0])
+                    continue;
+                if (q.list) {
+                    // Objects of the lines listed, the last line's among them.
                     for (const std::string& oid : answeredUnder(table[r].oid))
-                        oids.emplace_back(oid, r);
-        } else {
-            for (int r = 0; table[r].oid; ++r)
-                if (table[r].oid[0])
-                    oids.emplace_back(p.control->ObjectOf(r), r);
+                        objects.push_back({oid, q, r});
+                } else {
+                    objects.push_back({q.control->ObjectOf(r), q, r});
+                }
+            }
         }
+        static constexpr int kFaultPercents[] = {0, 5, 40};
+        const int faultPercent = kFaultPercents[roll(int(std::size(kFaultPercents)))];
         agent_.control("error off");
-        for (const auto& [oid, r] : oids) {
-            if (!data_.Has(oid) || data_.Tied(oid))
+        for (const Shown& o : objects) {
+            if (!data_.Has(o.oid) || data_.Tied(o.oid))
                 continue;
-            const int kind = roll(10);
-            std::optional<std::string> value = kind >= 4 && kind < 8 ? domainValue(p, r, oid) : std::nullopt;
+            const int fault = roll(100) < faultPercent ? roll(4) : -1;
+            std::optional<std::string> value =
+                fault < 0 && roll(3) < 2 ? domainValue(o.by, o.row, o.oid) : std::nullopt;
             if (value)
-                agent_.control("set " + oid + " " + *value);
-            else if (kind == 0)
-                agent_.control("set " + oid + " 4 bad");
-            else if (kind == 1)
-                agent_.control("set " + oid + " 6 1.3.6.1.4.1.32473.99");
-            else if (kind == 2)
-                agent_.control("unset " + oid);
-            else if (kind == 3)
-                erred = agent_.control("error " + oid + " 5") == "ok";
+                agent_.control("set " + o.oid + " " + *value);
+            else if (fault == 0)
+                agent_.control("set " + o.oid + " 4 bad");
+            else if (fault == 1)
+                agent_.control("set " + o.oid + " 6 1.3.6.1.4.1.32473.99");
+            else if (fault == 2)
+                agent_.control("unset " + o.oid);
+            else if (fault == 3)
+                erred = agent_.control("error " + o.oid + " 5") == "ok";
             else
-                data_.Restore(agent_, oid);
-            disturbed_.insert(oid);
+                data_.Restore(agent_, o.oid);
+            disturbed_.insert(o.oid);
         }
         return erred;
+    }
+
+    // The page, then each other control of the form with a field on the page (a control that
+    // writes what a list's line shows beside it), each once by its table.
+    std::vector<FormPage> shownOn(const FormPage& p) const
+    {
+        std::vector<FormPage> out{p};
+        std::set<const devlib::OidDescriptor*> tables{p.control->Table()};
+        for (devlib::CvSnmpOIDsVisualControl* c : FormControls(window_)) {
+            FormPage q;
+            q.control = c;
+            const devlib::CvRowEditors* editors = editorsOf(q);
+            bool onPage = false;
+            for (int r = 0; editors && p.page && !onPage && r < editors->Rows(); ++r)
+                for (QWidget* w : editors->Editors(r))
+                    onPage = onPage || p.page->isAncestorOf(w);
+            if (!onPage || !tables.insert(c->Table()).second)
+                continue;
+            q.list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
+            if (q.list && (q.list->Mode() == devlib::CV_MODE_SCALAR || !q.list->List()))
+                q.list = nullptr;
+            q.page = p.page;
+            out.push_back(q);
+        }
+        return out;
     }
 
     // A value of the object's domain in the type the data file gives it ("TAG VALUE"); none for a
@@ -714,16 +752,34 @@ private:
         disturbed_.clear();
     }
 
+    // Notes what the row's editors give as an entry of its column, and of every other control's
+    // column those editors are bound to as well (one value field written for either of two modes).
     void noteEntry(const FormPage& p, int row)
     {
         const devlib::CvRowEditors* editors = editorsOf(p);
-        const devlib::OidDescriptor* table = p.control->Table();
         if (!editors)
             return;
-        std::string text;
-        if (editors->Collect(table[row], row, text))
-            entries_.texts[table[row].oid].insert(text);
-        entries_.touched.insert(table[row].oid);
+        const std::vector<QWidget*>& edited = editors->Editors(row);
+        for (devlib::CvSnmpOIDsVisualControl* c :
+             window_ ? FormControls(window_) : std::vector<devlib::CvSnmpOIDsVisualControl*>{p.control}) {
+            FormPage q;
+            q.control = c;
+            const devlib::CvRowEditors* e = editorsOf(q);
+            const devlib::OidDescriptor* table = c->Table();
+            for (int r = 0; e && table[r].oid && r < e->Rows(); ++r) {
+                const bool same = c == p.control
+                                      ? r == row
+                                      : std::any_of(e->Editors(r).begin(), e->Editors(r).end(), [&](QWidget* w) {
+                                            return std::find(edited.begin(), edited.end(), w) != edited.end();
+                                        });
+                if (!same)
+                    continue;
+                std::string text;
+                if (e->Collect(table[r], r, text))
+                    entries_.texts[table[r].oid].insert(text);
+                entries_.touched.insert(table[r].oid);
+            }
+        }
     }
 
     static const devlib::CvRowEditors* editorsOf(const FormPage& p)
@@ -762,7 +818,7 @@ private:
             ShowPage(p);
             const bool erred = disturb(p);
             const size_t from = agent_.log().size();
-            ReadAgain(p);
+            refresh(p);
             // A read cut short by an error answers a part of the rows only.
             if (p.list && !erred)
                 checkListed(p, from, what);
@@ -788,16 +844,25 @@ private:
             reopen_ = true;
             return;
         } else if (kind <= 8 && editors) {
-            std::vector<int> open;
+            // A field of the page, or one on the page that a control beside it writes (a mode
+            // and a value written for the port the list's line shows).
+            std::vector<std::pair<FormPage, int>> open;
             for (int r = 0; table[r].oid; ++r)
                 if (editors->Open(r))
-                    open.push_back(r);
+                    open.emplace_back(p, r);
+            for (const FormPage& q : shownOn(p)) {
+                const devlib::CvRowEditors* e = editorsOf(q);
+                for (int r = 0; q.control != p.control && e && q.control->Table()[r].oid && r < e->Rows(); ++r)
+                    if (e->Open(r) && std::any_of(e->Editors(r).begin(), e->Editors(r).end(),
+                                                  [&](QWidget* w) { return p.page->isAncestorOf(w); }))
+                        open.emplace_back(q, r);
+            }
             if (open.empty())
                 return;
-            const int r = pick(open);
+            const auto& [q, r] = pick(open);
             ShowPage(p);
-            what = "edit " + devlib::StatusRowName(table, r) + " of " + p.name();
-            editRow(p, r, kind);
+            what = "edit " + devlib::StatusRowName(q.control->Table(), r) + " of " + q.name();
+            editRow(q, r, kind);
         } else {
             what = "press " + Caption(p.writer->text()) + " of " + p.name();
             // Most often the user chooses a line before pressing.
@@ -807,6 +872,21 @@ private:
             return;
         }
         check(what + " (step " + std::to_string(step) + ")");
+    }
+
+    // The user's Refresh of the page: its own Refresh button where the page has one (which reads
+    // all the page shows, the columns a form fills from other tables included), else the page's
+    // read.
+    void refresh(const FormPage& p)
+    {
+        for (QPushButton* b : window_->findChildren<QPushButton*>())
+            if (Caption(b->text()) == "Refresh" && b->isVisible() && b->isEnabled() && b->window() == window_ &&
+                p.page && p.page->isAncestorOf(b)) {
+                b->click();
+                SettleAll();
+                return;
+            }
+        ReadAgain(p);
     }
 
     // After a read of the list: every row of which the agent answered some column is listed,
@@ -846,6 +926,45 @@ private:
     // (an arrow, Home, End, Page Up, Page Down, or the first characters of a line's text); says
     // which.
     std::string selectLine(const FormPage& p)
+    {
+        auto chosen = [&] {
+            const plat::ListItem* line = p.list->List()->selected();
+            return line ? std::to_string(line->index()) + " " + line->caption() : std::string();
+        };
+        const std::string was = chosen();
+        const std::string said = chooseLineAnyWay(p);
+        if (chosen() != was)
+            forgetEntriesOf(p);
+        return said;
+    }
+
+    // A line made current is the row the page's fields show and write: what was entered before
+    // was entered for the line current then, and is no entry for this one. The entries of the
+    // page's columns are dropped, and those of every control whose row an editor of the page names
+    // (a mode and a value written for the port the line shows).
+    void forgetEntriesOf(const FormPage& p)
+    {
+        std::set<QWidget*> own;
+        if (const devlib::CvRowEditors* editors = editorsOf(p))
+            for (int r = 0; r < editors->Rows(); ++r)
+                own.insert(editors->Editors(r).begin(), editors->Editors(r).end());
+        for (devlib::CvSnmpOIDsVisualControl* c : FormControls(window_)) {
+            FormPage q;
+            q.control = c;
+            const devlib::CvRowEditors* editors = editorsOf(q);
+            bool shares = c == p.control;
+            for (int r = 0; editors && !shares && r < editors->Rows(); ++r)
+                for (QWidget* w : editors->Editors(r))
+                    shares = shares || own.count(w);
+            for (const devlib::OidDescriptor* r = c->Table(); shares && r && r->oid; ++r) {
+                entries_.texts.erase(r->oid);
+                entries_.bits.erase(r->oid);
+                entries_.touched.erase(r->oid);
+            }
+        }
+    }
+
+    std::string chooseLineAnyWay(const FormPage& p)
     {
         // The page in front first: a page brought to the front may read its list again.
         ShowPage(p);
