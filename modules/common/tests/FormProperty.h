@@ -140,11 +140,17 @@ struct Entries {
     std::map<std::string, std::set<std::string>> texts; // what the column's editors gave back
     std::map<std::string, std::set<uint32_t>> bits;     // the bits of a port map the test ticked
     std::set<std::string> touched;                      // columns whose editors the test changed
+    // What of those was entered while no line was chosen (a new entry, which the form keeps and
+    // shows again once a chosen line is let go).
+    std::map<std::string, std::set<std::string>> unchosenTexts;
+    std::map<std::string, std::set<uint32_t>> unchosenBits;
     void Clear()
     {
         texts.clear();
         bits.clear();
         touched.clear();
+        unchosenTexts.clear();
+        unchosenBits.clear();
     }
 };
 
@@ -775,8 +781,11 @@ private:
                 if (!same)
                     continue;
                 std::string text;
-                if (e->Collect(table[r], r, text))
+                if (e->Collect(table[r], r, text)) {
                     entries_.texts[table[r].oid].insert(text);
+                    if (!lineChosen())
+                        entries_.unchosenTexts[table[r].oid].insert(text);
+                }
                 entries_.touched.insert(table[r].oid);
             }
         }
@@ -938,10 +947,20 @@ private:
         return said;
     }
 
-    // A line made current is the row the page's fields show and write: what was entered before
-    // was entered for the line current then, and is no entry for this one. The entries of the
-    // page's columns are dropped, and those of every control whose row an editor of the page names
-    // (a mode and a value written for the port the line shows).
+    // Whether a line of some list of the form is chosen.
+    bool lineChosen() const
+    {
+        for (const FormPage& p : pages())
+            if (p.list && p.list->List() && p.list->List()->selected())
+                return true;
+        return false;
+    }
+
+    // A line made current is the row the page's fields show and write: what was entered while
+    // another line was chosen was entered for that line, and is no entry for this one. Those
+    // entries of the page's columns are dropped, and of every control whose row an editor of the
+    // page names (a mode and a value written for the port the line shows); a new entry, made with
+    // no line chosen, stays (the form shows it again once the line is let go).
     void forgetEntriesOf(const FormPage& p)
     {
         std::set<QWidget*> own;
@@ -957,9 +976,19 @@ private:
                 for (QWidget* w : editors->Editors(r))
                     shares = shares || own.count(w);
             for (const devlib::OidDescriptor* r = c->Table(); shares && r && r->oid; ++r) {
-                entries_.texts.erase(r->oid);
-                entries_.bits.erase(r->oid);
-                entries_.touched.erase(r->oid);
+                const std::string column = r->oid;
+                const auto texts = entries_.unchosenTexts.find(column);
+                const auto bits = entries_.unchosenBits.find(column);
+                if (texts == entries_.unchosenTexts.end() && bits == entries_.unchosenBits.end())
+                    entries_.touched.erase(column);
+                if (texts != entries_.unchosenTexts.end())
+                    entries_.texts[column] = texts->second;
+                else
+                    entries_.texts.erase(column);
+                if (bits != entries_.unchosenBits.end())
+                    entries_.bits[column] = bits->second;
+                else
+                    entries_.bits.erase(column);
             }
         }
     }
@@ -1043,9 +1072,11 @@ private:
             const int j = pick(boxes);
             static_cast<QCheckBox*>(e[size_t(j)])->click();
             entries_.touched.insert(row.oid);
-            if (row.type == devlib::CV_TYPE_BINARY)
+            if (row.type == devlib::CV_TYPE_BINARY) {
                 entries_.bits[row.oid].insert(editors->FirstBit(r) + uint32_t(j));
-            else
+                if (!lineChosen())
+                    entries_.unchosenBits[row.oid].insert(editors->FirstBit(r) + uint32_t(j));
+            } else
                 noteEntry(p, r);
             return;
         }
