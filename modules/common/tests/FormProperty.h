@@ -598,15 +598,15 @@ private:
         std::vector<FormPage> out{p};
         std::set<const devlib::OidDescriptor*> tables{p.control->Table()};
         for (devlib::CvSnmpOIDsVisualControl* c : FormControls(window_)) {
-            FormPage q;
-            q.control = c;
-            const devlib::CvRowEditors* editors = editorsOf(q);
+            const devlib::CvRowEditors* editors = editorsOf(c);
             bool onPage = false;
             for (int r = 0; editors && p.page && !onPage && r < editors->Rows(); ++r)
                 for (QWidget* w : editors->Editors(r))
                     onPage = onPage || p.page->isAncestorOf(w);
             if (!onPage || !tables.insert(c->Table()).second)
                 continue;
+            FormPage q;
+            q.control = c;
             q.list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
             if (q.list && (q.list->Mode() == devlib::CV_MODE_SCALAR || !q.list->List()))
                 q.list = nullptr;
@@ -768,9 +768,7 @@ private:
         const std::vector<QWidget*>& edited = editors->Editors(row);
         for (devlib::CvSnmpOIDsVisualControl* c :
              window_ ? FormControls(window_) : std::vector<devlib::CvSnmpOIDsVisualControl*>{p.control}) {
-            FormPage q;
-            q.control = c;
-            const devlib::CvRowEditors* e = editorsOf(q);
+            const devlib::CvRowEditors* e = editorsOf(c);
             const devlib::OidDescriptor* table = c->Table();
             for (int r = 0; e && table[r].oid && r < e->Rows(); ++r) {
                 const bool same = c == p.control
@@ -791,6 +789,12 @@ private:
         }
     }
 
+    static const devlib::CvRowEditors* editorsOf(devlib::CvSnmpOIDsVisualControl* c)
+    {
+        FormPage p;
+        p.control = c;
+        return editorsOf(p);
+    }
     static const devlib::CvRowEditors* editorsOf(const FormPage& p)
     {
         if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(p.control))
@@ -968,9 +972,7 @@ private:
             for (int r = 0; r < editors->Rows(); ++r)
                 own.insert(editors->Editors(r).begin(), editors->Editors(r).end());
         for (devlib::CvSnmpOIDsVisualControl* c : FormControls(window_)) {
-            FormPage q;
-            q.control = c;
-            const devlib::CvRowEditors* editors = editorsOf(q);
+            const devlib::CvRowEditors* editors = editorsOf(c);
             bool shares = c == p.control;
             for (int r = 0; editors && !shares && r < editors->Rows(); ++r)
                 for (QWidget* w : editors->Editors(r))
