@@ -551,6 +551,7 @@ private:
             int row = 0; // its row of that control's table
         };
         std::vector<Shown> objects;
+        const std::vector<std::string> log = agent_.log(); // read once: it grows with every answer
         for (const FormPage& q : shownOn(p)) {
             const devlib::OidDescriptor* table = q.control->Table();
             for (int r = 0; table[r].oid; ++r) {
@@ -558,7 +559,7 @@ private:
                     continue;
                 if (q.list) {
                     // Objects of the lines listed, the last line's among them.
-                    for (const std::string& oid : answeredUnder(table[r].oid))
+                    for (const std::string& oid : answeredUnder(table[r].oid, log))
                         objects.push_back({oid, q, r});
                 } else {
                     objects.push_back({q.control->ObjectOf(r), q, r});
@@ -726,11 +727,11 @@ private:
 
     // The instances of the column the agent answered, at most a dozen of them: the last one and
     // others chosen at random.
-    std::vector<std::string> answeredUnder(const std::string& column)
+    std::vector<std::string> answeredUnder(const std::string& column, const std::vector<std::string>& log)
     {
         std::vector<std::string> out;
         std::set<std::string> seen;
-        for (const std::string& line : agent_.log())
+        for (const std::string& line : log)
             if (line.rfind("{\"answer\":\"" + column + ".", 0) == 0)
                 if (std::string oid = JsonField(line, "answer"); seen.insert(oid).second)
                     out.push_back(oid);
