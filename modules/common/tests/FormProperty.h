@@ -140,11 +140,17 @@ struct Entries {
     std::map<std::string, std::set<std::string>> texts; // what the column's editors gave back
     std::map<std::string, std::set<uint32_t>> bits;     // the bits of a port map the test ticked
     std::set<std::string> touched;                      // columns whose editors the test changed
+    // What of those was entered while no line was chosen (a new entry, which the form keeps and
+    // shows again once a chosen line is let go).
+    std::map<std::string, std::set<std::string>> unchosenTexts;
+    std::map<std::string, std::set<uint32_t>> unchosenBits;
     void Clear()
     {
         texts.clear();
         bits.clear();
         touched.clear();
+        unchosenTexts.clear();
+        unchosenBits.clear();
     }
 };
 
@@ -562,49 +568,88 @@ private:
     }
     int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
-    // The simulated switch answers each object of the page's instance at random: a value of the
-    // object's whole domain (a value the data file holds, every value of an enumeration, those
-    // that share a label included, an integer off its display's scale, a text at and past its
-    // editor's length), in a wrong type, missing (a hole in any column of any row, the last one
-    // included), or with an error.
+    // The simulated switch answers each object of the page at random: a value of the object's
+    // whole domain (a value the data file holds, every value of an enumeration, those that share a
+    // label included, an integer off its display's scale, a text at and past its editor's
+    // length), in a wrong type, missing (a hole in any column of any row, the last one included),
+    // or with an error. The objects are those of every table whose fields the page shows (a mode
+    // and a value shown beside a list's line, read from tables of their own). How much of a read
+    // goes wrong is drawn per read as well: none (every object answers a value of its domain, so
+    // that a write may follow the read), a few objects, or many.
     // True when some object answers with an error.
     bool disturb(const FormPage& p)
     {
         bool erred = false;
-        const devlib::OidDescriptor* table = p.control->Table();
-        std::vector<std::pair<std::string, int>> oids; // object, its row of the table
-        if (p.list) {
-            // Objects of the lines listed, the last line's among them.
-            for (int r = 0; table[r].oid; ++r)
-                if (table[r].oid[0])
-                    for (const std::string& oid : answeredUnder(table[r].oid))
-                        oids.emplace_back(oid, r);
-        } else {
-            for (int r = 0; table[r].oid; ++r)
-                if (table[r].oid[0])
-                    oids.emplace_back(p.control->ObjectOf(r), r);
+        struct Shown {
+            std::string oid;
+            FormPage by; // the page whose control shows it
+            int row = 0; // its row of that control's table
+        };
+        std::vector<Shown> objects;
+        const std::vector<std::string> log = agent_.log(); // read once: it grows with every answer
+        for (const FormPage& q : shownOn(p)) {
+            const devlib::OidDescriptor* table = q.control->Table();
+            for (int r = 0; table[r].oid; ++r) {
+                if (!table[r].oid[0])
+                    continue;
+                if (q.list) {
+                    // Objects of the lines listed, the last line's among them.
+                    for (const std::string& oid : answeredUnder(table[r].oid, log))
+                        objects.push_back({oid, q, r});
+                } else {
+                    objects.push_back({q.control->ObjectOf(r), q, r});
+                }
+            }
         }
+        static constexpr int kFaultPercents[] = {0, 5, 40};
+        const int faultPercent = kFaultPercents[roll(int(std::size(kFaultPercents)))];
         agent_.control("error off");
-        for (const auto& [oid, r] : oids) {
-            if (!data_.Has(oid) || data_.Tied(oid))
+        for (const Shown& o : objects) {
+            if (!data_.Has(o.oid) || data_.Tied(o.oid))
                 continue;
-            const int kind = roll(10);
-            std::optional<std::string> value = kind >= 4 && kind < 8 ? domainValue(p, r, oid) : std::nullopt;
+            const int fault = roll(100) < faultPercent ? roll(4) : -1;
+            std::optional<std::string> value =
+                fault < 0 && roll(3) < 2 ? domainValue(o.by, o.row, o.oid) : std::nullopt;
             if (value)
-                agent_.control("set " + oid + " " + *value);
-            else if (kind == 0)
-                agent_.control("set " + oid + " 4 bad");
-            else if (kind == 1)
-                agent_.control("set " + oid + " 6 1.3.6.1.4.1.32473.99");
-            else if (kind == 2)
-                agent_.control("unset " + oid);
-            else if (kind == 3)
-                erred = agent_.control("error " + oid + " 5") == "ok";
+                agent_.control("set " + o.oid + " " + *value);
+            else if (fault == 0)
+                agent_.control("set " + o.oid + " 4 bad");
+            else if (fault == 1)
+                agent_.control("set " + o.oid + " 6 1.3.6.1.4.1.32473.99");
+            else if (fault == 2)
+                agent_.control("unset " + o.oid);
+            else if (fault == 3)
+                erred = agent_.control("error " + o.oid + " 5") == "ok";
             else
-                data_.Restore(agent_, oid);
-            disturbed_.insert(oid);
+                data_.Restore(agent_, o.oid);
+            disturbed_.insert(o.oid);
         }
         return erred;
+    }
+
+    // The page, then each other control of the form with a field on the page (a control that
+    // writes what a list's line shows beside it), each once by its table.
+    std::vector<FormPage> shownOn(const FormPage& p) const
+    {
+        std::vector<FormPage> out{p};
+        std::set<const devlib::OidDescriptor*> tables{p.control->Table()};
+        for (devlib::CvSnmpOIDsVisualControl* c : FormControls(window_)) {
+            const devlib::CvRowEditors* editors = editorsOf(c);
+            bool onPage = false;
+            for (int r = 0; editors && p.page && !onPage && r < editors->Rows(); ++r)
+                for (QWidget* w : editors->Editors(r))
+                    onPage = onPage || p.page->isAncestorOf(w);
+            if (!onPage || !tables.insert(c->Table()).second)
+                continue;
+            FormPage q;
+            q.control = c;
+            q.list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
+            if (q.list && (q.list->Mode() == devlib::CV_MODE_SCALAR || !q.list->List()))
+                q.list = nullptr;
+            q.page = p.page;
+            out.push_back(q);
+        }
+        return out;
     }
 
     // A value of the object's domain in the type the data file gives it ("TAG VALUE"); none for a
@@ -717,11 +762,11 @@ private:
 
     // The instances of the column the agent answered, at most a dozen of them: the last one and
     // others chosen at random.
-    std::vector<std::string> answeredUnder(const std::string& column)
+    std::vector<std::string> answeredUnder(const std::string& column, const std::vector<std::string>& log)
     {
         std::vector<std::string> out;
         std::set<std::string> seen;
-        for (const std::string& line : agent_.log())
+        for (const std::string& line : log)
             if (line.rfind("{\"answer\":\"" + column + ".", 0) == 0)
                 if (std::string oid = JsonField(line, "answer"); seen.insert(oid).second)
                     out.push_back(oid);
@@ -749,18 +794,43 @@ private:
         disturbed_.clear();
     }
 
+    // Notes what the row's editors give as an entry of its column, and of every other control's
+    // column those editors are bound to as well (one value field written for either of two modes).
     void noteEntry(const FormPage& p, int row)
     {
         const devlib::CvRowEditors* editors = editorsOf(p);
-        const devlib::OidDescriptor* table = p.control->Table();
         if (!editors)
             return;
-        std::string text;
-        if (editors->Collect(table[row], row, text))
-            entries_.texts[table[row].oid].insert(text);
-        entries_.touched.insert(table[row].oid);
+        const std::vector<QWidget*>& edited = editors->Editors(row);
+        for (devlib::CvSnmpOIDsVisualControl* c :
+             window_ ? FormControls(window_) : std::vector<devlib::CvSnmpOIDsVisualControl*>{p.control}) {
+            const devlib::CvRowEditors* e = editorsOf(c);
+            const devlib::OidDescriptor* table = c->Table();
+            for (int r = 0; e && table[r].oid && r < e->Rows(); ++r) {
+                const bool same = c == p.control
+                                      ? r == row
+                                      : std::any_of(e->Editors(r).begin(), e->Editors(r).end(), [&](QWidget* w) {
+                                            return std::find(edited.begin(), edited.end(), w) != edited.end();
+                                        });
+                if (!same)
+                    continue;
+                std::string text;
+                if (e->Collect(table[r], r, text)) {
+                    entries_.texts[table[r].oid].insert(text);
+                    if (!lineChosen())
+                        entries_.unchosenTexts[table[r].oid].insert(text);
+                }
+                entries_.touched.insert(table[r].oid);
+            }
+        }
     }
 
+    static const devlib::CvRowEditors* editorsOf(devlib::CvSnmpOIDsVisualControl* c)
+    {
+        FormPage p;
+        p.control = c;
+        return editorsOf(p);
+    }
     static const devlib::CvRowEditors* editorsOf(const FormPage& p)
     {
         if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(p.control))
@@ -823,16 +893,25 @@ private:
             reopen_ = true;
             return;
         } else if (kind <= 8 && editors) {
-            std::vector<int> open;
+            // A field of the page, or one on the page that a control beside it writes (a mode
+            // and a value written for the port the list's line shows).
+            std::vector<std::pair<FormPage, int>> open;
             for (int r = 0; table[r].oid; ++r)
                 if (UserCanChange(*editors, r))
-                    open.push_back(r);
+                    open.emplace_back(p, r);
+            for (const FormPage& q : shownOn(p)) {
+                const devlib::CvRowEditors* e = editorsOf(q);
+                for (int r = 0; q.control != p.control && e && q.control->Table()[r].oid && r < e->Rows(); ++r)
+                    if (UserCanChange(*e, r) && std::any_of(e->Editors(r).begin(), e->Editors(r).end(),
+                                                            [&](QWidget* w) { return p.page->isAncestorOf(w); }))
+                        open.emplace_back(q, r);
+            }
             if (open.empty())
                 return;
-            const int r = pick(open);
+            const auto& [q, r] = pick(open);
             ShowPage(p);
-            what = "edit " + devlib::StatusRowName(table, r) + " of " + p.name();
-            editRow(p, r, kind);
+            what = "edit " + devlib::StatusRowName(q.control->Table(), r) + " of " + q.name();
+            editRow(q, r, kind);
         } else {
             what = "press " + Caption(p.writer->text()) + " of " + p.name();
             // Most often the user chooses a line before pressing.
@@ -907,6 +986,63 @@ private:
     // names a row by typing its index into the index's edits, where the page has them (a new row,
     // most often over the line chosen before); says which.
     std::string selectLine(const FormPage& p)
+    {
+        auto chosen = [&] {
+            const plat::ListItem* line = p.list->List()->selected();
+            return line ? std::to_string(line->index()) + " " + line->caption() : std::string();
+        };
+        const std::string was = chosen();
+        const std::string said = chooseLineAnyWay(p);
+        if (chosen() != was)
+            forgetEntriesOf(p);
+        return said;
+    }
+
+    // Whether a line of some list of the form is chosen.
+    bool lineChosen() const
+    {
+        for (const FormPage& p : pages())
+            if (p.list && p.list->List() && p.list->List()->selected())
+                return true;
+        return false;
+    }
+
+    // A line made current is the row the page's fields show and write: what was entered while
+    // another line was chosen was entered for that line, and is no entry for this one. Those
+    // entries of the page's columns are dropped, and of every control whose row an editor of the
+    // page names (a mode and a value written for the port the line shows); a new entry, made with
+    // no line chosen, stays (the form shows it again once the line is let go).
+    void forgetEntriesOf(const FormPage& p)
+    {
+        std::set<QWidget*> own;
+        if (const devlib::CvRowEditors* editors = editorsOf(p))
+            for (int r = 0; r < editors->Rows(); ++r)
+                own.insert(editors->Editors(r).begin(), editors->Editors(r).end());
+        for (devlib::CvSnmpOIDsVisualControl* c : FormControls(window_)) {
+            const devlib::CvRowEditors* editors = editorsOf(c);
+            bool shares = c == p.control;
+            for (int r = 0; editors && !shares && r < editors->Rows(); ++r)
+                for (QWidget* w : editors->Editors(r))
+                    shares = shares || own.count(w);
+            for (const devlib::OidDescriptor* r = c->Table(); shares && r && r->oid; ++r) {
+                const std::string column = r->oid;
+                const auto texts = entries_.unchosenTexts.find(column);
+                const auto bits = entries_.unchosenBits.find(column);
+                if (texts == entries_.unchosenTexts.end() && bits == entries_.unchosenBits.end())
+                    entries_.touched.erase(column);
+                if (texts != entries_.unchosenTexts.end())
+                    entries_.texts[column] = texts->second;
+                else
+                    entries_.texts.erase(column);
+                if (bits != entries_.unchosenBits.end())
+                    entries_.bits[column] = bits->second;
+                else
+                    entries_.bits.erase(column);
+            }
+        }
+    }
+
+    std::string chooseLineAnyWay(const FormPage& p)
     {
         // The page in front first: a page brought to the front may read its list again.
         ShowPage(p);
@@ -1012,8 +1148,11 @@ private:
             // A map the user changed is the user's as it shows: the bit clicked and those left ticked.
             if (row.type == devlib::CV_TYPE_BINARY) {
                 for (size_t k = 0; k < e.size(); ++k)
-                    if (auto* box = qobject_cast<QCheckBox*>(e[k]); size_t(j) == k || (box && box->isChecked()))
+                    if (auto* box = qobject_cast<QCheckBox*>(e[k]); size_t(j) == k || (box && box->isChecked())) {
                         entries_.bits[row.oid].insert(editors->FirstBit(r) + uint32_t(k));
+                        if (!lineChosen())
+                            entries_.unchosenBits[row.oid].insert(editors->FirstBit(r) + uint32_t(k));
+                    }
             } else {
                 noteEntry(p, r);
             }
