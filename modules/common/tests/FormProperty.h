@@ -1482,13 +1482,16 @@ private:
             bool stepAside = false;
             for (size_t j = i + 1; j < sets.size() && !stepAside; ++j)
                 stepAside = sets[j].oid == v.oid && allowed(sets[j], removing) && isLabelValue(v);
-            if (removing)
-                if (const devlib::OidDescriptor* row = rowOf(v.oid); row && v.oid.size() > std::strlen(row->oid) + 1)
-                    takenAway_[v.oid.substr(std::strlen(row->oid) + 1)] = v.at;
             if (!stepAside && !allowed(v, removing))
                 fail("after " + what,
                      v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + ")");
         }
+        // The rows this click took away are new to the clicks after it (a row taken away by an
+        // earlier click stays new to this one's Sets, which are judged first).
+        if (removing)
+            for (const ReceivedSet& v : sets)
+                if (const devlib::OidDescriptor* row = rowOf(v.oid); row && v.oid.size() > std::strlen(row->oid) + 1)
+                    takenAway_[v.oid.substr(std::strlen(row->oid) + 1)] = v.at;
         return sets.size();
     }
 
