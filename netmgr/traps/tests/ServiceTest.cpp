@@ -111,7 +111,10 @@ std::string ReadAll(const std::string& path)
 int ReadChildLog(const std::string& log, std::set<std::string>& pending)
 {
     int taken = 0;
-    std::istringstream lines(ReadAll(log));
+    // A line the child did not end (killed while it printed it) was not said.
+    std::string text = ReadAll(log);
+    text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
+    std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("pending ", 0) == 0)
             pending.insert(line.substr(8));
@@ -729,15 +732,21 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodOfMatchingTrapsMailsEveryLineOnce)
     auto next = Start();
     std::vector<std::string> problems;
     EXPECT_GE(next->RestoreUnsent(problems), pending.size());
+    // The last program may have been killed in the middle of an append: that part of a line (of a
+    // batch it never said pending) is named, the rest is taken.
+    std::erase_if(problems,
+                  [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     next->SendTrapMail(" ", " Trap Message End");
     ASSERT_TRUE(Sent(*next));
     ASSERT_EQ(server.messages().size(), 1u) << ::testing::PrintToString(view.Pane);
     std::map<std::string, int> counted = MailedLines(server.messages());
     int missing = 0;
+    std::string first;
     for (const std::string& line : pending)
-        missing += counted[line] != 1;
-    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
+        if (counted[line] != 1 && ++missing == 1)
+            first = line;
+    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending, the first: " << first;
     for (const auto& [line, n] : counted)
         EXPECT_LE(n, 1) << line;
     EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
