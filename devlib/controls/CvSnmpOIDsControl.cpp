@@ -1087,10 +1087,10 @@ void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
     }
     doShowStatus(received_, result);
     // Beside the Ok, the fields the Set left out (those the user can find).
-    if (result.status == 0 && !NamedFields(withheld_).empty()) {
+    if (const std::string names = result.status == 0 ? NamedFields(withheld_) : std::string(); !names.empty()) {
         CvSnmpError withheld = result;
         withheld.status = CVSNMP_FIELDS_WITHHELD;
-        withheld.message = RecordStatusText(CVSNMP_FIELDS_WITHHELD, NamedFields(withheld_));
+        withheld.message = RecordStatusText(CVSNMP_FIELDS_WITHHELD, names);
         doShowStatus(received_, withheld);
     }
     withheld_.clear();

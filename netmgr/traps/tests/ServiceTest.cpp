@@ -113,7 +113,8 @@ int ReadChildLog(const std::string& log, std::set<std::string>& pending)
     int taken = 0;
     // A line the child did not end (killed while it printed it) was not said.
     std::string text = ReadAll(log);
-    text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
+    const std::size_t end = text.find_last_of('\n');
+    text.erase(end == std::string::npos ? 0 : end + 1);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("pending ", 0) == 0)
@@ -186,6 +187,11 @@ protected:
         ::chmod(spool.c_str(), 01777);
     }
     static std::string spoolFile() { return TrapMailSpool::SpoolFolder() + "/" + TrapMailSpool::kKeptName; }
+    // A start with the SMTP server up, after programs were killed: it takes every kept line and mails
+    // them in one mail, each line of `pending` (those the programs said pending) once and no line
+    // twice, and leaves no kept file. Gives the mail (empty when none went) and the problems the
+    // start named, for the caller to judge.
+    std::string MailEveryKeptLine(const std::set<std::string>& pending, std::vector<std::string>& problems);
     // The kept files in the spool and the per-user folder.
     std::vector<std::string> PendingFiles() const
     {
@@ -204,6 +210,30 @@ protected:
     std::string unsent = userDir + "/TrapMailUnsent.txt";
     RecordingView view;
 };
+
+std::string TrapMailServiceTest::MailEveryKeptLine(const std::set<std::string>& pending,
+                                                   std::vector<std::string>& problems)
+{
+    orvtest::SmtpServer server(kPort);
+    auto next = Start();
+    EXPECT_GE(next->RestoreUnsent(problems), pending.size());
+    next->SendTrapMail(" ", " Trap Message End");
+    EXPECT_TRUE(Sent(*next));
+    EXPECT_EQ(server.messages().size(), 1u) << ::testing::PrintToString(view.Pane);
+    if (server.messages().size() != 1u)
+        return {};
+    std::map<std::string, int> counted = MailedLines(server.messages());
+    int missing = 0;
+    std::string first;
+    for (const std::string& line : pending)
+        if (counted[line] != 1 && ++missing == 1)
+            first = line;
+    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending, the first: " << first;
+    for (const auto& [line, n] : counted)
+        EXPECT_LE(n, 1) << line;
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+    return server.messages()[0];
+}
 
 TEST_F(TrapMailServiceTest, TimersSendOnTheManualClock)
 {
@@ -594,25 +624,11 @@ TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
         << "most programs made lines before the kill";
     EXPECT_GT(taken, 0) << "later programs took what earlier ones left";
 
-    orvtest::SmtpServer server(kPort);
-    auto next = Start();
     std::vector<std::string> problems;
-    EXPECT_GE(next->RestoreUnsent(problems), pending.size());
+    const std::string mail = MailEveryKeptLine(pending, problems);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
-    next->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(Sent(*next));
-    ASSERT_EQ(server.messages().size(), 1u);
-    const std::string mail = server.messages()[0];
-    std::map<std::string, int> counted;
-    std::istringstream body(mail.substr(mail.find("\r\n\r\n") + 4));
-    for (std::string line; std::getline(body, line);)
-        ++counted[line.substr(0, line.find('\r'))];
-    for (const std::string& line : pending)
-        EXPECT_EQ(counted[line], 1) << line;
-    for (const auto& [line, n] : counted)
-        EXPECT_LE(n, 1) << line;
+    ASSERT_FALSE(mail.empty());
     EXPECT_EQ(Count(mail, "Trap Message End"), 1u);
-    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
 }
 
 // Killed right after the server took a mail: the server holds each QUIT for two seconds, and each
@@ -728,28 +744,13 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodOfMatchingTrapsMailsEveryLineOnce)
     root.write(leftover.substr(root.path().size() + 1), ownFile);
     root.write(running.substr(root.path().size() + 1), ownFile);
 
-    orvtest::SmtpServer server(kPort);
-    auto next = Start();
     std::vector<std::string> problems;
-    EXPECT_GE(next->RestoreUnsent(problems), pending.size());
+    ASSERT_FALSE(MailEveryKeptLine(pending, problems).empty());
     // The last program may have been killed in the middle of an append: that part of a line (of a
     // batch it never said pending) is named, the rest is taken.
     std::erase_if(problems,
                   [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
-    next->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(Sent(*next));
-    ASSERT_EQ(server.messages().size(), 1u) << ::testing::PrintToString(view.Pane);
-    std::map<std::string, int> counted = MailedLines(server.messages());
-    int missing = 0;
-    std::string first;
-    for (const std::string& line : pending)
-        if (counted[line] != 1 && ++missing == 1)
-            first = line;
-    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending, the first: " << first;
-    for (const auto& [line, n] : counted)
-        EXPECT_LE(n, 1) << line;
-    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
     EXPECT_EQ(Leftovers({TrapMailSpool::SpoolFolder(), userDir}), std::vector<std::string>{running});
 }
 
