@@ -572,6 +572,9 @@ SendResult deliver(const Job& job, Transfer& transfer)
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, job.timeLimit);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, job.replyTimeout);
+    // The speed check covers only the message itself: every command's reply waits this long at most,
+    // so that a server gone silent after its greeting ends the send well before the time limit.
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, job.replyTimeout);
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);

@@ -301,10 +301,71 @@ SignalEnd Process::endBySignal(int signal, std::chrono::milliseconds wait)
     return end;
 }
 
+namespace {
+
+// The state letter and process group of /proc/<pid>[/task/<tid>]/stat, or 0 and -1 when it is gone.
+std::pair<char, long> stateAndGroup(const std::string& statFile)
+{
+    const std::string stat = fileText(statFile);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size())
+        return {0, -1};
+    std::istringstream fields(stat.substr(close + 2));
+    char state = 0;
+    long parent = 0, group = -1;
+    fields >> state >> parent >> group;
+    return {state, group};
+}
+
+// Whether every thread of process `pid` has stopped (or ended).
+bool threadsStopped(const std::string& pid)
+{
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc/" + pid + "/task", ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const char state = stateAndGroup(it->path().string() + "/stat").first;
+        if (state != 0 && state != 'T' && state != 't' && state != 'Z' && state != 'X')
+            return false;
+    }
+    return true;
+}
+
+// Waits until the stop sent to `pid` (with `group`, to its whole process group) has been taken by
+// every thread: kill() returns once the signal is queued, and on a busy machine the thread that takes
+// it may not run for a while, while another thread of the process still answers a connection.
+void waitStopped(int pid, bool group)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        bool stopped = true;
+        if (!group) {
+            stopped = threadsStopped(std::to_string(pid));
+        } else {
+            std::error_code ec;
+            for (auto it = fs::directory_iterator("/proc", ec); stopped && !ec && it != fs::directory_iterator();
+                 it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                if (name.find_first_not_of("0123456789") == std::string::npos &&
+                    stateAndGroup(it->path().string() + "/stat").second == pid)
+                    stopped = threadsStopped(name);
+            }
+        }
+        if (stopped)
+            return;
+        if (std::chrono::steady_clock::now() > until)
+            throw std::runtime_error("process " + std::to_string(pid) + " did not stop within a minute");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+} // namespace
+
 void Process::pause()
 {
-    if (pid_ > 0)
+    if (pid_ > 0) {
         ::kill(-pid_, SIGSTOP);
+        waitStopped(pid_, true);
+    }
 }
 void Process::resume()
 {
@@ -1183,7 +1244,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                "signal.sigwait({signal.SIGTERM, signal.SIGINT})\n"
                "c.stop()\n");
     // A server that greets and answers EHLO at once, then answers every other command one byte
-    // every 2 s without ever ending the reply.
+    // every 2 s without ever ending the reply ("trickle"), or not at all ("silent").
     dir_.write("trickle.py", "import socket, sys, threading, time\n"
                              "s = socket.socket()\n"
                              "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
@@ -1198,7 +1259,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                              "            if line.upper().startswith((b'EHLO', b'HELO')):\n"
                              "                c.sendall(b'250 trickle\\r\\n')\n"
                              "                continue\n"
-                             "            while True:\n"
+                             "            while sys.argv[2] == 'trickle':\n"
                              "                c.sendall(b'2')\n"
                              "                time.sleep(2)\n"
                              "    except OSError:\n"
@@ -1208,8 +1269,10 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                              "    threading.Thread(target=serve, args=(c,), daemon=True).start()\n");
     fs::create_directories(dir_.file("mail"));
     fs::create_directories(dir_.file("mail-quits"));
-    if (options.trickle) {
-        proc_ = Process({"/usr/bin/python3", dir_.file("trickle.py"), std::to_string(port)}, dir_.file("smtp.log"));
+    if (options.trickle || options.silent) {
+        proc_ = Process(
+            {"/usr/bin/python3", dir_.file("trickle.py"), std::to_string(port), options.silent ? "silent" : "trickle"},
+            dir_.file("smtp.log"));
         if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(60)) ||
             !proc_.running())
             throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));
@@ -1246,8 +1309,10 @@ void SmtpServer::stop()
 
 void SmtpServer::pause()
 {
-    if (proc_.running())
+    if (proc_.running()) {
         ::kill(proc_.pid(), SIGSTOP);
+        waitStopped(proc_.pid(), false);
+    }
 }
 
 void SmtpServer::resume()

@@ -114,7 +114,8 @@ public:
     int terminate(std::chrono::milliseconds wait);
     // Sends `signal` to the process alone and waits up to `wait` for it to end.
     SignalEnd endBySignal(int signal, std::chrono::milliseconds wait);
-    // Sends SIGSTOP / SIGCONT (a frozen agent receives but never answers).
+    // Sends SIGSTOP / SIGCONT (a frozen agent receives but never answers). pause() returns once
+    // every thread of the group has stopped.
     void pause();
     void resume();
 
@@ -372,6 +373,7 @@ struct SmtpOptions {
     bool refuseStarttls = false;       // offers STARTTLS and answers it "454 4.7.0 ..."
     std::string address = "127.0.0.1"; // where it listens (not for `trickle`)
     double holdQuitSeconds = 0;        // a QUIT is answered this long after it came (not for `trickle`)
+    bool silent = false;               // like `trickle`, but after EHLO it answers nothing
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.
@@ -387,6 +389,7 @@ public:
     std::string log() const;
     void stop();
     // Freezes the server (SIGSTOP): connections are accepted by the kernel but never answered.
+    // Returns once every thread of the server has stopped.
     void pause();
     void resume();
 

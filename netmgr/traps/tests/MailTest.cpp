@@ -207,7 +207,7 @@ protected:
 
     // Sends and runs the outcome; the results so far.
     SendResult sendNow(const std::string& subject = " ", const std::string& suffix = " Trap Message End",
-                       bool verify = true)
+                       bool verify = true, std::chrono::seconds wait = 60s)
     {
         std::optional<SendResult> out;
         EXPECT_TRUE(sender.send(
@@ -218,7 +218,7 @@ protected:
                 pump();
                 return out.has_value();
             },
-            60s));
+            wait));
         return out.value_or(SendResult{});
     }
 
@@ -394,6 +394,24 @@ TEST_F(Sending, TricklingServerEndsAtTheTimeLimit)
     EXPECT_LT(took, 4s + 20s); // the server itself never ends the reply
     EXPECT_NE(r.reason.find("timed out"), std::string::npos) << r.reason;
     EXPECT_EQ(sender.body(), std::vector<std::string>{"slow"});
+}
+
+TEST_F(Sending, SilentServerEndsAtTheReplyTimeout)
+{
+    orvtest::SmtpServer server(kPort, {.silent = true});
+    // Greeted and answered EHLO, then nothing: the three-second reply time-out ends the send, not
+    // the time limit, however busy the machine.
+    sender.setTimeouts(3, 3);
+    sender.setTimeLimit(240);
+    sender.appendLine("kept");
+    const auto start = std::chrono::steady_clock::now();
+    auto r = sendNow(" ", " Trap Message End", true, 300s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 120s);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.connectFailed);
+    EXPECT_NE(r.reason.find("timeout"), std::string::npos) << r.reason;
+    EXPECT_NE(server.log().find("MAIL FROM"), std::string::npos) << server.log();
+    EXPECT_EQ(sender.body(), std::vector<std::string>{"kept"});
 }
 
 TEST_F(Sending, AbandonedSendEndsAtOnceAndReportsNothing)
