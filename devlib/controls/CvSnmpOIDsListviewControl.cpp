@@ -285,6 +285,17 @@ void CvSnmpOIDsListviewControl::CollectValues()
     }
 }
 
+bool CvSnmpOIDsListviewControl::IndexTypedOverLine() const
+{
+    const OidDescriptor* table = Table();
+    if (!table || !Record().Chosen())
+        return false;
+    for (int r = 0; table[r].oid && r < editors_.Rows(); ++r)
+        if (isIndexRow(r) && !editors_.Editors(r).empty() && !editors_.ShowsLine(r))
+            return true;
+    return false;
+}
+
 bool CvSnmpOIDsListviewControl::isIndexRow(int row) const
 {
     const OidDescriptor* table = Table();

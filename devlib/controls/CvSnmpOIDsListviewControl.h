@@ -52,6 +52,9 @@ public:
     bool IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount) override;
     void AfterResult(const CvSnmpError& result) override;
 
+    // Whether an index the user typed over the chosen line names another row than that line: the
+    // values its read gave are then none of that row's.
+    bool IndexTypedOverLine() const;
     // What the page's index editors say of the row it would write without a chosen line.
     std::vector<CvIndexEditorFacts> IndexEditorFacts() const;
 

@@ -284,11 +284,8 @@ void KeepEntryState(CvSnmpOIDsControl* control, int stateRow)
         return;
     // The state read is the chosen line's; an index typed over that line names another entry,
     // whose state no read gave.
-    bool typedOver = false;
-    if (auto* list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control); list && control->Record().Chosen())
-        for (int r = 0; r < control->IndexCount() && r < list->RowEditors().Rows(); ++r)
-            typedOver = typedOver || (!list->RowEditors().Editors(r).empty() && !list->RowEditors().ShowsLine(r));
-    if (control->Record().Field(stateRow).Known() && !typedOver)
+    auto* list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control);
+    if (control->Record().Field(stateRow).Known() && !(list && list->IndexTypedOverLine()))
         return;
     const devlib::OidDescriptor& row = control->Table()[stateRow];
     control->SetCommand(stateRow, devlib::CountOptions(row.labels) > 1 ? row.labels[1].label : "3");

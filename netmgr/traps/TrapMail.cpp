@@ -51,12 +51,20 @@ std::optional<std::string> readWhole(const std::string& path, bool& missing)
     return content;
 }
 
+// Appends `s` with its line breaks made blanks: a header value, or a line of the body, stays one line.
+void appendOneLine(std::string& out, std::string_view s)
+{
+    const std::size_t at = out.size();
+    out += s;
+    std::replace_if(
+        out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+}
+
 // Header values carry no line breaks.
 std::string headerText(std::string_view s)
 {
     std::string out;
-    for (char c : s)
-        out += (c == '\r' || c == '\n') ? ' ' : c;
+    appendOneLine(out, s);
     return out;
 }
 
@@ -327,11 +335,7 @@ std::string unsentMailText(std::span<const std::string> lines)
     std::string text;
     text.reserve(size);
     for (const auto& line : lines) {
-        const std::size_t at = text.size();
-        text += line;
-        std::replace_if(
-            text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), [](char c) { return c == '\r' || c == '\n'; },
-            ' ');
+        appendOneLine(text, line);
         text += '\n';
     }
     return text;
@@ -541,8 +545,10 @@ SendResult deliver(const Job& job, Transfer& transfer)
     up.data += "Subject: " + headerText(job.subject) +
                "\r\nX-Priority: 2\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
                "Content-Transfer-Encoding: 8bit\r\n\r\n";
-    for (const auto& line : job.lines)
-        up.data += headerText(line) + "\r\n";
+    for (const auto& line : job.lines) {
+        appendOneLine(up.data, line);
+        up.data += "\r\n";
+    }
 
     if (plat::trimmed(s.serverName, kBlanks).empty()) {
         result.reason = "no SMTP server is set (Trap Mail SMTP Setting)";

@@ -641,11 +641,7 @@ private:
                     onPage = onPage || p.page->isAncestorOf(w);
             if (!onPage || !tables.insert(c->Table()).second)
                 continue;
-            FormPage q;
-            q.control = c;
-            q.list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
-            if (q.list && (q.list->Mode() == devlib::CV_MODE_SCALAR || !q.list->List()))
-                q.list = nullptr;
+            FormPage q = PageOfControl(c);
             q.page = p.page;
             out.push_back(q);
         }
@@ -827,18 +823,13 @@ private:
 
     static const devlib::CvRowEditors* editorsOf(devlib::CvSnmpOIDsVisualControl* c)
     {
-        FormPage p;
-        p.control = c;
-        return editorsOf(p);
-    }
-    static const devlib::CvRowEditors* editorsOf(const FormPage& p)
-    {
-        if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(p.control))
+        if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c))
             return &lv->RowEditors();
-        if (auto* e = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(p.control))
+        if (auto* e = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(c))
             return &e->RowControls();
         return nullptr;
     }
+    static const devlib::CvRowEditors* editorsOf(const FormPage& p) { return editorsOf(p.control); }
     static const devlib::CvEditConstraint* rulesOf(const FormPage& p)
     {
         if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(p.control))

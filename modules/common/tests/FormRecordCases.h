@@ -215,6 +215,17 @@ struct FormPage {
     std::string name() const { return control->objectName().toStdString(); }
 };
 
+// The control as a page: its list is the page's list where it lists the lines of a table.
+inline FormPage PageOfControl(devlib::CvSnmpOIDsVisualControl* c)
+{
+    FormPage p;
+    p.control = c;
+    p.list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
+    if (p.list && (p.list->Mode() == devlib::CV_MODE_SCALAR || !p.list->List()))
+        p.list = nullptr;
+    return p;
+}
+
 inline bool HasWritableRow(const devlib::OidDescriptor* table)
 {
     for (const devlib::OidDescriptor* r = table; r && r->oid; ++r)
@@ -263,11 +274,7 @@ inline std::vector<FormPage> WritingPages(plat::Form* form)
         QWidget* w = ControlWidget(c);
         if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             continue;
-        FormPage p;
-        p.control = c;
-        p.list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
-        if (p.list && (p.list->Mode() == devlib::CV_MODE_SCALAR || !p.list->List()))
-            p.list = nullptr;
+        FormPage p = PageOfControl(c);
         // The tab page it lies on, else the widget that holds it.
         QWidget* page = w->parentWidget();
         for (QWidget* up = w; up && up != form; up = up->parentWidget())

@@ -107,6 +107,8 @@ private:
     friend class ListItemModel;
     explicit ListItems(ListView* view) : view_(view) {}
     int indexOf(const ListItem* item) const;
+    // Frees the items `first` to `last`, both in the list, in one removal.
+    void removeRange(int first, int last);
 
     ListView* view_;
     std::vector<std::unique_ptr<ListItem>> items_;

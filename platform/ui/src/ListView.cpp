@@ -432,39 +432,29 @@ void ListItems::insertItems(int index, std::vector<NewListItem>&& items)
 void ListItems::removeFrom(int first)
 {
     first = std::max(first, 0);
-    if (first >= count())
-        return;
-    const int last = count() - 1;
-    view_->beginRemoval(first, last);
-    view_->model_->beginRemove(first, last);
-    std::vector<std::unique_ptr<ListItem>> gone(std::make_move_iterator(items_.begin() + first),
-                                                std::make_move_iterator(items_.end()));
-    items_.erase(items_.begin() + first, items_.end());
-    view_->model_->endRemove();
-    view_->removing_ = false;
+    if (first < count())
+        removeRange(first, count() - 1);
 }
 
 void ListItems::remove(ListItem* item)
 {
-    const int i = indexOf(item);
-    if (i < 0)
-        return;
-    view_->beginRemoval(i, i);
-    view_->model_->beginRemove(i, i);
-    std::unique_ptr<ListItem> gone = std::move(items_[static_cast<size_t>(i)]);
-    items_.erase(items_.begin() + i);
-    view_->model_->endRemove();
-    view_->removing_ = false;
+    if (const int i = indexOf(item); i >= 0)
+        removeRange(i, i);
 }
 
 void ListItems::clear()
 {
-    if (items_.empty())
-        return;
-    view_->beginRemoval(0, count() - 1);
-    view_->model_->beginRemove(0, count() - 1);
-    std::vector<std::unique_ptr<ListItem>> gone = std::move(items_);
-    items_.clear();
+    removeFrom(0);
+}
+
+void ListItems::removeRange(int first, int last)
+{
+    view_->beginRemoval(first, last);
+    view_->model_->beginRemove(first, last);
+    // Freed once the views have let go of them.
+    const auto from = items_.begin() + first, to = items_.begin() + last + 1;
+    std::vector<std::unique_ptr<ListItem>> gone(std::make_move_iterator(from), std::make_move_iterator(to));
+    items_.erase(from, to);
     view_->model_->endRemove();
     view_->removing_ = false;
 }
