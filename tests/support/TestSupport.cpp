@@ -1022,6 +1022,28 @@ std::string fileText(const std::string& path)
     return readFile(path);
 }
 
+void writeArgumentRecorder(const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::remove(path + ".args");
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+                           "mv \"$0.args.tmp\" \"$0.args\"\n";
+    ::chmod(path.c_str(), 0755);
+}
+
+std::vector<std::string> recordedArguments(const std::string& path, std::chrono::milliseconds timeout)
+{
+    const std::string out = path + ".args";
+    if (!waitFor([&] { return ::access(out.c_str(), F_OK) == 0; }, timeout))
+        return {"(not started)"};
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(out));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::filesystem::remove(out);
+    return lines;
+}
+
 void writeDescriptorLister(const std::string& path)
 {
     // ls runs below the script and lists the script's descriptors, which are those the program was

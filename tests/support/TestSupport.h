@@ -173,6 +173,14 @@ struct DesktopSize {
 RunResult runOnDesktop(const std::string& logFile, const std::string& program, const std::string& filter,
                        const std::vector<std::string>& env = {}, DesktopSize size = {});
 
+// A stand-in program at `path` (made executable) that, when started, writes the arguments it was
+// started with to `path`.args, one a line. The file appears whole (written aside, then renamed), so
+// that a reader that sees it reads all of it.
+void writeArgumentRecorder(const std::string& path);
+// The arguments the recorder at `path` was started with (waits up to `timeout` for them), or
+// {"(not started)"}. The record is taken: the recorder's next start writes a new one.
+std::vector<std::string> recordedArguments(const std::string& path,
+                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // A stand-in program at `path` (made executable) that, when started, writes the descriptors it
 // was started with to `path`.fds: one line each, "N -> what it is" (its own script's aside).
 void writeDescriptorLister(const std::string& path);

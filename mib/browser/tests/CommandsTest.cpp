@@ -394,14 +394,6 @@ TEST_F(Commands, ReplyTextsAndSendErrors)
     EXPECT_EQ("SNMP send error : Empty OID table", status);
 }
 
-// A stand-in program: writes its name and arguments to `marker`.
-std::string StandIn(orvtest::TempDir& dir, const std::string& name, const std::string& marker)
-{
-    dir.write(name, "#!/bin/sh\necho \"$0 $*\" > '" + marker + "'\n");
-    ::chmod(dir.file(name).c_str(), 0755);
-    return dir.file(name);
-}
-
 TEST_F(Commands, ProgramStartsAndTheWebSite)
 {
     const std::string compilerKey = appwindows::kCompilerExePathKey;
@@ -413,18 +405,16 @@ TEST_F(Commands, ProgramStartsAndTheWebSite)
     w->CorvaneMIBCreator1Click();
 
     orvtest::TempDir dir;
-    const std::string marker = dir.file("started");
+    const std::string compiler = dir.file("Kelvrin");
+    orvtest::writeArgumentRecorder(compiler);
     // A path naming no program counts as not installed.
     plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", dir.file("Kelvrin-gone"));
     responder->answerMessage(plat::mrOk, " Your system does not install Corvane MIB Compiler!!");
     w->CorvaneRIZOvaziler1->trigger();
 
-    plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", StandIn(dir, "Kelvrin", marker));
+    plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", compiler);
     w->CorvaneRIZOvaziler1->trigger();
-    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(marker); }, std::chrono::seconds(60)));
-    std::string started;
-    plat::readFile(marker, started);
-    EXPECT_EQ(dir.file("Kelvrin") + " \n", started);
+    EXPECT_EQ(orvtest::recordedArguments(compiler, std::chrono::seconds(60)), std::vector<std::string>{});
     {
         // What the browser holds without close-on-exec stays with it: the compiler holds its standard
         // streams only.
@@ -435,29 +425,27 @@ TEST_F(Commands, ProgramStartsAndTheWebSite)
         const std::vector<std::string> listed = orvtest::listedDescriptors(dir.file("lister"));
         EXPECT_EQ(orvtest::descriptorNumbers(listed), (std::vector<std::string>{"0", "1", "2"}))
             << ::testing::PrintToString(listed);
-        plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", dir.file("Kelvrin"));
+        plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", compiler);
     }
 
     // An unknown module of the list offers the compiler the same way.
-    ::unlink(marker.c_str());
     plat::ListItem* unknown = w->Module_Panel->items().add();
     unknown->setCaption("NO-SUCH-MIB");
     unknown->setImageIndex(1);
     w->Module_Panel->setSelected(unknown);
     w->Module_PanelDblClick();
-    EXPECT_TRUE(orvtest::waitFor([&] { return plat::fileExists(marker); }, std::chrono::seconds(60)));
+    EXPECT_EQ(orvtest::recordedArguments(compiler, std::chrono::seconds(60)), std::vector<std::string>{});
 
-    // The web site: the installation's home page through the browser command.
-    const std::string page = dir.file("page");
+    // The web site: the installation's home page through the browser command, as one argument.
+    const std::string browser = dir.file("browser");
+    orvtest::writeArgumentRecorder(browser);
     plat::regWriteString(plat::Hive::LocalMachine, appwindows::kHomePageKey, appwindows::kHomePageValue,
                          "https://www.corvane.example/; rm -rf x");
     plat::regWriteString(plat::Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", "Browser",
-                         StandIn(dir, "browser", page) + " %1");
+                         browser + " %1");
     w->SpeedButton7->click();
-    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(page); }, std::chrono::seconds(60)));
-    std::string opened;
-    plat::readFile(page, opened);
-    EXPECT_EQ(dir.file("browser") + " https://www.corvane.example/; rm -rf x\n", opened);
+    EXPECT_EQ(orvtest::recordedArguments(browser, std::chrono::seconds(60)),
+              std::vector<std::string>{"https://www.corvane.example/; rm -rf x"});
 }
 
 TEST_F(Commands, ModuleSourcesAndTheViewer)

@@ -801,15 +801,12 @@ TEST(MainWindowPanes, ViewLogHandsTheLogPathToTheEditorAsOneArgument)
 {
     Installation inst;
     inst.fixture();
-    const std::string record = inst.root.file("editor-args");
-    inst.root.write("bin/recording-editor", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record +
-                                                ".tmp\"\nmv \"" + record + ".tmp\" \"" + record + "\"\n");
-    chmod(inst.root.file("bin/recording-editor").c_str(), 0755);
+    orvtest::writeArgumentRecorder(inst.root.file("bin/recording-editor"));
     SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", inst.root.file("bin/recording-editor") + " %1", "TextEditor");
     Window w(inst);
     w.item("ViewLog3")->trigger();
-    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(record); }, std::chrono::seconds(60)));
-    EXPECT_EQ(ReadAll(record), inst.root.path() + "/var/log/message.log\n");
+    EXPECT_EQ(orvtest::recordedArguments(inst.root.file("bin/recording-editor"), std::chrono::seconds(60)),
+              std::vector<std::string>{inst.root.path() + "/var/log/message.log"});
     // The message log switch goes to the discovery engine and moves the check mark.
     w.item("LogOn3")->trigger();
     EXPECT_TRUE(w.item("LogOn3")->isChecked());

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -29,15 +28,6 @@ namespace {
 
 const std::string kModules = "\\SOFTWARE\\Corvane\\Modules\\ExePath";
 const std::string kCommands = "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands";
-
-std::vector<std::string> Lines(const std::string& file)
-{
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 struct Installation : netmgrtest::Installation {
     Installation()
@@ -53,31 +43,18 @@ struct Installation : netmgrtest::Installation {
         db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
                    "(1, 167772161, 0, 1, 'core', '1.3.6.1.4.1.32473.1')");
     }
-    // A program at `path` (below the root) that records its arguments in `path`.out.
+    // A program at `path` (below the root) that records its arguments.
     std::string recorder(const std::string& path)
     {
-        const std::string program = root.file(path);
-        root.write(
-            path,
-            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.out\"\n");
-        chmod(program.c_str(), 0755);
-        ::unlink((program + ".out").c_str());
-        return program;
+        orvtest::writeArgumentRecorder(root.file(path));
+        return root.file(path);
     }
     // The arguments the recorder at `path` was started with (waits for them).
-    std::vector<std::string> recorded(const std::string& path)
-    {
-        const std::string out = root.file(path) + ".out";
-        if (!orvtest::waitFor([&] { return plat::fileExists(out); }, std::chrono::seconds(10)))
-            return {"(not started)"};
-        auto lines = Lines(out);
-        ::unlink(out.c_str());
-        return lines;
-    }
+    std::vector<std::string> recorded(const std::string& path) { return orvtest::recordedArguments(root.file(path)); }
     bool started(const std::string& path)
     {
         plat::testing::processEvents(300);
-        return plat::fileExists(root.file(path) + ".out");
+        return plat::fileExists(root.file(path) + ".args");
     }
 };
 

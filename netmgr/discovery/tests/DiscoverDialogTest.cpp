@@ -521,15 +521,12 @@ TEST_F(DiscoverDialogTest, BroadcastSendsOneEchoAndOneGetNextAndListsEachDeviceO
 
 TEST_F(DiscoverDialogTest, ViewLogHandsTheLogPathToTheEditorAsOneArgument)
 {
-    const std::string record = inst_.root.file("editor-args");
-    inst_.root.write("bin/recording-editor", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                                 record + ".tmp\"\nmv \"" + record + ".tmp\" \"" + record + "\"\n");
-    ::chmod(inst_.root.file("bin/recording-editor").c_str(), 0755);
+    orvtest::writeArgumentRecorder(inst_.root.file("bin/recording-editor"));
     netmgrtest::SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", inst_.root.file("bin/recording-editor") + " %1",
                         "TextEditor");
     Discover([&](TForm_AutoDiscover& d) { d.findChild<QAction*>("N2")->trigger(); });
-    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(record); }, 60s));
-    EXPECT_EQ(inst_.root.path() + "/var/log/discover_message.log\n", ReadAll(record));
+    EXPECT_EQ(orvtest::recordedArguments(inst_.root.file("bin/recording-editor"), 60s),
+              std::vector<std::string>{inst_.root.path() + "/var/log/discover_message.log"});
 }
 
 TEST_F(DiscoverDialogTest, StartIsDisabledDuringARunAndStopAndExitEndIt)

@@ -428,21 +428,10 @@ TEST_F(MapsWindow, DoubleClickOnADeviceStartsItsModuleOrOffersTheDownload)
 {
     // Programs that record their arguments.
     auto recorder = [&](const std::string& name) {
-        const std::string program = inst.root.file("bin/" + name);
-        inst.root.write(
-            "bin/" + name,
-            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.out\"\n");
-        chmod(program.c_str(), 0755);
-        return program;
+        orvtest::writeArgumentRecorder(inst.root.file("bin/" + name));
+        return inst.root.file("bin/" + name);
     };
-    auto recorded = [&](const std::string& name) {
-        const std::string out = inst.root.file("bin/" + name) + ".out";
-        if (!orvtest::waitFor([&] { return plat::fileExists(out); }, std::chrono::seconds(10)))
-            return std::string("(not started)");
-        std::string text;
-        plat::readFile(out, text);
-        return text;
-    };
+    auto recorded = [&](const std::string& name) { return orvtest::recordedArguments(inst.root.file("bin/" + name)); };
     const std::string modules = "\\SOFTWARE\\Corvane\\Modules\\ExePath";
     netmgrtest::SetPath(modules, recorder("vsm7421g"), "1.3.6.1.4.1.32473.1");
     netmgrtest::SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", recorder("browser") + " %1", "Browser");
@@ -452,7 +441,7 @@ TEST_F(MapsWindow, DoubleClickOnADeviceStartsItsModuleOrOffersTheDownload)
     ASSERT_NE(w, nullptr);
     tool("MoveBtn");
     QTest::mouseDClick(w->TopologyDrawbox->viewport(), Qt::LeftButton, {}, screen(w, {456, 448}));
-    EXPECT_EQ(recorded("vsm7421g"), "/I10.0.0.5\n/Rpub lic\n/Wprivate\n");
+    EXPECT_EQ(recorded("vsm7421g"), (std::vector<std::string>{"/I10.0.0.5", "/Rpub lic", "/Wprivate"}));
     EXPECT_EQ(form->Selection().CurrentNode, views::TreeViewForm::NodeOf(item("core", 1)));
 
     // No module for the device: the download question; "Yes" opens the maker's page.
@@ -464,7 +453,7 @@ TEST_F(MapsWindow, DoubleClickOnADeviceStartsItsModuleOrOffersTheDownload)
         EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
         EXPECT_EQ(r.pending(), 0);
     }
-    EXPECT_EQ(recorded("browser"), "https://www.corvane.example/\n");
+    EXPECT_EQ(recorded("browser"), std::vector<std::string>{"https://www.corvane.example/"});
 }
 
 // The messages of files that could not be read.
