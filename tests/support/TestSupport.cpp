@@ -1031,17 +1031,27 @@ void writeArgumentRecorder(const std::string& path)
     ::chmod(path.c_str(), 0755);
 }
 
-std::vector<std::string> recordedArguments(const std::string& path, std::chrono::milliseconds timeout)
+namespace {
+
+// The lines of the file a stand-in program writes whole (aside, then renamed) once it is there
+// (waits up to `timeout`), or {"(not started)"}; the file is taken, so that its next start is seen.
+std::vector<std::string> takeRecord(const std::string& file, std::chrono::milliseconds timeout)
 {
-    const std::string out = path + ".args";
-    if (!waitFor([&] { return ::access(out.c_str(), F_OK) == 0; }, timeout))
+    if (!waitFor([&] { return ::access(file.c_str(), F_OK) == 0; }, timeout))
         return {"(not started)"};
     std::vector<std::string> lines;
-    std::istringstream in(readFile(out));
+    std::istringstream in(readFile(file));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    std::filesystem::remove(out);
+    std::filesystem::remove(file);
     return lines;
+}
+
+} // namespace
+
+std::vector<std::string> recordedArguments(const std::string& path, std::chrono::milliseconds timeout)
+{
+    return takeRecord(path + ".args", timeout);
 }
 
 void writeDescriptorLister(const std::string& path)
@@ -1060,17 +1070,12 @@ void writeDescriptorLister(const std::string& path)
 
 std::vector<std::string> listedDescriptors(const std::string& path, std::chrono::milliseconds timeout)
 {
-    const std::string out = path + ".fds";
-    if (!waitFor([&] { return ::access(out.c_str(), F_OK) == 0; }, timeout))
-        return {"(not started)"};
-    std::vector<std::string> lines;
-    std::istringstream in(readFile(out));
+    std::vector<std::string> lines = takeRecord(path + ".fds", timeout);
     std::error_code ec;
     const std::string script = std::filesystem::canonical(path, ec).string();
-    for (std::string line; std::getline(in, line);)
-        if (line.size() < script.size() || line.compare(line.size() - script.size(), script.size(), script) != 0)
-            lines.push_back(line);
-    std::filesystem::remove(out);
+    std::erase_if(lines, [&](const std::string& line) {
+        return line.size() >= script.size() && line.compare(line.size() - script.size(), script.size(), script) == 0;
+    });
     return lines;
 }
 
