@@ -25,6 +25,7 @@
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace netmgr {
@@ -105,6 +106,26 @@ int TrapSessionCallback(int operation, netsnmp_session* session, int, netsnmp_pd
 {
     static_cast<CTrapd*>(magic)->OnTrapInput(operation, session, pdu);
     return 1;
+}
+
+// The last few bytes of the file open for appending on `fd`, enough to tell a whole last log
+// record from a torn one (empty when the file is empty or cannot be read).
+std::string FileTail(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0)
+        return {};
+    const int reader = ::open(fmt::format("/proc/self/fd/{}", fd).c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader < 0)
+        return {};
+    char tail[4];
+    const off_t at = std::max<off_t>(0, st.st_size - static_cast<off_t>(sizeof tail));
+    ssize_t n = 0;
+    do
+        n = ::pread(reader, tail, static_cast<std::size_t>(st.st_size - at), at);
+    while (n < 0 && errno == EINTR);
+    ::close(reader);
+    return n > 0 ? std::string(tail, static_cast<std::size_t>(n)) : std::string();
 }
 
 void ReportFileMessage(const std::string& message)
@@ -431,7 +452,8 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
             traps::LogRecordPieces pieces;
             pieces.Time = traps::NowText();
             const std::string source = SourceAddress(pdu);
-            pieces.Via = !source.empty() && source != ip;
+            if (!source.empty() && source != ip)
+                pieces.Via = ip;
             pieces.Enterprise = enterprise;
             pieces.TrapType = pdu->trap_type;
             pieces.Specific = specificText;
@@ -606,6 +628,10 @@ void CTrapd::FlushLog()
         logPending_.clear();
         return;
     }
+    // A record torn by an earlier end (a full disk, a power cut, here or in another copy writing
+    // the same log) is closed first.
+    if (const std::string opening = traps::LogRecordOpening(FileTail(logFd_)); !opening.empty())
+        logPending_.insert(0, opening);
     std::size_t written = 0;
     int error = 0;
     while (written < logPending_.size()) {

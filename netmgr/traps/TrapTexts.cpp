@@ -127,16 +127,29 @@ std::string NameEnterpriseTrap(const std::vector<PrintedVariable>& variables, co
 std::string FormatLogRecord(const LogRecordPieces& p)
 {
     std::string record = p.Time + " ";
-    if (p.Via)
-        record += "(via ";
+    if (!p.Via.empty())
+        record += "(via " + p.Via + ")";
     record += " " + p.Enterprise + "\n\t" + TrapTypeName(p.TrapType) + " Trap (" + p.Specific +
               ") Uptime: " + p.Uptime + "\n";
     for (const std::string& v : p.Variables)
         record += "\t" + v;
     record += "\n";
-    if (record.size() > kMaxLogRecord)
-        record.resize(kMaxLogRecord);
+    if (record.size() > kMaxLogRecord) {
+        record.resize(kMaxLogRecord - 1);
+        record += '\n';
+    }
     return record;
+}
+
+std::string LogRecordOpening(std::string_view tail)
+{
+    if (tail.empty() || tail.ends_with("\n\n") || tail.ends_with("\n\r\n"))
+        return {};
+    if (tail.ends_with('\n'))
+        return "\r\n";
+    if (tail.ends_with('\r'))
+        return "\n\r\n";
+    return "\r\n\r\n";
 }
 
 TrapViewSettings ParseTrapViewSettings(const std::string& content)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace netmgr {
@@ -74,15 +75,21 @@ std::string NameEnterpriseTrap(const std::vector<PrintedVariable>& variables, co
 // The pieces of a trap log record.
 struct LogRecordPieces {
     std::string Time;       // NowText()
-    bool Via = false;       // agent address differs from the datagram's source
+    std::string Via;        // the agent address when it differs from the datagram's source
     std::string Enterprise; // printed enterprise
     long TrapType = 0;
     std::string Specific;
     std::string Uptime;
     std::vector<std::string> Variables; // printed variables
 };
-// The record (at most kMaxLogRecord characters), without the closing "\n" the log adds.
+// The record (at most kMaxLogRecord characters), without the closing "\n" the log adds. A record
+// cut at that bound still ends its last line, so the log's "\n" is its blank separator.
 std::string FormatLogRecord(const LogRecordPieces& pieces);
+// What the log writes before its next record when its file ends in `tail` (its last bytes, at
+// least four when it has them): nothing after a whole record; after a torn one (a full disk, a
+// power cut) the end of its line and the blank separator, so the next record starts on a line of
+// its own.
+std::string LogRecordOpening(std::string_view tail);
 
 // The trap view settings: colours 1..14 (index 0 unused) and the two filter lists.
 struct TrapViewSettings {

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 using namespace netmgr::traps;
 
@@ -308,18 +309,39 @@ TEST(TrapTexts, LogRecordIsCut)
 {
     LogRecordPieces p;
     p.Time = "2026-01-02 03:04:05";
-    p.Via = true;
+    p.Via = "10.0.0.5";
     p.Enterprise = ".iso.3.6.1.4.1.32473";
     p.TrapType = 6;
     p.Specific = "5";
     p.Uptime = "0:01:02";
     p.Variables = {".iso.3.6.1.2.1.2.2.1.1.3 = INTEGER: 3"};
-    EXPECT_EQ("2026-01-02 03:04:05 (via  .iso.3.6.1.4.1.32473\n"
+    EXPECT_EQ("2026-01-02 03:04:05 (via 10.0.0.5) .iso.3.6.1.4.1.32473\n"
               "\tEnterprise Specific Trap (5) Uptime: 0:01:02\n"
               "\t.iso.3.6.1.2.1.2.2.1.1.3 = INTEGER: 3\n",
               FormatLogRecord(p));
+    p.Via.clear();
+    EXPECT_EQ(0u, FormatLogRecord(p).find("2026-01-02 03:04:05  .iso.3.6.1.4.1.32473\n"));
+    // Cut at the bound, the record still ends its line: the log's line end is its blank separator.
     p.Variables = {std::string(5000, 'x')};
-    EXPECT_EQ(kMaxLogRecord, FormatLogRecord(p).size());
+    const std::string cut = FormatLogRecord(p);
+    EXPECT_EQ(kMaxLogRecord, cut.size());
+    EXPECT_EQ("xx\n", cut.substr(cut.size() - 3));
+}
+
+// What goes before the next record, by the bytes the log file ends in.
+TEST(TrapTexts, TornLogRecordIsClosedBeforeTheNext)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},                           // a new log
+        {"s: 3\r\n\r\n", ""},               // a whole record
+        {"\n\n", ""},                       // a whole record with bare line ends
+        {"s: 3\r\n", "\r\n"},               // torn before its separator
+        {"s: 3\r", "\n\r\n"},               // torn inside a line end
+        {"2026-1", "\r\n\r\n"},             // torn inside a line (a full disk)
+        {std::string(4, '\0'), "\r\n\r\n"}, // a power cut's run of NUL
+    };
+    for (const auto& [tail, opening] : cases)
+        EXPECT_EQ(opening, LogRecordOpening(tail)) << ::testing::PrintToString(tail);
 }
 
 TEST(TrapTexts, TrapIniReadAndWritten)

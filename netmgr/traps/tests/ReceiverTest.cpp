@@ -224,11 +224,11 @@ TEST_F(TrapReceiverTest, EnterpriseTrapIsNamedListedLoggedAndRenamedInTheEditor)
     EXPECT_EQ("INTEGER:3", details->listTrapMsg->items().item(0)->subItem(0));
     EXPECT_EQ("Description:\n A port changed .", details->trapMsgMemo->toPlainText().toStdString());
 
-    // The log record, line by line (the agent address is not the datagram's source: "(via ").
+    // The log record, line by line (the agent address is not the datagram's source: it is named).
     const std::string log = ReadText(inst_.root.file("var/log/traps.log"));
     std::smatch m;
     ASSERT_TRUE(std::regex_match(log, m,
-                                 std::regex("(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) \\(via  "
+                                 std::regex("(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) \\(via 10\\.0\\.0\\.5\\) "
                                             "\\.iso\\.3\\.6\\.1\\.4\\.1\\.32473\r\n"
                                             "\tEnterprise Specific Trap \\(5\\) Uptime: 0:01:02\r\n"
                                             "\t\\.iso\\.3\\.6\\.1\\.2\\.1\\.2\\.2\\.1\\.1\\.3 = INTEGER: 3\r\n"
@@ -534,6 +534,31 @@ TEST_F(TrapReceiverTest, TrapEditorWithoutDefinitionsSaysWhy)
                   netmgr::traps::TrapFolderPath() + ")");
 }
 
+namespace {
+
+// While it lives, no file of this process may grow past `bytes` (a write past it is cut short,
+// then refused with "File too large"), as on a full disk.
+struct FileSizeLimit {
+    rlimit before{};
+    void (*signalBefore)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit l = before;
+        l.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &l);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, signalBefore);
+    }
+};
+
+} // namespace
+
 // A trap log that cannot take its records (a file that may grow no more: it has reached the
 // process's file size limit) is said once in the message pane, not once per trap; the traps are
 // listed all the same. Once writing works again, a later failure is said again.
@@ -549,22 +574,6 @@ TEST_F(TrapReceiverTest, TrapLogWriteErrorIsSaidOnceInTheMessagePane)
         ASSERT_EQ(0, ::ftruncate(fd, kLimit));
         ::close(fd);
     };
-    struct FileSizeLimit {
-        rlimit before{};
-        void (*signalBefore)(int) = ::signal(SIGXFSZ, SIG_IGN);
-        FileSizeLimit()
-        {
-            ::getrlimit(RLIMIT_FSIZE, &before);
-            rlimit l = before;
-            l.rlim_cur = kLimit;
-            ::setrlimit(RLIMIT_FSIZE, &l);
-        }
-        ~FileSizeLimit()
-        {
-            ::setrlimit(RLIMIT_FSIZE, &before);
-            ::signal(SIGXFSZ, signalBefore);
-        }
-    };
     fill();
     auto form = Start();
     ASSERT_TRUE(receiver_ && receiver_->HasSession());
@@ -578,7 +587,7 @@ TEST_F(TrapReceiverTest, TrapLogWriteErrorIsSaidOnceInTheMessagePane)
         return n;
     };
     {
-        FileSizeLimit limit;
+        FileSizeLimit limit(kLimit);
         for (int i = 1; i <= 3; ++i) {
             V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
             ASSERT_TRUE(PumpUntil([&] { return notices_.size() == std::size_t(i); }));
@@ -598,11 +607,59 @@ TEST_F(TrapReceiverTest, TrapLogWriteErrorIsSaidOnceInTheMessagePane)
     fill();
     form->Item("LogOn2")->trigger();
     {
-        FileSizeLimit limit;
+        FileSizeLimit limit(kLimit);
         V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
         ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 5; }));
     }
     EXPECT_EQ(2, said());
+}
+
+// The trap log's records each start on a line of their own, after a blank line, whatever the file
+// ends in: a record torn by an earlier run (the file ends inside a line) or by a full disk in this
+// one is closed before the next. A record cut at its bound keeps its blank separator; a trap whose
+// agent address is its source names no other address.
+TEST_F(TrapReceiverTest, TrapLogRecordsStartOnALineOfTheirOwnAfterATornOne)
+{
+    inst_.root.write("conf/traps/port.trf", kPortModule);
+    const std::string log = inst_.root.file("var/log/traps.log");
+    const std::string torn = "2026-12-17 09:59:33 (via 10.0.0.5) .iso.3.6.1.4.1.32473\r\n\tEnterprise Specific Tr";
+    inst_.root.write("var/log/traps.log", torn);
+    auto form = Start();
+    ASSERT_TRUE(receiver_ && receiver_->HasSession());
+    form->Item("LogOn2")->trigger();
+    ASSERT_TRUE(receiver_->LogOn());
+    // From the agent itself (10.77.0.2), with a value longer than a record holds.
+    V1Trap("10.77.0.2", "6", "5", "6200",
+           {"1.3.6.1.2.1.2.2.1.1.3", "i", "3", "1.3.6.1.2.1.1.1.0", "s", std::string(3000, 'x')});
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 1; }));
+    // The disk fills ten bytes into the next record; then it has room again.
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(ReadText(log).size() + 10));
+        V1Trap("10.77.0.2", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
+        ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 2; }));
+    }
+    V1Trap("10.77.0.2", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 3; }));
+    form->Item("LogOff2")->trigger();
+
+    const std::string text = ReadText(log);
+    ASSERT_EQ(0u, text.find(torn + "\r\n\r\n")) << text.substr(0, 200);
+    const std::string time = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
+    const std::string head = "  \\.iso\\.3\\.6\\.1\\.4\\.1\\.32473\r\n"
+                             "\tEnterprise Specific Trap \\(5\\) Uptime: 0:01:02\r\n"
+                             "\t\\.iso\\.3\\.6\\.1\\.2\\.1\\.2\\.2\\.1\\.1\\.3 = INTEGER: 3";
+    // The cut record: its bound of characters and the log's line end, each line end a CR LF.
+    const std::size_t cutSize = netmgr::traps::kMaxLogRecord + 5;
+    const std::string cut = text.substr(torn.size() + 4, cutSize);
+    EXPECT_TRUE(std::regex_search(
+        cut, std::regex("^" + time + head + "\t\\.iso\\.3\\.6\\.1\\.2\\.1\\.1\\.1\\.0 = STRING: \"x")))
+        << cut.substr(0, 200);
+    EXPECT_TRUE(cut.ends_with("xxx\r\n\r\n")) << ::testing::PrintToString(cut.substr(cut.size() - 20));
+    EXPECT_EQ(4, std::count(cut.begin(), cut.end(), '\n'));
+    // Ten bytes of the record the full disk tore, closed; then the next record whole.
+    const std::string rest = text.substr(torn.size() + 4 + cutSize);
+    EXPECT_TRUE(std::regex_match(rest, std::regex("\\d{4}-\\d\\d-\\d\\d\r\n\r\n" + time + head + "\r\n\r\n")))
+        << ::testing::PrintToString(rest);
 }
 
 namespace {
