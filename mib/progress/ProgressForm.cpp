@@ -2,6 +2,7 @@
 
 #include "RpnGauge.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -38,6 +39,22 @@ void TProgress_Form::FormShow(QObject*)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect r = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     move(r.width() / 4, r.height() / 3);
+}
+
+void TProgress_Form::showEvent(QShowEvent* event)
+{
+    if (QWidget* active = QApplication::activeWindow(); active != this)
+        workedIn_ = active;
+    plat::Form::showEvent(event);
+}
+
+void TProgress_Form::hideEvent(QHideEvent* event)
+{
+    plat::Form::hideEvent(event);
+    QWidget* active = QApplication::activeWindow();
+    if (workedIn_ && workedIn_->isVisible() && (!active || active == this))
+        workedIn_->activateWindow();
+    workedIn_ = nullptr;
 }
 
 void BeginProgress(TProgress_Form* form, const std::string& moduleName, int maximum)

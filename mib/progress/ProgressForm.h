@@ -3,6 +3,8 @@
 // loading a tree, building the MIB database).
 #include <plat/Form.h>
 
+#include <QPointer>
+
 #include <string>
 
 namespace mibprogress {
@@ -16,8 +18,16 @@ public:
 
     TRpnGauge* ProgressBar1 = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void FormShow(QObject* sender);
+
+    // The window the user worked in when the progress window came up: it gets the keyboard back
+    // when the progress window goes, if no other window has taken it meanwhile.
+    QPointer<QWidget> workedIn_;
 };
 
 // Shows the window (not modal) captioned "Saving compiled MIB module [ <module> ]" with an empty

@@ -10,6 +10,7 @@
 #include <mib/compiler/tests/StoreFixture.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
+#include <mib/progress/ProgressForm.h>
 #include <mib/tree/FindDialog.h>
 #include <mib/tree/TreeWindow.h>
 #include <plat/ListView.h>
@@ -32,8 +33,10 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +382,31 @@ TEST_F(Browser, TreeWindowsAndDescriptions)
     EXPECT_FALSE(w.Windows1->menuAction()->isEnabled());
     EXPECT_FALSE(w.SpeedButton9->isEnabled());
     EXPECT_FALSE(w.SpeedButton10->isEnabled());
+}
+
+// A tree window shows the progress window while its tree loads; once that is gone the keys go to
+// the main window again: Alt+V opens its View menu.
+TEST_F(Browser, AfterATreeLoadsTheMainWindowTakesItsKeys)
+{
+    TMainForm w({});
+    w.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(Open(w, "IF-MIB"));
+    auto progressShown = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<mibprogress::TProgress_Form*>(top) && top->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(pt::processEventsUntil([&] { return !progressShown(); }, std::chrono::seconds(30)));
+    pt::processEvents(50);
+    QWindow* focused = QGuiApplication::focusWindow();
+    EXPECT_EQ(focused, w.windowHandle());
+    QTest::keyClick(focused ? focused : w.windowHandle(), Qt::Key_V, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    EXPECT_TRUE(menu && menu->objectName() == "View1") << (menu ? plat::fromQ(menu->objectName()) : "no menu");
+    if (menu)
+        menu->close();
 }
 
 TEST_F(Browser, ModulesWithoutTreeAndTheFind)

@@ -103,6 +103,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* owner) : plat::Form
 
 TMainForm::~TMainForm()
 {
+    disconnect(leaveWatch_);
     for (TMDIChild* t : treeWindows())
         delete t;
     delete Form_Find;
@@ -341,20 +342,40 @@ void TMainForm::FormCreate()
     // stays empty.
     Edit1->setText(parts[0].empty() ? QString()
                                     : Edit8->text() + "." + Edit7->text() + "." + Edit6->text() + "." + Edit5->text());
-    KeepTypedParameters();
+    TakeToolBarWhenLeft();
 }
 
-void TMainForm::KeepTypedParameters()
+void TMainForm::TakeToolBarWhenLeft()
 {
-    connect(Edit1, &QLineEdit::textChanged, this, [this] {
-        if (std::none_of(octets_.begin(), octets_.end(), [](QLineEdit* e) { return e->text().isEmpty(); }))
-            SaveControlText(Edit1, kAgentKey);
+    auto isOctet = [this](QWidget* w) { return std::find(octets_.begin(), octets_.end(), w) != octets_.end(); };
+    leaveWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, isOctet](QWidget* old, QWidget* now) {
+        // A box raised by a refused keystroke is no leaving: the focus comes back to the field.
+        if (!old || QApplication::activeModalWidget())
+            return;
+        if (isOctet(old) && !isOctet(now))
+            TakeAddress();
+        else if (old == Edit3 || old == Edit4)
+            TakeCommunity(static_cast<QLineEdit*>(old));
     });
-    for (const std::pair<QLineEdit*, const char*>& field : {std::pair{Edit3, kReadKey}, {Edit4, kWriteKey}})
-        connect(field.first, &QLineEdit::textEdited, this, [edit = field.first, key = field.second] {
-            if (!edit->text().isEmpty())
-                SaveControlText(edit, key);
-        });
+    for (QLineEdit* e : octets_)
+        connect(e, &QLineEdit::returnPressed, this, [this] { TakeAddress(); });
+    for (QLineEdit* e : {Edit3, Edit4})
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { TakeCommunity(e); });
+}
+
+void TMainForm::TakeAddress()
+{
+    if (std::none_of(octets_.begin(), octets_.end(), [](QLineEdit* e) { return e->text().isEmpty(); }))
+        SaveControlText(Edit1, kAgentKey);
+}
+
+void TMainForm::TakeCommunity(QLineEdit* edit)
+{
+    const char* key = edit == Edit3 ? kReadKey : kWriteKey;
+    if (edit->text().isEmpty())
+        LoadControlText(edit, key);
+    else
+        SaveControlText(edit, key);
 }
 
 void TMainForm::FormShow()
@@ -419,6 +440,9 @@ void TMainForm::Edit5Change(QLineEdit* edit)
 
 bool TMainForm::CheckBrowseParameters()
 {
+    for (QLineEdit* e : {Edit3, Edit4})
+        if (e->text().isEmpty())
+            TakeCommunity(e);
     bool complete = true;
     for (QLineEdit* e : {Edit1, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
         complete = complete && !e->text().isEmpty();
@@ -431,10 +455,6 @@ bool TMainForm::CheckBrowseParameters()
     plat::ShowMessage("Mib browser parameter(s) should not be empty.");
     if (Edit1->text().isEmpty())
         LoadControlText(Edit1, kAgentKey);
-    if (Edit3->text().isEmpty())
-        LoadControlText(Edit3, kReadKey);
-    if (Edit4->text().isEmpty())
-        LoadControlText(Edit4, kWriteKey);
     return false;
 }
 
@@ -539,6 +559,7 @@ void TMainForm::OpenQueryWindow(int view)
     source.agentEdit = Edit1;
     source.readEdit = Edit3;
     source.writeEdit = Edit4;
+    source.takeToolBar = [self = QPointer<TMainForm>(this)] { return !self || self->CheckBrowseParameters(); };
     source.baseFolder = plat::fromQ(QDir::currentPath());
     snmpquery::Tbrowser_form* window = OpenBrowseResult(source, view);
     // The window goes with the main window.

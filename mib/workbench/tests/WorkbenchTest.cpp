@@ -7,6 +7,7 @@
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/dbbuild/ModuleCatalogue.h>
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
+#include <mib/progress/ProgressForm.h>
 #include <mib/progress/RpnButton.h>
 #include <mib/workbench/ui/MainForm.h>
 #include <mib/workbench/ui/ModuleEditForm.h>
@@ -30,8 +31,10 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -1214,6 +1217,85 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
     responder.answerMessage(plat::mrYes, "Close MIB Compiler ?");
     EXPECT_TRUE(w.closeForm());
     EXPECT_TRUE(appwindows::ReadFontSetting("Module"));
+}
+
+// The path dialog and the About box answered from the keyboard, as a user presses the keys: at the
+// control that has the focus, else at the window. Return is OK (an empty path refused as OK
+// refuses it), Escape is Cancel; the About box closes on either.
+TEST_F(Workbench, ThePathDialogAndTheAboutBoxAnswerReturnAndEscape)
+{
+    auto press = [](QWidget& window, Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && window.isAncestorOf(focused) ? focused : &window, key);
+    };
+    // A key that is not answered leaves the window up: it is closed so that the test goes on.
+    auto stillUp = [](QWidget& window) {
+        if (!window.isVisible())
+            return false;
+        window.close();
+        return true;
+    };
+    TModule_Edit_Form dialog;
+    responder.onModal(
+        [&](QWidget& f) {
+            auto& d = static_cast<TModule_Edit_Form&>(f);
+            press(d, Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible()) << "an empty path keeps the dialog open";
+            d.Edit2->setFocus();
+            QTest::keyClicks(d.Edit2, "/mibs/A.mib");
+            press(d, Qt::Key_Return);
+            EXPECT_FALSE(stillUp(d)) << "Return";
+        },
+        "TModule_Edit_Form");
+    responder.answerMessage(plat::mrOk, "You must enter the imported MIB path!");
+    EXPECT_EQ(dialog.AskPath("A-MIB"), "/mibs/A.mib");
+    responder.onModal(
+        [&](QWidget& f) {
+            auto& d = static_cast<TModule_Edit_Form&>(f);
+            QTest::keyClicks(d.Edit2, "/mibs/B.mib");
+            press(d, Qt::Key_Escape);
+            EXPECT_FALSE(stillUp(d)) << "Escape";
+        },
+        "TModule_Edit_Form");
+    EXPECT_EQ(dialog.AskPath("B-MIB"), "");
+
+    TAbout_Form about;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        responder.onModal(
+            [&](QWidget& f) {
+                press(f, key);
+                EXPECT_FALSE(stillUp(f)) << key;
+            },
+            "TAbout_Form");
+        EXPECT_EQ(about.showModal(), plat::mrOk) << key;
+    }
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+// A compile shows the progress window while it stores the module and while the tree window it
+// opens loads; once they are gone the keys go to the main window again: Ctrl+O opens a file.
+TEST_F(Workbench, AfterACompileTheMainWindowTakesItsShortcuts)
+{
+    TMainForm& w = Start();
+    w.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.CompileMibFile(Installation::mib("IANAifType-MIB"));
+    ASSERT_TRUE(Compiled(w)) << ::testing::PrintToString(w.outputLines());
+    ASSERT_TRUE(HasChild(w, "IANAifType-MIB"));
+    auto progressShown = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<mibprogress::TProgress_Form*>(top) && top->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return !progressShown(); }));
+    plat::testing::processEvents(50);
+    QWindow* focused = QGuiApplication::focusWindow();
+    EXPECT_EQ(focused, w.windowHandle());
+    responder.answerFile(std::nullopt);
+    QTest::keyClick(focused ? focused : w.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(responder.pending(), 0) << "Ctrl+O opened the file dialog";
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
 }
 
 TEST_F(Workbench, WindowMenuMaximisedChildrenAndColourDialogs)
