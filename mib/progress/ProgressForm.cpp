@@ -2,7 +2,6 @@
 
 #include "RpnGauge.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -16,6 +15,9 @@ TProgress_Form::TProgress_Form(QWidget* owner) : plat::Form(owner)
     // No border icons: no system menu, no minimise, maximise or close button.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                    ~(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+    // It only shows how far the work is: the keyboard stays with the window the user works in.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setClientSize(354, 21);
     QPalette pal = client()->palette();
     pal.setColor(QPalette::Window, plat::toQColor(plat::clInactiveCaption));
@@ -41,25 +43,9 @@ void TProgress_Form::FormShow(QObject*)
     move(r.width() / 4, r.height() / 3);
 }
 
-void TProgress_Form::showEvent(QShowEvent* event)
-{
-    if (QWidget* active = QApplication::activeWindow(); active != this)
-        workedIn_ = active;
-    plat::Form::showEvent(event);
-}
-
-void TProgress_Form::hideEvent(QHideEvent* event)
-{
-    plat::Form::hideEvent(event);
-    QWidget* active = QApplication::activeWindow();
-    if (workedIn_ && workedIn_->isVisible() && (!active || active == this))
-        workedIn_->activateWindow();
-    workedIn_ = nullptr;
-}
-
 void BeginProgress(TProgress_Form* form, const std::string& moduleName, int maximum)
 {
-    form->showForm();
+    form->show();
     form->setCaption("Saving compiled MIB module [ " + moduleName + " ]");
     form->ProgressBar1->SetMaxValue(maximum);
     form->ProgressBar1->SetProgress(0);

@@ -384,13 +384,22 @@ TEST_F(Browser, TreeWindowsAndDescriptions)
     EXPECT_FALSE(w.SpeedButton10->isEnabled());
 }
 
-// A tree window shows the progress window while its tree loads; once that is gone the keys go to
-// the main window again: Alt+V opens its View menu.
+// A tree window shows the progress window while its tree loads. Under a window manager (openbox on
+// an X server of the test's own), once that is gone the keys go to the main window again: Alt+V
+// opens its View menu. The progress window never takes the keyboard. Run in a child by
+// MaskellOnADesktop.AfterATreeLoadsTheMainWindowTakesItsKeys.
 TEST_F(Browser, AfterATreeLoadsTheMainWindowTakesItsKeys)
 {
+    if (!std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "runs on the X server of MaskellOnADesktop.AfterATreeLoadsTheMainWindowTakesItsKeys";
+    ASSERT_TRUE(pt::waitForWindowManager());
     TMainForm w({});
     w.showForm();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(pt::waitForPlacement(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
+    std::vector<std::string> keyboardWent;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &w,
+                     [&](QWindow* to) { keyboardWent.push_back(to ? plat::fromQ(to->title()) : "nowhere"); });
     ASSERT_TRUE(Open(w, "IF-MIB"));
     auto progressShown = [] {
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -399,7 +408,10 @@ TEST_F(Browser, AfterATreeLoadsTheMainWindowTakesItsKeys)
         return false;
     };
     ASSERT_TRUE(pt::processEventsUntil([&] { return !progressShown(); }, std::chrono::seconds(30)));
-    pt::processEvents(50);
+    // The window manager's answers to the progress window's coming and going.
+    pt::processEvents(1000);
+    for (const std::string& window : keyboardWent)
+        EXPECT_EQ(window.rfind("Corvane MIB Browser", 0), 0u) << window;
     QWindow* focused = QGuiApplication::focusWindow();
     EXPECT_EQ(focused, w.windowHandle());
     QTest::keyClick(focused ? focused : w.windowHandle(), Qt::Key_V, Qt::AltModifier);
@@ -407,6 +419,19 @@ TEST_F(Browser, AfterATreeLoadsTheMainWindowTakesItsKeys)
     EXPECT_TRUE(menu && menu->objectName() == "View1") << (menu ? plat::fromQ(menu->objectName()) : "no menu");
     if (menu)
         menu->close();
+}
+
+TEST(MaskellOnADesktop, AfterATreeLoadsTheMainWindowTakesItsKeys)
+{
+    if (std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    pt::ensureApplication();
+    const auto child = orvtest::runOnDesktop(pt::outputDir() + "/maskell-keys-xvfb.log", plat::programPath(),
+                                             "Browser.AfterATreeLoadsTheMainWindowTakesItsKeys");
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
 }
 
 TEST_F(Browser, ModulesWithoutTreeAndTheFind)

@@ -74,6 +74,7 @@ namespace {
 const char* const kAgentKey = "Agent_IP";
 const char* const kReadKey = "Read Community String";
 const char* const kWriteKey = "Write Community String";
+const char* const kEmptyParameters = "Mib browser parameter(s) should not be empty.";
 
 // The module list's colour (blue CF, green B0, red 98).
 const QColor kModuleListColour(0x98, 0xB0, 0xCF);
@@ -352,21 +353,32 @@ void TMainForm::TakeToolBarWhenLeft()
         // A box raised by a refused keystroke is no leaving: the focus comes back to the field.
         if (!old || QApplication::activeModalWidget())
             return;
-        if (isOctet(old) && !isOctet(now))
+        if (isOctet(old) && !isOctet(now) && addressTyped_)
             TakeAddress();
-        else if (old == Edit3 || old == Edit4)
+        else if ((old == Edit3 && readTyped_) || (old == Edit4 && writeTyped_))
             TakeCommunity(static_cast<QLineEdit*>(old));
     });
-    for (QLineEdit* e : octets_)
+    for (QLineEdit* e : octets_) {
+        connect(e, &QLineEdit::textEdited, this, [this] { addressTyped_ = true; });
         connect(e, &QLineEdit::returnPressed, this, [this] { TakeAddress(); });
-    for (QLineEdit* e : {Edit3, Edit4})
+    }
+    for (QLineEdit* e : {Edit3, Edit4}) {
+        connect(e, &QLineEdit::textEdited, this, [this, e] { (e == Edit3 ? readTyped_ : writeTyped_) = true; });
         connect(e, &QLineEdit::returnPressed, this, [this, e] { TakeCommunity(e); });
+    }
+}
+
+bool TMainForm::AddressWhole() const
+{
+    return std::none_of(octets_.begin(), octets_.end(), [](QLineEdit* e) { return e->text().isEmpty(); });
 }
 
 void TMainForm::TakeAddress()
 {
-    if (std::none_of(octets_.begin(), octets_.end(), [](QLineEdit* e) { return e->text().isEmpty(); }))
-        SaveControlText(Edit1, kAgentKey);
+    if (!AddressWhole())
+        return;
+    SaveControlText(Edit1, kAgentKey);
+    addressTyped_ = false;
 }
 
 void TMainForm::TakeCommunity(QLineEdit* edit)
@@ -376,6 +388,22 @@ void TMainForm::TakeCommunity(QLineEdit* edit)
         LoadControlText(edit, key);
     else
         SaveControlText(edit, key);
+    (edit == Edit3 ? readTyped_ : writeTyped_) = false;
+}
+
+bool TMainForm::TakeTypedEntries()
+{
+    if (addressTyped_ && !AddressWhole()) {
+        plat::ShowMessage(kEmptyParameters);
+        return false;
+    }
+    if (addressTyped_)
+        TakeAddress();
+    if (readTyped_)
+        TakeCommunity(Edit3);
+    if (writeTyped_)
+        TakeCommunity(Edit4);
+    return true;
 }
 
 void TMainForm::FormShow()
@@ -450,9 +478,10 @@ bool TMainForm::CheckBrowseParameters()
         SaveControlText(Edit1, kAgentKey);
         SaveControlText(Edit3, kReadKey);
         SaveControlText(Edit4, kWriteKey);
+        addressTyped_ = readTyped_ = writeTyped_ = false;
         return true;
     }
-    plat::ShowMessage("Mib browser parameter(s) should not be empty.");
+    plat::ShowMessage(kEmptyParameters);
     if (Edit1->text().isEmpty())
         LoadControlText(Edit1, kAgentKey);
     return false;
@@ -559,7 +588,7 @@ void TMainForm::OpenQueryWindow(int view)
     source.agentEdit = Edit1;
     source.readEdit = Edit3;
     source.writeEdit = Edit4;
-    source.takeToolBar = [self = QPointer<TMainForm>(this)] { return !self || self->CheckBrowseParameters(); };
+    source.takeToolBar = [self = QPointer<TMainForm>(this)] { return !self || self->TakeTypedEntries(); };
     source.baseFolder = plat::fromQ(QDir::currentPath());
     snmpquery::Tbrowser_form* window = OpenBrowseResult(source, view);
     // The window goes with the main window.

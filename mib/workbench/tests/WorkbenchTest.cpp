@@ -1273,12 +1273,21 @@ TEST_F(Workbench, ThePathDialogAndTheAboutBoxAnswerReturnAndEscape)
 }
 
 // A compile shows the progress window while it stores the module and while the tree window it
-// opens loads; once they are gone the keys go to the main window again: Ctrl+O opens a file.
+// opens loads. Under a window manager (openbox on an X server of the test's own), once they are
+// gone the keys go to the main window again: Ctrl+O opens a file. The progress window never takes
+// the keyboard. Run in a child by KelvrinOnADesktop.AfterACompileTheMainWindowTakesItsShortcuts.
 TEST_F(Workbench, AfterACompileTheMainWindowTakesItsShortcuts)
 {
+    if (!std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "runs on the X server of KelvrinOnADesktop.AfterACompileTheMainWindowTakesItsShortcuts";
+    ASSERT_TRUE(plat::testing::waitForWindowManager());
     TMainForm& w = Start();
     w.showForm();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(plat::testing::waitForPlacement(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
+    std::vector<std::string> keyboardWent;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &w,
+                     [&](QWindow* to) { keyboardWent.push_back(to ? plat::fromQ(to->title()) : "nowhere"); });
     w.CompileMibFile(Installation::mib("IANAifType-MIB"));
     ASSERT_TRUE(Compiled(w)) << ::testing::PrintToString(w.outputLines());
     ASSERT_TRUE(HasChild(w, "IANAifType-MIB"));
@@ -1289,13 +1298,29 @@ TEST_F(Workbench, AfterACompileTheMainWindowTakesItsShortcuts)
         return false;
     };
     ASSERT_TRUE(PumpUntil([&] { return !progressShown(); }));
-    plat::testing::processEvents(50);
+    // The window manager's answers to the progress window's coming and going.
+    plat::testing::processEvents(1000);
+    for (const std::string& window : keyboardWent)
+        EXPECT_EQ(window.rfind("Corvane MIB Compiler", 0), 0u) << window;
     QWindow* focused = QGuiApplication::focusWindow();
     EXPECT_EQ(focused, w.windowHandle());
     responder.answerFile(std::nullopt);
     QTest::keyClick(focused ? focused : w.windowHandle(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(responder.pending(), 0) << "Ctrl+O opened the file dialog";
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+TEST(KelvrinOnADesktop, AfterACompileTheMainWindowTakesItsShortcuts)
+{
+    if (std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    plat::testing::ensureApplication();
+    const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/kelvrin-keys-xvfb.log", plat::programPath(),
+                                             "Workbench.AfterACompileTheMainWindowTakesItsShortcuts");
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
 }
 
 TEST_F(Workbench, WindowMenuMaximisedChildrenAndColourDialogs)
