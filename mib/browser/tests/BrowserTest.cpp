@@ -3,6 +3,7 @@
 // rules, the single instance, the missing database, and the tree windows with their descriptions.
 #include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/ProgressShown.h>
 #include <mib/appwindows/ui/RegistryControls.h>
 #include <mib/browser/core/StartArguments.h>
 #include <mib/browser/ui/BrowserMainForm.h>
@@ -10,7 +11,6 @@
 #include <mib/compiler/tests/StoreFixture.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
-#include <mib/progress/ProgressForm.h>
 #include <mib/tree/FindDialog.h>
 #include <mib/tree/TreeWindow.h>
 #include <plat/ListView.h>
@@ -401,13 +401,8 @@ TEST_F(Browser, AfterATreeLoadsTheMainWindowTakesItsKeys)
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &w,
                      [&](QWindow* to) { keyboardWent.push_back(to ? plat::fromQ(to->title()) : "nowhere"); });
     ASSERT_TRUE(Open(w, "IF-MIB"));
-    auto progressShown = [] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<mibprogress::TProgress_Form*>(top) && top->isVisible())
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(pt::processEventsUntil([&] { return !progressShown(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        pt::processEventsUntil([&] { return !appwindows::testing::ProgressWindowShown(); }, std::chrono::seconds(30)));
     // The window manager's answers to the progress window's coming and going.
     pt::processEvents(1000);
     for (const std::string& window : keyboardWent)

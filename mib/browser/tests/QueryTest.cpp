@@ -732,6 +732,32 @@ TEST(BrowserValues, StatusTextsConversionsAndSuffixes)
     EXPECT_FALSE(d.indexAccepted(4, true, other));
 }
 
+// SNMPv2-MIB stored in the installation; every address is this namespace's own, so that an agent
+// may listen on any.
+void StoreSystemGroupAndOwnEveryAddress(Installation& inst)
+{
+    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
+    mibctest::StoreFiles(*inst.fresh, {corpus.at("SNMPv2-MIB")}, corpus);
+    const orvtest::RunResult route = orvtest::run({"ip", "route", "replace", "local", "0.0.0.0/0", "dev", "lo"});
+    ASSERT_EQ(route.exitCode, 0) << route.err;
+}
+
+// The tree window of SNMPv2-MIB with its node "system" selected; null when it did not open.
+TMDIChild* OpenSystemNode(TMainForm& main)
+{
+    main.CreateMDIChild("SNMPv2-MIB", 1);
+    pt::processEvents(20);
+    TMDIChild* tree = main.activeTree();
+    if (!tree)
+        return nullptr;
+    const auto hits = tree->MibTree->findItems("system", Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return nullptr;
+    tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
+    tree->MibTreeClick();
+    return tree;
+}
+
 // A new user's browser names no agent: the address fields are empty, and Info says what is missing
 // and sends nothing anywhere (every address is this namespace's own and the agent listens on all of
 // them, so it counts any datagram), until the address is typed.
@@ -739,10 +765,7 @@ TEST(BrowserNewUser, NoAddressIsMadeUpAndNothingIsSentWithoutOne)
 {
     pt::ensureApplication();
     Installation inst;
-    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
-    mibctest::StoreFiles(*inst.fresh, {corpus.at("SNMPv2-MIB")}, corpus);
-    const orvtest::RunResult route = orvtest::run({"ip", "route", "replace", "local", "0.0.0.0/0", "dev", "lo"});
-    ASSERT_EQ(route.exitCode, 0) << route.err;
+    ASSERT_NO_FATAL_FAILURE(StoreSystemGroupAndOwnEveryAddress(inst));
     orvtest::SnmpdConfig cfg;
     cfg.listen = "udp:161";
     cfg.extraLines = {"sysServices 72"};
@@ -754,14 +777,8 @@ TEST(BrowserNewUser, NoAddressIsMadeUpAndNothingIsSentWithoutOne)
     main->showForm();
     for (QLineEdit* e : {main->Edit1, main->Edit8, main->Edit7, main->Edit6, main->Edit5})
         EXPECT_EQ(plat::fromQ(e->text()), "") << plat::fromQ(e->objectName());
-    main->CreateMDIChild("SNMPv2-MIB", 1);
-    pt::processEvents(20);
-    TMDIChild* tree = main->activeTree();
+    TMDIChild* tree = OpenSystemNode(*main);
     ASSERT_TRUE(tree);
-    const auto hits = tree->MibTree->findItems("system", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(hits.isEmpty());
-    tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
-    tree->MibTreeClick();
 
     // The communities typed, the address not.
     main->Edit3->setText("public");
@@ -798,10 +815,7 @@ TEST(BrowserToolBar, EntriesAreTakenWholeAndNothingGoesWhereNobodyTyped)
 {
     pt::ensureApplication();
     Installation inst;
-    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
-    mibctest::StoreFiles(*inst.fresh, {corpus.at("SNMPv2-MIB")}, corpus);
-    const orvtest::RunResult route = orvtest::run({"ip", "route", "replace", "local", "0.0.0.0/0", "dev", "lo"});
-    ASSERT_EQ(route.exitCode, 0) << route.err;
+    ASSERT_NO_FATAL_FAILURE(StoreSystemGroupAndOwnEveryAddress(inst));
     orvtest::SnmpdConfig named;
     named.listen = "udp:127.0.0.1:161,udp:127.0.0.2:161";
     named.roCommunity = "kestro";
@@ -828,14 +842,8 @@ TEST(BrowserToolBar, EntriesAreTakenWholeAndNothingGoesWhereNobodyTyped)
     pt::ScriptedResponder responder;
     auto main = std::make_unique<TMainForm>(std::vector<std::string>{});
     main->showForm();
-    main->CreateMDIChild("SNMPv2-MIB", 1);
-    pt::processEvents(20);
-    TMDIChild* tree = main->activeTree();
+    TMDIChild* tree = OpenSystemNode(*main);
     ASSERT_TRUE(tree);
-    const auto hits = tree->MibTree->findItems("system", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(hits.isEmpty());
-    tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
-    tree->MibTreeClick();
     tree->Info_Menu->trigger();
     QPointer<Tbrowser_form> w = main->browser_form;
     ASSERT_TRUE(w);

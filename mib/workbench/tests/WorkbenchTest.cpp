@@ -2,12 +2,12 @@
 // compiles with their questions, the module list, removal, tabs and the small controls.
 #include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/ProgressShown.h>
 #include <mib/appwindows/ui/AboutForm.h>
 #include <mib/appwindows/ui/ChildWindows.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/dbbuild/ModuleCatalogue.h>
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
-#include <mib/progress/ProgressForm.h>
 #include <mib/progress/RpnButton.h>
 #include <mib/workbench/ui/MainForm.h>
 #include <mib/workbench/ui/ModuleEditForm.h>
@@ -1291,13 +1291,7 @@ TEST_F(Workbench, AfterACompileTheMainWindowTakesItsShortcuts)
     w.CompileMibFile(Installation::mib("IANAifType-MIB"));
     ASSERT_TRUE(Compiled(w)) << ::testing::PrintToString(w.outputLines());
     ASSERT_TRUE(HasChild(w, "IANAifType-MIB"));
-    auto progressShown = [] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<mibprogress::TProgress_Form*>(top) && top->isVisible())
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return !progressShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !appwindows::testing::ProgressWindowShown(); }));
     // The window manager's answers to the progress window's coming and going.
     plat::testing::processEvents(1000);
     for (const std::string& window : keyboardWent)
