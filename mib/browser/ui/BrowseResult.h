@@ -22,8 +22,8 @@ struct BrowseResultSource {
     QLineEdit* agentEdit = nullptr;
     QLineEdit* readEdit = nullptr;
     QLineEdit* writeEdit = nullptr;
-    // Takes the main window's tool bar as the settings before a request the user asks for; false
-    // when the tool bar is not whole (it has said so).
+    // Takes what the user typed in the main window's tool bar before a request the user asks for;
+    // false when a typed address is not whole (it has said so).
     std::function<bool()> takeToolBar;
     // Where Print leaves its text file.
     std::string baseFolder;
