@@ -15,6 +15,9 @@ TProgress_Form::TProgress_Form(QWidget* owner) : plat::Form(owner)
     // No border icons: no system menu, no minimise, maximise or close button.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                    ~(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+    // It only shows how far the work is: the keyboard stays with the window the user works in.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setClientSize(354, 21);
     QPalette pal = client()->palette();
     pal.setColor(QPalette::Window, plat::toQColor(plat::clInactiveCaption));
@@ -42,7 +45,7 @@ void TProgress_Form::FormShow(QObject*)
 
 void BeginProgress(TProgress_Form* form, const std::string& moduleName, int maximum)
 {
-    form->showForm();
+    form->show();
     form->setCaption("Saving compiled MIB module [ " + moduleName + " ]");
     form->ProgressBar1->SetMaxValue(maximum);
     form->ProgressBar1->SetProgress(0);

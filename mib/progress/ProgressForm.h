@@ -20,8 +20,8 @@ private:
     void FormShow(QObject* sender);
 };
 
-// Shows the window (not modal) captioned "Saving compiled MIB module [ <module> ]" with an empty
-// gauge of the given maximum.
+// Shows the window (not modal; the keyboard stays where it is) captioned
+// "Saving compiled MIB module [ <module> ]" with an empty gauge of the given maximum.
 void BeginProgress(TProgress_Form* form, const std::string& moduleName, int maximum);
 void SetProgress(TProgress_Form* form, int value);
 

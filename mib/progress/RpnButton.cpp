@@ -3,10 +3,66 @@
 #include <plat/Form.h>
 #include <plat/QtText.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace mibprogress {
+
+namespace {
+
+// Sees the keys that reach the form itself, that is those no control of it took.
+class KeyAnswers : public QObject {
+public:
+    KeyAnswers(QWidget* form, TRpnButton* onReturn, TRpnButton* onEscape)
+        : QObject(form), form_(form), onReturn_(onReturn), onEscape_(onEscape)
+    {
+        setObjectName("KeyAnswers");
+        form->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != form_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier)
+            return false;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            if (focused && form_->isAncestorOf(focused)) {
+                focused->click();
+                return true;
+            }
+            return Press(onReturn_);
+        }
+        if (key->key() == Qt::Key_Escape)
+            return Press(onEscape_);
+        return false;
+    }
+
+private:
+    static bool Press(const QPointer<TRpnButton>& button)
+    {
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return false;
+        button->Click();
+        return true;
+    }
+
+    QWidget* form_;
+    QPointer<TRpnButton> onReturn_, onEscape_;
+};
+
+} // namespace
+
+void AnswerReturnAndEscape(QWidget* form, TRpnButton* onReturn, TRpnButton* onEscape)
+{
+    new KeyAnswers(form, onReturn, onEscape);
+}
 
 TRpnButton::TRpnButton(QWidget* parent) : QWidget(parent)
 {

@@ -49,4 +49,9 @@ private:
     bool pressed_ = false;
 };
 
+// The keyboard's answers to a form of flat buttons, which take no focus: Return clicks `onReturn`
+// (an ordinary button that has the focus presses itself instead) and Escape clicks `onEscape`; either
+// may be null. A key the control with the focus takes is left to it.
+void AnswerReturnAndEscape(QWidget* form, TRpnButton* onReturn, TRpnButton* onEscape);
+
 } // namespace mibprogress

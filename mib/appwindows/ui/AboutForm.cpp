@@ -110,6 +110,7 @@ TAbout_Form::TAbout_Form(QWidget* owner) : plat::Form(owner)
     Ok_RpnButton->setFont(f);
     Ok_RpnButton->setGeometry(208, 168, 105, 25);
     Ok_RpnButton->SetModalResult(plat::mrOk);
+    mibprogress::AnswerReturnAndEscape(this, Ok_RpnButton, Ok_RpnButton);
     // Closing only hides the box: it marks the running instance until the program ends.
     OnClose = [](QObject*, plat::CloseAction& action) { action = plat::caHide; };
     OnShow = [this](QObject* s) { FormShow(s); };

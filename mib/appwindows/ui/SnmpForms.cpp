@@ -28,7 +28,11 @@ namespace appwindows {
 
 namespace {
 
-constexpr int kContactWaitMs = 1000 + 1000; // the contact test's one second and a margin
+// How long closing waits for the contact test: its answer or time-out ends the wait. The test may
+// wait one second for each of its steps (for SNMPv3 the discovery of the agent's engine, then the
+// request), and a busy machine runs its timers late; the bound only keeps a contact that never
+// ends from holding the dialog.
+constexpr int kContactWaitMs = 2 * 1000 + 8000;
 
 std::string Text(const QLineEdit* e)
 {
@@ -562,7 +566,7 @@ void TConfigForm::CloseDialog(plat::CloseAction& action)
     if (closing_)
         return;
     closing_ = true;
-    // The contact test's answer or time-out is waited for, never longer than its second.
+    // The contact test's answer or time-out is waited for: the main window then shows it.
     plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::milliseconds(kContactWaitMs - clock_.elapsed()),
                         [this] { return contactState_ != Running; });
     (void)action;

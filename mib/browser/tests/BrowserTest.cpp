@@ -3,6 +3,7 @@
 // rules, the single instance, the missing database, and the tree windows with their descriptions.
 #include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/ProgressShown.h>
 #include <mib/appwindows/ui/RegistryControls.h>
 #include <mib/browser/core/StartArguments.h>
 #include <mib/browser/ui/BrowserMainForm.h>
@@ -32,8 +33,10 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +382,51 @@ TEST_F(Browser, TreeWindowsAndDescriptions)
     EXPECT_FALSE(w.Windows1->menuAction()->isEnabled());
     EXPECT_FALSE(w.SpeedButton9->isEnabled());
     EXPECT_FALSE(w.SpeedButton10->isEnabled());
+}
+
+// A tree window shows the progress window while its tree loads. Under a window manager (openbox on
+// an X server of the test's own), once that is gone the keys go to the main window again: Alt+V
+// opens its View menu. The progress window never takes the keyboard. Run in a child by
+// MaskellOnADesktop.AfterATreeLoadsTheMainWindowTakesItsKeys.
+TEST_F(Browser, AfterATreeLoadsTheMainWindowTakesItsKeys)
+{
+    if (!std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "runs on the X server of MaskellOnADesktop.AfterATreeLoadsTheMainWindowTakesItsKeys";
+    ASSERT_TRUE(pt::waitForWindowManager());
+    TMainForm w({});
+    w.showForm();
+    ASSERT_TRUE(pt::waitForPlacement(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
+    std::vector<std::string> keyboardWent;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &w,
+                     [&](QWindow* to) { keyboardWent.push_back(to ? plat::fromQ(to->title()) : "nowhere"); });
+    ASSERT_TRUE(Open(w, "IF-MIB"));
+    ASSERT_TRUE(
+        pt::processEventsUntil([&] { return !appwindows::testing::ProgressWindowShown(); }, std::chrono::seconds(30)));
+    // The window manager's answers to the progress window's coming and going.
+    pt::processEvents(1000);
+    for (const std::string& window : keyboardWent)
+        EXPECT_EQ(window.rfind("Corvane MIB Browser", 0), 0u) << window;
+    QWindow* focused = QGuiApplication::focusWindow();
+    EXPECT_EQ(focused, w.windowHandle());
+    QTest::keyClick(focused ? focused : w.windowHandle(), Qt::Key_V, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    EXPECT_TRUE(menu && menu->objectName() == "View1") << (menu ? plat::fromQ(menu->objectName()) : "no menu");
+    if (menu)
+        menu->close();
+}
+
+TEST(MaskellOnADesktop, AfterATreeLoadsTheMainWindowTakesItsKeys)
+{
+    if (std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    pt::ensureApplication();
+    const auto child = orvtest::runOnDesktop(pt::outputDir() + "/maskell-keys-xvfb.log", plat::programPath(),
+                                             "Browser.AfterATreeLoadsTheMainWindowTakesItsKeys");
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
 }
 
 TEST_F(Browser, ModulesWithoutTreeAndTheFind)

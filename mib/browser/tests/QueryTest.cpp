@@ -24,6 +24,7 @@
 #include <plat/testing/ScriptedResponder.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -730,6 +732,32 @@ TEST(BrowserValues, StatusTextsConversionsAndSuffixes)
     EXPECT_FALSE(d.indexAccepted(4, true, other));
 }
 
+// SNMPv2-MIB stored in the installation; every address is this namespace's own, so that an agent
+// may listen on any.
+void StoreSystemGroupAndOwnEveryAddress(Installation& inst)
+{
+    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
+    mibctest::StoreFiles(*inst.fresh, {corpus.at("SNMPv2-MIB")}, corpus);
+    const orvtest::RunResult route = orvtest::run({"ip", "route", "replace", "local", "0.0.0.0/0", "dev", "lo"});
+    ASSERT_EQ(route.exitCode, 0) << route.err;
+}
+
+// The tree window of SNMPv2-MIB with its node "system" selected; null when it did not open.
+TMDIChild* OpenSystemNode(TMainForm& main)
+{
+    main.CreateMDIChild("SNMPv2-MIB", 1);
+    pt::processEvents(20);
+    TMDIChild* tree = main.activeTree();
+    if (!tree)
+        return nullptr;
+    const auto hits = tree->MibTree->findItems("system", Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return nullptr;
+    tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
+    tree->MibTreeClick();
+    return tree;
+}
+
 // A new user's browser names no agent: the address fields are empty, and Info says what is missing
 // and sends nothing anywhere (every address is this namespace's own and the agent listens on all of
 // them, so it counts any datagram), until the address is typed.
@@ -737,10 +765,7 @@ TEST(BrowserNewUser, NoAddressIsMadeUpAndNothingIsSentWithoutOne)
 {
     pt::ensureApplication();
     Installation inst;
-    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
-    mibctest::StoreFiles(*inst.fresh, {corpus.at("SNMPv2-MIB")}, corpus);
-    const orvtest::RunResult route = orvtest::run({"ip", "route", "replace", "local", "0.0.0.0/0", "dev", "lo"});
-    ASSERT_EQ(route.exitCode, 0) << route.err;
+    ASSERT_NO_FATAL_FAILURE(StoreSystemGroupAndOwnEveryAddress(inst));
     orvtest::SnmpdConfig cfg;
     cfg.listen = "udp:161";
     cfg.extraLines = {"sysServices 72"};
@@ -752,14 +777,8 @@ TEST(BrowserNewUser, NoAddressIsMadeUpAndNothingIsSentWithoutOne)
     main->showForm();
     for (QLineEdit* e : {main->Edit1, main->Edit8, main->Edit7, main->Edit6, main->Edit5})
         EXPECT_EQ(plat::fromQ(e->text()), "") << plat::fromQ(e->objectName());
-    main->CreateMDIChild("SNMPv2-MIB", 1);
-    pt::processEvents(20);
-    TMDIChild* tree = main->activeTree();
+    TMDIChild* tree = OpenSystemNode(*main);
     ASSERT_TRUE(tree);
-    const auto hits = tree->MibTree->findItems("system", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(hits.isEmpty());
-    tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
-    tree->MibTreeClick();
 
     // The communities typed, the address not.
     main->Edit3->setText("public");
@@ -783,6 +802,154 @@ TEST(BrowserNewUser, NoAddressIsMadeUpAndNothingIsSentWithoutOne)
     ASSERT_TRUE(w);
     EXPECT_TRUE(PumpUntil([&] { return w->queryState() != Tbrowser_form::Busy; }));
     EXPECT_EQ(w->status(3), "Query OK");
+    w->closeForm();
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+// The tool bar's entries become the settings when they are whole and the user leaves them, presses
+// Enter in them or asks for a Query, never a keystroke at a time; typed with the keyboard. A second
+// agent listens on the addresses BackSpace over the first octet passes through, and the agent
+// counts the communities it does not know: nothing reaches either. An emptied community keeps the
+// one saved last, however it was emptied.
+TEST(BrowserToolBar, EntriesAreTakenWholeAndNothingGoesWhereNobodyTyped)
+{
+    pt::ensureApplication();
+    Installation inst;
+    ASSERT_NO_FATAL_FAILURE(StoreSystemGroupAndOwnEveryAddress(inst));
+    orvtest::SnmpdConfig named;
+    named.listen = "udp:127.0.0.1:161,udp:127.0.0.2:161";
+    named.roCommunity = "kestro";
+    named.extraLines = {"sysServices 72"};
+    orvtest::Snmpd agent(named);
+    orvtest::SnmpdConfig strayConfig;
+    strayConfig.listen = "udp:1.0.0.1:161,udp:12.0.0.1:161";
+    orvtest::Snmpd stray(strayConfig);
+    auto count = [](const char* oid, const char* at, const char* community) {
+        return std::stol(orvtest::snmpGetValue(oid, at, community));
+    };
+    // The datagrams the other agent received (each count is one of them) and the communities the
+    // agent refused.
+    auto strayed = [&] { return count("1.3.6.1.2.1.11.1.0", "1.0.0.1", "public"); };
+    auto refused = [&] { return count("1.3.6.1.2.1.11.4.0", "127.0.0.1", "kestro"); };
+    const long strayedBefore = strayed();
+    const long refusedBefore = refused();
+
+    using namespace appwindows;
+    WriteKeyValue(kAgentIpKey, kCurrentValue, "127.0.0.1");
+    WriteKeyValue(kReadCommunityKey, kCurrentValue, "kestro");
+    WriteKeyValue(kWriteCommunityKey, kCurrentValue, "private");
+    auto saved = [](const char* key) { return ReadKeyValue(key, kCurrentValue); };
+    pt::ScriptedResponder responder;
+    auto main = std::make_unique<TMainForm>(std::vector<std::string>{});
+    main->showForm();
+    TMDIChild* tree = OpenSystemNode(*main);
+    ASSERT_TRUE(tree);
+    tree->Info_Menu->trigger();
+    QPointer<Tbrowser_form> w = main->browser_form;
+    ASSERT_TRUE(w);
+    auto settled = [&] { return PumpUntil([&] { return w->queryState() != Tbrowser_form::Busy; }); };
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(w->status(3), "Query OK");
+    // The Query button of the open window; the number of queries it sent.
+    auto query = [&] {
+        const int before = w->queriesSent();
+        w->RpnButton_Query->Click();
+        EXPECT_TRUE(settled());
+        return w->queriesSent() - before;
+    };
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+
+    // The community, emptied three ways, then left (Tab, Enter) or not left at all.
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit*)> empty;
+        Qt::Key leave; // Qt::Key_unknown: the Query takes it
+    } ways[] = {
+        {"BackSpace",
+         [&](QLineEdit* e) {
+             QTest::keyClick(e, Qt::Key_End);
+             for (int i = 0; i < 6; ++i) {
+                 QTest::keyClick(e, Qt::Key_Backspace);
+                 EXPECT_EQ(saved(kReadCommunityKey), "kestro") << "after BackSpace " << i + 1;
+             }
+         },
+         Qt::Key_unknown},
+        {"select-all and Delete",
+         [](QLineEdit* e) {
+             QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(e, Qt::Key_Delete);
+         },
+         Qt::Key_Tab},
+        {"cut",
+         [](QLineEdit* e) {
+             QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
+         },
+         Qt::Key_Return},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        main->Edit3->setFocus();
+        pt::processEvents(10);
+        ASSERT_EQ(QApplication::focusWidget(), main->Edit3);
+        way.empty(main->Edit3);
+        EXPECT_EQ(plat::fromQ(main->Edit3->text()), "");
+        EXPECT_EQ(saved(kReadCommunityKey), "kestro");
+        if (way.leave != Qt::Key_unknown) {
+            QTest::keyClick(main->Edit3, way.leave);
+            EXPECT_EQ(plat::fromQ(main->Edit3->text()), "kestro") << "the field shows the community kept";
+        }
+        EXPECT_EQ(query(), 1);
+        EXPECT_EQ(w->status(3), "Query OK");
+        EXPECT_EQ(plat::fromQ(main->Edit3->text()), "kestro");
+        EXPECT_EQ(saved(kReadCommunityKey), "kestro");
+    }
+
+    // BackSpace over the first octet saves nothing on the way; leaving the address with a part
+    // empty keeps the one saved last, and a Query says what is missing and sends nothing.
+    main->Edit8->setFocus();
+    pt::processEvents(10);
+    QTest::keyClick(main->Edit8, Qt::Key_End);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(main->Edit8, Qt::Key_Backspace);
+        EXPECT_EQ(saved(kAgentIpKey), "127.0.0.1") << "after BackSpace " << i + 1;
+    }
+    ASSERT_EQ(plat::fromQ(main->Edit8->text()), "");
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), main->Edit3);
+    EXPECT_EQ(saved(kAgentIpKey), "127.0.0.1");
+    responder.answerMessage(plat::mrOk, "Mib browser parameter(s) should not be empty.");
+    EXPECT_EQ(query(), 0);
+    EXPECT_EQ(responder.pending(), 0);
+    EXPECT_EQ(saved(kAgentIpKey), "127.0.0.1");
+
+    // Typed again digit by digit ("1" and "12" make addresses too), the octets moving on by
+    // themselves; the last one changed and taken when the user presses Enter in it.
+    main->Edit8->setFocus();
+    pt::processEvents(10);
+    for (const char digit : std::string("127")) {
+        QTest::keyClick(main->Edit8, digit);
+        EXPECT_EQ(saved(kAgentIpKey), "127.0.0.1") << "after " << digit;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == main->Edit7; }, 5000));
+    main->Edit5->setFocus();
+    pt::processEvents(10);
+    QTest::keyClick(main->Edit5, Qt::Key_End);
+    QTest::keyClick(main->Edit5, Qt::Key_Backspace);
+    QTest::keyClick(main->Edit5, '2');
+    EXPECT_EQ(saved(kAgentIpKey), "127.0.0.1");
+    QTest::keyClick(main->Edit5, Qt::Key_Return);
+    EXPECT_EQ(saved(kAgentIpKey), "127.0.0.2");
+    EXPECT_EQ(query(), 1);
+    EXPECT_EQ(w->status(3), "Query OK");
+    EXPECT_EQ(plat::fromQ(w->Agent_IP->text()), "127.0.0.2");
+
+    EXPECT_EQ(strayed() - strayedBefore, 1) << "only the count's own Get reached the other agent";
+    EXPECT_EQ(refused() - refusedBefore, 0) << "no community the user did not finish typing was sent";
+    EXPECT_EQ(saved(kReadCommunityKey), "kestro");
+    EXPECT_EQ(saved(kWriteCommunityKey), "private");
     w->closeForm();
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
 }

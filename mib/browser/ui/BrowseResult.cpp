@@ -29,6 +29,7 @@ snmpquery::Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int
     ctx.saveText = [](const std::string& key, const std::string& text) {
         appwindows::WriteKeyValue(key, appwindows::kCurrentValue, text);
     };
+    ctx.takeMainFields = source.takeToolBar;
     ctx.mainFields = [agent = QPointer<QLineEdit>(source.agentEdit), read = QPointer<QLineEdit>(source.readEdit),
                       write = QPointer<QLineEdit>(source.writeEdit)](const std::string& a, const std::string& r,
                                                                      const std::string& w) {

@@ -22,6 +22,9 @@ struct BrowseResultSource {
     QLineEdit* agentEdit = nullptr;
     QLineEdit* readEdit = nullptr;
     QLineEdit* writeEdit = nullptr;
+    // Takes what the user typed in the main window's tool bar before a request the user asks for;
+    // false when a typed address is not whole (it has said so).
+    std::function<bool()> takeToolBar;
     // Where Print leaves its text file.
     std::string baseFolder;
 };

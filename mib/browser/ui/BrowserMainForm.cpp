@@ -74,6 +74,7 @@ namespace {
 const char* const kAgentKey = "Agent_IP";
 const char* const kReadKey = "Read Community String";
 const char* const kWriteKey = "Write Community String";
+const char* const kEmptyParameters = "Mib browser parameter(s) should not be empty.";
 
 // The module list's colour (blue CF, green B0, red 98).
 const QColor kModuleListColour(0x98, 0xB0, 0xCF);
@@ -103,6 +104,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* owner) : plat::Form
 
 TMainForm::~TMainForm()
 {
+    disconnect(leaveWatch_);
     for (TMDIChild* t : treeWindows())
         delete t;
     delete Form_Find;
@@ -341,20 +343,67 @@ void TMainForm::FormCreate()
     // stays empty.
     Edit1->setText(parts[0].empty() ? QString()
                                     : Edit8->text() + "." + Edit7->text() + "." + Edit6->text() + "." + Edit5->text());
-    KeepTypedParameters();
+    TakeToolBarWhenLeft();
 }
 
-void TMainForm::KeepTypedParameters()
+void TMainForm::TakeToolBarWhenLeft()
 {
-    connect(Edit1, &QLineEdit::textChanged, this, [this] {
-        if (std::none_of(octets_.begin(), octets_.end(), [](QLineEdit* e) { return e->text().isEmpty(); }))
-            SaveControlText(Edit1, kAgentKey);
+    auto isOctet = [this](QWidget* w) { return std::find(octets_.begin(), octets_.end(), w) != octets_.end(); };
+    leaveWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, isOctet](QWidget* old, QWidget* now) {
+        // A box raised by a refused keystroke is no leaving: the focus comes back to the field.
+        if (!old || QApplication::activeModalWidget())
+            return;
+        if (isOctet(old) && !isOctet(now) && addressTyped_)
+            TakeAddress();
+        else if ((old == Edit3 && readTyped_) || (old == Edit4 && writeTyped_))
+            TakeCommunity(static_cast<QLineEdit*>(old));
     });
-    for (const std::pair<QLineEdit*, const char*>& field : {std::pair{Edit3, kReadKey}, {Edit4, kWriteKey}})
-        connect(field.first, &QLineEdit::textEdited, this, [edit = field.first, key = field.second] {
-            if (!edit->text().isEmpty())
-                SaveControlText(edit, key);
-        });
+    for (QLineEdit* e : octets_) {
+        connect(e, &QLineEdit::textEdited, this, [this] { addressTyped_ = true; });
+        connect(e, &QLineEdit::returnPressed, this, [this] { TakeAddress(); });
+    }
+    for (QLineEdit* e : {Edit3, Edit4}) {
+        connect(e, &QLineEdit::textEdited, this, [this, e] { (e == Edit3 ? readTyped_ : writeTyped_) = true; });
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { TakeCommunity(e); });
+    }
+}
+
+bool TMainForm::AddressWhole() const
+{
+    return std::none_of(octets_.begin(), octets_.end(), [](QLineEdit* e) { return e->text().isEmpty(); });
+}
+
+void TMainForm::TakeAddress()
+{
+    if (!AddressWhole())
+        return;
+    SaveControlText(Edit1, kAgentKey);
+    addressTyped_ = false;
+}
+
+void TMainForm::TakeCommunity(QLineEdit* edit)
+{
+    const char* key = edit == Edit3 ? kReadKey : kWriteKey;
+    if (edit->text().isEmpty())
+        LoadControlText(edit, key);
+    else
+        SaveControlText(edit, key);
+    (edit == Edit3 ? readTyped_ : writeTyped_) = false;
+}
+
+bool TMainForm::TakeTypedEntries()
+{
+    if (addressTyped_ && !AddressWhole()) {
+        plat::ShowMessage(kEmptyParameters);
+        return false;
+    }
+    if (addressTyped_)
+        TakeAddress();
+    if (readTyped_)
+        TakeCommunity(Edit3);
+    if (writeTyped_)
+        TakeCommunity(Edit4);
+    return true;
 }
 
 void TMainForm::FormShow()
@@ -419,6 +468,9 @@ void TMainForm::Edit5Change(QLineEdit* edit)
 
 bool TMainForm::CheckBrowseParameters()
 {
+    for (QLineEdit* e : {Edit3, Edit4})
+        if (e->text().isEmpty())
+            TakeCommunity(e);
     bool complete = true;
     for (QLineEdit* e : {Edit1, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
         complete = complete && !e->text().isEmpty();
@@ -426,15 +478,12 @@ bool TMainForm::CheckBrowseParameters()
         SaveControlText(Edit1, kAgentKey);
         SaveControlText(Edit3, kReadKey);
         SaveControlText(Edit4, kWriteKey);
+        addressTyped_ = readTyped_ = writeTyped_ = false;
         return true;
     }
-    plat::ShowMessage("Mib browser parameter(s) should not be empty.");
+    plat::ShowMessage(kEmptyParameters);
     if (Edit1->text().isEmpty())
         LoadControlText(Edit1, kAgentKey);
-    if (Edit3->text().isEmpty())
-        LoadControlText(Edit3, kReadKey);
-    if (Edit4->text().isEmpty())
-        LoadControlText(Edit4, kWriteKey);
     return false;
 }
 
@@ -539,6 +588,7 @@ void TMainForm::OpenQueryWindow(int view)
     source.agentEdit = Edit1;
     source.readEdit = Edit3;
     source.writeEdit = Edit4;
+    source.takeToolBar = [self = QPointer<TMainForm>(this)] { return !self || self->TakeTypedEntries(); };
     source.baseFolder = plat::fromQ(QDir::currentPath());
     snmpquery::Tbrowser_form* window = OpenBrowseResult(source, view);
     // The window goes with the main window.

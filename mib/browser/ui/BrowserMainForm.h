@@ -102,7 +102,12 @@ public:
     int TreeWindowCount() const { return treeWindowCount_; }
 
     // True when the agent fields are complete; they are then stored as the current history values.
+    // An emptied community first takes the one saved last again.
     bool CheckBrowseParameters();
+    // Before a request of an open window: takes what the user typed in the tool bar and has not
+    // been taken yet. An address typed with a part empty is refused with the check's message
+    // (false: nothing is to be sent); entries not typed in leave the settings saved last alone.
+    bool TakeTypedEntries();
     void CreateMDIChild(const std::string& moduleName, int treeFlag);
     void Module_PanelDblClick();
     void Info_SpeedButtonClick();
@@ -158,10 +163,16 @@ private:
     void FormCreate();
     void FormShow();
     void Edit5Change(QLineEdit* edit);
-    // What the user types in the tool bar is the setting the next request of every window uses: it
-    // is stored as it changes, an address once its four parts are there, a community once it is not
-    // empty (an emptied field keeps the one stored last, which the next request shows in it again).
-    void KeepTypedParameters();
+    // What the user types in the tool bar becomes the setting every window's next request uses once
+    // it is whole and the user has left it (the focus goes outside the four octets, or outside the
+    // community field) or pressed Enter in it, never one keystroke at a time. A Query takes it too
+    // (CheckBrowseParameters, TakeTypedEntries).
+    void TakeToolBarWhenLeft();
+    bool AddressWhole() const;
+    // Saves the address when all four octets are there; else the one saved last stays.
+    void TakeAddress();
+    // Saves a community; an emptied one shows the one saved last again, which stays.
+    void TakeCommunity(QLineEdit* edit);
     void FillModuleList(const std::vector<std::string>& lines);
     void FillFromCatalogue();
     void OpenQueryWindow(int view);
@@ -177,6 +188,11 @@ private:
     devlib::CvEditConstraint* constraint_ = nullptr; // owned by the window
     std::array<QLineEdit*, 4> octets_{};
     std::array<QString, 4> accepted_;
+    QMetaObject::Connection leaveWatch_; // the application's focus changes, until the window goes
+    // Typed in and not taken yet: the address (any octet), the read and the write community.
+    bool addressTyped_ = false;
+    bool readTyped_ = false;
+    bool writeTyped_ = false;
     bool restoring_ = false;
     int treeWindowCount_ = 0;
     plat::db::Database db_;

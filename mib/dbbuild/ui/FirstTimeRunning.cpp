@@ -90,7 +90,7 @@ void TFirstTimeRunning::OKClick(QObject*)
 {
     if (!progress_)
         progress_ = new mibprogress::TProgress_Form(this);
-    progress_->showForm();
+    progress_->show();
     progress_->setCaption("Initializing DataBase");
     mibprogress::TRpnGauge* gauge = progress_->ProgressBar1;
     gauge->SetMaxValue(mibdb::TBuildDatabase::kStageCount + 1);

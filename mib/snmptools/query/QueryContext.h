@@ -28,6 +28,9 @@ struct QueryContext {
     // The stored retry count, which the configuration dialog shows ("" or none: the SNMP layer's
     // own).
     std::function<std::string()> retriesText;
+    // Before each request the user asks for: the main window takes what the user typed in its
+    // fields and it has not taken yet; false (after saying why) keeps the request from being sent.
+    std::function<bool()> takeMainFields;
     // The main window's agent address and community fields (empty texts leave a field alone).
     std::function<void(const std::string& agent, const std::string& read, const std::string& write)> mainFields;
     // A new SNMP layer for the window and for each set dialog.

@@ -736,6 +736,8 @@ void Tbrowser_form::StopClick()
 int Tbrowser_form::CheckParameters(int)
 {
     // Every request uses the settings saved last, whichever window saved them.
+    if (ctx_.takeMainFields && !ctx_.takeMainFields())
+        return 0;
     TakeSettings();
     const std::string agent = plat::fromQ(Agent_IP->text());
     const std::string read = plat::fromQ(Read_Comm_Str->text());

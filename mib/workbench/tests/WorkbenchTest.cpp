@@ -2,6 +2,7 @@
 // compiles with their questions, the module list, removal, tabs and the small controls.
 #include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/ProgressShown.h>
 #include <mib/appwindows/ui/AboutForm.h>
 #include <mib/appwindows/ui/ChildWindows.h>
 #include <mib/dbbuild/DatabasePaths.h>
@@ -30,8 +31,10 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -1214,6 +1217,104 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
     responder.answerMessage(plat::mrYes, "Close MIB Compiler ?");
     EXPECT_TRUE(w.closeForm());
     EXPECT_TRUE(appwindows::ReadFontSetting("Module"));
+}
+
+// The path dialog and the About box answered from the keyboard, as a user presses the keys: at the
+// control that has the focus, else at the window. Return is OK (an empty path refused as OK
+// refuses it), Escape is Cancel; the About box closes on either.
+TEST_F(Workbench, ThePathDialogAndTheAboutBoxAnswerReturnAndEscape)
+{
+    auto press = [](QWidget& window, Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && window.isAncestorOf(focused) ? focused : &window, key);
+    };
+    // A key that is not answered leaves the window up: it is closed so that the test goes on.
+    auto stillUp = [](QWidget& window) {
+        if (!window.isVisible())
+            return false;
+        window.close();
+        return true;
+    };
+    TModule_Edit_Form dialog;
+    responder.onModal(
+        [&](QWidget& f) {
+            auto& d = static_cast<TModule_Edit_Form&>(f);
+            press(d, Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible()) << "an empty path keeps the dialog open";
+            d.Edit2->setFocus();
+            QTest::keyClicks(d.Edit2, "/mibs/A.mib");
+            press(d, Qt::Key_Return);
+            EXPECT_FALSE(stillUp(d)) << "Return";
+        },
+        "TModule_Edit_Form");
+    responder.answerMessage(plat::mrOk, "You must enter the imported MIB path!");
+    EXPECT_EQ(dialog.AskPath("A-MIB"), "/mibs/A.mib");
+    responder.onModal(
+        [&](QWidget& f) {
+            auto& d = static_cast<TModule_Edit_Form&>(f);
+            QTest::keyClicks(d.Edit2, "/mibs/B.mib");
+            press(d, Qt::Key_Escape);
+            EXPECT_FALSE(stillUp(d)) << "Escape";
+        },
+        "TModule_Edit_Form");
+    EXPECT_EQ(dialog.AskPath("B-MIB"), "");
+
+    TAbout_Form about;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        responder.onModal(
+            [&](QWidget& f) {
+                press(f, key);
+                EXPECT_FALSE(stillUp(f)) << key;
+            },
+            "TAbout_Form");
+        EXPECT_EQ(about.showModal(), plat::mrOk) << key;
+    }
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+// A compile shows the progress window while it stores the module and while the tree window it
+// opens loads. Under a window manager (openbox on an X server of the test's own), once they are
+// gone the keys go to the main window again: Ctrl+O opens a file. The progress window never takes
+// the keyboard. Run in a child by KelvrinOnADesktop.AfterACompileTheMainWindowTakesItsShortcuts.
+TEST_F(Workbench, AfterACompileTheMainWindowTakesItsShortcuts)
+{
+    if (!std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "runs on the X server of KelvrinOnADesktop.AfterACompileTheMainWindowTakesItsShortcuts";
+    ASSERT_TRUE(plat::testing::waitForWindowManager());
+    TMainForm& w = Start();
+    w.showForm();
+    ASSERT_TRUE(plat::testing::waitForPlacement(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
+    std::vector<std::string> keyboardWent;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &w,
+                     [&](QWindow* to) { keyboardWent.push_back(to ? plat::fromQ(to->title()) : "nowhere"); });
+    w.CompileMibFile(Installation::mib("IANAifType-MIB"));
+    ASSERT_TRUE(Compiled(w)) << ::testing::PrintToString(w.outputLines());
+    ASSERT_TRUE(HasChild(w, "IANAifType-MIB"));
+    ASSERT_TRUE(PumpUntil([&] { return !appwindows::testing::ProgressWindowShown(); }));
+    // The window manager's answers to the progress window's coming and going.
+    plat::testing::processEvents(1000);
+    for (const std::string& window : keyboardWent)
+        EXPECT_EQ(window.rfind("Corvane MIB Compiler", 0), 0u) << window;
+    QWindow* focused = QGuiApplication::focusWindow();
+    EXPECT_EQ(focused, w.windowHandle());
+    responder.answerFile(std::nullopt);
+    QTest::keyClick(focused ? focused : w.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(responder.pending(), 0) << "Ctrl+O opened the file dialog";
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+TEST(KelvrinOnADesktop, AfterACompileTheMainWindowTakesItsShortcuts)
+{
+    if (std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    plat::testing::ensureApplication();
+    const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/kelvrin-keys-xvfb.log", plat::programPath(),
+                                             "Workbench.AfterACompileTheMainWindowTakesItsShortcuts");
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
 }
 
 TEST_F(Workbench, WindowMenuMaximisedChildrenAndColourDialogs)

@@ -71,6 +71,7 @@ TModule_Edit_Form::TModule_Edit_Form(QWidget* owner) : plat::Form(owner)
 
     QObject::connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
     Ok_RpnButton->OnClick = [this](QObject* s) { Ok_RpnButtonClick(s); };
+    mibprogress::AnswerReturnAndEscape(this, Ok_RpnButton, Cancel_RpnButton);
     OnShow = [this](QObject* s) { FormShow(s); };
     doCreate();
 }
