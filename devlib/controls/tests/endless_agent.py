@@ -5,39 +5,30 @@ Usage: endless_agent.py COLUMN LOG. The column (a dotted OID) holds INTEGER rows
 end: a GetNext of the column answers its row 1, of row n its row n + 1; a Get answers nothing. Each
 GetNext's OID is appended to LOG, one line each.
 """
+import os
 import sys
 
-
-def key(text):
-    return [int(x) for x in text.strip().strip(".").split(".") if x]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "support"))
+import pass_persist  # noqa: E402
 
 
 def main():
-    column = key(sys.argv[1])
+    column = pass_persist.key(sys.argv[1])
     log = open(sys.argv[2], "a", buffering=1)
-    out = sys.stdout
-    for line in sys.stdin:
-        command = line.strip()
-        if command == "PING":
-            out.write("PONG\n")
-        elif command in ("get", "getnext"):
-            asked = key(sys.stdin.readline())
-            row = None
-            if command == "getnext":
-                log.write(".".join(map(str, asked)) + "\n")
-                if asked[:len(column)] == column and len(asked) > len(column):
-                    row = asked[len(column)] + 1
-                elif asked < column + [1]:
-                    row = 1
-            if row is None:
-                out.write("NONE\n")
-            else:
-                out.write("." + ".".join(map(str, column + [row])) + "\ninteger\n%d\n" % row)
-        elif command == "set":
-            sys.stdin.readline()
-            sys.stdin.readline()
-            out.write("not-writable\n")
-        out.flush()
+
+    def answer(command, asked):
+        if command != "getnext":
+            return None
+        log.write(".".join(map(str, asked)) + "\n")
+        if asked[:len(column)] == column and len(asked) > len(column):
+            row = asked[len(column)] + 1
+        elif asked < column + [1]:
+            row = 1
+        else:
+            return None
+        return column + [row], "integer", str(row)
+
+    pass_persist.serve(answer)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,18 @@
 #include "StuckAgent.h"
 
+#include "EntityAgent.h"
+
 #include <fstream>
 
 namespace appwindows::testing {
 
 namespace {
 
-// The values by column (ifEntry's 22, in their types) and the loop of the pass_persist protocol.
-// The mode file is read at every request, so that one agent serves each mode in turn.
+// The values by column (ifEntry's 22, in their types) and what a get or getnext answers; the
+// protocol's loop is tests/support/pass_persist.py's. The mode file is read at every request, so
+// that one agent serves each mode in turn.
 constexpr const char* kStuckScript = R"(import sys
+import pass_persist
 MODE = sys.argv[1]
 LOG = sys.argv[2]
 ROWS = 5
@@ -20,54 +24,30 @@ SERVED = [ENTRY + [c, r] for c in range(1, 23) for r in range(1, ROWS + 1)]
 def value(column, row):
     kind = TYPES.get(column, "counter")
     if column == 1:
-        text = str(row)
-    elif column == 2:
-        text = "port %d" % row
-    elif column == 6:
-        text = "no MAC %d" % row
-    elif column == 22:
-        text = ".0.0"
-    elif kind == "integer":
-        text = "1"
+        return kind, str(row)
+    if column == 2:
+        return kind, "port %d" % row
+    if column == 6:
+        return kind, "no MAC %d" % row
+    if column == 22:
+        return kind, ".0.0"
+    return kind, "1" if kind == "integer" else str(100 * row)
+
+def answer(command, asked):
+    if command == "get":
+        found = asked if asked in SERVED else None
     else:
-        text = str(100 * row)
-    return kind, text
-
-def key(text):
-    return [int(x) for x in text.strip().strip(".").split(".") if x]
-
-def show(oid):
-    kind, text = value(oid[-2], oid[-1])
-    out.write("." + ".".join(map(str, oid)) + "\n" + kind + "\n" + text + "\n")
-
-out = sys.stdout
-for line in sys.stdin:
-    command = line.strip()
-    if command == "PING":
-        out.write("PONG\n")
-    elif command in ("get", "getnext"):
-        asked = key(sys.stdin.readline())
-        found = None
-        if command == "get":
-            found = asked if asked in SERVED else None
+        with open(LOG, "a") as log:
+            log.write(".".join(map(str, asked)) + "\n")
+        with open(MODE) as m:
+            mode = m.read().strip()
+        if asked in SERVED and asked[-1] == ROWS and mode != "ends":
+            found = asked[:-1] + [1] if mode == "loop" else asked
         else:
-            with open(LOG, "a") as log:
-                log.write(".".join(map(str, asked)) + "\n")
-            with open(MODE) as m:
-                mode = m.read().strip()
-            if asked in SERVED and asked[-1] == ROWS and mode != "ends":
-                found = asked[:-1] + [1] if mode == "loop" else asked
-            else:
-                found = next((oid for oid in SERVED if oid > asked), None)
-        if found:
-            show(found)
-        else:
-            out.write("NONE\n")
-    elif command == "set":
-        sys.stdin.readline()
-        sys.stdin.readline()
-        out.write("not-writable\n")
-    out.flush()
+            found = next((oid for oid in SERVED if oid > asked), None)
+    return (found,) + value(found[-2], found[-1]) if found else None
+
+pass_persist.serve(answer)
 )";
 
 constexpr const char* kIfEntry = "1.3.6.1.2.1.2.2.1";
@@ -77,7 +57,7 @@ constexpr const char* kIfEntry = "1.3.6.1.2.1.2.2.1";
 StuckAgentScript::StuckAgentScript(const std::string& folder)
     : script_(folder + "/stuck_agent.py"), mode_(folder + "/stuck_agent.mode"), log_(folder + "/stuck_agent.log")
 {
-    std::ofstream(script_, std::ios::trunc) << kStuckScript;
+    std::ofstream(script_, std::ios::trunc) << PassPersistPrologue() << kStuckScript;
     SetMode(Mode::Ends);
 }
 

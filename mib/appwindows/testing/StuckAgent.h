@@ -31,4 +31,12 @@ private:
     std::string log_;
 };
 
+// The modes whose walks stop moving forward, each with its name for a test's trace.
+struct StuckMode {
+    StuckAgentScript::Mode mode;
+    const char* name;
+};
+inline constexpr StuckMode kStuckModes[] = {{StuckAgentScript::Mode::Loop, "loops back"},
+                                            {StuckAgentScript::Mode::Repeat, "repeats"}};
+
 } // namespace appwindows::testing

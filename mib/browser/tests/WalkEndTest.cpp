@@ -3,6 +3,7 @@
 // namespace): Info and Table View list each row once and end the walk, saying why, after one
 // request a row and the one whose answer did not move on, counted at the agent.
 #include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/ListReport.h>
 #include <mib/appwindows/testing/StuckAgent.h>
 #include <mib/browser/ui/BrowserMainForm.h>
 #include <mib/compiler/tests/StoreFixture.h>
@@ -15,8 +16,6 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 #include <vector>
 
 using namespace snmpquery;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -33,15 +33,6 @@ using appwindows::testing::Installation;
 using appwindows::testing::StuckAgentScript;
 using maskell::TMainForm;
 namespace pt = plat::testing;
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
 {
@@ -55,11 +46,7 @@ TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
     cfg.extraLines = {script.configLine()};
     const orvtest::Snmpd agent(cfg);
 
-    const struct {
-        StuckAgentScript::Mode mode;
-        const char* name;
-    } modes[] = {{StuckAgentScript::Mode::Loop, "loops back"}, {StuckAgentScript::Mode::Repeat, "repeats"}};
-    for (const auto& m : modes) {
+    for (const auto& m : appwindows::testing::kStuckModes) {
         for (const int view : {0, 1}) {
             SCOPED_TRACE(std::string(m.name) + (view ? ", Table View" : ", Info"));
             script.SetMode(m.mode);
@@ -79,19 +66,13 @@ TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
             ASSERT_TRUE(w);
             // Far more requests than the table has rows: the walk went round.
             const int tooMany = 10 * StuckAgentScript::kRows;
-            PumpUntil([&] { return w->queryState() != Tbrowser_form::Busy || script.Requests(2) > tooMany; });
+            pt::processEventsUntil(
+                [&] { return w->queryState() != Tbrowser_form::Busy || script.Requests(2) > tooMany; }, 30s);
             EXPECT_NE(Tbrowser_form::Busy, w->queryState());
             EXPECT_EQ(plat::kNoNewRowText, w->status(3));
             // The rows once, in order: one line a row in Table View, one a variable in Info.
-            std::vector<std::string> indexes;
-            for (int i = 0; i < w->ListView1->items().count(); ++i) {
-                const plat::ListItem* row = w->ListView1->items().item(i);
-                if (view == 1)
-                    indexes.push_back(row->caption());
-                else if (row->caption() == "ifIndex")
-                    indexes.push_back(row->subItem(3));
-            }
-            EXPECT_EQ(std::vector<std::string>({"1", "2", "3", "4", "5"}), indexes);
+            EXPECT_EQ(std::vector<std::string>({"1", "2", "3", "4", "5"}),
+                      appwindows::testing::ListedIndexes(*w->ListView1, view == 1, "ifIndex"));
             // The first request, one after each row, and nothing after the answer that did not
             // move on.
             pt::processEvents(300);

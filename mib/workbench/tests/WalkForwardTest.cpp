@@ -6,6 +6,7 @@
 
 #include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/ListReport.h>
 #include <mib/appwindows/testing/StuckAgent.h>
 #include <mib/snmptools/query/QueryForm.h>
 #include <mib/snmptools/walk/WalkForm.h>
@@ -51,11 +52,7 @@ TEST(WalkForward, AWalkEndsWhenTheAgentStopsMovingForward)
     const std::vector<std::string> rows = {"1", "2", "3", "4", "5"};
     // Far more requests than the table has rows: the walk went round.
     const int tooMany = 10 * StuckAgentScript::kRows;
-    const struct {
-        StuckAgentScript::Mode mode;
-        const char* name;
-    } modes[] = {{StuckAgentScript::Mode::Loop, "loops back"}, {StuckAgentScript::Mode::Repeat, "repeats"}};
-    for (const auto& m : modes) {
+    for (const auto& m : appwindows::testing::kStuckModes) {
         for (const int view : {0, 1}) {
             SCOPED_TRACE(std::string(m.name) + (view ? ", Table View" : ", Info"));
             script.SetMode(m.mode);
@@ -74,15 +71,7 @@ TEST(WalkForward, AWalkEndsWhenTheAgentStopsMovingForward)
             EXPECT_NE(snmpquery::Tbrowser_form::Busy, w->queryState());
             EXPECT_EQ(std::string("(CvSNMP++) ") + plat::kNoNewRowText, w->status(3));
             // The rows once, in order: one line a row in Table View, one a variable in Info.
-            std::vector<std::string> indexes;
-            for (int i = 0; i < w->ListView1->items().count(); ++i) {
-                const plat::ListItem* row = w->ListView1->items().item(i);
-                if (view == 1)
-                    indexes.push_back(row->caption());
-                else if (row->caption() == "ifIndex")
-                    indexes.push_back(row->subItem(3));
-            }
-            EXPECT_EQ(rows, indexes);
+            EXPECT_EQ(rows, appwindows::testing::ListedIndexes(*w->ListView1, view == 1, "ifIndex"));
             // The first request, one after each row, and nothing after the answer that did not
             // move on.
             plat::testing::processEvents(300);
@@ -96,7 +85,7 @@ TEST(WalkForward, AWalkEndsWhenTheAgentStopsMovingForward)
     }
 
     // "Get Walk" of the table: get-bulk requests of ten objects each, every object once.
-    for (const auto& m : modes) {
+    for (const auto& m : appwindows::testing::kStuckModes) {
         SCOPED_TRACE(m.name);
         script.SetMode(m.mode);
         TMainForm main;
