@@ -154,27 +154,46 @@ void BuildTableColumns(const OidDescriptor* table, plat::ListView* list, bool au
     }
 }
 
-void AddTableRow(const OidDescriptor* table, plat::ListView* list, bool autoWidth)
+plat::NewListItem TableRowLine(const OidDescriptor* table)
 {
-    if (!table || !list)
-        return;
-    plat::ListItem* item = list->items().add();
-    int column = 0;
-    for (const OidDescriptor* r = table; r->oid; ++r) {
+    plat::NewListItem line;
+    bool first = true;
+    for (const OidDescriptor* r = table; r && r->oid; ++r) {
         if (!IsListedRow(*r, 2))
             continue;
-        const std::string& v = RowValue(*r);
-        if (column == 0)
-            item->setCaption(v);
+        if (first)
+            line.caption = RowValue(*r);
         else
-            item->addSubItem(v);
-        if (autoWidth && r->name && *r->name && column < list->columnCount()) {
-            int w = textWidth(list, v);
+            line.subItems.push_back(RowValue(*r));
+        first = false;
+    }
+    return line;
+}
+
+void WidenToLine(const OidDescriptor* table, plat::ListView* list, const plat::NewListItem& line)
+{
+    int column = 0;
+    for (const OidDescriptor* r = table; r && r->oid && list; ++r) {
+        if (!IsListedRow(*r, 2))
+            continue;
+        if (r->name && *r->name && column < list->columnCount()) {
+            const std::string& cell = column == 0 ? line.caption : line.subItems[size_t(column) - 1];
+            const int w = textWidth(list, cell);
             if (list->columnWidth(column) < w)
                 list->setColumnWidth(column, w);
         }
         ++column;
     }
+}
+
+void AddTableRow(const OidDescriptor* table, plat::ListView* list, bool autoWidth)
+{
+    if (!table || !list)
+        return;
+    std::vector<plat::NewListItem> lines{TableRowLine(table)};
+    if (autoWidth)
+        WidenToLine(table, list, lines.front());
+    list->items().addItems(std::move(lines));
 }
 
 void BuildNameValueColumns(plat::ListView* list, const std::string& firstCaption, const std::string& secondCaption,

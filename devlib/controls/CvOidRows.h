@@ -3,14 +3,11 @@
 // view from the rows' value texts and reading it back, the editor kind a row needs, values
 // computed from expressions over other rows, and row conditions.
 #include <devlib/core/OidDescriptor.h>
+#include <plat/ListView.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace plat {
-class ListView;
-}
 
 namespace devlib {
 
@@ -34,6 +31,10 @@ bool IsListedRow(const OidDescriptor& row, int mode);
 int CountListedRows(const OidDescriptor* table, int mode);
 void BuildTableColumns(const OidDescriptor* table, plat::ListView* list, bool autoWidth);
 void AddTableRow(const OidDescriptor* table, plat::ListView* list, bool autoWidth);
+// The line AddTableRow adds for the table's row, and the widening of the list's named columns to
+// the line's cells that it does with `autoWidth`.
+plat::NewListItem TableRowLine(const OidDescriptor* table);
+void WidenToLine(const OidDescriptor* table, plat::ListView* list, const plat::NewListItem& line);
 void BuildNameValueColumns(plat::ListView* list, const std::string& firstCaption, const std::string& secondCaption,
                            bool autoWidth);
 void AddNameValueRows(const OidDescriptor* table, plat::ListView* list, bool autoWidth);

@@ -10,6 +10,7 @@
 #include <plat/MessageWindow.h>
 #include <plat/Rtl.h>
 #include <plat/Text.h>
+#include <plat/WalkOrder.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,28 +55,6 @@ uint64_t readInt64Bits(const std::string& text)
 bool isLabelWidget(const QWidget* w)
 {
     return qobject_cast<const QLabel*>(w) != nullptr;
-}
-
-// Orders two instance texts (dotted sub-identifiers) as the agent orders OIDs: sub-identifier by
-// sub-identifier as numbers, a text that is the start of the other first. <0, 0 or >0.
-int compareInstances(const std::string& a, const std::string& b)
-{
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        uint64_t x = 0, y = 0;
-        for (; i < a.size() && a[i] != '.'; ++i)
-            x = x * 10 + uint64_t(a[i] - '0');
-        for (; j < b.size() && b[j] != '.'; ++j)
-            y = y * 10 + uint64_t(b[j] - '0');
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (i < a.size())
-            ++i;
-        if (j < b.size())
-            ++j;
-    }
-    const bool aLeft = i < a.size(), bLeft = j < b.size();
-    return aLeft == bLeft ? 0 : (aLeft ? 1 : -1);
 }
 
 // The instance the agent answered for the first row a read carried.
@@ -511,6 +490,7 @@ void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
     } else {
         instance_.clear();
         stepRow_.clear();
+        walked_ = 0;
         which = Callback::GetNext;
         walkOn_ = walkOn;
         pdu = SNMP_PDU_GETNEXT;
@@ -933,7 +913,7 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         const std::string* answered = answeredInstance(table_);
         std::string next;
         walkFrom(next);
-        if ((answered && compareInstances(*answered, instance_) <= 0) || compareInstances(next, instance_) <= 0) {
+        if ((answered && !plat::walkMovesOn(instance_, *answered)) || !plat::walkMovesOn(instance_, next)) {
             result.status = CVSNMP_NO_NEW_ROW;
             result.end = 1;
             result.message = statusText(result);
@@ -943,6 +923,14 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         if (EvaluateRowCondition(table_, rowFilter_)) {
             ++received_;
             doTableEvent(OnRowReceivedEvent, &CvSnmpOIDsControl::OnRowReceived);
+        }
+        if (++walked_ >= walkLimit_) {
+            // An agent that never ends its view: the walk ends with the rows it took.
+            result.status = CVSNMP_TOO_MANY_ITEMS;
+            result.end = 1;
+            result.message = statusText(result);
+            endWalk(result);
+            return;
         }
         if (walkOn_ && Closing()) {
             // The form is closed: the walk ends with the rows it has.
@@ -1000,7 +988,7 @@ bool CvSnmpOIDsControl::takeStepRow()
             continue;
         if (!first)
             first = table_[r].instance;
-        if (!least || compareInstances(*table_[r].instance, *least) < 0)
+        if (!least || plat::compareOids(*table_[r].instance, *least) < 0)
             least = table_[r].instance;
     }
     if (!least)
@@ -1057,10 +1045,11 @@ void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
     spoiled_ = CvSnmpError{};
     spoiledRows_.clear();
     spoiledTypes_.clear();
-    // A walk that ended at the end of the agent's objects (noSuchName) or at an answer that did not
-    // move on has read what there is.
+    TakeHeldRows();
+    // A walk that ended at the end of the agent's objects (noSuchName), at an answer that did not
+    // move on or at its bound has read what there is: every row listed is the agent's.
     if (result.status == 0 || IsRowValueStatus(result.status) || result.status == kNoSuchName ||
-        result.status == CVSNMP_NO_NEW_ROW) {
+        result.status == CVSNMP_NO_NEW_ROW || result.status == CVSNMP_TOO_MANY_ITEMS) {
         page_->WalkEnded();
     } else {
         page_->ReadFailed(result.status, result.message);

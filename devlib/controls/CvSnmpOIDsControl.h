@@ -59,6 +59,11 @@ constexpr uint32_t CV_FLAG_MODAL_LINKS = 0x100;
 // table-mode list writes only the selected item's row.
 constexpr uint32_t CV_FLAG_OWN_INSTANCE = 0x200;
 
+// The most rows one walk of a table takes. A device's tables hold far fewer (a switch's VLAN table
+// at most 4,094 rows, its forwarding table the few thousand addresses its chip learns); an agent
+// that never ends its view is asked no more than that, and its walk ends holding what it took.
+constexpr uint32_t kMaxWalkRows = 65536;
+
 // The longest wait of Wait(1, 1) and of a closing form.
 constexpr uint32_t CV_WAIT_LIMIT_MS = 30000;
 // Wait(1, 0) waits for the control to become idle; every request ends by its answer or its
@@ -130,6 +135,9 @@ public:
     // The agent and communities of this control; an empty text uses the session's default.
     void SetTarget(const std::string& agent, const std::string& readCommunity, const std::string& writeCommunity);
     void SetTimeout(uint32_t ms) { timeout_ = ms; }
+    // The most rows one walk takes (kMaxWalkRows unless set): an agent that never ends its view
+    // ends the walk there, with the rows taken and CVSNMP_TOO_MANY_ITEMS.
+    void SetWalkLimit(uint32_t rows) { walkLimit_ = rows; }
 
     void Refresh(uint8_t walkOn);
     void ReadNext();
@@ -227,6 +235,11 @@ protected:
     bool giveLinkedValue(int row);
     // The fields the last walked row's answer left in the rows, for a list to keep with its line.
     const std::vector<CvField>& LastCells() const { return lastCells_; }
+    // A walk runs that asks for each next row itself (Refresh with walk-on).
+    bool WalksOn() const { return walkOn_ != 0; }
+    // Shows the rows of the walk a control holds back from its widgets, before the walk's end is
+    // told; the base holds none.
+    virtual void TakeHeldRows() {}
     // The operations, or their events when set.
     void doMakeRequestIndex(std::string& out);
     void doMakeLinkIndex(int firstRow, std::string& out, int count);
@@ -302,6 +315,8 @@ private:
     // The first result of the walk in progress that could not show a value of its row.
     CvSnmpError spoiled_;
     uint32_t received_ = 0;
+    uint32_t walked_ = 0; // rows the walk in progress took, filtered out or not
+    uint32_t walkLimit_ = kMaxWalkRows;
     uint8_t walkOn_ = 0;
     int32_t requestTag_ = 1;
     int outstanding_ = 0;

@@ -34,9 +34,18 @@ protected:
 
 } // namespace
 
+namespace {
+constexpr int kIntakeIntervalMs = 250;
+}
+
 CvSnmpOIDsListviewControl::CvSnmpOIDsListviewControl(QObject* owner, plat::Form* form)
     : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true, ActiveControlProfile().editRules))
-{}
+{
+    intake_ = new QTimer(this);
+    intake_->setSingleShot(true);
+    intake_->setInterval(kIntakeIntervalMs);
+    connect(intake_, &QTimer::timeout, this, [this] { TakeHeldRows(); });
+}
 
 CvSnmpOIDsListviewControl::~CvSnmpOIDsListviewControl() = default;
 
@@ -388,10 +397,29 @@ void CvSnmpOIDsListviewControl::OnValuesReceived(OidDescriptor* table)
 
 void CvSnmpOIDsListviewControl::OnRowReceived(OidDescriptor* table)
 {
-    AddTableRow(table, list_, Flags() & CV_FLAG_SIZE_VALUES);
-    if (!list_ || !table || list_->items().count() == 0)
+    if (!list_ || !table)
         return;
-    Record().AddLine(list_->items().item(list_->items().count() - 1), LastCells());
+    heldLines_.push_back(TableRowLine(table));
+    if (Flags() & CV_FLAG_SIZE_VALUES)
+        WidenToLine(table, list_, heldLines_.back());
+    heldCells_.push_back(LastCells());
+    if (!WalksOn() || list_->items().count() == 0)
+        TakeHeldRows();
+    else if (!intake_->isActive())
+        intake_->start();
+}
+
+void CvSnmpOIDsListviewControl::TakeHeldRows()
+{
+    intake_->stop();
+    if (heldLines_.empty() || !list_)
+        return;
+    const int first = list_->items().count();
+    list_->items().addItems(std::move(heldLines_));
+    heldLines_.clear();
+    for (size_t i = 0; i < heldCells_.size(); ++i)
+        Record().AddLine(list_->items().item(first + int(i)), std::move(heldCells_[i]));
+    heldCells_.clear();
 }
 
 std::vector<CvIndexEditorFacts> CvSnmpOIDsListviewControl::IndexEditorFacts() const
@@ -418,6 +446,10 @@ std::vector<CvIndexEditorFacts> CvSnmpOIDsListviewControl::IndexEditorFacts() co
 
 bool CvSnmpOIDsListviewControl::CanRefresh()
 {
+    // The lines held from a walk before go with the list.
+    intake_->stop();
+    heldLines_.clear();
+    heldCells_.clear();
     if (ChoosesRows()) {
         if (list_->selected())
             selectionLost_ = true;
@@ -430,6 +462,7 @@ bool CvSnmpOIDsListviewControl::CanRefresh()
 
 bool CvSnmpOIDsListviewControl::CanApply()
 {
+    TakeHeldRows();
     if (!ChoosesRows())
         return CvSnmpOIDsVisualControl::CanApply();
     CvPageRecord& record = Record();
@@ -466,6 +499,7 @@ void CvSnmpOIDsListviewControl::notifySelectionLost()
 
 bool CvSnmpOIDsListviewControl::IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount)
 {
+    TakeHeldRows();
     if (!list_ || !table || uint32_t(list_->items().count()) < maximum)
         return false;
     std::vector<const OidDescriptor*> keys;

@@ -23,6 +23,8 @@
 
 #include <QPointer>
 
+class QTimer;
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +66,7 @@ public:
 
 protected:
     bool ChoosesRows() const override;
+    void TakeHeldRows() override;
     void OnValueGiven(int row) override { editors_.TakeAgain(row); }
     CvRowEditors* BoundEditors() override { return &editors_; }
 
@@ -90,6 +93,13 @@ private:
     void followChoice();
 
     void notifySelectionLost();
+
+    // The lines of a walk that asks for each next row itself go into the list a few times a
+    // second, the first at once: a list view lays out all its lines each time it takes some, so
+    // taken one by one a long walk would cost more with every line. Each keeps its cells.
+    std::vector<plat::NewListItem> heldLines_;
+    std::vector<std::vector<CvField>> heldCells_;
+    QTimer* intake_ = nullptr;
 
     plat::SelectItemEvent savedSelect_;
     bool selectionLost_ = false;

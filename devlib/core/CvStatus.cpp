@@ -1,6 +1,7 @@
 #include "CvStatus.h"
 
 #include <plat/Text.h>
+#include <plat/WalkOrder.h>
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ const char* const kUnexpectedStatusText = "Unexcept SNMP Error!";
 const char* const kSocketErrorText =
     "Socket Error!\r\nPlease check if the network is ready and then restart the program.";
 
-const char* const kNoNewRowText = "No new row in the answer: the walk ends here!";
+const char* const kNoNewRowText = plat::kNoNewRowText;
 
 const char* const kNoRowSelectedText = "No row is selected: nothing was written!";
 

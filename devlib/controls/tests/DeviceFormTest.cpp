@@ -20,6 +20,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -443,6 +446,47 @@ TEST_F(DeviceFormTest, WalkEndsOnAnAnswerThatBringsNoNewRow)
     plat::testing::processEvents(5000);
     for (const Case& c : cases)
         EXPECT_EQ(column + "\n" + column + ".1.1\n", orvtest::fileText(dir.file(c.answer))) << c.answer;
+}
+
+// An agent whose table never ends (Net-SNMP's snmpd handing it to a script): the walk takes as
+// many rows as its bound, ends there saying so, keeps the rows, and asks nothing more.
+TEST_F(DeviceFormTest, WalkOfAnAgentThatNeverEndsItsViewStopsAtItsBound)
+{
+    const std::string column = "1.3.6.1.4.1.32473.8.3.1";
+    orvtest::TempDir dir;
+    orvtest::SnmpdConfig cfg;
+    cfg.listen = "udp:127.0.0.7:161";
+    cfg.extraLines = {"pass_persist .1.3.6.1.4.1.32473.8.3 /usr/bin/python3 " + orvtest::sourceDir() +
+                      "/devlib/controls/tests/endless_agent.py " + column + " " + dir.file("asked")};
+    const orvtest::Snmpd agent(cfg);
+    static OidDescriptor rows[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                   {"1.3.6.1.4.1.32473.8.3.1", "Value", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {}};
+    constexpr uint32_t kBound = 40;
+    plat::Form form;
+    auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->Attach(new plat::ListView(form.client()), rows, CV_MODE_TABLE, 0);
+    control->SetTarget("127.0.0.7", "public", "private");
+    auto* memo = new QPlainTextEdit(form.client());
+    control->SetStatusTarget("Values", memo, nullptr);
+    control->SetWalkLimit(kBound);
+    control->Refresh(1);
+    EXPECT_EQ(CV_STATE_FAILED, control->Wait(1, 1));
+    EXPECT_EQ(CVSNMP_TOO_MANY_ITEMS, control->LastResult().status);
+    EXPECT_EQ(kBound, control->GetCount());
+    ASSERT_EQ(int(kBound), control->List()->items().count());
+    EXPECT_EQ(std::to_string(kBound), control->List()->items().item(int(kBound) - 1)->caption());
+    EXPECT_EQ(0u, memo->toPlainText().toStdString().find("Get:Too many items!.Request:Values."))
+        << memo->toPlainText().toStdString();
+    // The column, then each row but the last once.
+    plat::testing::processEvents(300);
+    std::istringstream asked(orvtest::fileText(dir.file("asked")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(asked, line);)
+        lines.push_back(line);
+    ASSERT_EQ(kBound, lines.size());
+    EXPECT_EQ(column, lines.front());
+    EXPECT_EQ(column + "." + std::to_string(kBound - 1), lines.back());
 }
 
 TEST_F(DeviceFormTest, CounterSamplesAreIncreasesAcrossAWrap)

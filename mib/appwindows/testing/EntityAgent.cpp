@@ -1,5 +1,7 @@
 #include "EntityAgent.h"
 
+#include <tests/support/TestSupport.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -7,9 +9,10 @@ namespace appwindows::testing {
 
 namespace {
 
-// The values of the table by (column, row) and the loop of the pass_persist protocol: PING, get,
-// getnext and set, each answered on its own lines.
+// The values of the table by (column, row), what a get or getnext answers and the set's log; the
+// protocol's loop is tests/support/pass_persist.py's.
 constexpr const char* kScript = R"(import sys
+import pass_persist
 LOG = sys.argv[1]
 EVERY = sys.argv[2] == "1"
 BASE = [1, 3, 6, 1, 2, 1, 47, 1, 1, 1, 1]
@@ -35,36 +38,19 @@ VALUES[(4, 2)] = ("integer", "1")
 VALUES[(14, 2)] = ("string", "spare")
 SERVED = sorted(BASE + [c, r] for (c, r) in VALUES)
 
-def key(text):
-    return [int(x) for x in text.strip().strip(".").split(".") if x]
+def answer(command, asked):
+    for oid in SERVED:
+        if (command == "get" and oid == asked) or (command == "getnext" and oid > asked):
+            kind, value = VALUES[(oid[-2], oid[-1])]
+            return oid, kind, value
+    return None
 
-def show(oid):
-    kind, value = VALUES[(oid[-2], oid[-1])]
-    out.write("." + ".".join(map(str, oid)) + "\n" + kind + "\n" + value + "\n")
+def store(oid, value):
+    with open(LOG, "a") as log:
+        log.write(oid + " " + value + "\n")
+    return "DONE"
 
-out = sys.stdout
-for line in sys.stdin:
-    command = line.strip()
-    if command == "PING":
-        out.write("PONG\n")
-    elif command in ("get", "getnext"):
-        asked = key(sys.stdin.readline())
-        found = None
-        for oid in SERVED:
-            if (command == "get" and oid == asked) or (command == "getnext" and oid > asked):
-                found = oid
-                break
-        if found:
-            show(found)
-        else:
-            out.write("NONE\n")
-    elif command == "set":
-        oid = sys.stdin.readline().strip()
-        value = sys.stdin.readline().strip()
-        with open(LOG, "a") as log:
-            log.write(oid + " " + value + "\n")
-        out.write("DONE\n")
-    out.flush()
+pass_persist.serve(answer, store)
 )";
 
 } // namespace
@@ -72,7 +58,7 @@ for line in sys.stdin:
 EntityAgentScript::EntityAgentScript(const std::string& folder, bool everyColumn)
     : script_(folder + "/entity_agent.py"), log_(folder + "/entity_sets.log")
 {
-    std::ofstream(script_, std::ios::trunc) << kScript;
+    std::ofstream(script_, std::ios::trunc) << PassPersistPrologue() << kScript;
     std::ofstream(log_, std::ios::trunc);
     // The line names the log and the table's shape after the script.
     script_ += " " + log_ + (everyColumn ? " 1" : " 0");
@@ -96,6 +82,11 @@ std::vector<std::string> EntityAgentScript::sets() const
 void EntityAgentScript::clearSets() const
 {
     std::ofstream(log_, std::ios::trunc);
+}
+
+std::string PassPersistPrologue()
+{
+    return "import sys\nsys.path.insert(0, \"" + orvtest::sourceDir() + "/tests/support\")\n";
 }
 
 std::string EntityAgentScript::Oid(int column, int row)

@@ -9,6 +9,10 @@
 
 namespace appwindows::testing {
 
+// The lines a pass_persist script of the tests starts with: they let it import the protocol's
+// loop (tests/support/pass_persist.py).
+std::string PassPersistPrologue();
+
 class EntityAgentScript {
 public:
     // The script and its log go into `folder`. With `everyColumn` false the table has no

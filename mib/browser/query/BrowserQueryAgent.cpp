@@ -4,6 +4,7 @@
 
 #include <devlib/core/CvStatus.h>
 #include <mib/browser/core/BrowserSession.h>
+#include <plat/WalkOrder.h>
 
 #include <stdexcept>
 
@@ -83,6 +84,7 @@ void BrowserQueryAgent::Send(std::uint16_t pduType, const std::string& index, co
                              QueryDone done)
 {
     pduType_ = pduType;
+    askedInstance_ = subIndex;
     done_ = std::move(done);
     std::weak_ptr<int> alive = alive_;
     // The tag is known once sent; a result carries it (one that comes while sending is this one's).
@@ -129,6 +131,17 @@ void BrowserQueryAgent::Set(const std::vector<QueryVar>& vars, ItemKind kind, in
     Send(devlib::SNMP_PDU_SET, "", "", std::move(done));
 }
 
+bool BrowserQueryAgent::StepMovesOn() const
+{
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const OidDescriptor& r = rows_->table[i];
+        if (r.selected && (r.access & devlib::CV_ACCESS_READ) && r.instance &&
+            !plat::walkMovesOn(askedInstance_, *r.instance))
+            return false;
+    }
+    return true;
+}
+
 void BrowserQueryAgent::OnResult(const devlib::CvSnmpError& result, std::int32_t tag)
 {
     // A result of a request this agent no longer waits for is left alone.
@@ -148,6 +161,12 @@ void BrowserQueryAgent::OnResult(const devlib::CvSnmpError& result, std::int32_t
                          ? SnmpReplyValueText(result.message)
                          : SnmpReplyErrorText(result.status, pduType_ == devlib::SNMP_PDU_SET ? 1 : firstReply_);
     reply.finished = result.end != 0;
+    if (read && reply.code == 0 && !reply.finished && pduType_ == devlib::SNMP_PDU_GETNEXT && !StepMovesOn()) {
+        // The walk ends here: asked again, the agent would answer the same rows for ever.
+        reply.code = devlib::CVSNMP_NO_NEW_ROW;
+        reply.text = plat::kNoNewRowText;
+        reply.finished = true;
+    }
     bool first = true;
     nextInstance_.clear();
     reply.vars.reserve(entries_.size());

@@ -54,6 +54,8 @@ private:
                  const snmpquery::QuerySettings& settings, bool set);
     void Send(std::uint16_t pduType, const std::string& index, const std::string& subIndex, snmpquery::QueryDone done);
     void OnResult(const devlib::CvSnmpError& result, std::int32_t tag);
+    // Whether a walk's step moves on: every column answered a row after the one asked from.
+    bool StepMovesOn() const;
 
     std::shared_ptr<BrowserSessionShare> share_;
     std::shared_ptr<int> alive_;
@@ -61,9 +63,10 @@ private:
     std::vector<snmpquery::QueryEntry> entries_;
     snmpquery::ItemKind kind_ = snmpquery::ItemKind::Scalars;
     std::uint16_t pduType_ = 0;
-    std::int32_t tag_ = 0;     // the request whose result is awaited
-    bool firstReply_ = true;   // no reply of this query has been listed yet
-    std::string nextInstance_; // where the next step of a walk goes on
+    std::int32_t tag_ = 0;      // the request whose result is awaited
+    bool firstReply_ = true;    // no reply of this query has been listed yet
+    std::string nextInstance_;  // where the next step of a walk goes on
+    std::string askedInstance_; // where the step awaited asked from
     snmpquery::QueryDone done_;
 };
 

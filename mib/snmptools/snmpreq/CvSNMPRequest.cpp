@@ -1,6 +1,8 @@
 // Variable lists, requests, and the asynchronous Get, GetNext walk and Set on the global session.
 #include "CvSNMPRequest.h"
 
+#include <plat/WalkOrder.h>
+
 #include <algorithm>
 
 namespace cvsnmp {
@@ -115,7 +117,8 @@ struct CvSNMPSend {
     CvSNMPCallback callback = nullptr;
     QPointer<QObject> owner;
     bool hadOwner = false;
-    std::vector<int> sent; // the items whose bindings went out, in order
+    std::vector<int> sent;          // the items whose bindings went out, in order
+    std::vector<std::string> asked; // a read's: the OIDs those bindings asked about
 
     void attach(CvSNMPRequest& r)
     {
@@ -216,6 +219,22 @@ void send(CvSNMPRequest& request, std::unique_ptr<CvSNMPSend> s, int op, snmppp:
     s.release()->attach(request);
 }
 
+// Whether a walk's step (GetNext of table columns) moves on: each binding comes after the object
+// it asked about. An end of the agent's view (endOfMibView, answered at the object asked) ends its
+// column only.
+bool stepMovesOn(const CvSNMPVarList& list, const CvSNMPSend* s, const snmppp::Pdu& pdu)
+{
+    if (list.itemType != MVT_FMV && list.itemType != MVT_UMV)
+        return true;
+    for (int i = 0; i < pdu.get_vb_count() && std::size_t(i) < s->asked.size(); ++i) {
+        const snmppp::Vb& vb = pdu.vb(i);
+        if (vb.get_syntax() != snmppp::sNMP_SYNTAX_ENDOFMIBVIEW &&
+            !plat::walkMovesOn(s->asked[std::size_t(i)], vb.get_printable_oid()))
+            return false;
+    }
+    return true;
+}
+
 // Takes a reply's values into the request's items and decides whether the request has finished.
 void takeReply(CvSNMPRequest* request, const CvSNMPSend* s, const snmppp::Pdu& pdu, CvSNMPError& error)
 {
@@ -234,6 +253,11 @@ void takeReply(CvSNMPRequest* request, const CvSNMPSend* s, const snmppp::Pdu& p
         }
         for (int k = 0; k < list.Count(); ++k)
             request->ApplyFormula(k, true);
+    } else if (!stepMovesOn(list, s, pdu)) {
+        // The walk ends here: asked again, the agent would answer the same rows for ever.
+        error.code = kCvSNMPNoNewRow;
+        error.message = CvSNMPErrorText(kCvSNMPNoNewRow);
+        error.finished = true;
     } else {
         error.finished = false;
         int received = 0;
@@ -351,6 +375,7 @@ void CvSNMPGet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, 
                                                     : list.BaseOid(k);
         pdu += snmppp::Vb(snmppp::Oid(oid));
         s->sent.push_back(k);
+        s->asked.push_back(std::move(oid));
     }
     send(request, std::move(s), scalar ? snmppp::sNMP_PDU_GET : snmppp::sNMP_PDU_GETNEXT, pdu, *target);
 }

@@ -1,6 +1,7 @@
 #include "CvSNMPSession.h"
 
 #include <plat/Registry.h>
+#include <plat/WalkOrder.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -138,6 +139,7 @@ const std::map<CvSNMPErrorCode, std::string>& textMap()
         std::map<CvSNMPErrorCode, std::string> out;
         for (const auto& row : kTexts)
             out.emplace(row.code, row.text);
+        out.emplace(kCvSNMPNoNewRow, std::string("(CvSNMP++) ") + plat::kNoNewRowText);
         return out;
     }();
     return m;

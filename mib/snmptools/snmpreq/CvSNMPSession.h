@@ -63,9 +63,12 @@ private:
     int helpContext_;
 };
 
-// The text of a code (0, -101 .. -118, -201 .. -217, -301 .. -314, -401 .. -423, -501 .. -530);
+// The text of a code (0, -101 .. -118, -201 .. -217, -301 .. -314, -401 .. -423, -501 .. -531);
 // an unknown code gives the text of -527.
 const std::string& CvSNMPErrorText(CvSNMPErrorCode code);
+
+// A step of a walk whose answer does not come after the object it asked about: the walk ends.
+constexpr CvSNMPErrorCode kCvSNMPNoNewRow = -531;
 
 // Maps a session status or callback reason to the layer's code and text.
 CvSNMPErrorCode CvSNMPStatusToError(int status, std::string& text);

@@ -5,6 +5,7 @@
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
 #include <plat/QtText.h>
+#include <plat/WalkOrder.h>
 #include <plat/db/Dataset.h>
 #include <plat/snmppp/Snmp.h>
 
@@ -206,7 +207,7 @@ struct TWalk_Form::Walk {
     QPointer<TWalk_Form> self;
     UdpAddress address;
     Oid startOid;
-    Oid asked; // the last OID asked for
+    std::string asked; // the last OID asked for, or listed
     std::unique_ptr<Snmp> session;
     std::unique_ptr<SnmpTarget> target;
     Pdu pdu;
@@ -279,7 +280,7 @@ bool TWalk_Form::ResolveStart(Walk& walk)
         return false;
     }
     walk.startOid = Oid(startText);
-    walk.asked = walk.startOid;
+    walk.asked = walk.startOid.get_printable();
     return true;
 }
 
@@ -430,18 +431,25 @@ bool TWalk_Form::ListAnswer(Walk& walk)
             End(Failed);
             return false;
         }
-        ++walk.objects;
-        // Outside the subtree, or not past what was asked (an agent that would make the walk go
-        // round): the end of the walk.
-        const bool outside = !InSubtree(walk.startOid, vb.get_oid()) || !(walk.asked < vb.get_oid());
-        if (outside)
-            --walk.objects;
-        if (outside || vb.get_syntax() == sNMP_SYNTAX_ENDOFMIBVIEW) {
+        if (vb.get_syntax() == sNMP_SYNTAX_ENDOFMIBVIEW || !InSubtree(walk.startOid, vb.get_oid())) {
+            // The end of the agent's view or of the subtree.
+            if (vb.get_syntax() == sNMP_SYNTAX_ENDOFMIBVIEW && InSubtree(walk.startOid, vb.get_oid()))
+                ++walk.objects;
             ShowWalkStatus(3, "End of MIB Reached\n" + walk.Totals("\n"));
             End(Finished);
             return false;
         }
-        pendingRows_.push_back({vb.get_printable_oid(), {vb.get_printable_value()}});
+        // Each object must come after the one before it (the first after the one asked about):
+        // an agent that loops back to an earlier row or repeats one would be walked for ever.
+        const std::string oid = vb.get_printable_oid();
+        if (!plat::walkMovesOn(walk.asked, oid)) {
+            ShowWalkStatus(3, std::string(plat::kNoNewRowText) + "\n" + walk.Totals("\n"));
+            End(Finished);
+            return false;
+        }
+        ++walk.objects;
+        walk.asked = oid;
+        pendingRows_.push_back({oid, {vb.get_printable_value()}});
     }
     if (count == 0) {
         // An answer without bindings cannot move the walk on.
@@ -450,7 +458,6 @@ bool TWalk_Form::ListAnswer(Walk& walk)
         return false;
     }
     const Vb last = pdu.vb(count - 1);
-    walk.asked = last.get_oid();
     pdu.set_vblist(&last, 1);
     return true;
 }

@@ -1,0 +1,87 @@
+// The MIB browser's "Browse Result" window on an agent whose walk stops moving forward at a
+// table's last row (Net-SNMP's snmpd handing ifTable to a script in the test's private network
+// namespace): Info and Table View list each row once and end the walk, saying why, after one
+// request a row and the one whose answer did not move on, counted at the agent.
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/ListReport.h>
+#include <mib/appwindows/testing/StuckAgent.h>
+#include <mib/browser/ui/BrowserMainForm.h>
+#include <mib/compiler/tests/StoreFixture.h>
+#include <mib/snmptools/query/QueryForm.h>
+#include <mib/tree/TreeWindow.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+#include <plat/WalkOrder.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace snmpquery;
+using namespace std::chrono_literals;
+
+namespace {
+
+using appwindows::testing::Installation;
+using appwindows::testing::StuckAgentScript;
+using maskell::TMainForm;
+namespace pt = plat::testing;
+
+TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
+{
+    pt::ensureApplication();
+    Installation inst;
+    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
+    for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB"})
+        mibctest::StoreFiles(*inst.fresh, {corpus.at(m)}, corpus);
+    const StuckAgentScript script(inst.tmp.path());
+    orvtest::SnmpdConfig cfg;
+    cfg.extraLines = {script.configLine()};
+    const orvtest::Snmpd agent(cfg);
+
+    for (const auto& m : appwindows::testing::kStuckModes) {
+        for (const int view : {0, 1}) {
+            SCOPED_TRACE(std::string(m.name) + (view ? ", Table View" : ", Info"));
+            script.SetMode(m.mode);
+            pt::ScriptedResponder responder;
+            TMainForm main({"127.0.0.1", "public", "private", "none.txt"});
+            main.showForm();
+            main.CreateMDIChild("IF-MIB", 1);
+            pt::processEvents(20);
+            mibtree::TMDIChild* tree = main.activeTree();
+            ASSERT_TRUE(tree);
+            const auto hits = tree->MibTree->findItems("ifTable", Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_FALSE(hits.isEmpty());
+            tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
+            tree->MibTreeClick();
+            (view == 0 ? tree->Info_Menu : tree->TableView_Menu)->trigger();
+            QPointer<Tbrowser_form> w = main.browser_form;
+            ASSERT_TRUE(w);
+            // Far more requests than the table has rows: the walk went round.
+            const int tooMany = 10 * StuckAgentScript::kRows;
+            pt::processEventsUntil(
+                [&] { return w->queryState() != Tbrowser_form::Busy || script.Requests(2) > tooMany; }, 30s);
+            EXPECT_NE(Tbrowser_form::Busy, w->queryState());
+            EXPECT_EQ(plat::kNoNewRowText, w->status(3));
+            // The rows once, in order: one line a row in Table View, one a variable in Info.
+            EXPECT_EQ(std::vector<std::string>({"1", "2", "3", "4", "5"}),
+                      appwindows::testing::ListedIndexes(*w->ListView1, view == 1, "ifIndex"));
+            // The first request, one after each row, and nothing after the answer that did not
+            // move on.
+            pt::processEvents(300);
+            EXPECT_EQ(StuckAgentScript::kRows + 1, script.Requests(2));
+            EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+            w->closeForm();
+            pt::processEvents(20);
+        }
+    }
+}
+
+} // namespace

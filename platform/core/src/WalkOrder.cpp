@@ -1,0 +1,67 @@
+#include "plat/WalkOrder.h"
+
+namespace plat {
+
+namespace {
+
+bool isNumber(std::string_view part)
+{
+    if (part.empty())
+        return false;
+    for (const char c : part)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Orders two sub-identifiers: numbers by value (of any length), then the parts that are not.
+int compareParts(std::string_view a, std::string_view b)
+{
+    const bool numberA = isNumber(a), numberB = isNumber(b);
+    if (numberA != numberB)
+        return numberA ? -1 : 1;
+    if (numberA) {
+        while (a.size() > 1 && a.front() == '0')
+            a.remove_prefix(1);
+        while (b.size() > 1 && b.front() == '0')
+            b.remove_prefix(1);
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+    }
+    const int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// The next sub-identifier of `text` from `at` on, and `at` moved past it and its dot.
+std::string_view nextPart(std::string_view text, std::size_t& at)
+{
+    const std::size_t dot = text.find('.', at);
+    const std::size_t end = dot == std::string_view::npos ? text.size() : dot;
+    const std::string_view part = text.substr(at, end - at);
+    at = dot == std::string_view::npos ? text.size() : dot + 1;
+    return part;
+}
+
+} // namespace
+
+int compareOids(std::string_view a, std::string_view b)
+{
+    if (!a.empty() && a.front() == '.')
+        a.remove_prefix(1);
+    if (!b.empty() && b.front() == '.')
+        b.remove_prefix(1);
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (const int c = compareParts(nextPart(a, i), nextPart(b, j)))
+            return c;
+    }
+    const bool leftA = i < a.size(), leftB = j < b.size();
+    return leftA == leftB ? 0 : leftA ? 1 : -1;
+}
+
+bool walkMovesOn(std::string_view asked, std::string_view answered)
+{
+    return compareOids(answered, asked) > 0;
+}
+
+} // namespace plat
