@@ -975,7 +975,7 @@ TEST_F(TrapMailServiceTest, BacklogGoesOutInMailsTheServerTakesEachLineOnce)
         EXPECT_TRUE(mail->Sender.body().empty());
         EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
         const std::vector<std::string> mails = server.messages();
-        EXPECT_GE(mails.size(), c.lines * 60 / c.limit);
+        ASSERT_GE(mails.size(), c.lines * 60 / c.limit);
         ExpectEachLineOnce(mails, c.lines, c.limit);
         std::printf("%s: %zu mails, the largest %zu bytes\n", c.what, mails.size(),
                     std::max_element(mails.begin(), mails.end(), [](const std::string& a, const std::string& b) {
