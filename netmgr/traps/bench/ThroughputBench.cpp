@@ -40,6 +40,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -234,7 +235,8 @@ std::vector<netmgr::TrapMailAlarmCondiction> EveryTrap()
 }
 
 // The mail server of the matching runs: a port of loopback where nobody listens.
-// `lines` lines of alarm mail an earlier run of the user kept, unsent, in the installation's spool.
+// `lines` lines of alarm mail an earlier run of the user kept, unsent, in the installation's spool,
+// on disk as that run left them (synced: the first sync of the floods must not write them back).
 void KeptFromAnEarlierRun(int lines)
 {
     const std::string folder = netmgr::TrapMailSpool::SpoolFolder();
@@ -244,7 +246,11 @@ void KeptFromAnEarlierRun(int lines)
     text.reserve(static_cast<std::size_t>(lines) * 64);
     for (int n = 0; n < lines; ++n)
         text += "Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  earlier " + std::to_string(n) + "\n";
-    std::ofstream(folder + "/" + netmgr::TrapMailSpool::kKeptName, std::ios::binary) << text;
+    const std::string path = folder + "/" + netmgr::TrapMailSpool::kKeptName;
+    std::ofstream(path, std::ios::binary) << text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
 }
 
 void MailServerDown(const Installation& inst)
