@@ -6,10 +6,12 @@
 #include <plat/Text.h>
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
@@ -18,6 +20,9 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace netmgr::trapmail {
 
@@ -382,27 +387,10 @@ struct Transfer {
     CURLM* multi = nullptr; // while the transfer runs
     bool abandoned = false;
     bool finished = false;
-    bool accepted = false; // the server took the mail
+    std::size_t acceptedLines = 0; // body lines of the mails the server took
 };
 
 namespace {
-
-struct Upload {
-    std::string data;
-    std::size_t pos = 0;
-    bool ended = false; // the whole body handed over: the server's next reply is its verdict
-};
-
-std::size_t readUpload(char* buffer, std::size_t size, std::size_t items, void* user)
-{
-    auto* up = static_cast<Upload*>(user);
-    std::size_t n = std::min(size * items, up->data.size() - up->pos);
-    std::memcpy(buffer, up->data.data() + up->pos, n);
-    up->pos += n;
-    if (n == 0)
-        up->ended = true;
-    return n;
-}
 
 // The sender as the From header names it: the mailbox alone, or after its display name (a quoted
 // string, its quotes and backslashes escaped) when one is set.
@@ -437,53 +425,240 @@ struct Job {
     bool login = false;
     std::string subject;
     std::vector<std::string> lines;
+    std::string closing; // the closing line of every mail
     long connectTimeout = 20;
     long replyTimeout = 30;
     long timeLimit = kDefaultTimeLimitSeconds;
-    std::function<void()> accepted;
+    TrapMailSender::Accepted accepted;
 };
 
-// What the server answered to the end of the mail, seen as its reply arrives: libcurl hands every
-// reply line to the debug function before it acts on it (and before it sends QUIT).
-struct AcceptWatch {
-    const Upload* upload = nullptr;
+using Clock = std::chrono::steady_clock;
+
+// One session with the server, mail after mail over one connection, as libcurl reports it: every
+// reply line reaches the debug function before libcurl acts on it (and before it sends QUIT), every
+// piece of a mail is asked of the read function, and the progress function is called at least once
+// a second while libcurl waits inside a call (for the answer to a mail's end, or to QUIT).
+struct Session {
+    const Job* job = nullptr;
     Transfer* transfer = nullptr;
-    const std::function<void()>* accepted = nullptr;
-    bool seen = false;
+    CURL* curl = nullptr;
+    int socket = -1;           // the connection's, while open
+    std::size_t announced = 0; // the size the server announced (SIZE), 0 when none
+    std::size_t sizeCap = 0;   // the most a mail may carry now
+    std::size_t next = 0;      // the first body line no mail has carried yet
+    // The mail being sent: built when libcurl first asks for it (the server's EHLO answer is known
+    // by then), handed over from `pos`.
+    std::string data;
+    std::size_t pos = 0;
+    bool built = false;
+    std::size_t upTo = 0; // its lines are the body's [next, upTo)
+    bool ended = false;   // the whole mail handed over: the next reply is the verdict
+    bool endAnswered = false;
+    int endCode = 0;
+    // The last reply line the server sent ("552 5.3.4 Message too big"), and what waits for one.
+    std::string reply;
+    bool waiting = false;
+    Clock::time_point waitingSince;
+    Clock::time_point mailStart;
+    // Why the session was given up by the sender itself (time-out, time limit, abandon); empty
+    // when libcurl ended it.
+    std::string gaveUp;
+    bool cut = false;
+
+    bool greeted = false; // the server's first reply on this connection came
+
+    long replyLimit() const { return ended && !endAnswered ? kMailEndReplySeconds : job->replyTimeout; }
+
+    void wait()
+    {
+        waiting = true;
+        waitingSince = Clock::now();
+    }
+
+    // The mail from body line `next` on: as many whole lines as the size allows (one at least).
+    void build()
+    {
+        const auto& s = job->settings;
+        std::vector<std::string> to = splitAddresses(s.trapEmail);
+        std::vector<std::string> cc;
+        if (!plat::trimmed(s.ccEmail, kBlanks).empty() && s.ccEmail != "None")
+            cc = splitAddresses(s.ccEmail);
+        data = "Date: " + rfc2822Date() + "\r\nFrom: " + fromHeader(s.userName, s.personalEmail) +
+               "\r\nTo: " + joinAddresses(to) + "\r\n";
+        if (!cc.empty())
+            data += "Cc: " + joinAddresses(cc) + "\r\n";
+        data += "Subject: " + headerText(job->subject) +
+                "\r\nX-Priority: 2\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                "Content-Transfer-Encoding: 8bit\r\n\r\n";
+        const std::size_t cap = announced > 0 ? std::min(announced, sizeCap) : sizeCap;
+        // Room for what a server may count beyond the lines as they are sent (its own trace
+        // headers, a dot doubled at a line's start).
+        const std::size_t room = cap - cap / 50;
+        // The size as sent: the closing line and each body line end in CRLF.
+        std::size_t size = data.size() + job->closing.size() + 2;
+        upTo = next;
+        for (; upTo < job->lines.size(); ++upTo) {
+            const std::size_t line = job->lines[upTo].size() + 3;
+            if (upTo > next && size + line > room)
+                break;
+            size += line;
+            appendOneLine(data, job->lines[upTo]);
+            data += "\r\n";
+        }
+        appendOneLine(data, job->closing);
+        data += "\r\n";
+        pos = 0;
+        built = true;
+    }
 };
+
+// The size a server announced in its EHLO answer ("250-SIZE 10240000"); 0 when the line is no
+// SIZE line or names no limit.
+std::size_t announcedSize(std::string_view line)
+{
+    if (line.size() < 8 || !line.starts_with("250"))
+        return 0;
+    std::string_view keyword = line.substr(4);
+    if (keyword.size() < 4 || (keyword[0] | 0x20) != 's' || (keyword[1] | 0x20) != 'i' || (keyword[2] | 0x20) != 'z' ||
+        (keyword[3] | 0x20) != 'e')
+        return 0;
+    keyword.remove_prefix(4);
+    keyword = plat::trimmed(keyword, kBlanks);
+    std::size_t size = 0;
+    auto [p, ec] = std::from_chars(keyword.data(), keyword.data() + keyword.size(), size);
+    return ec == std::errc{} && p == keyword.data() + keyword.size() ? size : 0;
+}
+
+std::size_t readMail(char* buffer, std::size_t size, std::size_t items, void* user)
+{
+    auto* s = static_cast<Session*>(user);
+    if (!s->built)
+        s->build();
+    const std::size_t n = std::min(size * items, s->data.size() - s->pos);
+    std::memcpy(buffer, s->data.data() + s->pos, n);
+    s->pos += n;
+    if (n == 0 && !s->ended) {
+        s->ended = true;
+        // The answer to the end may take as long as RFC 5321 gives it: libcurl waits for it inside
+        // one call and would end the wait at its own response time-out.
+        curl_easy_setopt(s->curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kMailEndReplySeconds + 5);
+    }
+    // Waiting for the server to take the mail's next piece, or to answer its end.
+    s->wait();
+    return n;
+}
 
 int watchReplies(CURL*, curl_infotype type, char* data, std::size_t size, void* user)
 {
-    auto* watch = static_cast<AcceptWatch*>(user);
-    if (type != CURLINFO_HEADER_IN || watch->seen || !watch->upload->ended || size < 3)
+    auto* s = static_cast<Session*>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        s->wait();
         return 0;
-    watch->seen = true;
+    }
+    if (type != CURLINFO_HEADER_IN)
+        return 0;
+    std::string_view line(data, size);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    s->waiting = false;
+    s->greeted = true;
+    s->reply = line;
+    if (const std::size_t announced = announcedSize(line); announced > 0)
+        s->announced = announced;
+    // The last line of the answer to the end of a mail is the server's verdict on it.
+    if (!s->ended || s->endAnswered || line.size() < 3 || (line.size() > 3 && line[3] != ' '))
+        return 0;
+    s->endAnswered = true;
+    std::from_chars(line.data(), line.data() + 3, s->endCode);
+    // Every other reply (a QUIT's after a refusal) waits the reply time-out again.
+    curl_easy_setopt(s->curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, s->job->replyTimeout + 5);
     // A positive completion (2xx) is the server's taking of the mail: from here on its lines are
     // sent, whatever becomes of the rest of the session.
-    if (data[0] != '2' || data[1] < '0' || data[1] > '9' || data[2] < '0' || data[2] > '9')
+    if (s->endCode < 200 || s->endCode > 299)
         return 0;
-    std::lock_guard lock(watch->transfer->mutex);
-    if (watch->transfer->abandoned)
+    std::lock_guard lock(s->transfer->mutex);
+    if (s->transfer->abandoned)
         return 0;
-    watch->transfer->accepted = true;
-    if (*watch->accepted)
-        (*watch->accepted)();
+    s->transfer->acceptedLines = s->upTo;
+    if (s->job->accepted)
+        s->job->accepted(s->upTo, s->job->lines);
     return 0;
 }
 
-// Runs the transfer until it ends or is abandoned.
-CURLcode perform(CURL* curl, Transfer& transfer)
+curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address)
 {
-    CURLM* multi = curl_multi_init();
-    if (multi == nullptr)
-        return CURLE_OUT_OF_MEMORY;
-    curl_multi_add_handle(multi, curl);
+    auto* s = static_cast<Session*>(user);
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd < 0)
+        return CURL_SOCKET_BAD;
+    s->socket = fd;
+    s->greeted = false;
+    s->wait(); // for the connection, and then the greeting
+    return fd;
+}
+
+int closeSocket(void* user, curl_socket_t fd)
+{
+    auto* s = static_cast<Session*>(user);
+    if (fd == s->socket)
+        s->socket = -1;
+    return ::close(fd);
+}
+
+// Gives the session up at once: the connection is cut, so that nothing of libcurl waits for the
+// server any more (nor for the answer to a QUIT it would send).
+void cutSession(Session& s, std::string why)
+{
+    if (s.cut)
+        return;
+    s.cut = true;
+    s.gaveUp = std::move(why);
+    if (s.socket >= 0)
+        ::shutdown(s.socket, SHUT_RDWR);
+    // Before the connection is made: libcurl's own time limit, already past, ends it.
+    curl_easy_setopt(s.curl, CURLOPT_TIMEOUT_MS, 1L);
+}
+
+// Whether the session must be given up now: abandoned, a reply overdue, or the mail not handed
+// over within its time limit. True once it is.
+bool overdue(Session& s)
+{
+    if (s.cut)
+        return true;
     {
-        std::lock_guard lock(transfer.mutex);
-        transfer.multi = multi;
+        std::lock_guard lock(s.transfer->mutex);
+        if (s.transfer->abandoned) {
+            cutSession(s, "abandoned");
+            return true;
+        }
     }
+    const auto now = Clock::now();
+    const long connectTime = s.greeted ? 0 : s.job->connectTimeout;
+    if (s.waiting && now - s.waitingSince > std::chrono::seconds(s.replyLimit() + connectTime)) {
+        cutSession(
+            s, s.ended ? fmt::format("the server did not answer the end of the mail within {} s", kMailEndReplySeconds)
+                       : fmt::format("server response timeout: no reply within {} s", s.job->replyTimeout));
+        return true;
+    }
+    if (!s.ended && now - s.mailStart > std::chrono::seconds(s.job->timeLimit)) {
+        cutSession(
+            s, fmt::format("timed out: the mail was not handed over within its time limit of {} s", s.job->timeLimit));
+        return true;
+    }
+    return false;
+}
+
+int watchProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return overdue(*static_cast<Session*>(user)) ? 1 : 0;
+}
+
+// Runs the transfer of one mail until it ends or is given up.
+CURLcode performMail(CURLM* multi, Session& s)
+{
+    curl_multi_add_handle(multi, s.curl);
     CURLcode rc = CURLE_OK;
-    // Passes left to an abandoned transfer to end; 0 while it is not abandoned.
+    // Passes left to a session given up to end; 0 while it is not.
     int endingPasses = 0;
     for (bool running = true; running;) {
         int active = 0;
@@ -499,33 +674,22 @@ CURLcode perform(CURL* curl, Transfer& transfer)
             }
         if (!running)
             break;
-        {
-            std::lock_guard lock(transfer.mutex);
-            if (transfer.abandoned && endingPasses == 0) {
-                // A handle taken out of a transfer that has not ended first finishes the protocol
-                // (the end of the message, then the server's reply), waiting for the reply up to the
-                // time limit. A time limit that is already past ends the transfer with an error
-                // instead, and the connection is closed without a word more.
-                curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 1L);
-                endingPasses = 100;
-            }
-        }
-        if (endingPasses > 0 && --endingPasses == 0)
+        if (endingPasses == 0 && overdue(s))
+            endingPasses = 100;
+        if (endingPasses > 0 && --endingPasses == 0) {
+            rc = CURLE_OPERATION_TIMEDOUT;
             break;
+        }
         curl_multi_poll(multi, nullptr, 0, endingPasses > 0 ? 10 : 1000, nullptr);
     }
-    {
-        std::lock_guard lock(transfer.mutex);
-        if (transfer.abandoned)
-            rc = CURLE_ABORTED_BY_CALLBACK;
-    }
-    {
-        std::lock_guard lock(transfer.mutex);
-        transfer.multi = nullptr;
-    }
-    curl_multi_remove_handle(multi, curl);
-    curl_multi_cleanup(multi);
+    curl_multi_remove_handle(multi, s.curl);
     return rc;
+}
+
+// A refusal of a mail for its size (RFC 1870's 552, or the enhanced status 5.3.4).
+bool refusedForSize(const Session& s)
+{
+    return s.endCode == 552 || s.reply.find("5.3.4") != std::string::npos;
 }
 
 SendResult deliver(const Job& job, Transfer& transfer)
@@ -536,20 +700,6 @@ SendResult deliver(const Job& job, Transfer& transfer)
     std::vector<std::string> cc;
     if (!plat::trimmed(s.ccEmail, kBlanks).empty() && s.ccEmail != "None")
         cc = splitAddresses(s.ccEmail);
-
-    Upload up;
-    up.data = "Date: " + rfc2822Date() + "\r\nFrom: " + fromHeader(s.userName, s.personalEmail) +
-              "\r\nTo: " + joinAddresses(to) + "\r\n";
-    if (!cc.empty())
-        up.data += "Cc: " + joinAddresses(cc) + "\r\n";
-    up.data += "Subject: " + headerText(job.subject) +
-               "\r\nX-Priority: 2\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
-               "Content-Transfer-Encoding: 8bit\r\n\r\n";
-    for (const auto& line : job.lines) {
-        appendOneLine(up.data, line);
-        up.data += "\r\n";
-    }
-
     if (plat::trimmed(s.serverName, kBlanks).empty()) {
         result.reason = "no SMTP server is set (Trap Mail SMTP Setting)";
         return result;
@@ -559,9 +709,16 @@ SendResult deliver(const Job& job, Transfer& transfer)
         return result;
     }
     CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
+    CURLM* multi = curl_multi_init();
+    if (curl == nullptr || multi == nullptr) {
+        curl_easy_cleanup(curl);
+        curl_multi_cleanup(multi);
         result.reason = "libcurl could not start";
         return result;
+    }
+    {
+        std::lock_guard lock(transfer.mutex);
+        transfer.multi = multi;
     }
     char error[CURL_ERROR_SIZE] = {};
     std::string url = "smtp://" + s.serverName + ":" + std::to_string(s.serverPort);
@@ -570,26 +727,35 @@ SendResult deliver(const Job& job, Transfer& transfer)
         for (auto& a : *list)
             rcpt = curl_slist_append(rcpt, mailbox(a).c_str());
     const std::string mailFrom = mailbox(s.personalEmail);
+    Session session;
+    session.job = &job;
+    session.transfer = &transfer;
+    session.curl = curl;
+    session.sizeCap = kDefaultMailSizeLimit;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, job.connectTimeout);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, job.timeLimit);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, job.replyTimeout);
-    // The speed check covers only the message itself: every command's reply waits this long at most,
-    // so that a server gone silent after its greeting ends the send well before the time limit.
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, job.replyTimeout);
+    // The time limit, each reply's time-out and a mail that stops moving are the session's own
+    // watch (overdue): it cuts the connection, which ends every wait of libcurl at once. libcurl's
+    // own time-out for a reply stays behind it (it also bounds the QUIT a connection is closed
+    // with, which is sent after the last mail, never after a reply that did not come).
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &up);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readMail);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &session);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    AcceptWatch watch{&up, &transfer, &job.accepted};
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchReplies);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &watch);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &session);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &session);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &session);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &session);
     if (job.login) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, s.serverUser.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, s.serverPassword.c_str());
@@ -600,22 +766,47 @@ SendResult deliver(const Job& job, Transfer& transfer)
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, job.verify ? 1L : 0L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, job.verify ? 2L : 0L);
     }
-    CURLcode rc = perform(curl, transfer);
-    bool accepted = false;
-    {
-        std::lock_guard lock(transfer.mutex);
-        accepted = transfer.accepted;
-    }
-    // A server that took the mail has it: a session that fails after that (its QUIT unanswered, the
-    // connection cut) sent it all the same, and a retry would send it twice.
-    if (rc == CURLE_OK || accepted) {
+    const std::string server = s.serverName + ":" + std::to_string(s.serverPort);
+    CURLcode rc = CURLE_OK;
+    // Mail after mail, oldest lines first, until every line is carried (one mail at least: a test
+    // mail may carry the closing line alone).
+    do {
+        session.built = false;
+        session.ended = false;
+        session.endAnswered = false;
+        session.endCode = 0;
+        session.reply.clear();
+        session.waiting = false;
+        session.mailStart = Clock::now();
+        error[0] = '\0';
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, job.replyTimeout + 5);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
+        rc = performMail(multi, session);
+        if (rc == CURLE_OK || (session.endAnswered && session.endCode / 100 == 2)) {
+            // Taken (a session that failed after the server's answer sent it all the same).
+            session.next = session.upTo;
+            result.sentLines = session.next;
+            ++result.mails;
+            continue;
+        }
+        if (session.endAnswered && refusedForSize(session) && !session.cut) {
+            // Too large for the server after all (no announced size, or one it counts otherwise):
+            // the same lines again in mails of half the size, never the same mail again.
+            if (session.upTo - session.next > 1) {
+                session.sizeCap = session.data.size() / 2;
+                continue;
+            }
+            result.reason = fmt::format("{} refused a mail of one line for its size: {}", server, session.reply);
+        }
+        break;
+    } while (session.next < job.lines.size());
+    if (session.next >= job.lines.size() && result.mails > 0) {
         result.ok = true;
-    } else {
+    } else if (result.reason.empty()) {
         double connectTime = 0;
         curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectTime);
         result.connectFailed = rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
-                               (rc == CURLE_OPERATION_TIMEDOUT && connectTime <= 0);
-        const std::string server = s.serverName + ":" + std::to_string(s.serverPort);
+                               (rc == CURLE_OPERATION_TIMEDOUT && connectTime <= 0 && session.reply.empty());
         // The server's last reply tells an offer that was refused (STARTTLS answered 4xx/5xx) from
         // no offer at all (the EHLO reply, 250, was the last).
         long reply = 0;
@@ -625,9 +816,23 @@ SendResult deliver(const Job& job, Transfer& transfer)
                             "): the account and password were not sent";
         else if (rc == CURLE_USE_SSL_FAILED)
             result.reason = server + " offers no STARTTLS: the account and password were not sent";
+        else if (!session.gaveUp.empty())
+            result.reason = server + ": " + session.gaveUp;
+        else if (session.reply.size() >= 3 && (session.reply[0] == '4' || session.reply[0] == '5'))
+            // The server's own words for its refusal, not libcurl's ("Weird server reply").
+            result.reason = server + " refused: " + session.reply;
         else
             result.reason = server + ": " + (error[0] != '\0' ? error : curl_easy_strerror(rc));
     }
+    if (!result.ok && result.mails > 0)
+        result.reason += fmt::format(" ({} mails with {} lines were sent before)", result.mails, result.sentLines);
+    {
+        std::lock_guard lock(transfer.mutex);
+        transfer.multi = nullptr;
+    }
+    // The connection kept for a next mail is closed here (QUIT, its answer waited for the reply
+    // time-out at most, as libcurl took it when the handle was last added).
+    curl_multi_cleanup(multi);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
     return result;
@@ -648,7 +853,6 @@ struct TrapMailSender::State {
     std::deque<std::function<void()>> queued;
     // Lines put before the pending ones while a send runs: the lines it carries come after them.
     std::size_t insertedDuringSend = 0;
-    std::size_t carrying = 0; // body lines the running send carries
 };
 
 TrapMailSender::TrapMailSender(Post post) : state_(std::make_shared<State>())
@@ -690,17 +894,17 @@ bool TrapMailSender::abandon(std::chrono::milliseconds wait)
         st.worker.detach();
     }
     const bool abandoned = !stopped && st.busy;
-    // A mail the server took before it was abandoned is sent: its lines leave the body as a
-    // reported success would take them (that report never comes).
-    bool taken = false;
+    // The mails the server took before it was abandoned are sent: their lines leave the body as a
+    // reported outcome would take them (that report never comes).
+    std::size_t taken = 0;
     {
         std::lock_guard lock(st.transfer->mutex);
-        taken = st.transfer->accepted;
+        taken = st.transfer->acceptedLines;
     }
-    if (abandoned && taken) {
+    if (abandoned && taken > 0) {
         const std::size_t from = std::min(st.insertedDuringSend, st.body.size());
         const auto first = st.body.begin() + static_cast<std::ptrdiff_t>(from);
-        st.body.erase(first, first + static_cast<std::ptrdiff_t>(std::min(st.carrying, st.body.size() - from)));
+        st.body.erase(first, first + static_cast<std::ptrdiff_t>(std::min(taken, st.body.size() - from)));
     }
     st.busy = false;
     st.insertedDuringSend = 0;
@@ -755,41 +959,35 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
         st->login = false;
     else if (settings.authType == 1)
         st->login = true;
-    // The closing line goes with this mail only: it is never a line of the body, so that a failed
-    // send leaves the body as it was and the next mail has one closing line, its own.
-    Job job{settings, verifyCertificate,  st->login,        " Trap Message from Orvanto " + subjectSuffix,
-            st->body, st->connectTimeout, st->replyTimeout, st->timeLimit,
-            {}};
-    job.lines.push_back(timeText() + bodySuffix);
-    const std::size_t sent = st->body.size();
-    st->carrying = sent;
-    if (accepted)
-        job.accepted = [accepted = std::move(accepted), sent] { accepted(sent); };
+    // The closing line goes with each mail of this send only: it is never a line of the body, so
+    // that a failed send leaves the body as it was and the next mail has one closing line, its own.
+    Job job{settings,      verifyCertificate,       st->login,          " Trap Message from Orvanto " + subjectSuffix,
+            st->body,      timeText() + bodySuffix, st->connectTimeout, st->replyTimeout,
+            st->timeLimit, std::move(accepted)};
     st->busy = true;
     if (st->worker.joinable())
         st->worker.join();
     st->transfer = std::make_shared<Transfer>();
     std::weak_ptr<State> weak = st;
-    st->worker = std::thread(
-        [weak, job = std::move(job), sent, done = std::move(done), post = st->post, transfer = st->transfer] {
+    st->worker =
+        std::thread([weak, job = std::move(job), done = std::move(done), post = st->post, transfer = st->transfer] {
             SendResult r = deliver(job, *transfer);
             std::lock_guard lock(transfer->mutex);
             transfer->finished = true;
             transfer->ended.notify_all();
             if (transfer->abandoned)
                 return;
-            post([weak, r, sent, done] {
+            post([weak, r, done] {
                 auto state = weak.lock();
                 if (!state)
                     return;
                 state->busy = false;
                 const std::size_t from = std::min(state->insertedDuringSend, state->body.size());
                 state->insertedDuringSend = 0;
-                if (r.ok) {
-                    const auto first = state->body.begin() + static_cast<std::ptrdiff_t>(from);
-                    state->body.erase(first,
-                                      first + static_cast<std::ptrdiff_t>(std::min(sent, state->body.size() - from)));
-                }
+                // The lines of the mails the server took.
+                const auto first = state->body.begin() + static_cast<std::ptrdiff_t>(from);
+                state->body.erase(
+                    first, first + static_cast<std::ptrdiff_t>(std::min(r.sentLines, state->body.size() - from)));
                 if (done)
                     done(r);
                 if (!state->busy && !state->queued.empty()) {

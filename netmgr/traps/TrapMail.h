@@ -135,27 +135,39 @@ bool writeUnsentMail(const std::string& path, const std::vector<std::string>& li
 // The lines kept by writeUnsentMail; empty when there is no file, nullopt when it cannot be read.
 std::optional<std::vector<std::string>> readUnsentMail(const std::string& path);
 
-// The outcome of one send.
+// The most one mail may carry when the server announces no size of its own (SIZE in its EHLO
+// answer): 10 MB.
+inline constexpr std::size_t kDefaultMailSizeLimit = 10'000'000;
+// How long the server may take to answer the end of a mail (RFC 5321: 10 minutes). Giving up
+// sooner sends the mail again once the server has taken it after all.
+inline constexpr long kMailEndReplySeconds = 600;
+
+// The outcome of one send: the pending lines, oldest first, in as many mails as the server's size
+// limit needs.
 struct SendResult {
     bool connectFailed = false; // the server could not be reached
-    bool ok = false;
-    std::string reason; // libcurl's reason when not ok
+    bool ok = false;            // every mail was taken
+    std::string reason;         // when not ok: the server's own reply, else libcurl's reason
+    std::size_t sentLines = 0;  // body lines the mails the server took carried (the first of the body)
+    std::size_t mails = 0;      // mails the server took
 };
 
 // The pending body and the one sending operation. A send runs on a worker thread; its outcome
 // reaches `done` through `post`, which must run the function on the owner's thread. Sends never
-// overlap; a send carries the body as it stood at its start and its success removes only those
-// lines.
+// overlap; a send carries the body as it stood at its start, in mails each within the size the
+// server takes (its header, its lines and the closing line), over one connection; the lines of each
+// mail the server took leave the body, those of the others stay.
 class TrapMailSender {
 public:
     using Post = std::function<void(std::function<void()>)>;
     using Done = std::function<void(const SendResult&)>;
-    // Called on the worker thread the moment the server has taken the mail (its positive reply to
-    // the end of the data), with the number of body lines the mail carried, before anything else of
-    // the send happens: the owner marks them sent on disk there, so that a program killed between
-    // the server's taking and `done` does not send them again. The send is not abandoned while it
+    // Called on the worker thread the moment the server has taken a mail (its positive reply to
+    // the end of the data), with the number of body lines the mails taken so far carried (`lines`,
+    // the first of `carried`, the body as the send took it), before anything else of the send
+    // happens: the owner marks them sent on disk there, so that a program killed between the
+    // server's taking and `done` does not send them again. The send is not abandoned while it
     // runs, and it never runs after `abandon` has returned.
-    using Accepted = std::function<void(std::size_t lines)>;
+    using Accepted = std::function<void(std::size_t lines, std::span<const std::string> carried)>;
 
     explicit TrapMailSender(Post post);
     ~TrapMailSender(); // abandons a running send, waiting no more than a second for it
@@ -175,14 +187,16 @@ public:
     bool send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix, std::string bodySuffix,
               std::function<std::string()> timeText, Done done, bool queue = false, Accepted accepted = {});
 
-    // Limits of a send (seconds): the connection, and the wait for each server reply.
+    // Limits of a send (seconds): the connection, and the wait for each server reply but the one to
+    // the end of a mail (kMailEndReplySeconds).
     void setTimeouts(long connectSeconds, long replySeconds);
-    // The longest a whole send may take (seconds); 0 or less gives the default.
+    // The longest one mail may take to be handed over (seconds), its connection included and the
+    // wait for the server's answer to its end not; 0 or less gives the default.
     void setTimeLimit(long seconds);
 
     // Stops a running send and the queued ones, waiting at most `wait` for the transfer to end;
-    // nothing of them is reported. True when a send was running: its lines stay in the body, unless
-    // the server had taken the mail already.
+    // nothing of them is reported. True when a send was running: its lines stay in the body, but
+    // for those of the mails the server had taken already.
     bool abandon(std::chrono::milliseconds wait);
 
 private:

@@ -247,8 +247,8 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
                 view_.AddMessage(text);
                 view_.SetStatusText(1, text);
             };
-            if (r.ok)
-                SettleKeptFiles();
+            if (r.ok || r.sentLines > 0)
+                SettleKeptFiles(r.sentLines);
             else
                 KeepOwnLines(KeepHow::Retry); // kept already: said again only when the place changed
             if (r.connectFailed)
@@ -259,7 +259,7 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
             if (finished)
                 finished();
         },
-        queue, [this](std::size_t lines) { MarkSent(lines); });
+        queue, [this](std::size_t lines, std::span<const std::string> carried) { MarkSent(lines, carried); });
     if (!started && finished)
         finished();
 }
@@ -292,8 +292,8 @@ void TrapMailService::KeepOwnLines(KeepHow how)
     std::lock_guard lock(keepMutex_);
     const std::vector<std::string>& body = Sender.body();
     // Lines the server took already (marked sent, still in the body until the send reports) are
-    // no lines of the file any more.
-    const std::size_t taken = std::min(std::max(takenLines_, acceptedLines_), body.size());
+    // no lines of the file any more; the files taken hold the next.
+    const std::size_t taken = std::min(acceptedLines_ + takenLines_, body.size());
     const std::size_t own = body.size() - taken;
     const bool displaced = kept_.Lost() || !kept_.Failures.empty();
     if (how == KeepHow::Append || (how == KeepHow::Retry && !displaced)) {
@@ -341,37 +341,54 @@ TrapMailKept TrapMailService::KeepUnsent()
     return kept_;
 }
 
-void TrapMailService::MarkSent(std::size_t lines)
+void TrapMailService::MarkSent(std::size_t lines, std::span<const std::string> carried)
 {
-    // On the sender's worker thread, right after the server's reply: the mail carried the lines of
-    // the files taken (the front of the body: none is taken while a send runs) and then the first of
-    // this program's own, whose file is the first to lose them (one rename); the files taken go
-    // next. Lines made meanwhile stay in the file.
+    // On the sender's worker thread, right after the server's reply: the mails so far carried the
+    // first `lines` of the body as the send took it (`carried`): the lines of the files taken (the
+    // front of the body: none is taken while a send runs), then the first of this program's own,
+    // whose file is the first to lose them (one rename); the files taken go once none of their
+    // lines is pending in them. Lines made meanwhile stay in the file.
     std::lock_guard lock(keepMutex_);
-    const std::size_t own = lines > takenLines_ ? lines - takenLines_ : 0;
-    std::vector<std::string> left(keptLines_.begin() + static_cast<std::ptrdiff_t>(std::min(own, keptLines_.size())),
+    std::size_t newly = lines > acceptedLines_ ? lines - acceptedLines_ : 0;
+    acceptedLines_ = std::max(acceptedLines_, lines);
+    if (takenLines_ > 0) {
+        if (newly >= takenLines_) {
+            newly -= takenLines_;
+        } else {
+            // Part of the files taken was carried: the rest of their lines go before this
+            // program's own in its file, and the files go.
+            const std::size_t rest = takenLines_ - newly;
+            const auto from = carried.begin() + static_cast<std::ptrdiff_t>(std::min(lines, carried.size()));
+            keptLines_.insert(keptLines_.begin(), from,
+                              from + static_cast<std::ptrdiff_t>(std::min(rest, carried.size() - lines)));
+            newly = 0;
+        }
+        takenLines_ = 0;
+    }
+    std::vector<std::string> left(keptLines_.begin() + static_cast<std::ptrdiff_t>(std::min(newly, keptLines_.size())),
                                   keptLines_.end());
     kept_ = spool_.Keep(left, true);
     keptLines_ = std::move(left);
-    if (spool_.HoldsTaken())
+    if (spool_.HoldsTaken() && !kept_.Lost())
         for (std::string& stuck : spool_.LetGoTaken())
             stuck_.push_back(std::move(stuck));
-    acceptedLines_ = lines;
 }
 
-void TrapMailService::SettleKeptFiles()
+void TrapMailService::SettleKeptFiles(std::size_t sentLines)
 {
     bool seen = true;
     {
         // The sent lines are out of the body now; the files were settled when the server took
         // them, unless the send succeeded without that moment being seen.
         std::lock_guard lock(keepMutex_);
-        seen = acceptedLines_ > 0;
-        if (!seen && spool_.HoldsTaken())
-            for (std::string& stuck : spool_.LetGoTaken())
-                stuck_.push_back(std::move(stuck));
+        seen = acceptedLines_ >= sentLines;
+        if (!seen) {
+            takenLines_ -= std::min(takenLines_, sentLines);
+            if (takenLines_ == 0 && spool_.HoldsTaken())
+                for (std::string& stuck : spool_.LetGoTaken())
+                    stuck_.push_back(std::move(stuck));
+        }
         acceptedLines_ = 0;
-        takenLines_ = 0;
     }
     // Unseen, the file still holds the lines sent: it is written anew with those still pending.
     KeepOwnLines(seen ? KeepHow::Retry : KeepHow::Whole);
@@ -383,10 +400,8 @@ void TrapMailService::AbandonSend(std::chrono::milliseconds wait)
     // A mail the server took before it was stopped left the body there (its report never comes):
     // the files were settled when it was taken. A send that had ended still reports.
     std::lock_guard lock(keepMutex_);
-    if (stopped && acceptedLines_ > 0) {
+    if (stopped)
         acceptedLines_ = 0;
-        takenLines_ = 0;
-    }
 }
 
 } // namespace netmgr

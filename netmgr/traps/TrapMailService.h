@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -115,12 +116,12 @@ private:
     void SetInterval(unsigned ms);
     // Puts the lines of the kept files taken now before the pending ones.
     void ReadKeptFiles(std::vector<std::string>* problems);
-    // The moment the server took a mail of `lines` body lines (on the sender's worker thread):
-    // they are marked sent on disk before anything else.
-    void MarkSent(std::size_t lines);
-    // After a send that carried lines: the files taken go, this program's file holds what is
-    // still pending.
-    void SettleKeptFiles();
+    // The moment the server took a mail (on the sender's worker thread): the first `lines` of the
+    // body the send carried (`carried`) are marked sent on disk before anything else.
+    void MarkSent(std::size_t lines, std::span<const std::string> carried);
+    // After a send whose mails carried `sentLines` lines: the files taken go once all their lines
+    // are sent, this program's file holds what is still pending.
+    void SettleKeptFiles(std::size_t sentLines);
     // Syncs what was appended, before it returns.
     void SyncNow();
     // The thread that syncs what SyncUnsent asks for.
@@ -140,10 +141,10 @@ private:
     // worker (marking lines sent the moment the server takes them) both change them.
     std::mutex keepMutex_;
     TrapMailSpool spool_;
-    // How many lines at the front of the body the files taken hold.
-    std::size_t takenLines_ = 0;
-    // How many lines at the front of the body the server took, marked sent already.
+    // How many lines at the front of the body the server took, marked sent already (the running
+    // send's), and how many after them the files taken hold.
     std::size_t acceptedLines_ = 0;
+    std::size_t takenLines_ = 0;
     TrapMailKept kept_;
     std::vector<std::string> keptLines_; // this program's lines as its file holds them, in order
     std::vector<std::string> stuck_;     // files taken that could not be let go of

@@ -162,37 +162,120 @@ bool ReadOpen(int fd, std::int64_t limit, std::string& content, std::string& err
         error);
 }
 
+// What a kept file holds that no program of the user wrote there, skipped when it is read.
+struct KeptJunk {
+    std::size_t nulBytes = 0; // NUL bytes (a power cut leaves runs of them in an appended file)
+    std::size_t torn = 0;     // parts of a line a NUL run cut off (the line's writer never ended it)
+    std::size_t noText = 0;   // lines with bytes that are no text (control characters)
+    std::size_t tooLong = 0;  // lines longer than any the programs write
+
+    bool Any() const { return nulBytes + torn + noText + tooLong > 0; }
+    std::string Text() const
+    {
+        std::vector<std::string> parts;
+        if (nulBytes > 0)
+            parts.push_back(fmt::format("{} NUL bytes", nulBytes));
+        if (torn > 0)
+            parts.push_back(fmt::format("{} parts of a line cut off by them", torn));
+        if (noText > 0)
+            parts.push_back(fmt::format("{} lines with bytes that are no text", noText));
+        if (tooLong > 0)
+            parts.push_back(fmt::format("{} lines longer than {} bytes", tooLong, TrapMailSpool::kMaxKeptLineBytes));
+        std::string text;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+        return text;
+    }
+};
+
+// A byte no line of trap mail holds: a control character other than a tab.
+bool NoText(unsigned char c)
+{
+    return (c < 0x20 && c != '\t') || c == 0x7f;
+}
+
 // Reads an open kept file from its start in pieces, whatever its size: each whole line (without its
 // end) to `take`, the digest of the whole content to `digest`, and to `torn` how many bytes follow
 // its last line end: part of a line whose writer ended before it wrote the rest, never synced, no
-// line. False with the reason (a line longer than any the programs write: no file of theirs).
+// line. What no program writes is skipped and counted in `junk`, costing only itself: a run of NUL
+// bytes (with the part of a line before it, which the run cut off), a line with bytes that are no
+// text, a line longer than any the programs write. False with the reason when the file cannot be
+// read.
 bool ReadKeptLines(int fd, const std::function<void(std::string_view)>& take, std::uint64_t& digest, std::size_t& torn,
-                   std::string& error)
+                   KeptJunk& junk, std::string& error)
 {
     digest = kDigestStart;
-    std::string partial; // the start of a line the piece before ended in
+    junk = {};
+    std::string partial;  // the start of a line the piece before ended in
+    bool noText = false;  // the line so far holds a byte that is no text
+    bool tooLong = false; // the line so far is longer than the bound (what it holds is dropped)
+    auto endLine = [&](std::string_view rest) {
+        if (tooLong || partial.size() + rest.size() > TrapMailSpool::kMaxKeptLineBytes)
+            ++junk.tooLong;
+        else if (noText)
+            ++junk.noText;
+        else if (partial.empty())
+            take(rest);
+        else
+            take(partial.append(rest));
+        partial.clear();
+        noText = tooLong = false;
+    };
+    auto keep = [&](std::string_view part) {
+        for (unsigned char c : part)
+            noText = noText || NoText(c);
+        if (tooLong || partial.size() + part.size() > TrapMailSpool::kMaxKeptLineBytes) {
+            tooLong = true;
+            partial.clear();
+        } else {
+            partial.append(part);
+        }
+    };
     const bool read = ReadPieces(
         fd, std::numeric_limits<std::int64_t>::max(),
-        [&](std::string_view piece, std::string& tooLong) {
+        [&](std::string_view piece, std::string&) {
             digest = Digest(piece, digest);
-            for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
-                if (partial.empty()) {
-                    take(piece.substr(0, end));
-                } else {
-                    partial.append(piece.substr(0, end));
-                    take(partial);
-                    partial.clear();
+            while (!piece.empty()) {
+                const std::size_t stop = piece.find_first_of(std::string_view("\n\0", 2));
+                if (stop == std::string_view::npos) {
+                    keep(piece);
+                    break;
                 }
-                piece.remove_prefix(end + 1);
+                if (piece[stop] == '\n') {
+                    if (!partial.empty() || noText || tooLong) {
+                        keep(piece.substr(0, stop));
+                        endLine({});
+                    } else {
+                        const std::string_view line = piece.substr(0, stop);
+                        noText = std::any_of(line.begin(), line.end(), [](char c) { return NoText(c); });
+                        endLine(line);
+                    }
+                    piece.remove_prefix(stop + 1);
+                    continue;
+                }
+                // A NUL run: the part of a line before it was cut off; the bytes after it start a
+                // line of their own.
+                keep(piece.substr(0, stop));
+                if (!partial.empty() || noText || tooLong)
+                    ++junk.torn;
+                partial.clear();
+                noText = tooLong = false;
+                piece.remove_prefix(stop);
+                const std::size_t text = piece.find_first_not_of('\0');
+                const std::size_t run = text == std::string_view::npos ? piece.size() : text;
+                junk.nulBytes += run;
+                piece.remove_prefix(run);
             }
-            if (partial.size() + piece.size() > TrapMailSpool::kMaxKeptLineBytes) {
-                tooLong = fmt::format("a line longer than {} bytes", TrapMailSpool::kMaxKeptLineBytes);
-                return false;
-            }
-            partial.append(piece);
             return true;
         },
         error);
+    if (tooLong) {
+        ++junk.tooLong;
+        partial.clear();
+    } else if (noText && !partial.empty()) {
+        ++junk.noText;
+        partial.clear();
+    }
     torn = partial.size();
     return read;
 }
@@ -419,9 +502,10 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
             std::vector<std::string> read;
             std::uint64_t digest = 0;
             std::size_t torn = 0;
+            KeptJunk junk;
             std::string error;
             if (!ReadKeptLines(
-                    f.fd, [&](std::string_view line) { read.emplace_back(line); }, digest, torn, error)) {
+                    f.fd, [&](std::string_view line) { read.emplace_back(line); }, digest, torn, junk, error)) {
                 Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path, error));
                 ::close(f.fd);
                 continue;
@@ -439,6 +523,9 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
                 continue;
             }
             held_.push_back({place.Folder, f.name, f.fd, identity, false});
+            if (junk.Any())
+                Say(problems, fmt::format("{} holds what no program of the user writes there: {}; skipped, not sent",
+                                          path, junk.Text()));
             if (torn > 0)
                 Say(problems, fmt::format("{} ends in part of a line ({} bytes without a line end: its program "
                                           "ended while writing it); that part is not sent",
@@ -570,9 +657,10 @@ bool TrapMailSpool::LetGo(const Held& kept, const std::vector<Place>& places, st
         struct stat st {};
         std::uint64_t digest = 0;
         std::size_t torn = 0;
+        KeptJunk junk;
         std::string ignored;
         if (::fstat(held.Fd, &st) == 0 && ReadKeptLines(
-                                              held.Fd, [](std::string_view) {}, digest, torn, ignored))
+                                              held.Fd, [](std::string_view) {}, digest, torn, junk, ignored))
             held.Identity = IdentityOf(st, digest, path);
     }
     int removeError = 0;

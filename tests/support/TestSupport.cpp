@@ -1230,8 +1230,16 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                "out = sys.argv[2]\n"
                "login, password, cert = sys.argv[3], sys.argv[4], sys.argv[5]\n"
                "n = itertools.count()\n"
+               "ends, e = out + '-ends', itertools.count()\n"
                "class H:\n"
                "    async def handle_DATA(self, server, session, envelope):\n"
+               "        open(os.path.join(ends, '%05d' % next(e)), 'w').close()\n"
+               "        if float(sys.argv[11]) > 0:\n"
+               "            await asyncio.sleep(float(sys.argv[11]))\n"
+               "            if server.transport is None or server.transport.is_closing():\n"
+               "                return '421 4.4.2 Client gone'\n"
+               "        if int(sys.argv[10]) > 0 and len(envelope.original_content) > int(sys.argv[10]):\n"
+               "            return '552 5.3.4 Message too big for system'\n"
                "        p = os.path.join(out, '%05d.eml' % next(n))\n"
                "        with open(p + '.tmp', 'wb') as f:\n"
                "            f.write(b'X-Mail-From: ' + envelope.mail_from.encode() + b'\\r\\n')\n"
@@ -1244,6 +1252,8 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                "data.password.decode() == password\n"
                "    return AuthResult(success=ok)\n"
                "kw = {}\n"
+               "if int(sys.argv[9]) >= 0:\n"
+               "    kw.update(data_size_limit=int(sys.argv[9]))\n"
                "if login:\n"
                "    kw.update(authenticator=auth, auth_require_tls=False, auth_required=True)\n"
                "if cert:\n"
@@ -1296,6 +1306,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                              "    threading.Thread(target=serve, args=(c,), daemon=True).start()\n");
     fs::create_directories(dir_.file("mail"));
     fs::create_directories(dir_.file("mail-quits"));
+    fs::create_directories(dir_.file("mail-ends"));
     if (options.trickle || options.silent) {
         proc_ = Process(
             {"/usr/bin/python3", dir_.file("trickle.py"), std::to_string(port), options.silent ? "silent" : "trickle"},
@@ -1316,7 +1327,8 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
     }
     proc_ = Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"),
                      options.login, options.password, certDir, options.refuseStarttls ? "refuse" : "serve",
-                     options.address, std::to_string(options.holdQuitSeconds)},
+                     options.address, std::to_string(options.holdQuitSeconds), std::to_string(options.sizeLimit),
+                     std::to_string(options.hiddenSizeLimit), std::to_string(options.holdEndSeconds)},
                     dir_.file("smtp.log"));
     if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(60)) ||
         !proc_.running())
@@ -1353,14 +1365,23 @@ std::string SmtpServer::log() const
     return readFile(dir_.file("smtp.log"));
 }
 
-std::size_t SmtpServer::quits() const
+static std::size_t filesIn(const std::string& folder)
 {
     std::error_code ec;
     std::size_t n = 0;
-    for (auto it = fs::directory_iterator(dir_.file("mail-quits"), ec); !ec && it != fs::directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
         ++n;
     return n;
+}
+
+std::size_t SmtpServer::quits() const
+{
+    return filesIn(dir_.file("mail-quits"));
+}
+
+std::size_t SmtpServer::ends() const
+{
+    return filesIn(dir_.file("mail-ends"));
 }
 
 std::vector<std::string> SmtpServer::messages() const

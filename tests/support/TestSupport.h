@@ -382,6 +382,14 @@ struct SmtpOptions {
     std::string address = "127.0.0.1"; // where it listens (not for `trickle`)
     double holdQuitSeconds = 0;        // a QUIT is answered this long after it came (not for `trickle`)
     bool silent = false;               // like `trickle`, but after EHLO it answers nothing
+    // The largest message it takes: announced as SIZE in its EHLO answer and held (a larger one is
+    // answered "552"); 0 takes any size and announces none. -1 is aiosmtpd's own (32 MiB).
+    long long sizeLimit = -1;
+    // Announces no size, but answers a message larger than this "552 5.3.4" (0: none).
+    long long hiddenSizeLimit = 0;
+    // The end of each message is answered this long after it came; a client that is gone by then
+    // had its message refused (RFC 5321: the transaction is complete when it is answered).
+    double holdEndSeconds = 0;
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.
@@ -393,6 +401,8 @@ public:
     std::vector<std::string> messages() const;
     // How many QUIT commands came so far (each after its session's mails were taken).
     std::size_t quits() const;
+    // How many message ends came so far (with holdEndSeconds: each as its hold begins).
+    std::size_t ends() const;
     // The server's own log, with every line it was sent (after STARTTLS, as decrypted).
     std::string log() const;
     void stop();

@@ -7,16 +7,18 @@
 // else the machine does falls on them alike. Each figure is the highest rate at which a receiver
 // lost nothing. Goals: the main window lossless at twice snmptrapd's rate, also with every trap
 // matching a rule (the "shortfall" figures, 2 x snmptrapd / main window, at most 1), and the
-// matching flood within 1.25 times the rate without rules. Beside them: the longest a call posted
-// to the window waited during the matching floods (a signal to end is such a call; a sync the disk
-// holds up would hold it up too, the longest of which stands beside it), and the processor time one
-// more line of alarm mail costs with 1,000 and with 100,000 lines waiting (their ratio at most 1.2:
-// a line costs the same whatever waits before it).
+// matching flood within 1.25 times the rate without rules, all with a million lines of alarm mail
+// waiting from an earlier run (a storm that met a mail outage). Beside them: the longest a call
+// posted to the window waited during the matching floods (a signal to end is such a call; a sync
+// the disk holds up would hold it up too, the longest of which stands beside it), and the processor
+// time one more line of alarm mail costs with 1,000 and with 1,000,000 lines waiting (their ratio at
+// most 1.2: a line costs the same whatever waits before it).
 #include <bench/support/GoalTable.h>
 #include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/core/data/NetworkDatabase.h>
 #include <netmgr/traps/TrapMailService.h>
+#include <netmgr/traps/TrapMailSpool.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
@@ -38,6 +40,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -51,6 +54,8 @@ namespace {
 constexpr int kRates[] = {1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000};
 constexpr auto kRateTime = 10s;
 constexpr int kPeerPort = 10162;
+// The lines of alarm mail waiting from an earlier run.
+constexpr int kWaiting = 1'000'000;
 
 const char* const kPortModule = "TRAP_MODULE PortTraps {\r\nOBJECT_ID { 1.3.6.1.4.1.32473 }\r\n"
                                 "\tINSTANCE 5 {\r\n\t\tOBJECT { ifIndex , INTEGER, <PortNo> }\r\n"
@@ -230,6 +235,24 @@ std::vector<netmgr::TrapMailAlarmCondiction> EveryTrap()
 }
 
 // The mail server of the matching runs: a port of loopback where nobody listens.
+// `lines` lines of alarm mail an earlier run of the user kept, unsent, in the installation's spool,
+// on disk as that run left them (synced: the first sync of the floods must not write them back).
+void KeptFromAnEarlierRun(int lines)
+{
+    const std::string folder = netmgr::TrapMailSpool::SpoolFolder();
+    plat::makeDirs(folder);
+    ::chmod(folder.c_str(), 0700);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(lines) * 64);
+    for (int n = 0; n < lines; ++n)
+        text += "Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  earlier " + std::to_string(n) + "\n";
+    const std::string path = folder + "/" + netmgr::TrapMailSpool::kKeptName;
+    std::ofstream(path, std::ios::binary) << text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
+}
+
 void MailServerDown(const Installation& inst)
 {
     std::ofstream(inst.root.file("conf/Resources/Mail.ini"))
@@ -263,6 +286,9 @@ void BM_MainWindow(benchmark::State& state)
         return;
     }
     form->TrapMail->ReadSmtpSettings(inst.root.file("conf/Resources/"));
+    KeptFromAnEarlierRun(kWaiting);
+    std::vector<std::string> problems;
+    std::printf("alarm lines waiting from an earlier run: %zu\n", form->TrapMail->RestoreUnsent(problems));
     receiver->SetLog(true);
     long notices = 0;
     // The main window's own handling, counted.
@@ -338,8 +364,8 @@ void BM_MainWindow(benchmark::State& state)
 }
 
 // The processor time of one more line of alarm mail (every trap matching a rule, the server down),
-// taken in batches of 256 as the receiver hands them over, with `waiting` lines before it: a
-// program of its own installation fills them first, then times 10 more batches.
+// taken in batches of 256 as the receiver hands them over, with `waiting` lines before it: lines an
+// earlier run kept, taken at the start, and 1,000 of its own; then 10 more batches are timed.
 double LineCostUs(int waiting)
 {
     Installation inst;
@@ -348,8 +374,11 @@ double LineCostUs(int waiting)
         void AddMessage(const std::string&) override {}
         void SetStatusText(int, const std::string&) override {}
     } view;
+    KeptFromAnEarlierRun(waiting - 1000);
     netmgr::TrapMailService mail(view);
     mail.ReadSmtpSettings(inst.root.file("conf/Resources/"));
+    std::vector<std::string> problems;
+    mail.RestoreUnsent(problems);
     mail.TrapMailAlarmList = EveryTrap();
     long made = 0;
     auto batch = [&](int lines) {
@@ -357,8 +386,8 @@ double LineCostUs(int waiting)
             mail.OnNewTrap(".iso.3.6.1.4.1.32473.5", "10.0.0.5", 6, "trap " + std::to_string(made));
         mail.SyncUnsent();
     };
-    while (made < waiting)
-        batch(std::min<int>(256, waiting - static_cast<int>(made)));
+    while (made < 1000)
+        batch(std::min<int>(256, 1000 - static_cast<int>(made)));
     constexpr int kBatches = 10;
     const double cpu = ThreadCpuMs();
     for (int i = 0; i < kBatches; ++i)
@@ -366,15 +395,15 @@ double LineCostUs(int waiting)
     return (ThreadCpuMs() - cpu) * 1000.0 / (kBatches * 256);
 }
 
-// 1,000 and 100,000 lines waiting, in turns (seven rounds); each side's figure is its least round:
-// other work only ever adds to a round.
+// 1,000 and 1,000,000 lines waiting, in turns (seven rounds); each side's figure is its least
+// round: other work only ever adds to a round.
 void BM_LineCost(benchmark::State& state)
 {
     double few = 1e9, many = 1e9;
     for (auto _ : state) {
         for (int round = 0; round < 7; ++round) {
             few = std::min(few, LineCostUs(1000));
-            many = std::min(many, LineCostUs(100000));
+            many = std::min(many, LineCostUs(kWaiting));
         }
     }
     state.counters["few_us"] = few;
@@ -406,6 +435,6 @@ int main(int argc, char** argv)
          {"BM_MainWindow", "longest wait of a posted call, matching flood", 0, "ms", "wait_ms"},
          {"BM_MainWindow", "longest sync of a batch's lines", 0, "ms", "sync_ms"},
          {"BM_LineCost", "a mail line's processor time, 1,000 waiting", 0, "us", "few_us"},
-         {"BM_LineCost", "a mail line's processor time, 100,000 waiting", 0, "us", "many_us"},
-         {"BM_LineCost", "per-line time, 100,000 / 1,000 waiting", 1.2, "", "growth"}});
+         {"BM_LineCost", "a mail line's processor time, 1,000,000 waiting", 0, "us", "many_us"},
+         {"BM_LineCost", "per-line time, 1,000,000 / 1,000 waiting", 1.2, "", "growth"}});
 }

@@ -24,6 +24,14 @@ namespace {
 
 constexpr int kPort = 2525;
 
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 const char* const kRulesFile = "[TrapIntervalSeting]\r\nSet=Inerval\r\n"
                                "[IP-10.0.0.5-Link Down]\r\nIP Address=10.0.0.5\r\nAlarm Level=Link Down\r\n"
                                "Alarm Message=uplink\r\n"
@@ -399,19 +407,51 @@ TEST_F(Sending, TricklingServerEndsAtTheTimeLimit)
 TEST_F(Sending, SilentServerEndsAtTheReplyTimeout)
 {
     orvtest::SmtpServer server(kPort, {.silent = true});
-    // Greeted and answered EHLO, then nothing: the three-second reply time-out ends the send, not
-    // the time limit, however busy the machine.
-    sender.setTimeouts(3, 3);
+    // Greeted and answered EHLO, then nothing: the reply time-out ends the send, once (no QUIT
+    // waits for a second one), not the time limit, however busy the machine.
+    sender.setTimeouts(3, 8);
     sender.setTimeLimit(240);
     sender.appendLine("kept");
     const auto start = std::chrono::steady_clock::now();
     auto r = sendNow(" ", " Trap Message End", true, 300s);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 120s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 14s);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.connectFailed);
     EXPECT_NE(r.reason.find("timeout"), std::string::npos) << r.reason;
     EXPECT_NE(server.log().find("MAIL FROM"), std::string::npos) << server.log();
     EXPECT_EQ(sender.body(), std::vector<std::string>{"kept"});
+}
+
+// A mail the server refuses is said with the server's own reply; one it refuses for its size is
+// sent again in smaller mails, never whole, and a line no mail of the server's size can carry is
+// said so, the body kept.
+TEST_F(Sending, RefusalNamesTheServersReply)
+{
+    orvtest::SmtpOptions small;
+    small.sizeLimit = 0;
+    small.hiddenSizeLimit = 600; // a header, the closing line and two of the short lines
+    orvtest::SmtpServer server(kPort, small);
+    const std::string a(100, 'a'), b(100, 'b'), c(400, 'c');
+    for (const std::string& line : {a, b, c, std::string("d")})
+        sender.appendLine(line);
+    auto r = sendNow();
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.connectFailed);
+    EXPECT_EQ(r.reason.rfind("127.0.0.1:2525 refused a mail of one line for its size: 552 5.3.4 Message too big for "
+                             "system (",
+                             0),
+              0u)
+        << r.reason;
+    EXPECT_EQ(r.sentLines, 2u);
+    EXPECT_EQ(sender.body(), (std::vector<std::string>{c, "d"}));
+    std::string lines;
+    for (const std::string& mail : server.messages()) {
+        EXPECT_EQ(Count(mail, "10:15:30 Trap Message End\r\n"), 1u) << mail;
+        lines += mail.substr(mail.find("\r\n\r\n") + 4);
+    }
+    EXPECT_EQ(Count(lines, a + "\r\n"), 1u);
+    EXPECT_EQ(Count(lines, b + "\r\n"), 1u);
+    EXPECT_EQ(Count(lines, c), 0u);
 }
 
 TEST_F(Sending, AbandonedSendEndsAtOnceAndReportsNothing)

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -523,6 +524,49 @@ TEST_F(TrapMailServiceTest, KeptFileIsTakenWholeButNotAPartOfALine)
     }
 }
 
+// What no program of the user writes in a kept file costs only itself: a run of NUL bytes a power
+// cut left at the end of an appended file (with the part of a line it cut off), a line with bytes
+// that are no text, a line past the bound among 105 others. Each is skipped, the file named with
+// what it held, and every other line is taken and mailed once.
+TEST_F(TrapMailServiceTest, KeptFileSkipsWhatNoProgramWrites)
+{
+    LayOutSpool();
+    ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+    std::vector<std::string> good;
+    std::string text;
+    auto line = [&](const std::string& l) {
+        good.push_back(l);
+        text += l + "\n";
+    };
+    for (int i = 0; i < 50; ++i)
+        line(fmt::format("Device-10.0.0.5  10:00:{:02}  .iso.3.6.1.6.3.1.1.5.3  before {}", i % 60, i));
+    text += "Device-10.0.0.5  10:01:00  cut off by the power" + std::string(4096, '\0');
+    line("Device-10.0.0.5  10:02:00  .iso.3.6.1.6.3.1.1.5.3  after the cut");
+    text += "junk \x01\x02\x1b[0m\x7f bytes\n";
+    text += std::string(TrapMailSpool::kMaxKeptLineBytes + 10, 'x') + "\n";
+    for (int i = 0; i < 55; ++i)
+        line(fmt::format("Device-10.0.0.6  10:03:{:02}  .iso.3.6.1.6.3.1.1.5.4  after {}", i % 60, i));
+    std::ofstream(spoolFile(), std::ios::binary) << text;
+
+    orvtest::SmtpServer server(kPort);
+    auto mail = Start();
+    std::vector<std::string> problems;
+    EXPECT_EQ(mail->RestoreUnsent(problems), good.size());
+    EXPECT_EQ(mail->Sender.body(), good);
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_EQ(problems[0], spoolFile() + " holds what no program of the user writes there: 4096 NUL bytes, 1 parts "
+                                         "of a line cut off by them, 1 lines with bytes that are no text and 1 lines "
+                                         "longer than 1048576 bytes; skipped, not sent");
+    mail->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(Sent(*mail));
+    ASSERT_EQ(server.messages().size(), 1u);
+    std::map<std::string, int> expected;
+    for (const std::string& l : good)
+        expected[l] = 1;
+    EXPECT_EQ(MailedLines(server.messages()), expected);
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+}
+
 TEST_F(TrapMailServiceTest, SpoolFolderMadeFirstByAnotherOperatorDoesNotBlockTheUser)
 {
     const std::string folder = TrapMailSpool::SpoolFolder();
@@ -783,7 +827,191 @@ TEST(TrapMailServiceHelper, TakesFloodsUntilKilled)
         if (batch % 5 == 0)
             mail.SendTrapMail(" ", " Trap Message End");
         QCoreApplication::processEvents();
+        if (const char* pause = std::getenv("ORV_FLOOD_PAUSE_MS"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause)));
     }
+}
+
+// Killed during a flood of matching traps while the mail server is up but slow and takes small
+// mails only: each program sends mail after mail (a size of 8 kB), each mail's end answered two
+// seconds after it came, and SIGKILL ends it while the server holds the end of its first, second,
+// third or fourth mail (seeded): the mails before were taken, that one never is (its client is
+// gone when its answer is due). A start with a server that takes larger mails then mails the rest:
+// every line a program said was pending arrives once in all the mails together.
+TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMailsEveryLineOnce)
+{
+    LayOutSpool();
+    const int kills = std::getenv("ORV_KILLS") ? std::atoi(std::getenv("ORV_KILLS")) : 10;
+    std::mt19937 random(118);
+    std::set<std::string> pending;
+    orvtest::SmtpOptions slow;
+    slow.sizeLimit = 8000;
+    slow.holdEndSeconds = 2;
+    orvtest::SmtpServer server(kPort, slow);
+    // A steady flood, so that the lines stay few enough for the mails of 8 kB to matter.
+    setenv("ORV_FLOOD_PAUSE_MS", "20", 1);
+    for (int run = 0; run < kills; ++run) {
+        const std::string log = root.path() + fmt::format("/slow{}.log", run);
+        const std::size_t ends = server.ends();
+        const std::size_t nth = std::uniform_int_distribution<std::size_t>(1, 4)(random);
+        KillChildAt(fmt::format("ORV_FLOOD_RUN={}", run), "TakesFloodsUntilKilled", log, [&] {
+            ASSERT_TRUE(orvtest::waitFor([&] { return server.ends() >= ends + nth; }, 120s)) << ReadAll(log);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1000)(random)));
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        ReadChildLog(log, pending);
+    }
+    unsetenv("ORV_FLOOD_PAUSE_MS");
+    server.stop();
+    std::vector<std::string> mails = server.messages();
+    EXPECT_GE(mails.size(), static_cast<std::size_t>(kills)) << "each program's first mails were taken";
+    for (const std::string& m : mails)
+        EXPECT_LE(m.size(), 8000u + 200u) << "within the size (the sink adds two lines)";
+
+    orvtest::SmtpOptions larger;
+    larger.sizeLimit = 2'000'000;
+    orvtest::SmtpServer next(kPort, larger);
+    auto mail = Start();
+    std::vector<std::string> problems;
+    mail->RestoreUnsent(problems);
+    std::erase_if(problems,
+                  [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    mail->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
+    EXPECT_TRUE(mail->Sender.body().empty()) << ::testing::PrintToString(view.Pane);
+    for (std::string& m : next.messages())
+        mails.push_back(std::move(m));
+    std::map<std::string, int> counted = MailedLines(mails);
+    int missing = 0;
+    for (const std::string& line : pending)
+        if (counted[line] != 1 && ++missing < 5)
+            ADD_FAILURE() << line << " arrived " << counted[line] << " times";
+    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
+    for (const auto& [line, n] : counted)
+        EXPECT_LE(n, 1) << line;
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+}
+
+// Writes `count` lines, as a program keeps them, to `path`: "... watched <n>" for n from 0.
+void WriteKeptLines(const std::string& path, std::size_t count)
+{
+    std::string text;
+    text.reserve(count * 64);
+    for (std::size_t n = 0; n < count; ++n)
+        fmt::format_to(std::back_inserter(text), "Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  watched {}\n", n);
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The mails hold each line "... watched <n>" for n below `count` once, each mail within `limit`
+// bytes as the client sent it (the sink adds two lines of its own) and with one closing line.
+void ExpectEachLineOnce(const std::vector<std::string>& mails, std::size_t count, std::size_t limit)
+{
+    std::vector<unsigned char> seen(count);
+    std::size_t other = 0;
+    for (const std::string& mail : mails) {
+        std::size_t sent = mail.size();
+        for (int added = 0, at = 0; added < 2; ++added) {
+            const std::size_t end = mail.find("\r\n", static_cast<std::size_t>(at));
+            sent -= end + 2 - static_cast<std::size_t>(at);
+            at = static_cast<int>(end + 2);
+        }
+        EXPECT_LE(sent, limit);
+        EXPECT_EQ(Count(mail, "Trap Message End\r\n"), 1u);
+        for (std::size_t at = mail.find("\r\n\r\n") + 4; at < mail.size();) {
+            std::size_t end = mail.find("\r\n", at);
+            if (end == std::string::npos)
+                end = mail.size();
+            const std::string_view line(mail.data() + at, end - at);
+            at = end + 2;
+            const std::size_t word = line.find("  watched ");
+            if (word == std::string_view::npos) {
+                ++other;
+                continue;
+            }
+            const std::size_t n = std::strtoul(std::string(line.substr(word + 10)).c_str(), nullptr, 10);
+            if (n < count && seen[n] < 255)
+                ++seen[n];
+        }
+    }
+    EXPECT_EQ(other, mails.size()) << "one closing line a mail, no other line";
+    const auto missing = std::count(seen.begin(), seen.end(), 0);
+    const auto twice = std::count_if(seen.begin(), seen.end(), [](unsigned char n) { return n > 1; });
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(twice, 0);
+}
+
+// A backlog larger than the server takes in one mail goes out in one occasion as several mails,
+// oldest lines first, each within the size the server announced (or, announcing none, takes: a
+// mail it refuses for its size is split again), each line once; the next occasion carries the next
+// alarm. A backlog of a million lines (left by an earlier run, 60 MB) and a server that takes
+// 10 MB; 30,000 lines and one that announces nothing but refuses more than 400 kB.
+TEST_F(TrapMailServiceTest, BacklogGoesOutInMailsTheServerTakesEachLineOnce)
+{
+    LayOutSpool();
+    ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+    struct Case {
+        const char* what;
+        std::size_t lines;
+        long long announced, hidden;
+        std::size_t limit;
+    };
+    for (const Case& c : {Case{"a million lines, 10 MB announced", 1'000'000, 10'000'000, 0, 10'000'000},
+                          Case{"no size announced, 400 kB taken", 30'000, 0, 400'000, 400'000}}) {
+        SCOPED_TRACE(c.what);
+        view.Pane.clear();
+        WriteKeptLines(spoolFile(), c.lines);
+        orvtest::SmtpOptions options;
+        options.sizeLimit = c.announced;
+        options.hiddenSizeLimit = c.hidden;
+        orvtest::SmtpServer server(kPort, options);
+        auto mail = Start();
+        std::vector<std::string> problems;
+        ASSERT_EQ(mail->RestoreUnsent(problems), c.lines);
+        mail->SendTrapMail(" ", " Trap Message End");
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
+        ASSERT_FALSE(view.Pane.empty());
+        EXPECT_EQ(view.Pane[0].rfind("Send trap mail completed at ", 0), 0u) << ::testing::PrintToString(view.Pane);
+        EXPECT_TRUE(mail->Sender.body().empty());
+        EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+        const std::vector<std::string> mails = server.messages();
+        ASSERT_GE(mails.size(), c.lines * 60 / c.limit);
+        ExpectEachLineOnce(mails, c.lines, c.limit);
+        std::printf("%s: %zu mails, the largest %zu bytes\n", c.what, mails.size(),
+                    std::max_element(mails.begin(), mails.end(), [](const std::string& a, const std::string& b) {
+                        return a.size() < b.size();
+                    })->size());
+
+        // The next alarm goes out at the next occasion, alone.
+        mail->AppendMailLine("Device-10.0.0.9  10:30:00  .iso.3.6.1.6.3.1.1.5.3  next alarm");
+        mail->SendTrapMail(" ", " Trap Message End");
+        ASSERT_TRUE(Sent(*mail));
+        const std::vector<std::string> after = server.messages();
+        ASSERT_EQ(after.size(), mails.size() + 1);
+        EXPECT_EQ(MailedLines({after.back()}),
+                  (std::map<std::string, int>{{"Device-10.0.0.9  10:30:00  .iso.3.6.1.6.3.1.1.5.3  next alarm", 1}}));
+        EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+    }
+}
+
+// A server that answers the end of a mail after 40 s (past the 30 s every other reply may take)
+// took it: one mail, said sent, nothing pending.
+TEST_F(TrapMailServiceTest, MailWhoseEndIsAnsweredAfterFortySecondsIsSentOnce)
+{
+    LayOutSpool();
+    orvtest::SmtpOptions slow;
+    slow.holdEndSeconds = 40;
+    orvtest::SmtpServer server(kPort, slow);
+    auto mail = Start();
+    mail->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
+    mail->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 200s));
+    EXPECT_EQ(server.messages().size(), 1u);
+    EXPECT_EQ(server.ends(), 1u);
+    ASSERT_FALSE(view.Pane.empty());
+    EXPECT_EQ(view.Pane[0].rfind("Send trap mail completed at ", 0), 0u) << ::testing::PrintToString(view.Pane);
+    EXPECT_TRUE(mail->Sender.body().empty());
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
 }
 
 // Each refusal names the cause the system gave, for the trap mail kept between runs and for the
