@@ -30,11 +30,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -462,6 +464,84 @@ TEST(TrapMailSpool, FloodOfMatchingTrapsEndsWithinASecondOnASignal)
     for (const std::string& folder : {s.spoolDir, s.userDir})
         for (const auto& e : std::filesystem::directory_iterator(folder))
             EXPECT_NE(e.path().filename().string().rfind(".TrapMailUnsent", 0), 0u) << e.path();
+}
+
+// The resident memory of a process (kB): now, and its peak.
+std::size_t StatusKb(int pid, const char* key)
+{
+    std::istringstream in(ReadAll(fmt::format("/proc/{}/status", pid)));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10);
+    return 0;
+}
+
+// Two million lines waiting from a run before (written as a program leaves its journal), the mail
+// server unreachable: the program's memory stays within 150 MB of its own at rest (the lines stay
+// on disk, a bounded window of them in memory), and SIGTERM ends it within a second of its own with
+// every line still kept. Off while the service still holds every waiting line in memory as well
+// (about 700 MB here with the address checks): run it with --gtest_also_run_disabled_tests.
+TEST(TrapMailSpool, DISABLED_MillionsOfWaitingLinesStayOnDiskAndASignalEndsTheProgramAtOnce)
+{
+    if (std::getenv("ORV_SPOOL_CELL") || std::getenv("ORV_SPOOL_HELPER"))
+        return;
+    plat::testing::ensureApplication();
+    CellSetUp s(Cell{});
+    // What is freed is given back at once, as a program built without the address checks does: the
+    // checker's quarantine of freed memory would count as the program's own.
+    auto start = [&](const std::string& log) {
+        std::vector<std::string> argv = s.Env(1);
+        argv.push_back("ASAN_OPTIONS=quarantine_size_mb=1:detect_leaks=0");
+        argv.push_back(ORVANTO51_PATH);
+        return std::make_unique<orvtest::Process>(argv, log);
+    };
+    auto settled = [&](orvtest::Process& program, const std::string& log) {
+        EXPECT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("tree shown") != std::string::npos; }, 300s))
+            << ReadAll(log);
+        std::this_thread::sleep_for(3s);
+        return StatusKb(program.pid(), "VmHWM:");
+    };
+    // At rest: the two lines the cell keeps.
+    const std::string restLog = s.inst.root.file("rest.log");
+    std::size_t restKb = 0;
+    {
+        auto program = start(restLog);
+        restKb = settled(*program, restLog);
+        EXPECT_EQ(program->endBySignal(SIGTERM, 60s).status, 0) << ReadAll(restLog);
+    }
+    constexpr std::size_t kLines = 2'000'000;
+    {
+        // 76 bytes a line, as a flood leaves them.
+        std::ofstream out(s.spoolDir + "/" + netmgr::TrapMailSpool::kKeptName, std::ios::app | std::ios::binary);
+        std::string text;
+        for (std::size_t i = 0; i < kLines; ++i) {
+            text += fmt::format("09:59:34  .iso.3.6.1.4.1.32473.0.5  from 10.0.0.5  line {:09}  watched\n", i);
+            if (text.size() > (1u << 20)) {
+                out << text;
+                text.clear();
+            }
+        }
+        out << text;
+    }
+    ::chmod((s.spoolDir + "/" + netmgr::TrapMailSpool::kKeptName).c_str(), 0600);
+    const std::string log = s.inst.root.file("backlog.log");
+    auto program = start(log);
+    const std::size_t backlogKb = settled(*program, log);
+    const orvtest::SignalEnd end = program->endBySignal(SIGTERM, 60s);
+    std::size_t kept = 0;
+    for (const std::string& folder : {s.spoolDir, s.userDir})
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().rfind("TrapMailUnsent", 0) == 0)
+                kept += Count(ReadAll(e.path().string()), "  watched\n");
+    std::printf("peak %zu MB at rest, %zu MB with %zu lines waiting; ended %.0f ms after SIGTERM (%.0f ms not queued "
+                "for a processor)\n",
+                restKb / 1024, backlogKb / 1024, kLines, end.seconds * 1000, end.unqueuedSeconds * 1000);
+    EXPECT_LT(backlogKb, restKb + 150 * 1024);
+    EXPECT_EQ(end.status, 0) << ReadAll(log);
+    EXPECT_LT(end.unqueuedSeconds, 1.0) << ReadAll(log);
+    // Every line still waits, once (the two of the cell's runs before beside them).
+    EXPECT_EQ(kept, kLines + 2);
 }
 
 // The table: every cell in a child of its own, a few at a time.
