@@ -313,10 +313,10 @@ TEST_F(BrantelTest, EveryFormReadsShowsAndWritesItsObjects)
     }
 }
 
-// The status line in the forms at their designed sizes: a line longer than the window keeps its
-// outcome and its time in view, shortened in the middle; the whole line stays the panel's text and
-// tool tip, and the window keeps its size.
-TEST_F(BrantelTest, LongStatusLinesKeepOutcomeAndTimeInView)
+// The status line in the forms at their designed sizes: a line longer than the window reads from
+// its outcome on and is cut at its end; the whole line stays the panel's text and tool tip, and
+// the window keeps its size.
+TEST_F(BrantelTest, LongStatusLinesAreCutAtTheirEnd)
 {
     for (const char* table : {"Brantel_IPConf", "Brantel_PortTrunk", "Brantel_PortMirror", "Brantel_Trap"}) {
         SCOPED_TRACE(table);
@@ -336,8 +336,10 @@ TEST_F(BrantelTest, LongStatusLinesKeepOutcomeAndTimeInView)
         EXPECT_EQ(line, panel->text());
         EXPECT_EQ(line, panel->toolTip().toStdString());
         EXPECT_EQ(0u, shown.rfind("Set:Can't write", 0)) << shown;
-        const std::string end = "Received at " + time + ".";
-        EXPECT_EQ(shown.size() - end.size(), shown.rfind(end)) << shown;
+        const std::string ellipsis = "\u2026";
+        ASSERT_GT(shown.size(), ellipsis.size());
+        EXPECT_EQ(shown.size() - ellipsis.size(), shown.rfind(ellipsis)) << shown;
+        EXPECT_EQ(0u, line.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0)) << shown;
         EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->QLabel::text()), panel->contentsRect().width());
         EXPECT_TRUE(plat::testing::cutTexts(*f).empty());
         EXPECT_EQ(designed, f->size());

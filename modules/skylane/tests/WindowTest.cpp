@@ -178,6 +178,19 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
                                  std::regex(R"(Get:No such OID in field\(Mac Address\)!\.Request:System Info\.)"
                                             R"(Received at \d\d:\d\d:\d\d (AM|PM)\.)")))
         << form->StatusBar->panel(1)->text();
+    // A line longer than the panel reads from its start, the outcome and the request it answers,
+    // and is cut at its end; the whole line is the tool tip.
+    {
+        plat::StatusPanel* panel = form->StatusBar->panel(1);
+        const std::string outcome = "Get:No such OID in field(Mac Address, IP Address)!";
+        const std::string line = outcome + ".Request:Encryption Authentication Mode.Received at 10:11:12 AM.";
+        panel->setText(line, outcome.size());
+        plat::testing::processEvents(0);
+        const std::string shown = panel->QLabel::text().toStdString();
+        EXPECT_EQ(0u, shown.rfind(outcome + ".Request:Encryption Authentication", 0)) << shown;
+        EXPECT_EQ(panel->toolTip().toStdString(), shown == line ? std::string() : line);
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->QLabel::text()), panel->contentsRect().width());
+    }
     for (int i = 0; i < 3; ++i) {
         form->PageControl->setCurrentIndex(i);
         plat::testing::processEvents(20);

@@ -113,8 +113,9 @@ private:
     bool elides_ = false;
 };
 
-// One panel of a status bar. A text longer than the panel is shortened in its middle, so that
-// its start (the outcome) and its end (the time) stay in view; the whole text is its tool tip.
+// One panel of a status bar. A text longer than the panel is cut at its end, so that it reads
+// from its start as far as there is room (the outcome, then the request it answers); the whole
+// text is its tool tip.
 // An outcome longer than the panel is never shortened: it wraps, and the panel and its window
 // grow by the lines it takes.
 class StatusPanel : public QLabel {
@@ -123,7 +124,7 @@ public:
     explicit StatusPanel(QWidget* parent = nullptr);
     std::string text() const; // the whole text
     // `keptWhole`: the length of the text's start that is never shortened (a request's outcome);
-    // what follows it is shortened in its middle instead, as far as the panel has room for that
+    // what follows it is cut at its end instead, as far as the panel has room for that
     // start.
     void setText(const std::string& text, size_t keptWhole = 0);
 

@@ -382,14 +382,14 @@ void StatusPanel::showFitted()
         const QString rest = whole_.mid(keptWhole_);
         const int restRoom = room - fm.horizontalAdvance(start);
         if (start.isEmpty()) {
-            shown = fm.elidedText(whole_, Qt::ElideMiddle, room);
+            shown = fm.elidedText(whole_, Qt::ElideRight, room);
         } else if (restRoom >= fm.horizontalAdvance(QChar(0x2026))) {
-            shown = start + fm.elidedText(rest, Qt::ElideMiddle, restRoom);
+            shown = start + fm.elidedText(rest, Qt::ElideRight, restRoom);
         } else {
             // An outcome longer than the panel (a refusal with its reason) is never cut: it wraps
             // onto further lines, and what follows it gets a line of its own, shortened.
             wrap = true;
-            shown = start + "\n" + fm.elidedText(rest.trimmed(), Qt::ElideMiddle, std::max(room, 0));
+            shown = start + "\n" + fm.elidedText(rest.trimmed(), Qt::ElideRight, std::max(room, 0));
         }
     }
     setWordWrap(wrap);

@@ -350,8 +350,8 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     EXPECT_GE(last->geometry().right(), bar->width() - 8);
     EXPECT_GE(last->contentsRect().width(), last->fontMetrics().horizontalAdvance(QString::fromStdString(line)));
     EXPECT_TRUE(last->toolTip().isEmpty());
-    // A text longer than the bar keeps its start and its end with an ellipsis in between, fits
-    // the panel, and is whole in the tool tip and text(); the window keeps its width.
+    // A text longer than the bar reads from its start and is cut at its end with an ellipsis,
+    // fits the panel, and is whole in the tool tip and text(); the window keeps its width.
     const std::string longLine = "Get:Ok!.Request:" + std::string(120, 'W') + ".Received at 07:12:45 AM.";
     last->setText(longLine);
     plat::testing::processEvents(0);
@@ -360,16 +360,15 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     EXPECT_EQ(last->toolTip().toStdString(), longLine);
     const QString shown = last->QLabel::text();
     EXPECT_TRUE(shown.startsWith("Get:Ok!.Request:W")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(".Received at 07:12:45 AM.")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QString("W") + QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(plat::testing::cutTexts(form).empty());
-    // A start kept whole (a request's outcome) stays whole; what follows gives way in its middle.
+    // A start kept whole (a request's outcome) stays whole; what follows gives way at its end.
     const std::string outcome = "Set:The row's index is empty or incomplete: nothing was written!.";
     last->setText(outcome + longLine, outcome.size());
     EXPECT_EQ(last->text(), outcome + longLine);
     EXPECT_TRUE(last->QLabel::text().startsWith(QString::fromStdString(outcome + "Get:")))
         << last->QLabel::text().toStdString();
-    EXPECT_TRUE(last->QLabel::text().endsWith(QString(QChar(0x2026)) + " AM.")) << last->QLabel::text().toStdString();
+    EXPECT_TRUE(last->QLabel::text().endsWith(QChar(0x2026))) << last->QLabel::text().toStdString();
     EXPECT_TRUE(plat::testing::cutTexts(form).empty());
     last->setText(longLine);
     // A wider window shows more of it, the whole line once it has room.
