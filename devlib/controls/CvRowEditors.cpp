@@ -326,6 +326,14 @@ void CvRowEditors::NoteUnchanged(int index)
         shown_[size_t(index)].state = stateOf(index);
 }
 
+void CvRowEditors::NoteShownByForm(int index)
+{
+    if (index < 0 || index >= Rows())
+        return;
+    entered_[size_t(index)] = 0;
+    shown_[size_t(index)] = Shown{true, false, false, {}, stateOf(index)};
+}
+
 void CvRowEditors::TakeAgain(int index)
 {
     if (index >= 0 && index < Rows())
@@ -573,6 +581,10 @@ void CvRowEditors::showText(const OidDescriptor& row, int index, const std::stri
         } else if ((row.type == CV_TYPE_MAC || row.type == CV_TYPE_BINARY) && e.size() > 1) {
             for (size_t j = 0; j < e.size(); ++j)
                 set(j, 2 * j < text.size() ? text.substr(2 * j, 2) : std::string());
+        } else if (row.type == CV_TYPE_OCTETS && !row.labels && plat::sameText(text, "(NULL)")) {
+            // The empty string a list cell shows as "(NULL)" is an empty edit: the text is no
+            // value anybody typed, and a Set of it sends the empty string all the same.
+            set(0, "");
         } else {
             set(0, text);
         }
@@ -601,6 +613,9 @@ bool CvRowEditors::Collect(const OidDescriptor& row, int index, std::string& tex
             return true;
         }
         if (auto* combo = qobject_cast<QComboBox*>(first)) {
+            // A box with no choice gives no value (its empty text is none of the row's labels).
+            if (combo->currentIndex() < 0 && !combo->isEditable())
+                return false;
             text = s(combo->currentText());
             return true;
         }

@@ -101,13 +101,16 @@ void TMirroringConfigForm::BT_SetClick()
     // read whole) is no port to step around: the write below withholds and names it.
     if (old.Known() && !oldDestination.empty() && CB_SourcePort->currentText().toStdString() == oldDestination) {
         Mirroring->CollectValues();
+        // The spare source is this step's alone: the entry goes back to what the form shows.
+        const devlib::CvPageRecord::Kept shown = Mirroring->Record().Keep();
         Mirroring->SetComputed(kRowSource,
                                SpareMirrorPort(oldDestination, Mirroring->Record().Field(kRowDestination).value),
                                {{nullptr, kRowDestination}});
         Mirroring->Apply(0, 0, 0);
         Mirroring->Wait(1, 0);
+        Mirroring->Record().Restore(shown);
     }
-    // 3. The entry as chosen.
+    // 3. The entry as chosen (the source as shown, chosen or as read).
     Mirroring->Apply(1, 1, 0);
 }
 

@@ -505,7 +505,7 @@ TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
 
 // A receiver added by the form gets its community and state, not its address column: a step of
 // the walk that follows answers the address of the next line and the community and state of the
-// new one. The new receiver is listed on a line of its own, its address unknown, and every line
+// new one. The new receiver is listed on a line of its own, its address the row's index, and every line
 // takes only what the agent answered at its own instance, so a Remove of the next line, in a
 // later opening of the hidden form, sends its own state and no other line's community.
 TEST_F(BrantelTest, ATrapLineHoldsOnlyWhatItsOwnInstanceAnswered)
@@ -525,7 +525,7 @@ TEST_F(BrantelTest, ATrapLineHoldsOnlyWhatItsOwnInstanceAnswered)
     EXPECT_EQ("public", line->subItem(0));
     const plat::ListItem* added = listOf(f.get())->items().item(line->index() - 1);
     ASSERT_NE(nullptr, added);
-    EXPECT_EQ("", added->caption());
+    EXPECT_EQ("10.77.9.23", added->caption());
     EXPECT_EQ("rec0", added->subItem(0));
 
     // Closed (hidden) and opened again, the line chosen and removed: the Sets it made.
@@ -585,6 +585,50 @@ TEST_F(BrantelTest, ANewReceiverWithItsCommunityLeftEmptyIsCreatedWhole)
     EXPECT_EQ("traps", agentValue(community + "192.168.0.6"));
     EXPECT_EQ("3", agentValue(state + "192.168.0.6"));
     EXPECT_NE(std::string::npos, f->StatusText().find("field(Community String)")) << f->StatusText();
+}
+
+// A receiver whose address column the agent does not answer is listed with the address its index
+// says, and that address typed names it: Add/Modify with the community left empty keeps the
+// receiver's community (named as not written when no line was chosen, sent as read from the
+// chosen line).
+TEST_F(BrantelTest, AReceiverWithoutItsAddressColumnIsNamedByItsIndex)
+{
+    const std::string receiver = std::string(kAgent) + ".4.1.1.";
+    const std::string address = "10.2.2.11";
+    const struct {
+        const char* name;
+        bool choose; // the line chosen by a click before the address is typed
+    } cases[] = {{"typed", false}, {"line chosen", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ("ok", agent->control("set " + receiver + "2." + address + " 4 alarm"));
+        ASSERT_EQ("ok", agent->control("set " + receiver + "3." + address + " 2 3"));
+        auto f = open<TTrap_Receiver>("Brantel_Trap");
+        ASSERT_NE(nullptr, f);
+        plat::ListItem* line = listOf(f.get())->findCaption(address);
+        ASSERT_NE(nullptr, line) << f->StatusText();
+        EXPECT_EQ("alarm", line->subItem(0));
+        if (c.choose) {
+            selectRow(f.get(), address);
+            EXPECT_EQ("alarm", widget<QLineEdit>(f.get(), "Edit_CmmStr")->text().toStdString());
+        } else {
+            typeAddress(f.get(), "Edit_IP", address);
+        }
+        const size_t before = agent->requests("set", kAgent).size();
+        click(f.get(), "Set");
+        const std::vector<std::string> sets = agent->requests("set", kAgent);
+        ASSERT_EQ(before + 1, sets.size()) << f->StatusText();
+        if (c.choose) {
+            EXPECT_NE(std::string::npos,
+                      sets.back().find(receiver + "2." + address + "\",\"type\":4,\"value\":\"alarm\""))
+                << sets.back();
+        } else {
+            EXPECT_EQ(std::string::npos, sets.back().find(receiver + "2." + address)) << sets.back();
+            EXPECT_NE(std::string::npos, f->StatusText().find("field(Community String)")) << f->StatusText();
+        }
+        EXPECT_EQ("alarm", agentValue(receiver + "2." + address));
+        EXPECT_EQ("3", agentValue(receiver + "3." + address));
+    }
 }
 
 // An address answered in a type its edits do not take shows them empty: Set says the real
