@@ -60,7 +60,12 @@ OidDescriptor TrunkOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.6.1.1.2", "Group Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.3", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.4", "Master Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {"1.3.6.1.4.1.32473.11.24.6.1.1.5", "Number of Ports", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    // Named in status lines as its editor's label says.
+    {.oid = "1.3.6.1.4.1.32473.11.24.6.1.1.5",
+     .name = "Number of Ports",
+     .type = CV_TYPE_INTEGER,
+     .access = CV_ACCESS_READWRITE,
+     .label = "Member of Ports"},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.6", "Status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {}};
 

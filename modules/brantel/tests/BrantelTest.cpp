@@ -475,7 +475,7 @@ TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
 }
 
 // Every value of the mirror entry answered in a type its field does not take: the form shows
-// none of them (no port, no direction, the box unticked and shut), and Set sends nothing and says
+// none of them (no port, no direction, the box partly ticked), and Set sends nothing and says
 // why, naming each field once, rather than comparing two ports nobody knows.
 TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
 {
@@ -486,8 +486,7 @@ TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
     for (const char* name : {"Combo_SourcePort", "Combo_TargetPort", "Combo_Direction"})
         EXPECT_EQ(-1, widget<QComboBox>(f.get(), name)->currentIndex()) << name;
     auto* box = widget<QCheckBox>(f.get(), "CK_Status");
-    EXPECT_EQ(Qt::Unchecked, box->checkState());
-    EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(Qt::PartiallyChecked, box->checkState());
     plat::testing::ScriptedResponder r;
     const size_t sets = agent->requests("set", entry).size();
     click(f.get(), "BT_Set");
@@ -631,6 +630,45 @@ TEST_F(BrantelTest, AReceiverWithoutItsAddressColumnIsNamedByItsIndex)
     }
 }
 
+// A trunk line shows in its editors what it holds and nothing else: an empty name is an empty
+// edit (not "(NULL)"), and a state answered in a wrong type is a box that shows neither state yet
+// stays open: left so it writes nothing, clicked it writes the state the user gave.
+TEST_F(BrantelTest, ATrunkLineShowsOnlyWhatItHolds)
+{
+    const std::string trunk = std::string(kCommon) + ".1.3.1.";
+    ASSERT_EQ("ok", agent->control("set " + trunk + "2.1 4 "));
+    ASSERT_EQ("ok", agent->control("set " + trunk + "5.1 4 up"));
+    auto f = open<TPortTrunkForm>("Brantel_PortTrunk");
+    ASSERT_NE(nullptr, f);
+    auto* name = widget<QLineEdit>(f.get(), "ED_Name");
+    auto* state = widget<QCheckBox>(f.get(), "CK_State");
+    const struct {
+        const char* name;
+        bool click;      // the user clicks the state box
+        const char* set; // the state sent (null: none)
+    } cases[] = {{"left as shown", false, nullptr}, {"clicked", true, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectRow(f.get(), "1");
+        EXPECT_EQ("", name->text().toStdString());
+        EXPECT_EQ(Qt::PartiallyChecked, state->checkState());
+        EXPECT_TRUE(state->isEnabled());
+        if (c.click)
+            plat::testing::tick(state, true);
+        const size_t before = agent->requests("set", kCommon).size();
+        click(f.get(), "Button1");
+        const std::vector<std::string> sets = agent->requests("set", kCommon);
+        ASSERT_EQ(before + 1, sets.size()) << f->StatusText();
+        const size_t at = sets.back().find(trunk + "5.1\"");
+        if (c.set)
+            EXPECT_NE(std::string::npos, sets.back().find(trunk + "5.1\",\"type\":2,\"value\":\"" + c.set + "\""))
+                << sets.back();
+        else
+            EXPECT_EQ(std::string::npos, at) << sets.back();
+        click(f.get(), "BT_Get");
+    }
+}
+
 // An address answered in a type its edits do not take shows them empty: Set says the real
 // reason, that the field's value is not known, not that the user left an address empty.
 TEST_F(BrantelTest, AnAddressAnsweredInAWrongTypeIsNamedAsNotKnown)
@@ -654,7 +692,8 @@ TEST_F(BrantelTest, AnAddressAnsweredInAWrongTypeIsNamedAsNotKnown)
 
 // A click on the list's empty area lets the chosen line go: the buttons that need a line hide on
 // the IGMP table as the trap receivers' Remove does. A line whose state the agent answered in a
-// wrong type shows its box unticked and shut while it is chosen; let go, the entry's box opens.
+// wrong type shows its box partly ticked (no value) while it is chosen; let go, the entry's box
+// stays open.
 TEST_F(BrantelTest, AnEmptyAreaClickHidesTheButtonsThatNeedALine)
 {
     ASSERT_EQ("ok", agent->control("set " + std::string(kCommon) + ".3.3.1.7.2 6 1.3.6.1.4.1.32473.99"));
@@ -685,8 +724,8 @@ TEST_F(BrantelTest, AnEmptyAreaClickHidesTheButtonsThatNeedALine)
             EXPECT_TRUE(f->Button(b)->isVisibleTo(f.get())) << b;
         auto* box = qobject_cast<QCheckBox*>(f->Widget("CK_IGMP"));
         if (box) {
-            EXPECT_EQ(Qt::Unchecked, box->checkState());
-            EXPECT_FALSE(box->isEnabled());
+            EXPECT_EQ(Qt::PartiallyChecked, box->checkState());
+            EXPECT_TRUE(box->isEnabled());
         }
         const QPoint empty(line.center().x(), rows->viewport()->height() - 4);
         ASSERT_FALSE(rows->indexAt(empty).isValid());

@@ -657,6 +657,18 @@ TEST_F(ConfigFormsTest, TrunkGroupNameIsCutAtEightAndSetWritesNamePortsAndStatus
     EXPECT_EQ("\"uplinks1\"", snmpValue(kSwitch + ".6.1.1.2.2"));
     EXPECT_EQ("3", snmpValue(kSwitch + ".6.1.1.5.2"));
     EXPECT_EQ("3", snmpValue(kSwitch + ".6.1.1.6.2"));
+
+    // A refused number of ports is named as its editor's label says.
+    fromMenu<TTrunkingConfigForm>("CM_Trunking", [&](TTrunkingConfigForm& f) {
+        select(listOf(f, "Trunking"), 1);
+        typeAndLeave(f.Built.widget("ED_NumberOfPorts"), "4");
+        ASSERT_EQ("ok", agent->control("error " + kSwitch + ".6.1.1.5 3"));
+        click(f, "BT_Set");
+        settle(f);
+        ASSERT_EQ("ok", agent->control("error off"));
+        const std::string memo = memoText(f, "Memo_TrunkingConfig");
+        EXPECT_NE(std::string::npos, memo.find("Bad value in field(Member of Ports)!")) << memo;
+    });
 }
 
 // Every list form that writes: nothing without a selected line (TCP/IP used to zero interface 2,

@@ -594,6 +594,13 @@ TEST_F(VlanTest, GvrpWritesOnlyThePortOfTheChosenLine)
         auto* port = qobject_cast<QComboBox*>(f.Built.widget("CB_Port"));
         auto* pvid = qobject_cast<QLineEdit*>(f.Built.widget("ED_VLANID"));
         const std::string gvrp = kVlanGroup + ".7.4.4.1.";
+        // No line chosen yet: the shut editors show no line (not the first port's choices).
+        for (const char* name : {"CB_Port", "CB_IngressFiltering", "CB_GVRPStatus"}) {
+            auto* box = qobject_cast<QComboBox*>(f.Built.widget(name));
+            EXPECT_FALSE(box->isEnabled()) << name;
+            EXPECT_EQ(-1, box->currentIndex()) << name;
+        }
+        EXPECT_EQ("", pvid->text().toStdString());
         const struct {
             const char* what;
             std::function<void()> before;
