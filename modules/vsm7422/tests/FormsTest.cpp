@@ -430,6 +430,39 @@ TEST_F(FormsTest, BandwidthButtonsFollowTheSelection)
     delete f;
 }
 
+// A unit the rule refuses goes back to what the edit showed before it was typed: once the chosen
+// line is let go (a click beside the lines, a Refresh) that is the form's own entry, never the
+// unit of the line let go of.
+TEST_F(FormsTest, ARefusedUnitGoesBackToWhatTheEditShowed)
+{
+    ASSERT_TRUE(open());
+    TBWIngrPortForm* f = openForm(form, "IngrPortBwControl1", BWIngrPortForm);
+    auto* unit = qobject_cast<QLineEdit*>(f->Widget("ED_RequestUnit"));
+    ASSERT_NE(nullptr, unit);
+    const struct {
+        const char* name;
+        bool refresh; // the line let go of by a Refresh, else by a click beside the lines
+    } cases[] = {{"click beside", false}, {"Refresh", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectRow(f->List, "5");
+        ASSERT_FALSE(unit->text().isEmpty());
+        if (c.refresh) {
+            click(f, "BT_Get");
+        } else {
+            f->List->clearSelection();
+            f->ListClick();
+        }
+        const std::string shown = unit->text().toStdString();
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk, "Please enter a number between 1 and 127.");
+        typeInto(unit, "200");
+        EXPECT_EQ(0, r.pending());
+        EXPECT_EQ(shown, unit->text().toStdString());
+    }
+    delete f;
+}
+
 TEST_F(FormsTest, CosSendsTheQueueBeforeTheMethodAndIgmpKeepsEveryLine)
 {
     ASSERT_TRUE(open());
