@@ -102,6 +102,9 @@ void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* tabl
                     editors_.ShowClear(r);
                 else
                     editors_.Show(t[r], r, {}, false, !bits, bits ? std::string() : "A new entry");
+                for (QWidget* w : editors_.Editors(r))
+                    if (auto* edit = qobject_cast<QLineEdit*>(w))
+                        rules_->Accept(edit);
             }
     };
 }
@@ -156,6 +159,8 @@ void CvSnmpOIDsListviewControl::endChoice()
     Record().EndChoice();
     for (int r = 0; r < editors_.Rows(); ++r)
         editors_.RestoreEntry(r);
+    // An entry the rules refuse goes back to what the edits show now, not to a line let go of.
+    rules_->AcceptAll();
 }
 
 void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* item, bool selected)

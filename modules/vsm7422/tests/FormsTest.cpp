@@ -430,6 +430,39 @@ TEST_F(FormsTest, BandwidthButtonsFollowTheSelection)
     delete f;
 }
 
+// A unit the rule refuses goes back to what the edit showed before it was typed: once the chosen
+// line is let go (a click beside the lines, a Refresh) that is the form's own entry, never the
+// unit of the line let go of.
+TEST_F(FormsTest, ARefusedUnitGoesBackToWhatTheEditShowed)
+{
+    ASSERT_TRUE(open());
+    TBWIngrPortForm* f = openForm(form, "IngrPortBwControl1", BWIngrPortForm);
+    auto* unit = qobject_cast<QLineEdit*>(f->Widget("ED_RequestUnit"));
+    ASSERT_NE(nullptr, unit);
+    const struct {
+        const char* name;
+        bool refresh; // the line let go of by a Refresh, else by a click beside the lines
+    } cases[] = {{"click beside", false}, {"Refresh", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectRow(f->List, "5");
+        ASSERT_FALSE(unit->text().isEmpty());
+        if (c.refresh) {
+            click(f, "BT_Get");
+        } else {
+            f->List->clearSelection();
+            f->ListClick();
+        }
+        const std::string shown = unit->text().toStdString();
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk, "Please enter a number between 1 and 127.");
+        typeInto(unit, "200");
+        EXPECT_EQ(0, r.pending());
+        EXPECT_EQ(shown, unit->text().toStdString());
+    }
+    delete f;
+}
+
 TEST_F(FormsTest, CosSendsTheQueueBeforeTheMethodAndIgmpKeepsEveryLine)
 {
     ASSERT_TRUE(open());
@@ -575,6 +608,54 @@ TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
     EXPECT_EQ("3", agentValue(".7.3.1.2.3"));
     EXPECT_EQ("0", agentValue(".7.3.1.3.3"));
     EXPECT_EQ("802.1p-Overwrite-TOS", list->findCaption("3")->subItem(1));
+    delete f;
+}
+
+// DiffServ writes only a mode and value the form offers, and its editors show only what the chosen
+// line holds: a mode chosen before the type changed (on this line or another) is no mode of the
+// new type, and a value shown for the old type is none of the new one. A re-read leaves no line,
+// and nothing to change.
+TEST_F(FormsTest, DiffServWritesOnlyAModeTheFormOffers)
+{
+    ASSERT_TRUE(open());
+    TDiffForm* f = openForm(form, "DiffServSetting1", DiffForm);
+    plat::ListView* list = f->LV_DiffServ;
+    const struct {
+        const char* name;
+        const char* modeOn; // the line whose mode the user chose first
+        const char* mode;
+    } cases[] = {{"mode of this line", "1", "Force-Overwrite"}, {"mode of another line", "5", "Change-If-Zero"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ("ok", agent->control("set " + oid(".7.1.1.2.1") + " 2 2"));
+        ASSERT_EQ("ok", agent->control("set " + oid(".7.3.1.2.1") + " 2 1"));
+        ASSERT_EQ("ok", agent->control("set " + oid(".7.3.1.3.1") + " 2 3"));
+        click(f, "BT_Get");
+        selectRow(list, c.modeOn);
+        plat::testing::choose(f->Combo_Mode, c.mode);
+        if (std::string(c.modeOn) != "1")
+            selectRow(list, "1");
+        plat::testing::choose(f->Combo_DiffServType, "TOS");
+        EXPECT_EQ(-1, f->Combo_Mode->currentIndex());
+        EXPECT_EQ("", f->ED_Value->text().toStdString());
+        typeInto(f->ED_Value, "6");
+        const size_t before = agent->requests("set", oid(".7.3.1.")).size();
+        click(f, "Button2");
+        const std::vector<std::string> sets = agent->requests("set", oid(".7.3.1."));
+        ASSERT_EQ(before + 1, sets.size());
+        EXPECT_EQ(std::string::npos, sets.back().find(oid(".7.3.1.2.1"))) << sets.back();
+        EXPECT_NE(std::string::npos, sets.back().find(oid(".7.3.1.3.1") + "\",\"type\":2,\"value\":\"6\""))
+            << sets.back();
+        EXPECT_EQ("3", agentValue(".7.1.1.2.1"));
+        EXPECT_EQ("1", agentValue(".7.3.1.2.1"));
+        plat::testing::processEvents(10);
+        // After the Set's re-read no line is chosen: the mode and value show nothing, shut.
+        EXPECT_EQ(nullptr, list->selected());
+        EXPECT_FALSE(f->Combo_Mode->isEnabled());
+        EXPECT_EQ(-1, f->Combo_Mode->currentIndex());
+        EXPECT_FALSE(f->ED_Value->isEnabled());
+        EXPECT_EQ("", f->ED_Value->text().toStdString());
+    }
     delete f;
 }
 
