@@ -21,7 +21,7 @@ export QT_QPA_PLATFORM=offscreen
 while ((SECONDS < end)); do
     for p in "${programs[@]}" skylane; do
         ((SECONDS < end)) || break
-        test="${p}_property_test" filter="*"
+        test="${p}_property_test" filter="*EveryFormSendsOnlyWhatWasReadOrEntered*"
         if [ "$p" = skylane ]; then
             test=skylane_record_test filter="*EveryFormSendsOnlyWhatWasReadOrEntered*"
         fi

@@ -9,6 +9,39 @@
 
 namespace {
 
+// What the forms' buttons give of themselves: the judge's own table, beside what the chassis
+// answered and what the test's user entered.
+bool IsPort(const modules::testing::ReceivedSet& v, const modules::testing::ClickFacts&)
+{
+    // A chassis port: (module index - 2) * 16 + port, 8 slots of 16.
+    const auto n = modules::testing::NumberOf(v.value);
+    return n && *n >= 1 && *n <= 128;
+}
+
+const modules::testing::ButtonGives kGives = {
+    // A mode change saves the configuration, then cold-starts the chassis.
+    {"VLAN_Setting", "Set", "1.3.6.1.4.1.32473.11.1.2.11", 2, {"1"}},
+    {"VLAN_Setting", "Set", "1.3.6.1.4.1.32473.11.1.2.6", 2, {"2"}},
+    // Mirroring moves both ends to two spare ports before it writes the chosen pair.
+    {"SniffCtrl", "Set", "1.3.6.1.4.1.32473.11.28.2.5.1.1.2", 2, {}, IsPort, true},
+    {"SniffCtrl", "Set", "1.3.6.1.4.1.32473.11.28.2.5.1.1.3", 2, {}, IsPort, true},
+    // An entry's state: "valid" by Add/Modify, "invalid" by Remove.
+    {"Mac_Filter_Table", "Add/Modify", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"3"}},
+    {"Mac_Filter_Table", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"2"}},
+    {"Static_Forward", "Add/Modify", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}},
+    // Remove unticks IGMP snooping and writes the entry with its state as last read or chosen,
+    // then writes it "invalid".
+    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.4", 2, {"2"}},
+    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"2"}},
+    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}, {}, true},
+    {"Trap_Receiver", "Add/Modify", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"3"}},
+    {"Trap_Receiver", "Remove", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"2"}},
+    {"VLANPortSetting", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"3"}},
+    {"VLANPortSetting", "Delete", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"2"}},
+    // Remove writes the entry with no description (and no ports).
+    {"StaticEntry", "Remove", "1.3.6.1.4.1.32473.11.28.2.8.3.3.1.2", 4, {""}},
+};
+
 using namespace vsm9000;
 
 constexpr char kModel[] = "vsm9000";
@@ -53,7 +86,70 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
                 forms.push_back(f);
         }
     }
-    modules::testing::RunFormProperty(forms, *agent_, *data_, {1, 2});
+    modules::testing::RunFormProperty(forms, *agent_, *data_, kGives, {1, 2});
+}
+
+// The judge finds a form that forces a value: a box the user sees and left alone, and a field the
+// window hides, each forced on every Set of Port Control (a test hook of the program plants them).
+TEST_F(PropertyTest, PlantedValuesAreCaught)
+{
+    ASSERT_NE(nullptr, main_);
+    main_->show();
+    modules::testing::Settle(main_);
+    auto pressPort = [] {
+        for (auto* b : main_->findChildren<modules::TPortButton*>())
+            if (b->OnClick) {
+                b->OnClick(b);
+                break;
+            }
+    };
+    pressPort();
+    const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(main_, pressPort);
+    const modules::testing::Plant plants[] = {
+        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "3"},  // "Port Lock": "enable"
+        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "2"}, // the hidden "HOL State": "disabled"
+    };
+    for (const modules::testing::Plant& plant : plants)
+        EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
+            << "not caught: " << plant.column << " = " << plant.value;
+}
+
+TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
+{
+    modules::testing::ExpectEachListedValueGiven(kGives);
+}
+
+// The mirroring's spare ports: a step before the chosen pair, never the pair itself.
+TEST(ButtonGivesTest, SparePortIsOnlyAStep)
+{
+    using modules::testing::ReceivedSet;
+    const char* source = "1.3.6.1.4.1.32473.11.28.2.5.1.1.2.1";
+    auto set = [](const std::string& oid, const std::string& value) {
+        ReceivedSet v;
+        v.oid = oid;
+        v.type = 2;
+        v.value = value;
+        return v;
+    };
+    const modules::testing::ClickFacts none{
+        [](const std::string&, size_t) { return std::optional<modules::testing::LoggedValue>(); },
+        [](const std::string&) { return std::set<std::string>(); }};
+    const auto chosen = [](const ReceivedSet& v) { return v.value == "9"; }; // the user chose port 9
+    struct Case {
+        std::vector<ReceivedSet> click;
+        bool given; // the first Set
+    } cases[] = {
+        {{set(source, "5"), set(source, "9")}, true},                     // spare, then the chosen port
+        {{set(source, "5")}, false},                                      // the spare left as the entry
+        {{set(source, "9"), set(source, "5")}, false},                    // the spare written last
+        {{set(source, "5"), set(source, "6")}, false},                    // then a port nobody chose
+        {{set(source, "0"), set(source, "9")}, false},                    // no port
+        {{set(source, "5"), set(std::string(source) + "0", "9")}, false}, // then another instance
+    };
+    for (const Case& c : cases) {
+        const bool given = modules::testing::GivenBy(kGives, "SniffCtrl", "Set", c.click, 0, none, chosen) != nullptr;
+        EXPECT_EQ(c.given, given) << c.click[0].value << " then " << (c.click.size() > 1 ? c.click[1].value : "");
+    }
 }
 
 } // namespace
