@@ -55,4 +55,9 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
     modules::testing::RunFormProperty(forms, *agent_, *data_, kGives, {1, 2});
 }
 
+TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
+{
+    modules::testing::ExpectEachListedValueGiven(kGives);
+}
+
 } // namespace

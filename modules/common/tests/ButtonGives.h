@@ -42,10 +42,10 @@ struct ClickFacts {
 
 // A value one button of one form gives a column of itself.
 struct ButtonGive {
-    std::string form;   // the window's object name
-    std::string button; // the caption of the button pressed; empty: any button of the form
-    std::string column; // the column's OID: every instance of it
-    int type = 2;       // the value's type: 2 a number, 4 a text
+    std::string form;                // the window's object name
+    std::string button;              // the caption of the button pressed; empty: any button of the form
+    std::string column;              // the column's OID: every instance of it
+    int type = 2;                    // the value's type: 2 a number, 4 a text
     std::vector<std::string> values; // as the agent receives them: a number in decimal, a text as it is
     // Or a value worked out from the agent's answers and the user's entries.
     std::function<bool(const ReceivedSet&, const ClickFacts&)> workedOut = {};
@@ -94,8 +94,8 @@ inline const ButtonGive* GivenBy(const ButtonGives& table, const std::string& fo
         if (last == i)
             continue;
         const ReceivedSet& final = sets[last];
-        if (holds(final) || std::any_of(table.begin(), table.end(),
-                                        [&](const ButtonGive& h) { return !h.step && gives(h, final); }))
+        if (holds(final) ||
+            std::any_of(table.begin(), table.end(), [&](const ButtonGive& h) { return !h.step && gives(h, final); }))
             return &g;
     }
     return nullptr;
@@ -107,6 +107,18 @@ inline std::optional<long> NumberOf(const std::string& text)
     if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos)
         return std::nullopt;
     return std::strtol(text.c_str(), nullptr, 10);
+}
+
+// A value the device holds in hundredths of the unit the user enters (a time typed in seconds):
+// an entry of the column, times 100.
+inline std::function<bool(const ReceivedSet&, const ClickFacts&)> HundredthsOfEntry(std::string column)
+{
+    return [column](const ReceivedSet& v, const ClickFacts& facts) {
+        for (const std::string& t : facts.entered(column))
+            if (const auto n = NumberOf(t); n && std::to_string(*n * 100) == v.value)
+                return true;
+        return false;
+    };
 }
 
 // The table weighed alone, on Sets made up for it: every value an entry lists is given by its
@@ -138,9 +150,8 @@ inline void ExpectEachListedValueGiven(const ButtonGives& table)
             const std::string madeUp = g.type == 4 ? value + "made-up" : value + "99";
             click[0] = set(oid, g.type, madeUp);
             const ButtonGive* other = GivenBy(table, g.form, g.button, click, 0, none, holds);
-            EXPECT_TRUE(other == nullptr ||
-                        (other != &g && std::find(other->values.begin(), other->values.end(), madeUp) !=
-                                            other->values.end()))
+            EXPECT_TRUE(other == nullptr || (other != &g && std::find(other->values.begin(), other->values.end(),
+                                                                      madeUp) != other->values.end()))
                 << "a made-up value given: " << madeUp;
             click[0] = set(g.column, g.type, value);
             EXPECT_EQ(nullptr, GivenBy(table, g.form, g.button, click, 0, none, holds)) << "no instance";

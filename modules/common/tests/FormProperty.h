@@ -1520,38 +1520,6 @@ private:
         return best;
     }
 
-    // The values the form's write expression of the row makes of what was entered into it (the
-    // switch holds a time in hundredths of the seconds typed). Only an expression of the row's own
-    // value is worked out: any other gives nothing.
-    std::vector<std::string> writtenFrom(const devlib::OidDescriptor* row) const
-    {
-        std::vector<std::string> out;
-        const auto entered = entries_.texts.find(row->oid);
-        if (!window_ || entered == entries_.texts.end())
-            return out;
-        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window_)) {
-            const devlib::OidDescriptor* t = c->Table();
-            for (const devlib::SnmpOIDExpression& e : c->Expressions()) {
-                if (!t || e.writeExpression.empty() || e.row < 0 || e.row >= devlib::CountDescriptors(t) ||
-                    std::string(t[e.row].oid) != row->oid)
-                    continue;
-                const std::string own = "$" + std::to_string(e.row);
-                if (std::regex_replace(e.writeExpression, std::regex("\\$" + std::to_string(e.row) + "(?![0-9])"), "")
-                        .find('$') != std::string::npos)
-                    continue;
-                for (const std::string& text : entered->second) {
-                    std::string expression = e.writeExpression;
-                    for (size_t at = expression.find(own); at != std::string::npos; at = expression.find(own, at))
-                        expression.replace(at, own.size(), "(" + text + ")");
-                    double value = 0;
-                    if (devlib::TryEvaluateExpression(expression, value))
-                        out.push_back(std::to_string(std::llround(value)));
-                }
-            }
-        }
-        return out;
-    }
-
     static std::set<uint32_t> bitsOf(const std::string& hex)
     {
         std::set<uint32_t> bits;
@@ -1583,7 +1551,7 @@ private:
     }
 
     // Whether the value holds by what the agent answered for its instance or what the test's user
-    // entered in this opening (or worked out from those as the row's own scale says).
+    // entered in this opening (a port map's bits, each read or ticked).
     bool allowed(const ReceivedSet& v) const
     {
         // (1) What the agent last answered for this instance, in this type, before the Set.
@@ -1597,11 +1565,6 @@ private:
         if (const auto it = entries_.texts.find(column); it != entries_.texts.end())
             for (const std::string& t : it->second)
                 if (sameValue(row, t, v))
-                    return true;
-        // (2b) Worked out from an entry by the row's write expression.
-        if (v.type == 2)
-            for (const std::string& t : writtenFrom(row))
-                if (t == v.value)
                     return true;
         // (3) A port map: each bit read for this instance or ticked by the test.
         if (row->type == devlib::CV_TYPE_BINARY && v.type == 4) {

@@ -17,6 +17,25 @@ const modules::testing::ButtonGives kGives = {
     {"MACFilteringForm", "Delete", "1.3.6.1.4.1.32473.11.24.4.2.1.3", 2, {"3"}},
     {"TrapReceiversForm", "Add/Update", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"3"}},
     {"TrapReceiversForm", "Delete", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"2"}},
+    // The switch holds the bridge's times in hundredths of the seconds typed.
+    {"BridgeConfigForm",
+     "Set",
+     "1.3.6.1.2.1.17.2.12",
+     2,
+     {},
+     modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.12")},
+    {"BridgeConfigForm",
+     "Set",
+     "1.3.6.1.2.1.17.2.13",
+     2,
+     {},
+     modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.13")},
+    {"BridgeConfigForm",
+     "Set",
+     "1.3.6.1.2.1.17.2.14",
+     2,
+     {},
+     modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.14")},
     // A new source that is the destination now goes through a spare source port first.
     {"MirroringConfigForm", "Set", "1.3.6.1.4.1.32473.11.24.7.1.1.2", 2, {"1", "2", "3"}, {}, true},
 };
@@ -32,6 +51,11 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     ASSERT_NE(nullptr, main_);
     modules::testing::RunSwitchProperty(main_, *agent_, *data_, kGives, {1, 2});
+}
+
+TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
+{
+    modules::testing::ExpectEachListedValueGiven(kGives);
 }
 
 } // namespace

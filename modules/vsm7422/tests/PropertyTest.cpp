@@ -33,4 +33,9 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
     modules::testing::RunSwitchProperty(main_, *agent_, *data_, kGives, {1, 2});
 }
 
+TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
+{
+    modules::testing::ExpectEachListedValueGiven(kGives);
+}
+
 } // namespace

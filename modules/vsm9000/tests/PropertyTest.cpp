@@ -38,6 +38,10 @@ const modules::testing::ButtonGives kGives = {
     {"Trap_Receiver", "Remove", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"2"}},
     {"VLANPortSetting", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"3"}},
     {"VLANPortSetting", "Delete", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"2"}},
+    // The chassis holds the bridge's times in hundredths of the seconds typed.
+    {"STP_Setting", "Set", "1.3.6.1.2.1.17.2.12", 2, {}, modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.12")},
+    {"STP_Setting", "Set", "1.3.6.1.2.1.17.2.13", 2, {}, modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.13")},
+    {"STP_Setting", "Set", "1.3.6.1.2.1.17.2.14", 2, {}, modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.14")},
     // Remove writes the entry with no description (and no ports).
     {"StaticEntry", "Remove", "1.3.6.1.4.1.32473.11.28.2.8.3.3.1.2", 4, {""}},
 };
