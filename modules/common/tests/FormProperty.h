@@ -1252,6 +1252,7 @@ private:
             const QPointer<QWidget> owner = window_;
             const Entries entries = entries_;
             const bool reopen = reopen_;
+            const std::string pressed = pressed_;
             check(opener + ", before " + w.objectName().toStdString() + " opened");
             entries_.Clear();
             window_ = &w;
@@ -1263,6 +1264,7 @@ private:
             window_ = owner;
             entries_ = entries;
             reopen_ = reopen;
+            pressed_ = pressed;
         }
         if (w.isVisible()) {
             if (auto* f = qobject_cast<plat::Form*>(&w))

@@ -51,7 +51,18 @@ using namespace vsm9000;
 constexpr char kModel[] = "vsm9000";
 constexpr const char* kCurrentMode = "1.3.6.1.4.1.32473.11.28.2.8.1.2.0";
 
-using PropertyTest = modules::testing::FormRecordSuite<TMain, int, kModel, CreateMainForm>;
+class PropertyTest : public modules::testing::FormRecordSuite<TMain, int, kModel, CreateMainForm> {
+protected:
+    // A port of the main window pressed: its menu items for a port come on.
+    static void PressPort()
+    {
+        for (auto* b : main_->findChildren<modules::TPortButton*>())
+            if (b->OnClick) {
+                b->OnClick(b);
+                break;
+            }
+    }
+};
 
 // With the suite's fixed seeds; scripts/form-property.sh runs it longer with random ones.
 TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
@@ -59,17 +70,10 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
     ASSERT_NE(nullptr, main_);
     main_->show();
     modules::testing::Settle(main_);
-    auto pressPort = [] {
-        for (auto* b : main_->findChildren<modules::TPortButton*>())
-            if (b->OnClick) {
-                b->OnClick(b);
-                break;
-            }
-    };
     std::vector<modules::testing::FoundForm> forms;
     // The VLAN modes the chassis can be in: disabled, 802.1Q, port based.
     for (int mode : {2, 4, 5}) {
-        auto inMode = [mode, pressPort] {
+        auto inMode = [mode] {
             // The main window enables its VLAN menus by the mode it reads. A mode change tried on
             // a form before restarts the chassis, which comes back in the mode it was given; the
             // mode is set again until the chassis says it.
@@ -81,7 +85,7 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
                     devlib::LabelOfValue(ChassisVlanModeOIDs[1].labels, mode))
                     break;
             }
-            pressPort();
+            PressPort();
         };
         inMode();
         for (modules::testing::FoundForm& f : modules::testing::WalkForms(main_, inMode)) {
@@ -100,15 +104,8 @@ TEST_F(PropertyTest, PlantedValuesAreCaught)
     ASSERT_NE(nullptr, main_);
     main_->show();
     modules::testing::Settle(main_);
-    auto pressPort = [] {
-        for (auto* b : main_->findChildren<modules::TPortButton*>())
-            if (b->OnClick) {
-                b->OnClick(b);
-                break;
-            }
-    };
-    pressPort();
-    const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(main_, pressPort);
+    PressPort();
+    const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(main_, PressPort);
     const modules::testing::Plant plants[] = {
         {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "3"},  // "Port Lock": "enable"
         {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "2"}, // the hidden "HOL State": "disabled"
