@@ -18,7 +18,36 @@ bool IsPort(const modules::testing::ReceivedSet& v, const modules::testing::Clic
     return n && *n >= 1 && *n <= 128;
 }
 
+// A trunk group's anchor as the chassis numbers it, (slot - 1) * 16 + port: the slot the group
+// belongs to (group 2t - 1 and 2t are slot t) or that of the anchor read, the port typed or that of
+// the anchor read.
+bool IsAnchor(const modules::testing::ReceivedSet& v, const modules::testing::ClickFacts& facts)
+{
+    const std::string column = "1.3.6.1.4.1.32473.11.28.2.6.1.1.2";
+    const auto group = modules::testing::NumberOf(modules::testing::InstanceIn(v.oid, column));
+    const auto anchor = modules::testing::NumberOf(v.value);
+    if (!group || !anchor)
+        return false;
+    std::set<long> slotNumbers = {(*group + 1) / 2};
+    std::set<long> ports;
+    if (const auto read = facts.answered(v.oid, v.at); read && read->type == 2)
+        if (const auto a = modules::testing::NumberOf(read->value); a && *a > 0) {
+            slotNumbers.insert((*a - 1) / 16 + 1);
+            ports.insert((*a - 1) % 16 + 1);
+        }
+    // The port typed: the form's anchor edit stands for no object of the chassis.
+    for (const std::string& typed : facts.entered(""))
+        if (const auto p = modules::testing::NumberOf(typed))
+            ports.insert(*p);
+    for (long slot : slotNumbers)
+        for (long port : ports)
+            if ((slot - 1) * 16 + port == *anchor)
+                return true;
+    return false;
+}
+
 const modules::testing::ButtonGives kGives = {
+    {"Port_Trunk", "Set", "1.3.6.1.4.1.32473.11.28.2.6.1.1.2", 2, {}, IsAnchor},
     // A mode change saves the configuration, then cold-starts the chassis.
     {"VLAN_Setting", "Set", "1.3.6.1.4.1.32473.11.1.2.11", 2, {"1"}},
     {"VLAN_Setting", "Set", "1.3.6.1.4.1.32473.11.1.2.6", 2, {"2"}},
@@ -150,6 +179,42 @@ TEST(ButtonGivesTest, SparePortIsOnlyAStep)
     for (const Case& c : cases) {
         const bool given = modules::testing::GivenBy(kGives, "SniffCtrl", "Set", c.click, 0, none, chosen) != nullptr;
         EXPECT_EQ(c.given, given) << c.click[0].value << " then " << (c.click.size() > 1 ? c.click[1].value : "");
+    }
+}
+
+// A trunk's anchor is worked out from the group's slot or the anchor read, and the port typed.
+TEST(ButtonGivesTest, AnchorIsWorkedOut)
+{
+    struct Case {
+        std::string group, read, typed, anchor;
+        bool given;
+    } cases[] = {
+        {"3", "", "5", "21", true},    // group Slot2.1, port 5 typed
+        {"4", "", "12", "28", true},   // group Slot2.2, port 12 typed
+        {"3", "", "5", "37", false},   // another slot
+        {"3", "", "", "21", false},    // no port typed or read
+        {"3", "40", "5", "37", true},  // the slot of the anchor read, port 5 typed
+        {"3", "40", "", "24", true},   // the group's slot, the port of the anchor read
+        {"3", "40", "5", "53", false}, // a slot neither the group's nor read
+    };
+    for (const Case& c : cases) {
+        modules::testing::ReceivedSet v;
+        v.oid = "1.3.6.1.4.1.32473.11.28.2.6.1.1.2." + c.group;
+        v.type = 2;
+        v.value = c.anchor;
+        v.at = 10;
+        const modules::testing::ClickFacts facts{
+            [&](const std::string& oid, size_t) {
+                return oid == v.oid && !c.read.empty()
+                           ? std::optional<modules::testing::LoggedValue>({oid, 2, c.read, ""})
+                           : std::nullopt;
+            },
+            [&](const std::string& column) {
+                return column.empty() && !c.typed.empty() ? std::set<std::string>{c.typed} : std::set<std::string>{};
+            }};
+        EXPECT_EQ(c.given, modules::testing::GivenBy(kGives, "Port_Trunk", "Set", {v}, 0, facts,
+                                                     [](const auto&) { return false; }) != nullptr)
+            << "group " << c.group << ", read " << c.read << ", typed " << c.typed << " -> " << c.anchor;
     }
 }
 
