@@ -217,7 +217,13 @@ void CvRowEditors::Attach(QObject* owner, const OidDescriptor& row, int index, Q
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             QObject::connect(combo, qOverload<int>(&QComboBox::activated), context, mark);
         else if (auto* box = qobject_cast<QCheckBox*>(w))
-            QObject::connect(box, &QCheckBox::clicked, context, mark);
+            QObject::connect(box, &QCheckBox::clicked, context, [box, mark] {
+                // A box that showed no value (partly ticked) has the user's value now: two states
+                // from here on.
+                if (box->isTristate() && box->checkState() != Qt::PartiallyChecked)
+                    box->setTristate(false);
+                mark();
+            });
     }
     editors_[size_t(index)] = std::move(list);
 }
@@ -324,6 +330,14 @@ void CvRowEditors::NoteUnchanged(int index)
 {
     if (index >= 0 && index < Rows() && shown_[size_t(index)].valid)
         shown_[size_t(index)].state = stateOf(index);
+}
+
+void CvRowEditors::NoteShownByForm(int index)
+{
+    if (index < 0 || index >= Rows())
+        return;
+    entered_[size_t(index)] = 0;
+    shown_[size_t(index)] = Shown{true, false, false, {}, stateOf(index)};
 }
 
 void CvRowEditors::TakeAgain(int index)
@@ -465,18 +479,24 @@ bool CvRowEditors::Boxes(int index) const
 
 std::vector<char> CvRowEditors::showBoxes(int index, bool unknown)
 {
-    // A box has two states, ticked and not: an unknown value shows unticked and the box stays
-    // shut, so that nobody gives the unticked value by leaving it as it is. Only the boxes shut
-    // for that open again: one the form keeps shut stays shut.
+    // A box has two states, ticked and not: an unknown value never shows as one of them. The one
+    // box of a state shows neither (partly ticked), open to the user's click, which gives the
+    // value; left so it gives nothing. The boxes of a port map show unticked and stay shut, so
+    // that nobody gives the unticked ports by leaving them as they are; only the boxes shut for
+    // that open again: one the form keeps shut stays shut.
     const std::vector<QWidget*>& e = Editors(index);
     std::vector<char> held = shown_[size_t(index)].boxesHeld;
     held.resize(e.size(), 0);
+    const bool stateBox = e.size() == 1;
     for (size_t j = 0; j < e.size(); ++j) {
         auto* box = qobject_cast<QCheckBox*>(e[j]);
         if (!box)
             continue;
         box->setTristate(false);
-        if (unknown) {
+        if (unknown && stateBox) {
+            box->setTristate(true);
+            box->setCheckState(Qt::PartiallyChecked);
+        } else if (unknown) {
             held[j] = held[j] || box->isEnabled();
             box->setChecked(false);
             box->setEnabled(false);
@@ -573,6 +593,10 @@ void CvRowEditors::showText(const OidDescriptor& row, int index, const std::stri
         } else if ((row.type == CV_TYPE_MAC || row.type == CV_TYPE_BINARY) && e.size() > 1) {
             for (size_t j = 0; j < e.size(); ++j)
                 set(j, 2 * j < text.size() ? text.substr(2 * j, 2) : std::string());
+        } else if (row.type == CV_TYPE_OCTETS && !row.labels && plat::sameText(text, "(NULL)")) {
+            // The empty string a list cell shows as "(NULL)" is an empty edit: the text is no
+            // value anybody typed, and a Set of it sends the empty string all the same.
+            set(0, "");
         } else {
             set(0, text);
         }
@@ -591,6 +615,8 @@ bool CvRowEditors::Collect(const OidDescriptor& row, int index, std::string& tex
     const int kind = EditKindOfRow(row);
     if (kind == CV_EDIT_CHECK || kind == CV_EDIT_CHOICE) {
         if (auto* box = qobject_cast<QCheckBox*>(first)) {
+            if (box->checkState() == Qt::PartiallyChecked)
+                return false;
             if (kind == CV_EDIT_CHECK) {
                 text = box->isChecked() ? "true" : "false";
             } else {
@@ -601,6 +627,9 @@ bool CvRowEditors::Collect(const OidDescriptor& row, int index, std::string& tex
             return true;
         }
         if (auto* combo = qobject_cast<QComboBox*>(first)) {
+            // A box with no choice gives no value (its empty text is none of the row's labels).
+            if (combo->currentIndex() < 0 && !combo->isEditable())
+                return false;
             text = s(combo->currentText());
             return true;
         }
@@ -648,8 +677,10 @@ void CvRowEditors::Enable(const OidDescriptor* table, bool enable) const
         return;
     for (int r = 0; r < Rows(); ++r) {
         for (QWidget* w : editors_[size_t(r)]) {
-            // A box that shows an unknown value stays shut (see showBoxes).
-            if (qobject_cast<QCheckBox*>(w) && (table[r].access == CV_ACCESS_READ || (enable && ShowsUnknown(r))))
+            // A box of a port map that shows an unknown value stays shut (see showBoxes); the one
+            // box of a state shows it partly ticked and opens.
+            const bool shutUnknown = enable && ShowsUnknown(r) && editors_[size_t(r)].size() > 1;
+            if (qobject_cast<QCheckBox*>(w) && (table[r].access == CV_ACCESS_READ || shutUnknown))
                 w->setEnabled(false);
             else
                 w->setEnabled(enable);

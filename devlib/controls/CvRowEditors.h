@@ -58,6 +58,9 @@ public:
     void NoteUnchanged(int index);
     // What the row's editors show is to be taken at the next collection, changed or not.
     void TakeAgain(int index);
+    // The form put into the row's editors a value it shows itself: no entry of the user's is left
+    // there, and only a change from what they show now is one.
+    void NoteShownByForm(int index);
     // Whether Show has put anything in the row's editors.
     bool WasShown(int index) const { return index >= 0 && index < Rows() && shown_[size_t(index)].valid; }
     // They still show, unchanged, what a chosen line put there.

@@ -673,17 +673,30 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     return true;
 }
 
-std::string CvSnmpOIDsControl::NamedFields(const std::vector<int>& rows)
+bool CvSnmpOIDsControl::userFinds(int row)
 {
     // A row whose editors the form hides all, and that no list column shows, is nothing the user
-    // could find or mend: it is left out, not named.
+    // could find or mend; nor is a row of a list page with neither a column nor an editor (an
+    // entry's state that the buttons give).
+    if (!table_ || row < 0 || row >= CountDescriptors(table_))
+        return false;
+    if (ChoosesRows() && table_[row].name && *table_[row].name)
+        return true;
     const CvRowEditors* editors = BoundEditors();
+    if (!editors || row >= editors->Rows())
+        return true;
+    if (editors->Editors(row).empty())
+        return !ChoosesRows();
+    return !editors->Hidden(row);
+}
+
+std::string CvSnmpOIDsControl::NamedFields(const std::vector<int>& rows)
+{
+    // Only the fields the user can find are named; the others are left out.
     std::vector<int> shown;
-    for (int r : rows) {
-        const bool column = ChoosesRows() && table_[r].name && *table_[r].name;
-        if (column || !editors || r >= editors->Rows() || editors->Editors(r).empty() || !editors->Hidden(r))
+    for (int r : rows)
+        if (userFinds(r))
             shown.push_back(r);
-    }
     return FieldNames(table_, shown);
 }
 
@@ -1046,7 +1059,45 @@ bool CvSnmpOIDsControl::takeStepRow()
                 *table_[r].instance = stepRow_;
         }
     }
+    keysFromStepRow(prefix);
     return true;
+}
+
+void CvSnmpOIDsControl::keysFromStepRow(const std::string& prefix)
+{
+    // A row's index says its key columns: the leading rows whose values make up the instance (the
+    // library's own index, nothing fixed before it). A key column the agent keeps no object of for
+    // the row (often one not to be read) shows the row's index, when the index is exactly those
+    // keys; another index (a part too many, or one a key cannot hold) leaves the holes.
+    CvSnmpControl* session = SnmpSession();
+    if (!session || !prefix.empty() || MakeRequestIndexEvent || indexCount_ <= 0 ||
+        indexCount_ > CountDescriptors(table_))
+        return;
+    std::vector<std::string> keys;
+    std::string rest = stepRow_;
+    for (int r = 0; r < indexCount_; ++r) {
+        OidDescriptor key = table_[r];
+        std::string value;
+        key.value = &value;
+        key.exact = nullptr;
+        const std::string before = rest;
+        session->IndexToValue(key, rest);
+        if (rest == before || value.empty())
+            return;
+        keys.push_back(std::move(value));
+    }
+    if (!rest.empty())
+        return;
+    for (int r = 0; r < indexCount_; ++r) {
+        OidDescriptor& row = table_[r];
+        // Only a column with no answer at all for the row: a value of a wrong type is the agent's.
+        if (row.access == CV_ACCESS_INDEX || !row.selected || !(row.access & CV_ACCESS_READ) || !row.value ||
+            RowValueKnown(row) || row.answeredType != 0)
+            continue;
+        *row.value = keys[size_t(r)];
+        row.unknown = false;
+        row.answeredType = ValueTagOfDisplayType(row.type);
+    }
 }
 
 void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
@@ -1103,7 +1154,12 @@ void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
         page_->Written(rows);
         doTableEvent(OnAppliedEvent, &CvSnmpOIDsControl::OnApplied);
     }
-    doShowStatus(received_, result);
+    // A refusal at a field the user cannot find in the window says what was refused without
+    // naming it.
+    CvSnmpError said = result;
+    if (result.status != 0 && !userFinds(result.row))
+        said.message = WithoutFieldName(result.message, StatusRowName(table_, result.row));
+    doShowStatus(received_, said);
     // Beside the Ok, the fields the Set left out (those the user can find).
     if (const std::string names = result.status == 0 ? NamedFields(withheld_) : std::string(); !names.empty()) {
         CvSnmpError withheld = result;
@@ -1113,7 +1169,7 @@ void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
     }
     withheld_.clear();
     AfterResult(result);
-    last_ = result;
+    last_ = said;
     state_ = result.status == 0 ? CV_STATE_DONE : CV_STATE_FAILED;
     --outstanding_;
     if (result.status == 0 && reread) {

@@ -212,6 +212,9 @@ protected:
     void RefuseApply(int32_t status, const std::string& names = {});
     // The names of the fields of `rows` the user can find in the window (FieldNames).
     std::string NamedFields(const std::vector<int>& rows);
+    // Whether the user can find the row's field in the window: a column of the page's list, or
+    // editors the form shows (any row of a page without bound editors).
+    bool userFinds(int row);
     // Whether the page's row is the line chosen in a list of its own (the list control); else a
     // table page's row is the one the form names through the index (SetIndex, SetSubIndex).
     virtual bool ChoosesRows() const { return false; }
@@ -239,6 +242,9 @@ private:
     // Every other column's cell of the step is unknown (a hole), and the index rows are the
     // row's. False when no column answered within itself (the walk's end).
     bool takeStepRow();
+    // The key columns of the step's row that the agent did not answer take their values from the
+    // row's index (prefix: the instance text fixed before the index).
+    void keysFromStepRow(const std::string& prefix);
     // The instance the walk asks from next: the row's index, or the step's row while an index cell
     // is unknown.
     void walkFrom(std::string& out);

@@ -41,6 +41,9 @@ public:
     void SetEditorState(int row, uint32_t firstBit, const std::vector<uint8_t>* visible = nullptr);
     void AddRowConstraint(int row, int length, double minimum, double maximum, bool exact);
     void EnableEditors(bool enable);
+    // The form put into the row's editors a value it shows itself (a cell of a line it keeps, an
+    // editor it emptied): what the user entered there before is no entry any more.
+    void EditorsShownByForm(int row) { editors_.NoteShownByForm(row); }
     void ListSelectItem(QObject* sender, plat::ListItem* item, bool selected);
     void SetCaptions(const std::string& name, const std::string& value);
 

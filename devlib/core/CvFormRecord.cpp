@@ -261,6 +261,16 @@ void CvPageRecord::Take(int row, const CvField& field)
         fields_[size_t(row)] = field;
 }
 
+bool CvPageRecord::Restore(const Kept& kept)
+{
+    const bool sameLine = kept.chosen ? chosen_ == kept.chosen && lines_.count(kept.chosen) != 0 : !chosen_;
+    if (!sameLine || kept.fields.size() != fields_.size())
+        return false;
+    fields_ = kept.fields;
+    row_ = kept.row;
+    return true;
+}
+
 void CvPageRecord::Written(const std::vector<int>& rows)
 {
     for (int r : rows)

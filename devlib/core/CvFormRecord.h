@@ -160,6 +160,19 @@ public:
     // Takes the read state of another page (a page that writes another's fields).
     void TakeReadState(const CvPageRecord& other);
 
+    // What the page holds, kept over one step of a write made in several (a spare value the agent
+    // must see before the entry as chosen): the values the form gives for the step are the step's
+    // alone, and Restore puts back what the page held, so that the last Set writes what is shown.
+    struct Kept {
+        std::vector<CvField> fields;
+        const void* chosen = nullptr;
+        CvRowSource row = CvRowSource::None;
+    };
+    Kept Keep() const { return {fields_, chosen_, row_}; }
+    // Puts back what Keep kept, while the page still names the same row (no read has let go of
+    // the chosen line since); false, and nothing changed, when it does not.
+    bool Restore(const Kept& kept);
+
     // ---- writing
     // Plans a Set of the rows of `table` a Set carries (the selected ones, or all of them with
     // `allRows`): refused when the last read failed, or (a table page) when no row is named, or

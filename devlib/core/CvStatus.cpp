@@ -3,6 +3,7 @@
 #include <plat/Text.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace devlib {
 
@@ -160,6 +161,20 @@ std::string NameEveryField(const std::string& text, const std::string& name, con
     if (at == std::string::npos)
         return text;
     return text.substr(0, at) + "(" + names + ")!" + text.substr(at + end.size());
+}
+
+std::string WithoutFieldName(const std::string& text, const std::string& name)
+{
+    const std::string end = "(" + name + ")!";
+    const size_t at = text.rfind(end);
+    if (at == std::string::npos)
+        return text;
+    for (const char* field : {" in field", " in filed"}) {
+        const size_t len = std::string_view(field).size();
+        if (at >= len && text.compare(at - len, len, field) == 0)
+            return text.substr(0, at - len) + "!" + text.substr(at + end.size());
+    }
+    return text;
 }
 
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,

@@ -94,6 +94,9 @@ std::string RecordStatusText(int32_t status, const std::string& names);
 // A field text (one that ends "field(" + name + ")!") naming every field of `names` in place of
 // the one it names; any other text is returned as it is.
 std::string NameEveryField(const std::string& text, const std::string& name, const std::string& names);
+// A field text without its field: "Bad value in field(State)!" says "Bad value!" (either spelling
+// of "field"); any other text is returned as it is.
+std::string WithoutFieldName(const std::string& text, const std::string& name);
 // The row part of a field text: the label of the row's editor or else its display name, without
 // the blanks around it, or its position in decimal.
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row);

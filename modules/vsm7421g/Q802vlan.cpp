@@ -8,6 +8,7 @@
 #include <plat/ListView.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -184,6 +185,10 @@ void TVLANPortForm::FormCreate()
     GMRPSwitch = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(Built.control("GMRPSwitch"));
     GMRPControl = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("GMRPControl"));
     GVRPControl = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("GVRPControl"));
+    // The port lists' editors, shut until a line is chosen, show no line's values before one is.
+    for (const char* name : {"CB_GMRPStatus", "CB_Port", "CB_IngressFiltering", "CB_GVRPStatus"})
+        if (auto* box = qobject_cast<QComboBox*>(Built.widget(name)))
+            box->setCurrentIndex(-1);
     onClick("BT_GMRPMulticast", [this] { BT_GMRPMulticastClick(); });
 }
 

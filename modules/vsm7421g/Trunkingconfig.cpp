@@ -60,7 +60,12 @@ OidDescriptor TrunkOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.6.1.1.2", "Group Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.3", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.4", "Master Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {"1.3.6.1.4.1.32473.11.24.6.1.1.5", "Number of Ports", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    // Named in status lines as its editor's label says.
+    {.oid = "1.3.6.1.4.1.32473.11.24.6.1.1.5",
+     .name = "Number of Ports",
+     .type = CV_TYPE_INTEGER,
+     .access = CV_ACCESS_READWRITE,
+     .label = "Member of Ports"},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.6", "Status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {}};
 
@@ -101,13 +106,16 @@ void TMirroringConfigForm::BT_SetClick()
     // read whole) is no port to step around: the write below withholds and names it.
     if (old.Known() && !oldDestination.empty() && CB_SourcePort->currentText().toStdString() == oldDestination) {
         Mirroring->CollectValues();
+        // The spare source is this step's alone: the entry goes back to what the form shows.
+        const devlib::CvPageRecord::Kept shown = Mirroring->Record().Keep();
         Mirroring->SetComputed(kRowSource,
                                SpareMirrorPort(oldDestination, Mirroring->Record().Field(kRowDestination).value),
                                {{nullptr, kRowDestination}});
         Mirroring->Apply(0, 0, 0);
         Mirroring->Wait(1, 0);
+        Mirroring->Record().Restore(shown);
     }
-    // 3. The entry as chosen.
+    // 3. The entry as chosen (the source as shown, chosen or as read).
     Mirroring->Apply(1, 1, 0);
 }
 

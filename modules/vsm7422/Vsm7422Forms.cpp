@@ -383,6 +383,7 @@ TDiffForm::TDiffForm(const TSwitchWindow& sw)
     Combo_DiffServType = qobject_cast<QComboBox*>(Widget("Combo_DiffServType"));
     Combo_DiffServType->clear();
     Combo_DiffServType->addItems({"Disabled", "DSCP", "TOS"});
+    Combo_DiffServType->setCurrentIndex(-1);
     // Room under the type for the mode and the value: the list gives up two rows.
     ShortenList(LV_DiffServ, 52);
     QWidget* typeRow = Combo_DiffServType;
@@ -496,12 +497,25 @@ void TDiffForm::BT_GetClick()
     FillModeValueColumns();
 }
 
+void TDiffForm::modeValueShown()
+{
+    for (devlib::CvSnmpOIDsListviewControl* set : {DscpSetControl, TosSetControl})
+        for (int row : {1, 2})
+            set->EditorsShownByForm(row);
+}
+
 void TDiffForm::LV_DiffServClick()
 {
     plat::ListItem* item = LV_DiffServ->selected();
-    if (!item)
-        return;
     Combo_Mode->clear();
+    if (!item) {
+        // No line: no mode or value of one is shown, nor open to change.
+        Combo_Mode->setEnabled(false);
+        ED_Value->clear();
+        setValueEditable(false);
+        modeValueShown();
+        return;
+    }
     const std::string mode = item->subItem(1);
     const std::string value = item->subItem(2);
     auto show = [&](const QStringList& modes, bool valueFor[3]) {
@@ -533,6 +547,7 @@ void TDiffForm::LV_DiffServClick()
         setValueEditable(false);
         break;
     }
+    modeValueShown();
 }
 
 void TDiffForm::Combo_DiffServTypeChange()
@@ -546,18 +561,23 @@ void TDiffForm::Combo_DiffServTypeChange()
             Combo_Mode->addItems({"Force-Overwrite", "Change-If-Zero"});
         else
             Combo_Mode->addItems({"Force-Overwrite", "TOS-Overwrite-802.1p", "802.1p-Overwrite-TOS"});
-        // No mode of the new type is known until the user chooses one: none is shown for it.
+        // No mode of the new type is known until the user chooses one: none is shown for it,
+        // nor a value (the one shown was the old type's).
         Combo_Mode->setCurrentIndex(-1);
         Combo_Mode->setPlaceholderText("Choose a mode");
     } else {
         Combo_Mode->setEnabled(false);
         setValueEditable(false);
     }
+    ED_Value->clear();
+    modeValueShown();
 }
 
 void TDiffForm::Combo_ModeChange()
 {
     ED_Value->clear();
+    for (devlib::CvSnmpOIDsListviewControl* set : {DscpSetControl, TosSetControl})
+        set->EditorsShownByForm(2);
     setValueEditable(Combo_Mode->currentIndex() == 0 || Combo_Mode->itemText(1) == "Change-If-Zero");
 }
 
@@ -574,7 +594,7 @@ void TDiffForm::Button2Click()
     // The value of a mode that takes none is the 0 the mode stands for.
     if ((dscp || tos) && !ED_Value->isEnabled()) {
         ED_Value->setText("0");
-        DiffServListControl->SetCommandOf(ED_Value);
+        (dscp ? DscpSetControl : TosSetControl)->SetCommandOf(ED_Value);
     }
     DiffServListControl->Apply(1, 0, 0);
     // Without a selected line the type list wrote nothing; the mode and value have no port either.

@@ -149,6 +149,9 @@ public:
 private:
     void addModeValueColumns();
     void setValueEditable(bool on);
+    // The form has put into the mode and value editors what it shows of the line (or emptied
+    // them): what the user entered there before is no entry for the Set any more.
+    void modeValueShown();
 };
 
 extern TBWGeneralForm* BWGeneralForm;

@@ -173,14 +173,28 @@ OidDescriptor DiffServTypeOIDs[] = {{OidJoin<kSwitch, ".7.1.1.1">(), "Port", I, 
 OidDescriptor DiffServTypeWalkOIDs[] = {{OidJoin<kSwitch, ".7.1.1.1">(), "Port", I, R},
                                         {devlib::OidJoin<kSwitch, ".7.1.1.2">(), "DiffServ", I, RW, kDiffServLabels},
                                         {}};
-OidDescriptor DscpOIDs[] = {{OidJoin<kSwitch, ".7.2.1.1">(), "Port Index", I, R},
-                            {OidJoin<kSwitch, ".7.2.1.2">(), "DSCP Mode", I, RW, kDscpModeLabels},
-                            {OidJoin<kSwitch, ".7.2.1.3">(), "DSCP Value", I, RW},
-                            {}};
-OidDescriptor TosOIDs[] = {{OidJoin<kSwitch, ".7.3.1.1">(), "Port Index", I, R},
-                           {OidJoin<kSwitch, ".7.3.1.2">(), "TOS Mode", I, RW, kTosModeLabels},
-                           {OidJoin<kSwitch, ".7.3.1.3">(), "TOS Value", I, RW},
-                           {}};
+// The mode and value are named in status lines as the DiffServ form labels their editors; the main
+// window's lists of them are never seen.
+OidDescriptor DscpOIDs[] = {
+    {OidJoin<kSwitch, ".7.2.1.1">(), "Port Index", I, R},
+    {.oid = OidJoin<kSwitch, ".7.2.1.2">(),
+     .name = "DSCP Mode",
+     .type = I,
+     .access = RW,
+     .labels = kDscpModeLabels,
+     .label = "Mode"},
+    {.oid = OidJoin<kSwitch, ".7.2.1.3">(), .name = "DSCP Value", .type = I, .access = RW, .label = "Value"},
+    {}};
+OidDescriptor TosOIDs[] = {
+    {OidJoin<kSwitch, ".7.3.1.1">(), "Port Index", I, R},
+    {.oid = OidJoin<kSwitch, ".7.3.1.2">(),
+     .name = "TOS Mode",
+     .type = I,
+     .access = RW,
+     .labels = kTosModeLabels,
+     .label = "Mode"},
+    {.oid = OidJoin<kSwitch, ".7.3.1.3">(), .name = "TOS Value", .type = I, .access = RW, .label = "Value"},
+    {}};
 
 std::vector<modules::ModuleTable> ModuleTables()
 {

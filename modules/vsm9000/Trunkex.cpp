@@ -4,6 +4,7 @@
 #include <devlib/controls/CvSnmpOIDsControl.h>
 #include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <devlib/core/CvConvert.h>
+#include <modules/common/FormDescription.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
@@ -99,6 +100,7 @@ TPort_Trunk::TPort_Trunk(QWidget* owner, TChassisWindow* chassis) : plat::Form(o
     setCaption("Port Trunking");
     Port_Trunk = this;
     OnClose = [](QObject*, plat::CloseAction& action) { action = plat::caHide; };
+    modules::CloseOnEscape(this);
     createControls();
     FormCreate();
 }

@@ -300,10 +300,12 @@ TEST_F(EditorsTest, ListViewEditorsWaitForASelectionAndReadOnlyBoxesStayDisabled
     EXPECT_FALSE(seen->isEnabled());
 }
 
-// A box shows a value nobody knows unticked and shut, so that leaving it gives no value; a known
-// value opens again only the boxes shut for it (one the form keeps shut stays shut), and a new
-// row's clear boxes are open to the user's ticks.
-TEST_F(EditorsTest, AnUnknownBoxShowsUntickedAndShut)
+// A value nobody knows shows as no value: the one box of a state partly ticked and open, leaving
+// it gives nothing and a click gives the user's value, two states from then on; the boxes of a
+// port map unticked and shut, so that leaving them gives no ports. A known value opens again only
+// the boxes shut for it (one the form keeps shut stays shut), and a new row's clear boxes are
+// open to the user's ticks.
+TEST_F(EditorsTest, AnUnknownBoxShowsNoValue)
 {
     static OidDescriptor rows[] = {{"1.3.6.1.4.1.32473.5.1", "Flag", CV_TYPE_BOOL, CV_ACCESS_READWRITE},
                                    {"1.3.6.1.4.1.32473.5.2", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
@@ -317,13 +319,18 @@ TEST_F(EditorsTest, AnUnknownBoxShowsUntickedAndShut)
     editors.Attach(&form, rows[1], 1, ports[0], {ports[1]}, 0, false);
     flag->setChecked(true);
     editors.Show(rows[0], 0, {}, false, true, "Not read");
-    EXPECT_EQ(Qt::Unchecked, flag->checkState());
-    EXPECT_FALSE(flag->isTristate());
-    EXPECT_FALSE(flag->isEnabled());
+    EXPECT_EQ(Qt::PartiallyChecked, flag->checkState());
+    EXPECT_TRUE(flag->isEnabled());
     std::string text;
     EXPECT_FALSE(editors.Collect(rows[0], 0, text));
     editors.Enable(rows, true);
-    EXPECT_FALSE(flag->isEnabled());
+    EXPECT_TRUE(flag->isEnabled());
+    EXPECT_FALSE(editors.EntryOf(rows[0], 0));
+    flag->click();
+    EXPECT_EQ(Qt::Checked, flag->checkState());
+    EXPECT_FALSE(flag->isTristate());
+    ASSERT_TRUE(editors.EntryOf(rows[0], 0));
+    EXPECT_EQ("true", editors.EntryOf(rows[0], 0)->Value());
     editors.Show(rows[0], 0, "true");
     EXPECT_TRUE(flag->isChecked());
     EXPECT_TRUE(flag->isEnabled());

@@ -475,7 +475,7 @@ TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
 }
 
 // Every value of the mirror entry answered in a type its field does not take: the form shows
-// none of them (no port, no direction, the box unticked and shut), and Set sends nothing and says
+// none of them (no port, no direction, the box partly ticked), and Set sends nothing and says
 // why, naming each field once, rather than comparing two ports nobody knows.
 TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
 {
@@ -486,8 +486,7 @@ TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
     for (const char* name : {"Combo_SourcePort", "Combo_TargetPort", "Combo_Direction"})
         EXPECT_EQ(-1, widget<QComboBox>(f.get(), name)->currentIndex()) << name;
     auto* box = widget<QCheckBox>(f.get(), "CK_Status");
-    EXPECT_EQ(Qt::Unchecked, box->checkState());
-    EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(Qt::PartiallyChecked, box->checkState());
     plat::testing::ScriptedResponder r;
     const size_t sets = agent->requests("set", entry).size();
     click(f.get(), "BT_Set");
@@ -505,7 +504,7 @@ TEST_F(BrantelTest, MirrorWithNoValueKnownNamesTheFieldsItCouldNotWrite)
 
 // A receiver added by the form gets its community and state, not its address column: a step of
 // the walk that follows answers the address of the next line and the community and state of the
-// new one. The new receiver is listed on a line of its own, its address unknown, and every line
+// new one. The new receiver is listed on a line of its own, its address the row's index, and every line
 // takes only what the agent answered at its own instance, so a Remove of the next line, in a
 // later opening of the hidden form, sends its own state and no other line's community.
 TEST_F(BrantelTest, ATrapLineHoldsOnlyWhatItsOwnInstanceAnswered)
@@ -525,7 +524,7 @@ TEST_F(BrantelTest, ATrapLineHoldsOnlyWhatItsOwnInstanceAnswered)
     EXPECT_EQ("public", line->subItem(0));
     const plat::ListItem* added = listOf(f.get())->items().item(line->index() - 1);
     ASSERT_NE(nullptr, added);
-    EXPECT_EQ("", added->caption());
+    EXPECT_EQ("10.77.9.23", added->caption());
     EXPECT_EQ("rec0", added->subItem(0));
 
     // Closed (hidden) and opened again, the line chosen and removed: the Sets it made.
@@ -587,6 +586,89 @@ TEST_F(BrantelTest, ANewReceiverWithItsCommunityLeftEmptyIsCreatedWhole)
     EXPECT_NE(std::string::npos, f->StatusText().find("field(Community String)")) << f->StatusText();
 }
 
+// A receiver whose address column the agent does not answer is listed with the address its index
+// says, and that address typed names it: Add/Modify with the community left empty keeps the
+// receiver's community (named as not written when no line was chosen, sent as read from the
+// chosen line).
+TEST_F(BrantelTest, AReceiverWithoutItsAddressColumnIsNamedByItsIndex)
+{
+    const std::string receiver = std::string(kAgent) + ".4.1.1.";
+    const std::string address = "10.2.2.11";
+    const struct {
+        const char* name;
+        bool choose; // the line chosen by a click before the address is typed
+    } cases[] = {{"typed", false}, {"line chosen", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ("ok", agent->control("set " + receiver + "2." + address + " 4 alarm"));
+        ASSERT_EQ("ok", agent->control("set " + receiver + "3." + address + " 2 3"));
+        auto f = open<TTrap_Receiver>("Brantel_Trap");
+        ASSERT_NE(nullptr, f);
+        plat::ListItem* line = listOf(f.get())->findCaption(address);
+        ASSERT_NE(nullptr, line) << f->StatusText();
+        EXPECT_EQ("alarm", line->subItem(0));
+        if (c.choose) {
+            selectRow(f.get(), address);
+            EXPECT_EQ("alarm", widget<QLineEdit>(f.get(), "Edit_CmmStr")->text().toStdString());
+        } else {
+            typeAddress(f.get(), "Edit_IP", address);
+        }
+        const size_t before = agent->requests("set", kAgent).size();
+        click(f.get(), "Set");
+        const std::vector<std::string> sets = agent->requests("set", kAgent);
+        ASSERT_EQ(before + 1, sets.size()) << f->StatusText();
+        if (c.choose) {
+            EXPECT_NE(std::string::npos,
+                      sets.back().find(receiver + "2." + address + "\",\"type\":4,\"value\":\"alarm\""))
+                << sets.back();
+        } else {
+            EXPECT_EQ(std::string::npos, sets.back().find(receiver + "2." + address)) << sets.back();
+            EXPECT_NE(std::string::npos, f->StatusText().find("field(Community String)")) << f->StatusText();
+        }
+        EXPECT_EQ("alarm", agentValue(receiver + "2." + address));
+        EXPECT_EQ("3", agentValue(receiver + "3." + address));
+    }
+}
+
+// A trunk line shows in its editors what it holds and nothing else: an empty name is an empty
+// edit (not "(NULL)"), and a state answered in a wrong type is a box that shows neither state yet
+// stays open: left so it writes nothing, clicked it writes the state the user gave.
+TEST_F(BrantelTest, ATrunkLineShowsOnlyWhatItHolds)
+{
+    const std::string trunk = std::string(kCommon) + ".1.3.1.";
+    ASSERT_EQ("ok", agent->control("set " + trunk + "2.1 4 "));
+    ASSERT_EQ("ok", agent->control("set " + trunk + "5.1 4 up"));
+    auto f = open<TPortTrunkForm>("Brantel_PortTrunk");
+    ASSERT_NE(nullptr, f);
+    auto* name = widget<QLineEdit>(f.get(), "ED_Name");
+    auto* state = widget<QCheckBox>(f.get(), "CK_State");
+    const struct {
+        const char* name;
+        bool click;      // the user clicks the state box
+        const char* set; // the state sent (null: none)
+    } cases[] = {{"left as shown", false, nullptr}, {"clicked", true, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectRow(f.get(), "1");
+        EXPECT_EQ("", name->text().toStdString());
+        EXPECT_EQ(Qt::PartiallyChecked, state->checkState());
+        EXPECT_TRUE(state->isEnabled());
+        if (c.click)
+            plat::testing::tick(state, true);
+        const size_t before = agent->requests("set", kCommon).size();
+        click(f.get(), "Button1");
+        const std::vector<std::string> sets = agent->requests("set", kCommon);
+        ASSERT_EQ(before + 1, sets.size()) << f->StatusText();
+        const size_t at = sets.back().find(trunk + "5.1\"");
+        if (c.set)
+            EXPECT_NE(std::string::npos, sets.back().find(trunk + "5.1\",\"type\":2,\"value\":\"" + c.set + "\""))
+                << sets.back();
+        else
+            EXPECT_EQ(std::string::npos, at) << sets.back();
+        click(f.get(), "BT_Get");
+    }
+}
+
 // An address answered in a type its edits do not take shows them empty: Set says the real
 // reason, that the field's value is not known, not that the user left an address empty.
 TEST_F(BrantelTest, AnAddressAnsweredInAWrongTypeIsNamedAsNotKnown)
@@ -610,7 +692,8 @@ TEST_F(BrantelTest, AnAddressAnsweredInAWrongTypeIsNamedAsNotKnown)
 
 // A click on the list's empty area lets the chosen line go: the buttons that need a line hide on
 // the IGMP table as the trap receivers' Remove does. A line whose state the agent answered in a
-// wrong type shows its box unticked and shut while it is chosen; let go, the entry's box opens.
+// wrong type shows its box partly ticked (no value) while it is chosen; let go, the entry's box
+// stays open.
 TEST_F(BrantelTest, AnEmptyAreaClickHidesTheButtonsThatNeedALine)
 {
     ASSERT_EQ("ok", agent->control("set " + std::string(kCommon) + ".3.3.1.7.2 6 1.3.6.1.4.1.32473.99"));
@@ -641,8 +724,8 @@ TEST_F(BrantelTest, AnEmptyAreaClickHidesTheButtonsThatNeedALine)
             EXPECT_TRUE(f->Button(b)->isVisibleTo(f.get())) << b;
         auto* box = qobject_cast<QCheckBox*>(f->Widget("CK_IGMP"));
         if (box) {
-            EXPECT_EQ(Qt::Unchecked, box->checkState());
-            EXPECT_FALSE(box->isEnabled());
+            EXPECT_EQ(Qt::PartiallyChecked, box->checkState());
+            EXPECT_TRUE(box->isEnabled());
         }
         const QPoint empty(line.center().x(), rows->viewport()->height() - 4);
         ASSERT_FALSE(rows->indexAt(empty).isValid());

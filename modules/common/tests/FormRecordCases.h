@@ -539,11 +539,17 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
             }
             if (p.list)
                 ChooseLine(p, 0);
-            // A box of a value nobody knows shows unticked and shut: leaving it gives no value.
-            for (QWidget* w : RowEditorsOf(p, r))
+            // A box of a value nobody knows shows no value: the one box of a state partly ticked,
+            // the boxes of a port map unticked and shut. Leaving them gives no value.
+            const std::vector<QWidget*> editors = RowEditorsOf(p, r);
+            for (QWidget* w : editors)
                 if (auto* box = qobject_cast<QCheckBox*>(w)) {
-                    EXPECT_EQ(Qt::Unchecked, box->checkState()) << "the unknown box shows a value: " << oid;
-                    EXPECT_FALSE(box->isEnabled()) << "the unknown box can be left as it is: " << oid;
+                    if (editors.size() == 1) {
+                        EXPECT_EQ(Qt::PartiallyChecked, box->checkState()) << "the unknown box shows a value: " << oid;
+                    } else {
+                        EXPECT_EQ(Qt::Unchecked, box->checkState()) << "the unknown box shows a value: " << oid;
+                        EXPECT_FALSE(box->isEnabled()) << "the unknown box can be left as it is: " << oid;
+                    }
                 }
             const size_t from = agent.log().size();
             Press(p);

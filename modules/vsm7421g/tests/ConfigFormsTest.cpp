@@ -31,7 +31,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolTip>
+#include <QTreeView>
 
 #include <algorithm>
 #include <sstream>
@@ -655,6 +657,18 @@ TEST_F(ConfigFormsTest, TrunkGroupNameIsCutAtEightAndSetWritesNamePortsAndStatus
     EXPECT_EQ("\"uplinks1\"", snmpValue(kSwitch + ".6.1.1.2.2"));
     EXPECT_EQ("3", snmpValue(kSwitch + ".6.1.1.5.2"));
     EXPECT_EQ("3", snmpValue(kSwitch + ".6.1.1.6.2"));
+
+    // A refused number of ports is named as its editor's label says.
+    fromMenu<TTrunkingConfigForm>("CM_Trunking", [&](TTrunkingConfigForm& f) {
+        select(listOf(f, "Trunking"), 1);
+        typeAndLeave(f.Built.widget("ED_NumberOfPorts"), "4");
+        ASSERT_EQ("ok", agent->control("error " + kSwitch + ".6.1.1.5 3"));
+        click(f, "BT_Set");
+        settle(f);
+        ASSERT_EQ("ok", agent->control("error off"));
+        const std::string memo = memoText(f, "Memo_TrunkingConfig");
+        EXPECT_NE(std::string::npos, memo.find("Bad value in field(Member of Ports)!")) << memo;
+    });
 }
 
 // Every list form that writes: nothing without a selected line (TCP/IP used to zero interface 2,
@@ -764,6 +778,54 @@ TEST_F(ConfigFormsTest, MirroringWritesObjectByObjectWithASpareSourceFirstWhenNe
                 << c.newSource << " " << c.newDestination;
             EXPECT_EQ(std::string("1|") + c.newSource + "|" + c.newDestination + "|enable",
                       rowText(listOf(f, "Mirroring"), 0));
+        });
+    }
+}
+
+// A spare source is a step of one press only: the press ends with the entry as shown. The entry
+// Port5 -> Port1 gets the source Port1 (a spare step, then Port1 -> Port1); the line chosen again
+// and Set with nothing touched writes that entry back, the spare step before it, and the switch
+// keeps Port1, however the line was chosen.
+TEST_F(ConfigFormsTest, MirroringEndsEachPressWithTheEntryAsShown)
+{
+    ASSERT_TRUE(open());
+    const std::string m = kSwitch + ".7.1.1.";
+    const std::vector<std::string> samePort = {m + "2.1=2", m + "3.1=1", m + "4.1=3",
+                                               m + "2.1=1", m + "3.1=1", m + "4.1=3"};
+    const struct {
+        const char* name;
+        Qt::Key key; // chooses the line from the list with no current line (none: a click)
+    } ways[] = {
+        {"click", Qt::Key_unknown}, {"Home", Qt::Key_Home}, {"Down", Qt::Key_Down}, {"PageDown", Qt::Key_PageDown}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        ASSERT_EQ("ok", agent->control("set " + m + "2.1 2 5"));
+        ASSERT_EQ("ok", agent->control("set " + m + "3.1 2 1"));
+        fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+            QTreeView* rows = listOf(f, "Mirroring")->reportView();
+            auto chooseLine = [&] {
+                rows->setFocus();
+                if (w.key == Qt::Key_unknown)
+                    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                                      rows->visualRect(rows->model()->index(0, 1)).center());
+                else
+                    QTest::keyClick(rows, w.key);
+                settle(f);
+                ASSERT_EQ(listOf(f, "Mirroring")->items().item(0), listOf(f, "Mirroring")->selected());
+            };
+            for (int press = 0; press < 2; ++press) {
+                SCOPED_TRACE(press == 0 ? "source chosen" : "nothing touched");
+                const size_t before = setsUnder(*agent, m).size();
+                chooseLine();
+                if (press == 0)
+                    plat::testing::choose(f.CB_SourcePort, "Port1");
+                click(f, "BT_Set");
+                settle(f);
+                const std::vector<std::string> sets = setsUnder(*agent, m);
+                EXPECT_EQ(samePort, std::vector<std::string>(sets.begin() + long(before), sets.end()));
+                EXPECT_EQ("1|Port1|Port1|enable", rowText(listOf(f, "Mirroring"), 0));
+                EXPECT_EQ("1", snmpValue(m + "2.1"));
+            }
         });
     }
 }

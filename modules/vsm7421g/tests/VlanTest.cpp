@@ -344,6 +344,35 @@ TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
     EXPECT_EQ(nullptr, itemWith(f.Vlans->List(), "lab9"));
 }
 
+// The list read again holds no current line: End chooses the last VLAN, so that Delete then
+// takes that one, never DEFAULT_VLAN, the first.
+TEST_F(VlanTest, EndWithNoCurrentLineChoosesTheLastVlan)
+{
+    ASSERT_TRUE(openInMode(4));
+    TQ802VLANForm f(nullptr, form);
+    f.show();
+    ASSERT_TRUE(idle(f.Vlans));
+    plat::ListView* list = f.Vlans->List();
+    const int count = list->items().count();
+    ASSERT_GE(count, 2);
+    ASSERT_EQ("1", list->items().item(0)->caption());
+    QTreeView* rows = list->reportView();
+    rows->setFocus();
+    ASSERT_TRUE(click(f.Built, "BT_Refresh"));
+    ASSERT_TRUE(idle(f.Vlans));
+    ASSERT_FALSE(rows->currentIndex().isValid());
+    QTest::keyClick(rows, Qt::Key_End);
+    plat::ListItem* last = list->items().item(count - 1);
+    ASSERT_EQ(last, list->selected());
+    const std::string id = last->caption();
+    EXPECT_EQ(id, text(f.Built, "ED_VLANID"));
+    const size_t before = requestsWith(*agent, "set", kVlanGroup + ".7.4.3.1.5.1").size();
+    ASSERT_TRUE(click(f.Built, "BT_Delete"));
+    ASSERT_TRUE(idle(f.Vlans));
+    EXPECT_EQ(before, requestsWith(*agent, "set", kVlanGroup + ".7.4.3.1.5.1").size());
+    EXPECT_EQ("2", lastSetValue(*agent, kVlanGroup + ".7.4.3.1.5." + id));
+}
+
 // A VLAN ID typed over the chosen VLAN names a new VLAN: it takes the name typed for it and none
 // of the chosen VLAN's port sets. It is created whole: its port sets, left clear on every page,
 // go as no port, and the memo names no field.
@@ -565,6 +594,13 @@ TEST_F(VlanTest, GvrpWritesOnlyThePortOfTheChosenLine)
         auto* port = qobject_cast<QComboBox*>(f.Built.widget("CB_Port"));
         auto* pvid = qobject_cast<QLineEdit*>(f.Built.widget("ED_VLANID"));
         const std::string gvrp = kVlanGroup + ".7.4.4.1.";
+        // No line chosen yet: the shut editors show no line (not the first port's choices).
+        for (const char* name : {"CB_Port", "CB_IngressFiltering", "CB_GVRPStatus"}) {
+            auto* box = qobject_cast<QComboBox*>(f.Built.widget(name));
+            EXPECT_FALSE(box->isEnabled()) << name;
+            EXPECT_EQ(-1, box->currentIndex()) << name;
+        }
+        EXPECT_EQ("", pvid->text().toStdString());
         const struct {
             const char* what;
             std::function<void()> before;

@@ -578,6 +578,54 @@ TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
     delete f;
 }
 
+// DiffServ writes only a mode and value the form offers, and its editors show only what the chosen
+// line holds: a mode chosen before the type changed (on this line or another) is no mode of the
+// new type, and a value shown for the old type is none of the new one. A re-read leaves no line,
+// and nothing to change.
+TEST_F(FormsTest, DiffServWritesOnlyAModeTheFormOffers)
+{
+    ASSERT_TRUE(open());
+    TDiffForm* f = openForm(form, "DiffServSetting1", DiffForm);
+    plat::ListView* list = f->LV_DiffServ;
+    const struct {
+        const char* name;
+        const char* modeOn; // the line whose mode the user chose first
+        const char* mode;
+    } cases[] = {{"mode of this line", "1", "Force-Overwrite"}, {"mode of another line", "5", "Change-If-Zero"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ("ok", agent->control("set " + oid(".7.1.1.2.1") + " 2 2"));
+        ASSERT_EQ("ok", agent->control("set " + oid(".7.3.1.2.1") + " 2 1"));
+        ASSERT_EQ("ok", agent->control("set " + oid(".7.3.1.3.1") + " 2 3"));
+        click(f, "BT_Get");
+        selectRow(list, c.modeOn);
+        plat::testing::choose(f->Combo_Mode, c.mode);
+        if (std::string(c.modeOn) != "1")
+            selectRow(list, "1");
+        plat::testing::choose(f->Combo_DiffServType, "TOS");
+        EXPECT_EQ(-1, f->Combo_Mode->currentIndex());
+        EXPECT_EQ("", f->ED_Value->text().toStdString());
+        typeInto(f->ED_Value, "6");
+        const size_t before = agent->requests("set", oid(".7.3.1.")).size();
+        click(f, "Button2");
+        const std::vector<std::string> sets = agent->requests("set", oid(".7.3.1."));
+        ASSERT_EQ(before + 1, sets.size());
+        EXPECT_EQ(std::string::npos, sets.back().find(oid(".7.3.1.2.1"))) << sets.back();
+        EXPECT_NE(std::string::npos, sets.back().find(oid(".7.3.1.3.1") + "\",\"type\":2,\"value\":\"6\""))
+            << sets.back();
+        EXPECT_EQ("3", agentValue(".7.1.1.2.1"));
+        EXPECT_EQ("1", agentValue(".7.3.1.2.1"));
+        plat::testing::processEvents(10);
+        // After the Set's re-read no line is chosen: the mode and value show nothing, shut.
+        EXPECT_EQ(nullptr, list->selected());
+        EXPECT_FALSE(f->Combo_Mode->isEnabled());
+        EXPECT_EQ(-1, f->Combo_Mode->currentIndex());
+        EXPECT_FALSE(f->ED_Value->isEnabled());
+        EXPECT_EQ("", f->ED_Value->text().toStdString());
+    }
+    delete f;
+}
+
 // Every list form that writes: nothing without a selected line (the Port Ctrol Table used to
 // disable port 26, the last line read), the selected line's row with one; the bandwidth forms add
 // the port their own edit names. (The Cos form writes its schedule method without a queue chosen:

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -379,6 +380,32 @@ TEST_F(FormsTest, StpPortListWritesOnlyTheSelectedPort)
                                plat::testing::type(qobject_cast<QLineEdit*>(t->Widget("Edit_Priority")), "64");
                            }});
     });
+}
+
+// Escape closes each modal form from the editor that has the focus, as its system button does.
+TEST_F(FormsTest, EscapeClosesTheModalForms)
+{
+    open();
+    const struct {
+        const char *item, *name;
+    } forms[] = {{"PortTrunking1", "Port_Trunk"}, {"MIBCapability1", "Mib_Capability"}};
+    for (const auto& c : forms) {
+        SCOPED_TRACE(c.item);
+        bool closed = false;
+        responder.onModal(
+            [&](QWidget& w) {
+                plat::testing::processEvents(10);
+                QWidget* focused = w.focusWidget() ? w.focusWidget() : &w;
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(focused, &key);
+                closed = !w.isVisible();
+                if (!closed)
+                    static_cast<plat::Form&>(w).closeForm();
+            },
+            c.name);
+        main->Menu(c.item)->trigger();
+        EXPECT_TRUE(closed);
+    }
 }
 
 // The trunk groups write the selected group only: Set without a line (no anchor typed) sends

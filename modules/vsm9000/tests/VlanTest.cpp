@@ -497,6 +497,39 @@ TEST_F(VlanTest, StaticForwardingWritesThePortGridAndRemovesWithTwoSets)
     }));
 }
 
+// A Remove the agent refuses names the refused field only when the window has it: the IGMP box is
+// named, the entry's state (no column, no editor: the button gives it) is not.
+TEST_F(VlanTest, AStaticForwardingRefusalNamesOnlyAFieldOfTheWindow)
+{
+    openInMode(kDisable);
+    const struct {
+        const char* column;
+        const char* said;
+        const char* unsaid;
+    } cases[] = {{".4", "Bad value in field(IGMP Snooping)!", nullptr}, {".5", "Set: Bad value!", "field(State)"}};
+    EXPECT_TRUE(fromMenu("CM_StaticForwarding", "Static_Forward", [&](QWidget& w) {
+        auto& f = dynamic_cast<TStatic_Forward&>(w);
+        ASSERT_TRUE(idle(f.Forwards));
+        plat::ListView* list = f.Forwards->List();
+        auto* memo = qobject_cast<QPlainTextEdit*>(f.Built.widget("Memo_Information"));
+        ASSERT_NE(nullptr, memo);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.column);
+            list->setSelected(itemWith(list, "01005E00000A"));
+            ASSERT_EQ("01005E00000A", text(f.Edit_MAC));
+            memo->clear();
+            ASSERT_EQ("ok", agent.control("error " + kForwarding + c.column + " 3"));
+            qobject_cast<QPushButton*>(f.Built.widget("Remove"))->click();
+            ASSERT_TRUE(idle(f.Forwards));
+            ASSERT_EQ("ok", agent.control("error off"));
+            const std::string said = memo->toPlainText().toStdString();
+            EXPECT_NE(std::string::npos, said.find(c.said)) << said;
+            if (c.unsaid)
+                EXPECT_EQ(std::string::npos, said.find(c.unsaid)) << said;
+        }
+    }));
+}
+
 // A MAC address typed over a chosen entry names another entry: Remove writes that one valid and
 // then invalid, its state the button's own as for any typed entry, not left out as unread under a
 // field the window does not have.

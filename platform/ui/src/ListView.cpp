@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -31,6 +32,50 @@
 #include <set>
 
 namespace plat {
+
+namespace {
+
+// A view whose keys go where they say while no line is current (after the lines were read again,
+// or before any was chosen), as a desktop list's do: End to the last line, PageDown a page down
+// from the top, the other keys to the first line. Qt's own views take the first line for every
+// key then.
+template <typename View>
+class KeyedView : public View {
+public:
+    using View::View;
+
+protected:
+    // The focus arriving makes no line current (Qt's views make the first one current, unselected,
+    // so that Home or Down then chooses nothing).
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const bool none = !this->currentIndex().isValid();
+        View::focusInEvent(event);
+        if (none && this->selectionModel() && !this->selectionModel()->hasSelection())
+            this->selectionModel()->clearCurrentIndex();
+    }
+
+    QModelIndex moveCursor(QAbstractItemView::CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QAbstractItemModel* m = this->model();
+        if (this->currentIndex().isValid() || !m || m->rowCount() == 0)
+            return View::moveCursor(action, modifiers);
+        this->executeDelayedItemsLayout();
+        const QModelIndex last = m->index(m->rowCount() - 1, 0);
+        switch (action) {
+        case QAbstractItemView::MoveEnd: return last;
+        case QAbstractItemView::MovePageDown: {
+            // A page down from the first line: the last line of the first page.
+            const int line = this->visualRect(m->index(0, 0)).height();
+            const int page = line > 0 ? std::max(1, this->viewport()->height() / line) : m->rowCount();
+            return m->index(std::min(page, m->rowCount()) - 1, 0);
+        }
+        default: return m->index(0, 0);
+        }
+    }
+};
+
+} // namespace
 
 // Adapts the items of a list view to Qt's views.
 class ListItemModel : public QAbstractTableModel {
@@ -479,7 +524,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(this)
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
-    report_ = new QTreeView(this);
+    report_ = new KeyedView<QTreeView>(this);
     report_->setObjectName("report");
     report_->setModel(model_);
     report_->setRootIsDecorated(false);
@@ -494,7 +539,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(this)
     report_->header()->setSectionResizeMode(QHeaderView::Interactive);
     selection_ = report_->selectionModel();
 
-    icons_ = new QListView(this);
+    icons_ = new KeyedView<QListView>(this);
     icons_->setObjectName("icons");
     icons_->setModel(model_);
     icons_->setSelectionModel(selection_);

@@ -381,6 +381,45 @@ TEST_F(ViewsTest, MultiSelectWalksTheSelectedItemsInOrder)
     EXPECT_EQ(lv.itemFocused(), focused) << "the swallowed key did not move the focus";
 }
 
+// With no current line (the lines read again while the list has the focus) each key goes where
+// it says: End to the last line, PageDown a page down from the top, Home and the arrows to the
+// first line.
+TEST_F(ViewsTest, KeysWithNoCurrentLineGoWhereTheySay)
+{
+    ListView lv;
+    lv.setViewStyle(vsReport);
+    lv.setRowSelect(true);
+    lv.addColumn("Name", 100);
+    lv.resize(200, 160);
+    lv.show();
+    const int count = 40;
+    const struct {
+        const char* name;
+        Qt::Key key;
+        int row; // -1: the last line; -2: a line past the first, short of the last
+    } cases[] = {{"End", Qt::Key_End, -1},  {"PageDown", Qt::Key_PageDown, -2},
+                 {"Home", Qt::Key_Home, 0}, {"Down", Qt::Key_Down, 0},
+                 {"Up", Qt::Key_Up, 0},     {"PageUp", Qt::Key_PageUp, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lv.view()->setFocus();
+        lv.items().clear();
+        for (int i = 0; i < count; ++i)
+            lv.items().add()->setCaption("line " + std::to_string(i));
+        ASSERT_EQ(nullptr, lv.selected());
+        ASSERT_FALSE(lv.reportView()->currentIndex().isValid());
+        QTest::keyClick(lv.view(), c.key);
+        ListItem* chosen = lv.selected();
+        ASSERT_NE(nullptr, chosen);
+        if (c.row == -2) {
+            EXPECT_GT(chosen->index(), 0);
+            EXPECT_LT(chosen->index(), count - 1);
+        } else {
+            EXPECT_EQ(c.row < 0 ? count - 1 : c.row, chosen->index());
+        }
+    }
+}
+
 TEST_F(ViewsTest, SortKeepsSelectionAndEveryStyleShowsTheItems)
 {
     ListView lv;
