@@ -1289,7 +1289,7 @@ private:
         return open;
     }
 
-    // The columns whose open editors show no text (an edit left clear).
+    // The columns whose open editors show no text (an edit left clear) or one box not ticked.
     std::set<std::string> emptyColumns() const
     {
         std::set<std::string> empty;
@@ -1304,6 +1304,10 @@ private:
                     auto* edit = qobject_cast<QLineEdit*>(w);
                     clear = clear && edit && edit->text().isEmpty();
                 }
+                // One box shown not ticked (not partly: a value nobody knows).
+                if (editors->Editors(r).size() == 1)
+                    if (auto* box = qobject_cast<QCheckBox*>(editors->Editors(r).front()))
+                        clear = box->checkState() == Qt::Unchecked;
                 if (clear)
                     empty.insert(table[r].oid);
             }
@@ -1483,7 +1487,10 @@ private:
             if (!allowed(v) &&
                 !GivenBy(gives_, form, pressed_, sets, i, facts, [this](const ReceivedSet& s) { return allowed(s); }))
                 fail("after " + what + " in " + form,
-                     v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + ")");
+                     v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + "; " +
+                         (v.answered ? "answered " + v.answered->value + " of type " + std::to_string(v.answered->type)
+                                     : std::string("never answered")) +
+                         ")");
         }
         // The rows this click took away are new to the clicks after it (a row taken away by an
         // earlier click stays new to this one's Sets, which are judged first).
@@ -1581,11 +1588,15 @@ private:
             if (all)
                 return true;
         }
-        // (3b) A new row's box left clear: a row created whole says "not ticked" for the boxes the
-        // user left clear. Only for an instance the agent answered nothing of before, and a box
-        // the test did not change in this opening.
-        if (!entries_.touched.count(column) && v.type == 2 && newInstance(row, v) && clearValueOf(row).has_value() &&
-            sameValue(row, *clearValueOf(row), v))
+        // (3b) A box left clear: a row created whole says "not ticked" for a box the test did not
+        // change in this opening (of an instance the agent answered nothing of before), and so does
+        // an open box shown not ticked at the press (unticked by the user, or by a button before:
+        // Remove unticks IGMP snooping) for a value the agent never answered whole.
+        const bool answeredWhole = v.answered && v.answered->type == v.type;
+        if (v.type == 2 &&
+            ((!entries_.touched.count(column) && newInstance(row, v)) ||
+             (shownEmpty_.count(column) && !answeredWhole)) &&
+            clearValueOf(row).has_value() && sameValue(row, *clearValueOf(row), v))
             return true;
         // (3c) A new row's edit left clear goes as cleared: an empty text, for an edit that
         // showed none when the button was pressed (whatever was typed in it before: an index
@@ -1655,7 +1666,7 @@ private:
     Entries entries_;
     std::set<std::string> disturbed_;
     std::vector<ReceivedSet> lastChecked_;    // the Sets the last check took
-    std::set<std::string> shownEmpty_;        // columns whose edits showed no text at the last press
+    std::set<std::string> shownEmpty_;        // columns whose edits showed no text (a box not ticked) at the last press
     std::map<std::string, size_t> takenAway_; // a row's instance, at the agent's log line of its removal
     std::set<std::string> asked_;             // the objects a read asked the agent for
     size_t askedSeen_ = 0;                    // the agent's log lines noteAsked took
