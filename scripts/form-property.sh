@@ -21,10 +21,9 @@ export QT_QPA_PLATFORM=offscreen
 while ((SECONDS < end)); do
     for p in "${programs[@]}" skylane; do
         ((SECONDS < end)) || break
-        test="${p}_property_test" filter="*"
-        if [ "$p" = skylane ]; then
-            test=skylane_record_test filter="*EveryFormSendsOnlyWhatWasReadOrEntered*"
-        fi
+        # The random use alone: not the tests of its judge, which plant faults on purpose.
+        test="${p}_property_test" filter="*EveryFormSendsOnlyWhatWasReadOrEntered*"
+        [ "$p" = skylane ] && test=skylane_record_test
         bin="$build/modules/$p/tests/$test"
         [ -x "$bin" ] || { echo "missing $bin (build it first)" >&2; exit 2; }
         seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')

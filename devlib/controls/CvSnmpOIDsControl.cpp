@@ -9,6 +9,7 @@
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
 #include <plat/Rtl.h>
+#include <plat/TestHooks.h>
 #include <plat/Text.h>
 #include <plat/WalkOrder.h>
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -560,6 +562,21 @@ int32_t CvSnmpOIDsControl::CheckWrite(uint8_t collect)
     return 0;
 }
 
+void CvSnmpOIDsControl::plantForTest()
+{
+    // ORV_PLANT_SET=COLUMN=VALUE: every write of the column gives it the value as the command of
+    // the click, whatever the user did: a faulty form, planted for the test of the proof that
+    // watches what forms send.
+    const char* plant = plat::testHook("ORV_PLANT_SET");
+    const char* split = plant ? std::strchr(plant, '=') : nullptr;
+    if (!split || !table_)
+        return;
+    const std::string column(plant, split);
+    for (int r = 0; table_[r].oid; ++r)
+        if (column == table_[r].oid)
+            page_->GiveCommand(table_, r, split + 1);
+}
+
 bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
 {
     refused_ = false;
@@ -576,6 +593,7 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     }
     if (collect)
         CollectValues();
+    plantForTest();
     // A table page the form names the row of itself (its index) names it always.
     if (page_->IsTable() && !ChoosesRows())
         page_->NameTypedRow(true);

@@ -10,6 +10,16 @@
 
 namespace {
 
+// What the forms' buttons give of themselves: the judge's own table, beside what the switch
+// answered and what the test's user entered.
+const modules::testing::ButtonGives kGives = {
+    // A VLAN's IGMP row: created by Add ("createAndGo"), taken away by Remove ("destroy").
+    {"IGMPForm", "Add", "1.3.6.1.4.1.32473.12.2.3.3.1.7", 2, {"4"}},
+    {"IGMPForm", "Remove", "1.3.6.1.4.1.32473.12.2.3.3.1.7", 2, {"6"}},
+    {"Trap_Receiver", "Add/Modify", "1.3.6.1.4.1.32473.12.1.4.1.1.3", 2, {"3"}},
+    {"Trap_Receiver", "Remove", "1.3.6.1.4.1.32473.12.1.4.1.1.3", 2, {"2"}},
+};
+
 using namespace brantel;
 
 constexpr char kModel[] = "vsm7422";
@@ -42,7 +52,12 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
         if (probe && modules::testing::WritesSomething(probe.get()))
             forms.push_back({"/T" + name, probe->objectName().toStdString(), run});
     }
-    modules::testing::RunFormProperty(forms, *agent_, *data_, {1, 2});
+    modules::testing::RunFormProperty(forms, *agent_, *data_, kGives, {1, 2});
+}
+
+TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
+{
+    modules::testing::ExpectEachListedValueGiven(kGives);
 }
 
 } // namespace

@@ -9,14 +9,16 @@
 // not at all (missing), or with an error. After every action each Set the agent received is
 // checked: every value is the one the agent last answered for that exact instance in that type,
 // or one the test entered into that column in this opening (a box ticked, a choice made, a text
-// typed), or a command of the button pressed (a label of a row the form drives itself), or worked
-// out from those (a port bit read for that instance or ticked); and no "Ok" of a Set is shown for
-// a click that sent nothing.
+// typed), or worked out from those (a port bit read for that instance or ticked), or one that the
+// judge's own table of the program (ButtonGives.h) says the button pressed gives that column; and
+// no "Ok" of a Set is shown for a click that sent nothing. The judge reads nothing the form under
+// test records or marks about what it sent.
 //
 //   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3"); the suite's fixed ones without it
 //   ORV_PROPERTY_ACTIONS  actions per form and seed (12 without it)
 //   ORV_PROPERTY_FORMS    only the forms whose path this regular expression finds
 // A violation names the seed, the form, the action and the datagram.
+#include "ButtonGives.h"
 #include "FormRecordCases.h"
 
 #include <modules/common/PortButton.h>
@@ -32,6 +34,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <gtest/gtest-spi.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,21 +49,6 @@
 #include <vector>
 
 namespace modules::testing {
-
-// One Set varbind or one answered object, as the agent's log gives it.
-struct LoggedValue {
-    std::string oid;
-    int type = 0;
-    std::string value;
-    std::string hex;
-};
-
-// A Set varbind with what the agent had last answered for its instance when the Set came: an
-// answer given later (the form's read after its write) is no source of the value.
-struct ReceivedSet : LoggedValue {
-    std::optional<LoggedValue> answered;
-    size_t at = 0; // its line in the agent's log
-};
 
 inline std::string JsonField(const std::string& line, const std::string& key, size_t from = 0)
 {
@@ -103,6 +92,7 @@ public:
                               JsonField(line, "value"), JsonField(line, "hex")};
                 answered_[v.oid] = v;
                 answeredAt_[v.oid].push_back(seen_);
+                history_[v.oid].emplace_back(seen_, v);
                 continue;
             }
             if (line.find("\"type\":\"set\"") == std::string::npos)
@@ -120,6 +110,16 @@ public:
         }
         return sets;
     }
+    // The agent's last answer for the object before the log's line `at`.
+    std::optional<LoggedValue> AnswerBefore(const std::string& oid, size_t at) const
+    {
+        const auto it = history_.find(oid);
+        std::optional<LoggedValue> last;
+        for (const auto& [line, v] : it == history_.end() ? std::vector<std::pair<size_t, LoggedValue>>{} : it->second)
+            if (line < at)
+                last = v;
+        return last;
+    }
     // Whether the agent answered the object before the log's line `at` (and after line `from`).
     bool AnsweredBefore(const std::string& oid, size_t at, size_t from = 0) const
     {
@@ -133,6 +133,7 @@ private:
     size_t seen_ = 0;
     std::map<std::string, LoggedValue> answered_;
     std::map<std::string, std::vector<size_t>> answeredAt_; // the log's lines, in order
+    std::map<std::string, std::vector<std::pair<size_t, LoggedValue>>> history_;
 };
 
 // What the test entered in the open form since it was opened, by column.
@@ -488,8 +489,8 @@ inline bool UserCanChange(const devlib::CvRowEditors& editors, int r)
 
 class FormProperty {
 public:
-    FormProperty(const orvtest::SimSwitch& agent, const AgentData& data, uint64_t seed)
-        : agent_(agent), data_(data), ledger_(agent), rng_(seed), seed_(seed)
+    FormProperty(const orvtest::SimSwitch& agent, const AgentData& data, const ButtonGives& gives, uint64_t seed)
+        : agent_(agent), data_(data), gives_(gives), ledger_(agent), rng_(seed), seed_(seed)
     {}
 
     // Random use of one found form; every violation fails the test with the seed.
@@ -1219,6 +1220,7 @@ private:
         const std::map<std::string, std::string> open = openColumns();
         shownEmpty_ = emptyColumns();
         const std::string pressed = what + " [" + Caption(b->text()) + "]";
+        pressed_ = Caption(b->text());
         std::string boxes; // what message boxes the click opened said
         {
             // A window the button opens is used as the user would, then closed.
@@ -1232,6 +1234,7 @@ private:
         if (AfterWrite())
             AfterWrite()();
         const size_t sent = check(pressed, TakesAway(b->text()));
+        pressed_.clear();
         checkCreatedWhole(open, pressed, TakesAway(b->text()));
         checkFixedRowsCarried(pressed);
         const std::string said = window_ ? ShownSince(before, FormTexts(window_)) : std::string();
@@ -1249,6 +1252,7 @@ private:
             const QPointer<QWidget> owner = window_;
             const Entries entries = entries_;
             const bool reopen = reopen_;
+            const std::string pressed = pressed_;
             check(opener + ", before " + w.objectName().toStdString() + " opened");
             entries_.Clear();
             window_ = &w;
@@ -1260,6 +1264,7 @@ private:
             window_ = owner;
             entries_ = entries;
             reopen_ = reopen;
+            pressed_ = pressed;
         }
         if (w.isVisible()) {
             if (auto* f = qobject_cast<plat::Form*>(&w))
@@ -1284,7 +1289,7 @@ private:
         return open;
     }
 
-    // The columns whose open editors show no text (an edit left clear).
+    // The columns whose open editors show no text (an edit left clear) or one box not ticked.
     std::set<std::string> emptyColumns() const
     {
         std::set<std::string> empty;
@@ -1299,6 +1304,10 @@ private:
                     auto* edit = qobject_cast<QLineEdit*>(w);
                     clear = clear && edit && edit->text().isEmpty();
                 }
+                // One box shown not ticked (not partly: a value nobody knows).
+                if (editors->Editors(r).size() == 1)
+                    if (auto* box = qobject_cast<QCheckBox*>(editors->Editors(r).front()))
+                        clear = box->checkState() == Qt::Unchecked;
                 if (clear)
                     empty.insert(table[r].oid);
             }
@@ -1466,16 +1475,22 @@ private:
         lastChecked_ = ledger_.NewSets();
         const std::vector<ReceivedSet>& sets = lastChecked_;
         Tally().sets += long(sets.size());
+        // What the button gives of itself, the judge's own table says; nothing the form records.
+        const ClickFacts facts{[this](const std::string& oid, size_t at) { return ledger_.AnswerBefore(oid, at); },
+                               [this](const std::string& column) {
+                                   const auto it = entries_.texts.find(column);
+                                   return it == entries_.texts.end() ? std::set<std::string>{} : it->second;
+                               }};
+        const std::string form = window_ ? window_->objectName().toStdString() : std::string();
         for (size_t i = 0; i < sets.size(); ++i) {
             const ReceivedSet& v = sets[i];
-            // A step of a write in two (a port moved aside first): a label of the row, written
-            // again in the same click with a value that holds.
-            bool stepAside = false;
-            for (size_t j = i + 1; j < sets.size() && !stepAside; ++j)
-                stepAside = sets[j].oid == v.oid && allowed(sets[j], removing) && isLabelValue(v);
-            if (!stepAside && !allowed(v, removing))
-                fail("after " + what,
-                     v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + ")");
+            if (!allowed(v) &&
+                !GivenBy(gives_, form, pressed_, sets, i, facts, [this](const ReceivedSet& s) { return allowed(s); }))
+                fail("after " + what + " in " + form,
+                     v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + "; " +
+                         (v.answered ? "answered " + v.answered->value + " of type " + std::to_string(v.answered->type)
+                                     : std::string("never answered")) +
+                         ")");
         }
         // The rows this click took away are new to the clicks after it (a row taken away by an
         // earlier click stays new to this one's Sets, which are judged first).
@@ -1514,38 +1529,6 @@ private:
         return best;
     }
 
-    // The values the form's write expression of the row makes of what was entered into it (the
-    // switch holds a time in hundredths of the seconds typed). Only an expression of the row's own
-    // value is worked out: any other gives nothing.
-    std::vector<std::string> writtenFrom(const devlib::OidDescriptor* row) const
-    {
-        std::vector<std::string> out;
-        const auto entered = entries_.texts.find(row->oid);
-        if (!window_ || entered == entries_.texts.end())
-            return out;
-        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window_)) {
-            const devlib::OidDescriptor* t = c->Table();
-            for (const devlib::SnmpOIDExpression& e : c->Expressions()) {
-                if (!t || e.writeExpression.empty() || e.row < 0 || e.row >= devlib::CountDescriptors(t) ||
-                    std::string(t[e.row].oid) != row->oid)
-                    continue;
-                const std::string own = "$" + std::to_string(e.row);
-                if (std::regex_replace(e.writeExpression, std::regex("\\$" + std::to_string(e.row) + "(?![0-9])"), "")
-                        .find('$') != std::string::npos)
-                    continue;
-                for (const std::string& text : entered->second) {
-                    std::string expression = e.writeExpression;
-                    for (size_t at = expression.find(own); at != std::string::npos; at = expression.find(own, at))
-                        expression.replace(at, own.size(), "(" + text + ")");
-                    double value = 0;
-                    if (devlib::TryEvaluateExpression(expression, value))
-                        out.push_back(std::to_string(std::llround(value)));
-                }
-            }
-        }
-        return out;
-    }
-
     static std::set<uint32_t> bitsOf(const std::string& hex)
     {
         std::set<uint32_t> bits;
@@ -1576,33 +1559,21 @@ private:
         return false;
     }
 
-    bool isLabelValue(const LoggedValue& v) const
-    {
-        const devlib::OidDescriptor* row = rowOf(v.oid);
-        for (const devlib::OidLabel* l = row ? row->labels : nullptr; l && l->label; ++l)
-            if (v.type == 2 && std::to_string(l->value) == v.value)
-                return true;
-        return false;
-    }
-
-    bool allowed(const ReceivedSet& v, bool removing) const
+    // Whether the value holds by what the agent answered for its instance or what the test's user
+    // entered in this opening (a port map's bits, each read or ticked).
+    bool allowed(const ReceivedSet& v) const
     {
         // (1) What the agent last answered for this instance, in this type, before the Set.
         if (const auto& a = v.answered; a && a->type == v.type && a->value == v.value && a->hex == v.hex)
             return true;
         const devlib::OidDescriptor* row = rowOf(v.oid);
         if (!row)
-            return commandElsewhere(v);
+            return false;
         const std::string column = row->oid;
         // (2) What the test entered into the column in this opening.
         if (const auto it = entries_.texts.find(column); it != entries_.texts.end())
             for (const std::string& t : it->second)
                 if (sameValue(row, t, v))
-                    return true;
-        // (2b) Worked out from an entry by the row's write expression.
-        if (v.type == 2)
-            for (const std::string& t : writtenFrom(row))
-                if (t == v.value)
                     return true;
         // (3) A port map: each bit read for this instance or ticked by the test.
         if (row->type == devlib::CV_TYPE_BINARY && v.type == 4) {
@@ -1617,58 +1588,21 @@ private:
             if (all)
                 return true;
         }
-        // (3b) A new row's box left clear: a row created whole says "not ticked" for the boxes the
-        // user left clear. Only for an instance the agent answered nothing of before, and a box
-        // the test did not change in this opening.
-        if (!entries_.touched.count(column) && v.type == 2 && newInstance(row, v) && clearValueOf(row).has_value() &&
-            sameValue(row, *clearValueOf(row), v))
+        // (3b) A box left clear: a row created whole says "not ticked" for a box the test did not
+        // change in this opening (of an instance the agent answered nothing of before), and so does
+        // an open box shown not ticked at the press (unticked by the user, or by a button before:
+        // Remove unticks IGMP snooping) for a value the agent never answered whole.
+        const bool answeredWhole = v.answered && v.answered->type == v.type;
+        if (v.type == 2 &&
+            ((!entries_.touched.count(column) && newInstance(row, v)) ||
+             (shownEmpty_.count(column) && !answeredWhole)) &&
+            clearValueOf(row).has_value() && sameValue(row, *clearValueOf(row), v))
             return true;
         // (3c) A new row's edit left clear goes as cleared: an empty text, for an edit that
         // showed none when the button was pressed (whatever was typed in it before: an index
         // typed over a chosen line clears the line's other edits for the new row).
         if (v.type == 4 && v.value.empty() && v.hex.empty() && shownEmpty_.count(column) && newInstance(row, v))
             return true;
-        // (4) The command of a button: a label of a row whose editors the test cannot change (the
-        // form drives it), of a row the test changed, or of a row the form gave as the command of
-        // the click (an entry's state written "createAndGo" by Add).
-        if (row->labels && v.type == 2 && (!openEditor(row) || entries_.touched.count(column) || givenInLastSet(row)))
-            for (const devlib::OidLabel* l = row->labels; l->label; ++l)
-                if (std::to_string(l->value) == v.value)
-                    return true;
-        // (4b) The command of a button that takes an entry away, on a row the user can change:
-        // the row emptied (no text) or one of its labels (IGMP snooping off before the entry
-        // goes), where the form's record holds it as the command of that click.
-        if (removing && ((v.type == 4 && v.hex.empty()) || isLabelValue(v)) && givenInLastSet(row))
-            return true;
-        // (5) A row without an editor the user can change, worked out by the form: some value the
-        // agent answered or the test entered in this opening.
-        if (!openEditor(row) && !row->labels)
-            return true;
-        return false;
-    }
-
-    // A step of the button pressed that goes out on another window's control (a form that saves
-    // and restarts the device through the main window's): a row no one can edit that the program
-    // writes, with one of its labels (any value for a row without labels, a command like a save).
-    // A row read-only, an index, or bound to an editor anywhere is never one.
-    bool commandElsewhere(const LoggedValue& v) const
-    {
-        std::set<const devlib::OidDescriptor*> tables;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window_.data())
-                for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(w))
-                    tables.insert(c->Table());
-        const devlib::OidDescriptor* row = rowIn(tables, v.oid);
-        if (!row || (row->access != devlib::CV_ACCESS_WRITE && row->access != devlib::CV_ACCESS_READWRITE))
-            return false;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (openEditorIn(w, row))
-                return false;
-        if (!row->labels)
-            return true;
-        for (const devlib::OidLabel* l = row->labels; l->label; ++l)
-            if (v.type == 2 && std::to_string(l->value) == v.value)
-                return true;
         return false;
     }
 
@@ -1720,42 +1654,9 @@ private:
         return std::nullopt;
     }
 
-    // Whether the last Set of a control of the form sent the row as the command of the click.
-    bool givenInLastSet(const devlib::OidDescriptor* row) const
-    {
-        if (!window_)
-            return false;
-        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window_)) {
-            const devlib::OidDescriptor* t = c->Table();
-            for (const auto& [r, origin] : c->LastSent())
-                if (origin == devlib::CvOrigin::Given && t && std::string(t[r].oid) == row->oid)
-                    return true;
-        }
-        return false;
-    }
-
-    // Whether some control of the form binds an editor the user can change to the row.
-    bool openEditor(const devlib::OidDescriptor* row) const { return window_ && openEditorIn(window_, row); }
-
-    static bool openEditorIn(QWidget* window, const devlib::OidDescriptor* row)
-    {
-        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(window)) {
-            const devlib::OidDescriptor* t = c->Table();
-            for (int r = 0; t && t[r].oid; ++r) {
-                if (std::string(t[r].oid) != row->oid)
-                    continue;
-                FormPage p;
-                p.control = dynamic_cast<devlib::CvSnmpOIDsVisualControl*>(c);
-                const devlib::CvRowEditors* e = p.control ? editorsOf(p) : nullptr;
-                if (e && r < e->Rows() && !e->Editors(r).empty() && (!e->Hidden(r) || UserCanChange(*e, r)))
-                    return true;
-            }
-        }
-        return false;
-    }
-
     const orvtest::SimSwitch& agent_;
     const AgentData& data_;
+    const ButtonGives& gives_;
     AgentLedger ledger_;
     std::mt19937_64 rng_;
     uint64_t seed_;
@@ -1765,17 +1666,18 @@ private:
     Entries entries_;
     std::set<std::string> disturbed_;
     std::vector<ReceivedSet> lastChecked_;    // the Sets the last check took
-    std::set<std::string> shownEmpty_;        // columns whose edits showed no text at the last press
+    std::set<std::string> shownEmpty_;        // columns whose edits showed no text (a box not ticked) at the last press
     std::map<std::string, size_t> takenAway_; // a row's instance, at the agent's log line of its removal
     std::set<std::string> asked_;             // the objects a read asked the agent for
     size_t askedSeen_ = 0;                    // the agent's log lines noteAsked took
     int depth_ = 0;                           // modal windows opened by a button, one inside another
     bool timedOut_ = false;
+    std::string pressed_; // the caption of the button whose click the next check weighs
 };
 
 // Uses every form of `forms` with each seed (the fixed ones, or those the environment names).
 inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwitch& agent, const AgentData& data,
-                            const std::vector<uint64_t>& fixedSeeds)
+                            const ButtonGives& gives, const std::vector<uint64_t>& fixedSeeds)
 {
     plat::testing::ScriptedResponder responder;
     ASSERT_FALSE(forms.empty()) << "no form that writes was found";
@@ -1789,7 +1691,7 @@ inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwi
                 if (!PropertyFormChosen(f.path))
                     continue;
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round + 1) + ", " + f.path);
-                FormProperty property(agent, data, seed + static_cast<uint64_t>(round) * 0x9E3779B97F4A7C15ull);
+                FormProperty property(agent, data, gives, seed + static_cast<uint64_t>(round) * 0x9E3779B97F4A7C15ull);
                 property.Run(f, PropertyActions());
             }
         // A run that checked no Set proved nothing about what the forms send.
@@ -1802,10 +1704,50 @@ inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwi
     }
 }
 
+// A fault planted in a form for a test of the judge: every write of the column gives it the value
+// as the command of the click, whatever the user did (the programs' ORV_PLANT_SET test hook).
+struct Plant {
+    std::string forms;  // the forms it is planted in: a regular expression of their paths
+    std::string column; // the column's OID
+    std::string value;  // what every write gives it, a number or a text
+};
+
+// How many of the Sets of the plant's column the judge finds wrong while the forms are used with
+// the fixed seeds. The run's failures are the judge's findings here, not the test's; its tallies
+// are put back.
+inline int CaughtPlant(const std::vector<FoundForm>& forms, const orvtest::SimSwitch& agent, const AgentData& data,
+                       const ButtonGives& gives, const Plant& plant, const std::vector<uint64_t>& seeds)
+{
+    std::vector<FoundForm> planted;
+    for (const FoundForm& f : forms)
+        if (std::regex_search(f.path, std::regex(plant.forms, std::regex::icase)))
+            planted.push_back(f);
+    EXPECT_FALSE(planted.empty()) << "no form for the plant: " << plant.forms;
+    const PropertyTally tally = Tally();
+    ::testing::TestPartResultArray found;
+    ::setenv("ORV_PLANT_SET", (plant.column + "=" + plant.value).c_str(), 1);
+    {
+        ::testing::ScopedFakeTestPartResultReporter judged(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
+        for (uint64_t seed : seeds)
+            for (FoundForm& f : planted) {
+                FormProperty property(agent, data, gives, seed);
+                property.Run(f, PropertyActions());
+            }
+    }
+    ::unsetenv("ORV_PLANT_SET");
+    Tally() = tally;
+    int caught = 0;
+    for (int i = 0; i < found.size(); ++i)
+        if (std::string(found.GetTestPartResult(i).message()).find(" " + plant.column + ".") != std::string::npos)
+            ++caught;
+    return caught;
+}
+
 // A switch program's main window: a port pressed (its menu items for a port come on), then every
 // form its menus reach, used with each seed.
 inline void RunSwitchProperty(QWidget* main, const orvtest::SimSwitch& agent, const AgentData& data,
-                              const std::vector<uint64_t>& fixedSeeds)
+                              const ButtonGives& gives, const std::vector<uint64_t>& fixedSeeds)
 {
     main->show();
     Settle(main);
@@ -1818,7 +1760,7 @@ inline void RunSwitchProperty(QWidget* main, const orvtest::SimSwitch& agent, co
             }
     };
     std::vector<FoundForm> forms = WalkForms(main, pressPort);
-    RunFormProperty(forms, agent, data, fixedSeeds);
+    RunFormProperty(forms, agent, data, gives, fixedSeeds);
 }
 
 } // namespace modules::testing

@@ -365,6 +365,30 @@ TEST_F(SkylaneRecordTest, AdvancedOkNamesAFieldItLeftOutByItsCaption)
 
 namespace {
 
+// What the windows' buttons give of themselves: the judge's own table, beside what the access
+// point answered and what the test's user entered.
+const std::string kEssId = "1.3.6.1.4.1.410.1.2.1.3";
+
+// The length in bytes of an ESS ID read or entered.
+bool EssIdLength(const modules::testing::ReceivedSet& v, const modules::testing::ClickFacts& facts)
+{
+    std::set<std::string> texts = facts.entered(kEssId);
+    const std::set<std::string> scalar = facts.entered(kEssId + ".0");
+    texts.insert(scalar.begin(), scalar.end());
+    if (const auto a = facts.answered(kEssId + ".0", v.at))
+        texts.insert(a->value);
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return std::to_string(t.size()) == v.value; });
+}
+
+const modules::testing::ButtonGives kGives = {
+    // Every Apply ends with a System Reset of the access point.
+    {"MainForm", "Apply", "1.3.6.1.4.1.410.1.1.1.2", 2, {"1"}},
+    // The write community's Set carries the Manufacture Password, always empty.
+    {"MainForm", "Apply", "1.3.6.1.4.1.410.1.1.9.3", 4, {""}},
+    {"MainForm", "Apply", "1.3.6.1.4.1.410.1.2.1.2", 2, {}, EssIdLength},
+};
+
 // Random use of the main window and every window its menus and buttons open, against the
 // simulated access point answering each object at random; every Set is checked at the agent
 // (modules/common/tests/FormProperty.h).
@@ -372,7 +396,54 @@ TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     const modules::testing::AgentData data("simap");
     std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_);
-    modules::testing::RunFormProperty(forms, *agent_, data, {1});
+    modules::testing::RunFormProperty(forms, *agent_, data, kGives, {1});
+}
+
+// The judge finds a made-up value in a field the window has none of: the Manufacture Password
+// the write community's Set carries (a test hook of the program plants it).
+TEST_F(SkylaneRecordTest, PlantedValueIsCaught)
+{
+    const modules::testing::AgentData data("simap");
+    const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_);
+    const modules::testing::Plant plant{"^main window$", "1.3.6.1.4.1.410.1.1.9.3", "made-up"};
+    EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, data, kGives, plant, {1, 2, 3}));
+}
+
+TEST(SkylaneButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
+{
+    modules::testing::ExpectEachListedValueGiven(kGives);
+}
+
+// The ESS ID's length goes with an ESS ID read or entered, never one of its own.
+TEST(SkylaneButtonGivesTest, EssIdLengthIsWorkedOut)
+{
+    struct Case {
+        std::string entered, answered, length;
+        bool given;
+    } cases[] = {
+        {"office", "", "6", true},  {"", "lab-2", "5", true}, {"office", "lab-2", "5", true},
+        {"office", "", "7", false}, {"", "", "0", false},     {"", "lab-2", "33", false},
+    };
+    for (const Case& c : cases) {
+        modules::testing::ReceivedSet v;
+        v.oid = "1.3.6.1.4.1.410.1.2.1.2.0";
+        v.type = 2;
+        v.value = c.length;
+        v.at = 10;
+        const modules::testing::ClickFacts facts{
+            [&](const std::string& oid, size_t at) {
+                return oid == kEssId + ".0" && at == 10 && !c.answered.empty()
+                           ? std::optional<modules::testing::LoggedValue>({oid, 4, c.answered, ""})
+                           : std::nullopt;
+            },
+            [&](const std::string& column) {
+                return column == kEssId && !c.entered.empty() ? std::set<std::string>{c.entered}
+                                                              : std::set<std::string>{};
+            }};
+        EXPECT_EQ(c.given, modules::testing::GivenBy(kGives, "MainForm", "Apply", {v}, 0, facts,
+                                                     [](const auto&) { return false; }) != nullptr)
+            << c.entered << " / " << c.answered << " -> " << c.length;
+    }
 }
 
 } // namespace

@@ -9,12 +9,89 @@
 
 namespace {
 
+// What the forms' buttons give of themselves: the judge's own table, beside what the chassis
+// answered and what the test's user entered.
+bool IsPort(const modules::testing::ReceivedSet& v, const modules::testing::ClickFacts&)
+{
+    // A chassis port: (module index - 2) * 16 + port, 8 slots of 16.
+    const auto n = modules::testing::NumberOf(v.value);
+    return n && *n >= 1 && *n <= 128;
+}
+
+// A trunk group's anchor as the chassis numbers it, (slot - 1) * 16 + port: the slot the group
+// belongs to (group 2t - 1 and 2t are slot t) or that of the anchor read, the port typed or that of
+// the anchor read.
+bool IsAnchor(const modules::testing::ReceivedSet& v, const modules::testing::ClickFacts& facts)
+{
+    const std::string column = "1.3.6.1.4.1.32473.11.28.2.6.1.1.2";
+    const auto group = modules::testing::NumberOf(modules::testing::InstanceIn(v.oid, column));
+    const auto anchor = modules::testing::NumberOf(v.value);
+    if (!group || !anchor)
+        return false;
+    std::set<long> slotNumbers = {(*group + 1) / 2};
+    std::set<long> ports;
+    if (const auto read = facts.answered(v.oid, v.at); read && read->type == 2)
+        if (const auto a = modules::testing::NumberOf(read->value); a && *a > 0) {
+            slotNumbers.insert((*a - 1) / 16 + 1);
+            ports.insert((*a - 1) % 16 + 1);
+        }
+    // The port typed: the form's anchor edit stands for no object of the chassis.
+    for (const std::string& typed : facts.entered(""))
+        if (const auto p = modules::testing::NumberOf(typed))
+            ports.insert(*p);
+    for (long slot : slotNumbers)
+        for (long port : ports)
+            if ((slot - 1) * 16 + port == *anchor)
+                return true;
+    return false;
+}
+
+const modules::testing::ButtonGives kGives = {
+    {"Port_Trunk", "Set", "1.3.6.1.4.1.32473.11.28.2.6.1.1.2", 2, {}, IsAnchor},
+    // A mode change saves the configuration, then cold-starts the chassis.
+    {"VLAN_Setting", "Set", "1.3.6.1.4.1.32473.11.1.2.11", 2, {"1"}},
+    {"VLAN_Setting", "Set", "1.3.6.1.4.1.32473.11.1.2.6", 2, {"2"}},
+    // Mirroring moves both ends to two spare ports before it writes the chosen pair.
+    {"SniffCtrl", "Set", "1.3.6.1.4.1.32473.11.28.2.5.1.1.2", 2, {}, IsPort, true},
+    {"SniffCtrl", "Set", "1.3.6.1.4.1.32473.11.28.2.5.1.1.3", 2, {}, IsPort, true},
+    // An entry's state: "valid" by Add/Modify, "invalid" by Remove.
+    {"Mac_Filter_Table", "Add/Modify", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"3"}},
+    {"Mac_Filter_Table", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"2"}},
+    {"Static_Forward", "Add/Modify", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}},
+    // Remove unticks IGMP snooping and writes the entry with its state as last read or chosen,
+    // then writes it "invalid".
+    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.4", 2, {"2"}},
+    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"2"}},
+    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}, {}, true},
+    {"Trap_Receiver", "Add/Modify", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"3"}},
+    {"Trap_Receiver", "Remove", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"2"}},
+    {"VLANPortSetting", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"3"}},
+    {"VLANPortSetting", "Delete", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"2"}},
+    // The chassis holds the bridge's times in hundredths of the seconds typed.
+    {"STP_Setting", "Set", "1.3.6.1.2.1.17.2.12", 2, {}, modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.12")},
+    {"STP_Setting", "Set", "1.3.6.1.2.1.17.2.13", 2, {}, modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.13")},
+    {"STP_Setting", "Set", "1.3.6.1.2.1.17.2.14", 2, {}, modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.14")},
+    // Remove writes the entry with no description (and no ports).
+    {"StaticEntry", "Remove", "1.3.6.1.4.1.32473.11.28.2.8.3.3.1.2", 4, {""}},
+};
+
 using namespace vsm9000;
 
 constexpr char kModel[] = "vsm9000";
 constexpr const char* kCurrentMode = "1.3.6.1.4.1.32473.11.28.2.8.1.2.0";
 
-using PropertyTest = modules::testing::FormRecordSuite<TMain, int, kModel, CreateMainForm>;
+class PropertyTest : public modules::testing::FormRecordSuite<TMain, int, kModel, CreateMainForm> {
+protected:
+    // A port of the main window pressed: its menu items for a port come on.
+    static void PressPort()
+    {
+        for (auto* b : main_->findChildren<modules::TPortButton*>())
+            if (b->OnClick) {
+                b->OnClick(b);
+                break;
+            }
+    }
+};
 
 // With the suite's fixed seeds; scripts/form-property.sh runs it longer with random ones.
 TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
@@ -22,17 +99,10 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
     ASSERT_NE(nullptr, main_);
     main_->show();
     modules::testing::Settle(main_);
-    auto pressPort = [] {
-        for (auto* b : main_->findChildren<modules::TPortButton*>())
-            if (b->OnClick) {
-                b->OnClick(b);
-                break;
-            }
-    };
     std::vector<modules::testing::FoundForm> forms;
     // The VLAN modes the chassis can be in: disabled, 802.1Q, port based.
     for (int mode : {2, 4, 5}) {
-        auto inMode = [mode, pressPort] {
+        auto inMode = [mode] {
             // The main window enables its VLAN menus by the mode it reads. A mode change tried on
             // a form before restarts the chassis, which comes back in the mode it was given; the
             // mode is set again until the chassis says it.
@@ -44,7 +114,7 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
                     devlib::LabelOfValue(ChassisVlanModeOIDs[1].labels, mode))
                     break;
             }
-            pressPort();
+            PressPort();
         };
         inMode();
         for (modules::testing::FoundForm& f : modules::testing::WalkForms(main_, inMode)) {
@@ -53,7 +123,99 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
                 forms.push_back(f);
         }
     }
-    modules::testing::RunFormProperty(forms, *agent_, *data_, {1, 2});
+    modules::testing::RunFormProperty(forms, *agent_, *data_, kGives, {1, 2});
+}
+
+// The judge finds a form that forces a value: a box the user sees and left alone, and a field the
+// window hides, each forced on every Set of Port Control (a test hook of the program plants them).
+TEST_F(PropertyTest, PlantedValuesAreCaught)
+{
+    ASSERT_NE(nullptr, main_);
+    main_->show();
+    modules::testing::Settle(main_);
+    PressPort();
+    const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(main_, PressPort);
+    const modules::testing::Plant plants[] = {
+        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "3"},  // "Port Lock": "enable"
+        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "2"}, // the hidden "HOL State": "disabled"
+    };
+    for (const modules::testing::Plant& plant : plants)
+        EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
+            << "not caught: " << plant.column << " = " << plant.value;
+}
+
+TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
+{
+    modules::testing::ExpectEachListedValueGiven(kGives);
+}
+
+// The mirroring's spare ports: a step before the chosen pair, never the pair itself.
+TEST(ButtonGivesTest, SparePortIsOnlyAStep)
+{
+    using modules::testing::ReceivedSet;
+    const char* source = "1.3.6.1.4.1.32473.11.28.2.5.1.1.2.1";
+    auto set = [](const std::string& oid, const std::string& value) {
+        ReceivedSet v;
+        v.oid = oid;
+        v.type = 2;
+        v.value = value;
+        return v;
+    };
+    const modules::testing::ClickFacts none{
+        [](const std::string&, size_t) { return std::optional<modules::testing::LoggedValue>(); },
+        [](const std::string&) { return std::set<std::string>(); }};
+    const auto chosen = [](const ReceivedSet& v) { return v.value == "9"; }; // the user chose port 9
+    struct Case {
+        std::vector<ReceivedSet> click;
+        bool given; // the first Set
+    } cases[] = {
+        {{set(source, "5"), set(source, "9")}, true},                     // spare, then the chosen port
+        {{set(source, "5")}, false},                                      // the spare left as the entry
+        {{set(source, "9"), set(source, "5")}, false},                    // the spare written last
+        {{set(source, "5"), set(source, "6")}, false},                    // then a port nobody chose
+        {{set(source, "0"), set(source, "9")}, false},                    // no port
+        {{set(source, "5"), set(std::string(source) + "0", "9")}, false}, // then another instance
+    };
+    for (const Case& c : cases) {
+        const bool given = modules::testing::GivenBy(kGives, "SniffCtrl", "Set", c.click, 0, none, chosen) != nullptr;
+        EXPECT_EQ(c.given, given) << c.click[0].value << " then " << (c.click.size() > 1 ? c.click[1].value : "");
+    }
+}
+
+// A trunk's anchor is worked out from the group's slot or the anchor read, and the port typed.
+TEST(ButtonGivesTest, AnchorIsWorkedOut)
+{
+    struct Case {
+        std::string group, read, typed, anchor;
+        bool given;
+    } cases[] = {
+        {"3", "", "5", "21", true},    // group Slot2.1, port 5 typed
+        {"4", "", "12", "28", true},   // group Slot2.2, port 12 typed
+        {"3", "", "5", "37", false},   // another slot
+        {"3", "", "", "21", false},    // no port typed or read
+        {"3", "40", "5", "37", true},  // the slot of the anchor read, port 5 typed
+        {"3", "40", "", "24", true},   // the group's slot, the port of the anchor read
+        {"3", "40", "5", "53", false}, // a slot neither the group's nor read
+    };
+    for (const Case& c : cases) {
+        modules::testing::ReceivedSet v;
+        v.oid = "1.3.6.1.4.1.32473.11.28.2.6.1.1.2." + c.group;
+        v.type = 2;
+        v.value = c.anchor;
+        v.at = 10;
+        const modules::testing::ClickFacts facts{
+            [&](const std::string& oid, size_t) {
+                return oid == v.oid && !c.read.empty()
+                           ? std::optional<modules::testing::LoggedValue>({oid, 2, c.read, ""})
+                           : std::nullopt;
+            },
+            [&](const std::string& column) {
+                return column.empty() && !c.typed.empty() ? std::set<std::string>{c.typed} : std::set<std::string>{};
+            }};
+        EXPECT_EQ(c.given, modules::testing::GivenBy(kGives, "Port_Trunk", "Set", {v}, 0, facts,
+                                                     [](const auto&) { return false; }) != nullptr)
+            << "group " << c.group << ", read " << c.read << ", typed " << c.typed << " -> " << c.anchor;
+    }
 }
 
 } // namespace
