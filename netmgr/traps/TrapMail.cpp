@@ -519,8 +519,7 @@ std::size_t announcedSize(std::string_view line)
     if (line.size() < 8 || !line.starts_with("250"))
         return 0;
     std::string_view keyword = line.substr(4);
-    if (keyword.size() < 4 || (keyword[0] | 0x20) != 's' || (keyword[1] | 0x20) != 'i' || (keyword[2] | 0x20) != 'z' ||
-        (keyword[3] | 0x20) != 'e')
+    if (!plat::sameText(keyword.substr(0, 4), "size"))
         return 0;
     keyword.remove_prefix(4);
     keyword = plat::trimmed(keyword, kBlanks);
