@@ -285,8 +285,10 @@ function(orv_program name)
 endfunction()
 
 # orv_test(name SOURCES ... LIBS ... LABELS ... [NETNS] [TIMEOUT s] [COST s] [LOCKS ...] [NO_UNITY]
-#          [UNITY_EXCLUDE ...])
-# One GoogleTest executable = one CTest test; CTest runs them in parallel. NETNS runs it inside a
+#          [UNITY_EXCLUDE ...] [SPLIT part FILTER])
+# One GoogleTest executable = one CTest test; CTest runs them in parallel. SPLIT runs the cases
+# that the GoogleTest FILTER finds as a CTest test of their own, `part`, beside the others (the same
+# executable, the same limits). NETNS runs it inside a
 # private network namespace (loopback up) so it may use the real SNMP ports without touching the
 # host. LOCKS names what the test uses that others may use too (a fixed port outside a namespace,
 # a fixed file): tests sharing a lock never run at the same time. COST is about how many seconds
@@ -297,7 +299,7 @@ function(orv_test name)
   if(NOT ORV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "NETNS;QT_PCH;NO_UNITY" "TIMEOUT;COST" "SOURCES;LIBS;LABELS;LOCKS;UNITY_EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "NETNS;QT_PCH;NO_UNITY" "TIMEOUT;COST" "SOURCES;LIBS;LABELS;LOCKS;UNITY_EXCLUDE;SPLIT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES ORV_IS_TEST ON)
@@ -305,11 +307,21 @@ function(orv_test name)
   set_property(GLOBAL APPEND PROPERTY ORV_MOC_TARGETS ${name})
   _orv_unity(${name} "${T_NO_UNITY}" "${T_UNITY_EXCLUDE}")
   set_property(GLOBAL APPEND PROPERTY ORV_PCH_TARGETS ${name})
-  if(T_NETNS)
-    add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tests/support/netns-run" $<TARGET_FILE:${name}>)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
+  set(tests ${name})
+  set(filters "")
+  if(T_SPLIT)
+    list(GET T_SPLIT 0 part)
+    list(GET T_SPLIT 1 filter)
+    list(APPEND tests ${part})
+    set(filters "GTEST_FILTER=-${filter}" "GTEST_FILTER=${filter}")
   endif()
+  foreach(test IN LISTS tests)
+    if(T_NETNS)
+      add_test(NAME ${test} COMMAND "${CMAKE_SOURCE_DIR}/tests/support/netns-run" $<TARGET_FILE:${name}>)
+    else()
+      add_test(NAME ${test} COMMAND ${name})
+    endif()
+  endforeach()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -321,12 +333,17 @@ function(orv_test name)
   # does not see uses of freed memory inside Qt, which is not built with it, and its quarantine keeps
   # freed memory as it was, so an object Qt still used after it was freed (a connection deleted under
   # its own signal) would run on here and crash only outside the tests.
-  set_tests_properties(${name} PROPERTIES
+  set_tests_properties(${tests} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORV_BINARY_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:max_free_fill_size=4096;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  foreach(test filter IN ZIP_LISTS tests filters)
+    if(filter)
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "${filter}")
+    endif()
+  endforeach()
   if(T_LOCKS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+    set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
   endif()
   if(NOT T_COST)
     list(FIND ORV_TEST_COSTS ${name} at)
@@ -336,7 +353,7 @@ function(orv_test name)
     endif()
   endif()
   if(T_COST)
-    set_tests_properties(${name} PROPERTIES COST ${T_COST})
+    set_tests_properties(${tests} PROPERTIES COST ${T_COST})
   endif()
 endfunction()
 
