@@ -392,6 +392,31 @@ struct Transfer {
 
 namespace {
 
+// The lines of a send of the sender's own body: a copy of it as the send started.
+class LinesSource final : public MailSource {
+public:
+    explicit LinesSource(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    bool next(std::string& line) override
+    {
+        if (at_.offset >= lines_.size())
+            return false;
+        line = lines_[at_.offset++];
+        ++at_.lines;
+        ++at_.partLines;
+        return true;
+    }
+    MailPosition where() const override { return at_; }
+    void seek(const MailPosition& at) override { at_ = at; }
+
+private:
+    std::vector<std::string> lines_;
+    MailPosition at_;
+};
+
+} // namespace
+
+namespace {
+
 // The sender as the From header names it: the mailbox alone, or after its display name (a quoted
 // string, its quotes and backslashes escaped) when one is set.
 std::string fromHeader(std::string_view name, std::string_view address)
@@ -424,7 +449,7 @@ struct Job {
     bool verify = true;
     bool login = false;
     std::string subject;
-    std::vector<std::string> lines;
+    std::shared_ptr<MailSource> lines;
     std::string closing; // the closing line of every mail
     long connectTimeout = 20;
     long replyTimeout = 30;
@@ -445,14 +470,16 @@ struct Session {
     int socket = -1;           // the connection's, while open
     std::size_t announced = 0; // the size the server announced (SIZE), 0 when none
     std::size_t sizeCap = 0;   // the most a mail may carry now
-    std::size_t next = 0;      // the first body line no mail has carried yet
+    MailPosition next;         // the first body line no mail has carried yet
     // The mail being sent: built when libcurl first asks for it (the server's EHLO answer is known
     // by then), handed over from `pos`.
     std::string data;
     std::size_t pos = 0;
     bool built = false;
-    std::size_t upTo = 0; // its lines are the body's [next, upTo)
-    bool ended = false;   // the whole mail handed over: the next reply is the verdict
+    MailPosition upTo;      // its lines are the body's [next, upTo)
+    bool exhausted = false; // it carries the body's last line
+    std::string unread;     // why the lines after it could not be read
+    bool ended = false;     // the whole mail handed over: the next reply is the verdict
     bool endAnswered = false;
     int endCode = 0;
     // The last reply line the server sent ("552 5.3.4 Message too big"), and what waits for one.
@@ -496,15 +523,27 @@ struct Session {
         const std::size_t room = cap - cap / 50;
         // The size as sent: the closing line and each body line end in CRLF.
         std::size_t size = data.size() + job->closing.size() + 2;
-        upTo = next;
-        for (; upTo < job->lines.size(); ++upTo) {
-            const std::size_t line = job->lines[upTo].size() + 3;
-            if (upTo > next && size + line > room)
+        MailSource& source = *job->lines;
+        if (!(source.where() == next))
+            source.seek(next);
+        exhausted = false;
+        std::string line;
+        for (;;) {
+            const MailPosition before = source.where();
+            if (!source.next(line)) {
+                exhausted = true;
+                unread = source.failure();
                 break;
-            size += line;
-            appendOneLine(data, job->lines[upTo]);
+            }
+            if (before.lines > next.lines && size + line.size() + 3 > room) {
+                source.seek(before);
+                break;
+            }
+            size += line.size() + 3;
+            appendOneLine(data, line);
             data += "\r\n";
         }
+        upTo = source.where();
         appendOneLine(data, job->closing);
         data += "\r\n";
         pos = 0;
@@ -578,9 +617,9 @@ int watchReplies(CURL*, curl_infotype type, char* data, std::size_t size, void* 
     std::lock_guard lock(s->transfer->mutex);
     if (s->transfer->abandoned)
         return 0;
-    s->transfer->acceptedLines = s->upTo;
+    s->transfer->acceptedLines = s->upTo.lines;
     if (s->job->accepted)
-        s->job->accepted(s->upTo, s->job->lines);
+        s->job->accepted(s->upTo.lines, s->upTo);
     return 0;
 }
 
@@ -767,9 +806,10 @@ SendResult deliver(const Job& job, Transfer& transfer)
     }
     const std::string server = s.serverName + ":" + std::to_string(s.serverPort);
     CURLcode rc = CURLE_OK;
+    bool allCarried = false;
     // Mail after mail, oldest lines first, until every line is carried (one mail at least: a test
     // mail may carry the closing line alone).
-    do {
+    for (;;) {
         session.built = false;
         session.ended = false;
         session.endAnswered = false;
@@ -784,22 +824,30 @@ SendResult deliver(const Job& job, Transfer& transfer)
         if (rc == CURLE_OK || (session.endAnswered && session.endCode / 100 == 2)) {
             // Taken (a session that failed after the server's answer sent it all the same).
             session.next = session.upTo;
-            result.sentLines = session.next;
+            result.sentLines = session.next.lines;
             ++result.mails;
+            if (!session.unread.empty()) {
+                result.reason = "the lines waiting to be sent cannot be read: " + session.unread;
+                break;
+            }
+            if (session.exhausted) {
+                allCarried = true;
+                break;
+            }
             continue;
         }
         if (session.endAnswered && refusedForSize(session) && !session.cut) {
             // Too large for the server after all (no announced size, or one it counts otherwise):
             // the same lines again in mails of half the size, never the same mail again.
-            if (session.upTo - session.next > 1) {
+            if (session.upTo.lines - session.next.lines > 1) {
                 session.sizeCap = session.data.size() / 2;
                 continue;
             }
             result.reason = fmt::format("{} refused a mail of one line for its size: {}", server, session.reply);
         }
         break;
-    } while (session.next < job.lines.size());
-    if (session.next >= job.lines.size() && result.mails > 0) {
+    }
+    if (allCarried) {
         result.ok = true;
     } else if (result.reason.empty()) {
         double connectTime = 0;
@@ -852,6 +900,7 @@ struct TrapMailSender::State {
     std::deque<std::function<void()>> queued;
     // Lines put before the pending ones while a send runs: the lines it carries come after them.
     std::size_t insertedDuringSend = 0;
+    MailStore* store = nullptr; // the owner's, when it keeps the body
 };
 
 TrapMailSender::TrapMailSender(Post post) : state_(std::make_shared<State>())
@@ -900,7 +949,7 @@ bool TrapMailSender::abandon(std::chrono::milliseconds wait)
         std::lock_guard lock(st.transfer->mutex);
         taken = st.transfer->acceptedLines;
     }
-    if (abandoned && taken > 0) {
+    if (abandoned && taken > 0 && st.store == nullptr) {
         const std::size_t from = std::min(st.insertedDuringSend, st.body.size());
         const auto first = st.body.begin() + static_cast<std::ptrdiff_t>(from);
         st.body.erase(first, first + static_cast<std::ptrdiff_t>(std::min(taken, st.body.size() - from)));
@@ -921,9 +970,25 @@ void TrapMailSender::insertFront(const std::vector<std::string>& lines)
     if (state_->busy)
         state_->insertedDuringSend += lines.size();
 }
-const std::vector<std::string>& TrapMailSender::body() const
+void TrapMailSender::setStore(MailStore* store)
 {
-    return state_->body;
+    state_->store = store;
+}
+
+std::size_t TrapMailSender::pending() const
+{
+    return state_->store != nullptr ? state_->store->count() : state_->body.size();
+}
+
+std::vector<std::string> TrapMailSender::body() const
+{
+    if (state_->store == nullptr)
+        return state_->body;
+    std::vector<std::string> lines;
+    const std::unique_ptr<MailSource> source = state_->store->open(false);
+    for (std::string line; source->next(line);)
+        lines.push_back(std::move(line));
+    return lines;
 }
 bool TrapMailSender::busy() const
 {
@@ -960,8 +1025,13 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
         st->login = true;
     // The closing line goes with each mail of this send only: it is never a line of the body, so
     // that a failed send leaves the body as it was and the next mail has one closing line, its own.
+    std::shared_ptr<MailSource> lines;
+    if (st->store != nullptr)
+        lines = st->store->open(true);
+    else
+        lines = std::make_shared<LinesSource>(st->body);
     Job job{settings,      verifyCertificate,       st->login,          " Trap Message from Orvanto " + subjectSuffix,
-            st->body,      timeText() + bodySuffix, st->connectTimeout, st->replyTimeout,
+            lines,         timeText() + bodySuffix, st->connectTimeout, st->replyTimeout,
             st->timeLimit, std::move(accepted)};
     st->busy = true;
     if (st->worker.joinable())
@@ -983,10 +1053,11 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
                 state->busy = false;
                 const std::size_t from = std::min(state->insertedDuringSend, state->body.size());
                 state->insertedDuringSend = 0;
-                // The lines of the mails the server took.
+                // The lines of the mails the server took (the owner's store took them out itself).
                 const auto first = state->body.begin() + static_cast<std::ptrdiff_t>(from);
-                state->body.erase(
-                    first, first + static_cast<std::ptrdiff_t>(std::min(r.sentLines, state->body.size() - from)));
+                if (state->store == nullptr)
+                    state->body.erase(
+                        first, first + static_cast<std::ptrdiff_t>(std::min(r.sentLines, state->body.size() - from)));
                 if (done)
                     done(r);
                 if (!state->busy && !state->queued.empty()) {

@@ -152,22 +152,56 @@ struct SendResult {
     std::size_t mails = 0;      // mails the server took
 };
 
+// Where a send stands in the lines it carries: how many it has read, and where the next one starts
+// (the part of the pending lines it is in, and the place in that part).
+struct MailPosition {
+    std::size_t lines = 0;     // lines read since the send's start
+    std::size_t part = 0;      // the part the next line is in
+    std::uint64_t offset = 0;  // where in that part it starts
+    std::size_t partLines = 0; // lines read of that part
+    bool operator==(const MailPosition&) const = default;
+};
+
+// The lines of one send, as its worker thread reads them, a piece at a time.
+class MailSource {
+public:
+    virtual ~MailSource() = default;
+    // The next line; false at the end, or when it cannot be read (failure() then says why).
+    virtual bool next(std::string& line) = 0;
+    virtual MailPosition where() const = 0;
+    // Back to a position it stood at.
+    virtual void seek(const MailPosition& at) = 0;
+    virtual std::string failure() const { return {}; }
+};
+
+// The pending lines, kept by the sender's owner: each send reads those of its start from it.
+class MailStore {
+public:
+    virtual ~MailStore() = default;
+    virtual std::size_t count() = 0;
+    // The lines pending now, for one send (`forSend`; else for a look); lines that come meanwhile
+    // are the next send's.
+    virtual std::unique_ptr<MailSource> open(bool forSend) = 0;
+};
+
 // The pending body and the one sending operation. A send runs on a worker thread; its outcome
 // reaches `done` through `post`, which must run the function on the owner's thread. Sends never
 // overlap; a send carries the body as it stood at its start, in mails each within the size the
-// server takes (its header, its lines and the closing line), over one connection; the lines of each
-// mail the server took leave the body, those of the others stay.
+// server takes (its header, its lines and the closing line), over one connection, reading the
+// lines a piece at a time. The body is the sender's own (appendLine), or the owner's store
+// (setStore): then the owner takes the lines of each mail the server took out of it, when told
+// (Accepted); the sender's own loses them when the send reports.
 class TrapMailSender {
 public:
     using Post = std::function<void(std::function<void()>)>;
     using Done = std::function<void(const SendResult&)>;
     // Called on the worker thread the moment the server has taken a mail (its positive reply to
-    // the end of the data), with the number of body lines the mails taken so far carried (`lines`,
-    // the first of `carried`, the body as the send took it), before anything else of the send
-    // happens: the owner marks them sent on disk there, so that a program killed between the
-    // server's taking and `done` does not send them again. The send is not abandoned while it
-    // runs, and it never runs after `abandon` has returned.
-    using Accepted = std::function<void(std::size_t lines, std::span<const std::string> carried)>;
+    // the end of the data), with where the mails taken so far end in the lines the send carries
+    // (`at`; `lines` of them), before anything else of the send happens: the owner marks them sent
+    // on disk there, so that a program killed between the server's taking and `done` does not
+    // send them again. The send is not abandoned while it runs, and it never runs after `abandon`
+    // has returned.
+    using Accepted = std::function<void(std::size_t lines, const MailPosition& at)>;
 
     explicit TrapMailSender(Post post);
     ~TrapMailSender(); // abandons a running send, waiting no more than a second for it
@@ -177,7 +211,11 @@ public:
     void appendLine(std::string line);
     // Puts lines before the pending ones (those kept from the last run).
     void insertFront(const std::vector<std::string>& lines);
-    const std::vector<std::string>& body() const;
+    // The owner's store holds the body from here on (it outlives the sender's sends).
+    void setStore(MailStore* store);
+    // How many lines are pending; all of them (read whole: for a look, not for a backlog).
+    std::size_t pending() const;
+    std::vector<std::string> body() const;
     bool busy() const;
 
     // Starts sending the body with the closing line `timeText + bodySuffix` after it (the closing

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include <unistd.h>
 
@@ -45,6 +44,7 @@ TrapMailService::TrapMailService(TrapMailView& view)
           [this](std::function<void()> f) { QMetaObject::invokeMethod(&window_, std::move(f), Qt::QueuedConnection); }),
       view_(view)
 {
+    Sender.setStore(this);
     window_.setHandler([this](std::uint32_t msg, plat::WParam w, plat::LParam l) { return WindowProc(msg, w, l); });
     window_.setTimer(IntervalTimerId, intervalMs_);
     ArmScheduleTimer();
@@ -121,18 +121,21 @@ void TrapMailService::SetInterval(unsigned ms)
 void TrapMailService::OnNewTrap(std::string_view oidText, std::string_view sourceIp, std::int32_t genericType,
                                 std::string_view trapName)
 {
-    const std::vector<std::string> lines =
+    std::vector<std::string> lines =
         trapmail::matchTrap(TrapMailAlarmList, oidText, sourceIp, genericType, TimeOfDay(), trapName);
     if (lines.empty())
         return;
     // Appended to the file with the rest of the batch, by SyncUnsent.
-    for (const std::string& line : lines)
-        Sender.appendLine(line);
+    std::lock_guard lock(keepMutex_);
+    fresh_.insert(fresh_.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
 
 void TrapMailService::AppendMailLine(const std::string& line)
 {
-    Sender.appendLine(line);
+    {
+        std::lock_guard lock(keepMutex_);
+        fresh_.push_back(line);
+    }
     KeepOwnLines(KeepHow::Append);
     SyncNow();
 }
@@ -198,7 +201,7 @@ void TrapMailService::IntervalTimerTimer()
     // Lines kept by a program of the user that ended meanwhile go with this program's mail.
     if (IntervalMailOn)
         ReadKeptFiles(nullptr);
-    if (IntervalMailOn && !Sender.body().empty())
+    if (IntervalMailOn && Sender.pending() > 0)
         SendTrapMail(" ", " Trap Message End");
 }
 
@@ -225,7 +228,7 @@ void TrapMailService::ScheduleTimerTimer()
     ReadKeptFiles(nullptr);
     for (std::int64_t m = from; m <= minute; ++m) {
         const int ofDay = static_cast<int>(((m % 1440) + 1440) % 1440);
-        if (trapmail::scheduleDue(TrapMailScheduleList, ofDay / 60, ofDay % 60, Sender.body().size())) {
+        if (trapmail::scheduleDue(TrapMailScheduleList, ofDay / 60, ofDay % 60, Sender.pending())) {
             SendTrapMail(" ", "Trap Message End");
             return;
         }
@@ -247,10 +250,7 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
                 view_.AddMessage(text);
                 view_.SetStatusText(1, text);
             };
-            if (r.ok || r.sentLines > 0)
-                SettleKeptFiles(r.sentLines);
-            else
-                KeepOwnLines(KeepHow::Retry); // kept already: said again only when the place changed
+            SettleKeptFiles();
             if (r.connectFailed)
                 report("Connect to SMTP server failed " + TimeOfDay());
             else if (!r.ok)
@@ -259,61 +259,77 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
             if (finished)
                 finished();
         },
-        queue, [this](std::size_t lines, std::span<const std::string> carried) { MarkSent(lines, carried); });
+        queue, [this](std::size_t, const trapmail::MailPosition& at) { MarkSent(at); });
     if (!started && finished)
         finished();
 }
 
 // ---- the lines kept between runs ---------------------------------------------------------------
 
-void TrapMailService::ReadKeptFiles(std::vector<std::string>* problems)
+std::size_t TrapMailService::count()
 {
-    // While a send runs the body it carries stays as it is: files are taken between sends, so
-    // that a send that succeeds has carried every line of the files taken.
-    if (Sender.busy())
-        return;
     std::lock_guard lock(keepMutex_);
-    std::vector<std::string> lines = spool_.Take(problems);
-    // A closing line kept by an earlier version of the program ends a mail; it is no body line.
-    std::erase_if(lines, trapmail::isClosingLine);
-    takenLines_ += lines.size();
-    Sender.insertFront(lines);
+    return spool_.Lines() + fresh_.size();
+}
+
+std::unique_ptr<trapmail::MailSource> TrapMailService::open(bool forSend)
+{
+    std::lock_guard lock(keepMutex_);
+    if (!forSend)
+        return spool_.Open(fresh_, nullptr);
+    // A send starts once the lines are on disk: only those no place could take are in memory.
+    sending_.emplace();
+    return spool_.Open(fresh_, &*sending_);
+}
+
+std::size_t TrapMailService::ReadKeptFiles(std::vector<std::string>* problems)
+{
+    // While a send runs the lines it carries stay as they are: files are taken between sends.
+    if (Sender.busy())
+        return 0;
+    std::lock_guard lock(keepMutex_);
+    return spool_.Take(problems);
 }
 
 std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
 {
-    const std::size_t before = Sender.body().size();
-    ReadKeptFiles(&problems);
-    return Sender.body().size() - before;
+    return ReadKeptFiles(&problems);
 }
 
 void TrapMailService::KeepOwnLines(KeepHow how)
 {
     std::lock_guard lock(keepMutex_);
-    const std::vector<std::string>& body = Sender.body();
-    // Lines the server took already (marked sent, still in the body until the send reports) are
-    // no lines of the file any more; the files taken hold the next.
-    const std::size_t taken = std::min(acceptedLines_ + takenLines_, body.size());
-    const std::size_t own = body.size() - taken;
     const bool displaced = kept_.Lost() || !kept_.Failures.empty();
-    if (how == KeepHow::Append || (how == KeepHow::Retry && !displaced)) {
-        // The file holds the first of this program's lines (new lines only ever come at the end):
-        // those after them are appended, whatever it holds before them.
-        if (own == keptLines_.size() && !kept_.Lost())
+    // The running send reads this program's file as it is: it is appended to, never written anew,
+    // until the send has ended; nor do lines the send carries from memory move meanwhile.
+    const bool sending = sending_.has_value();
+    if (sending && sending_->MemoryLines > 0)
+        return;
+    bool whole = how == KeepHow::Whole || (how == KeepHow::Retry && displaced) || !spool_.HasOwn();
+    if (sending && spool_.HasOwn()) {
+        moveAfterSend_ = moveAfterSend_ || how == KeepHow::Whole;
+        whole = false;
+    }
+    if (!whole) {
+        if (fresh_.empty())
             return;
-        if (own > keptLines_.size() && !kept_.File.empty()) {
-            const auto first = body.begin() + static_cast<std::ptrdiff_t>(taken + keptLines_.size());
-            std::string error;
-            if (spool_.Append(trapmail::unsentMailText(std::span(first, body.end())), error)) {
-                keptLines_.insert(keptLines_.end(), first, body.end());
-                kept_.Lines = own;
-                return;
-            }
+        std::string error;
+        if (spool_.Append(trapmail::unsentMailText(fresh_), fresh_.size(), error)) {
+            fresh_.clear();
+            kept_.Lines = spool_.OwnLines();
+            return;
+        }
+        if (sending) {
+            // In memory until the send has ended, then written anew.
+            moveAfterSend_ = true;
+            return;
         }
     }
-    std::vector<std::string> ownLines(body.begin() + static_cast<std::ptrdiff_t>(taken), body.end());
-    TrapMailKept kept = spool_.Keep(ownLines, true);
-    keptLines_ = std::move(ownLines);
+    if (!spool_.HasOwn() && fresh_.empty() && kept_.Failures.empty() && !kept_.Lost() && how != KeepHow::Whole)
+        return;
+    TrapMailKept kept = spool_.Keep(trapmail::unsentMailText(fresh_), fresh_.size(), true, !sending);
+    if (!kept.Lost())
+        fresh_.clear();
     kept.Stuck.insert(kept.Stuck.begin(), stuck_.begin(), stuck_.end());
     // Said once per place and cause, when the lines go somewhere else than last time.
     if (!kept.Failures.empty() && kept.Lines > 0) {
@@ -341,67 +357,38 @@ TrapMailKept TrapMailService::KeepUnsent()
     return kept_;
 }
 
-void TrapMailService::MarkSent(std::size_t lines, std::span<const std::string> carried)
+void TrapMailService::MarkSent(const trapmail::MailPosition& at)
 {
-    // On the sender's worker thread, right after the server's reply: the mails so far carried the
-    // first `lines` of the body as the send took it (`carried`): the lines of the files taken (the
-    // front of the body: none is taken while a send runs), then the first of this program's own,
-    // whose file is the first to lose them (one rename); the files taken go once none of their
-    // lines is pending in them. Lines made meanwhile stay in the file.
+    // On the sender's worker thread, right after the server's reply: the lines the mails carried
+    // so far leave their files (a taken file all of whose lines are sent goes); lines the send
+    // carried from memory leave it. Lines made meanwhile stay where they are.
     std::lock_guard lock(keepMutex_);
-    std::size_t newly = lines > acceptedLines_ ? lines - acceptedLines_ : 0;
-    acceptedLines_ = std::max(acceptedLines_, lines);
-    if (takenLines_ > 0) {
-        if (newly >= takenLines_) {
-            newly -= takenLines_;
-        } else {
-            // Part of the files taken was carried: the rest of their lines go before this
-            // program's own in its file, and the files go.
-            const std::size_t rest = takenLines_ - newly;
-            const auto from = carried.begin() + static_cast<std::ptrdiff_t>(std::min(lines, carried.size()));
-            keptLines_.insert(keptLines_.begin(), from,
-                              from + static_cast<std::ptrdiff_t>(std::min(rest, carried.size() - lines)));
-            newly = 0;
-        }
-        takenLines_ = 0;
-    }
-    std::vector<std::string> left(keptLines_.begin() + static_cast<std::ptrdiff_t>(std::min(newly, keptLines_.size())),
-                                  keptLines_.end());
-    kept_ = spool_.Keep(left, true);
-    keptLines_ = std::move(left);
-    if (spool_.HoldsTaken() && !kept_.Lost())
-        for (std::string& stuck : spool_.LetGoTaken())
-            stuck_.push_back(std::move(stuck));
+    if (!sending_)
+        return;
+    const std::size_t fromMemory = spool_.Sent(*sending_, at, stuck_);
+    fresh_.erase(fresh_.begin(), fresh_.begin() + static_cast<std::ptrdiff_t>(std::min(fromMemory, fresh_.size())));
+    kept_.Lines = spool_.OwnLines() + fresh_.size();
 }
 
-void TrapMailService::SettleKeptFiles(std::size_t sentLines)
+void TrapMailService::SettleKeptFiles()
 {
-    bool seen = true;
+    bool whole = false;
     {
-        // The sent lines are out of the body now; the files were settled when the server took
-        // them, unless the send succeeded without that moment being seen.
         std::lock_guard lock(keepMutex_);
-        seen = acceptedLines_ >= sentLines;
-        if (!seen) {
-            takenLines_ -= std::min(takenLines_, sentLines);
-            if (takenLines_ == 0 && spool_.HoldsTaken())
-                for (std::string& stuck : spool_.LetGoTaken())
-                    stuck_.push_back(std::move(stuck));
-        }
-        acceptedLines_ = 0;
+        sending_.reset();
+        whole = spool_.Settle() || moveAfterSend_;
+        moveAfterSend_ = false;
     }
-    // Unseen, the file still holds the lines sent: it is written anew with those still pending.
-    KeepOwnLines(seen ? KeepHow::Retry : KeepHow::Whole);
+    KeepOwnLines(whole ? KeepHow::Whole : KeepHow::Retry);
 }
 
 void TrapMailService::AbandonSend(std::chrono::milliseconds wait)
 {
-    const bool stopped = Sender.abandon(wait);
-    // A mail the server took before it was stopped left the body there (its report never comes):
-    // the files were settled when it was taken. A send that had ended still reports.
+    Sender.abandon(wait);
+    // The mails the server took before it was stopped left their files then; nothing of the send
+    // runs from here on.
     std::lock_guard lock(keepMutex_);
-    if (stopped)
-        acceptedLines_ = 0;
+    sending_.reset();
 }
 
 } // namespace netmgr

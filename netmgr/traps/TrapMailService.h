@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,7 +32,7 @@ public:
     virtual void SetStatusText(int panel, const std::string& text) = 0;
 };
 
-class TrapMailService {
+class TrapMailService : private trapmail::MailStore {
 public:
     static constexpr std::uintptr_t IntervalTimerId = 1;
     static constexpr std::uintptr_t ScheduleTimerId = 2;
@@ -91,12 +91,13 @@ public:
     bool ScheduleTimerRunning() const;
 
     // ---- the lines kept between runs (TrapMailSpool.h) ----------------------------------------
-    // Every pending line is on disk from the moment it is pending: the lines of this program in a
-    // journal of its own, each new line appended to it (the lines of one batch of traps synced
-    // together, before any of them can be sent), written anew with what is still pending when a send
-    // has carried lines; the lines kept by programs that ended, in their files until a send has
-    // carried them. A program killed at any moment thus loses no line, and the next start sends each
-    // once. Ending needs no keeping of its own.
+    // Every pending line is on disk from the moment it is pending, and memory holds only those of
+    // the batch of traps being taken: the lines of this program in a journal of its own, each new
+    // line appended to it (the lines of one batch of traps synced together, before any of them can
+    // be sent); the lines kept by programs that ended, in their files. A send reads them from there
+    // a piece at a time, and the lines of each mail the server takes leave their file at once. A
+    // program killed at any moment thus loses no line, and the next start sends each once. Ending
+    // needs no keeping of its own.
     //
     // Takes the lines kept by programs that ended (those no running program holds) and puts them
     // before the pending ones; returns how many. A file that cannot be read is left as it is and
@@ -114,14 +115,16 @@ private:
     plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
     void ArmScheduleTimer();
     void SetInterval(unsigned ms);
-    // Puts the lines of the kept files taken now before the pending ones.
-    void ReadKeptFiles(std::vector<std::string>* problems);
-    // The moment the server took a mail (on the sender's worker thread): the first `lines` of the
-    // body the send carried (`carried`) are marked sent on disk before anything else.
-    void MarkSent(std::size_t lines, std::span<const std::string> carried);
-    // After a send whose mails carried `sentLines` lines: the files taken go once all their lines
-    // are sent, this program's file holds what is still pending.
-    void SettleKeptFiles(std::size_t sentLines);
+    // The pending lines as the sender reads them (TrapMail.h).
+    std::size_t count() override;
+    std::unique_ptr<trapmail::MailSource> open(bool forSend) override;
+    // Puts the lines of the kept files taken now before the pending ones; how many.
+    std::size_t ReadKeptFiles(std::vector<std::string>* problems);
+    // The moment the server took a mail (on the sender's worker thread): the lines the send carried
+    // up to `at` are marked sent on disk before anything else.
+    void MarkSent(const trapmail::MailPosition& at);
+    // After a send: this program's file holds what is still pending, written anew when it must be.
+    void SettleKeptFiles();
     // Syncs what was appended, before it returns.
     void SyncNow();
     // The thread that syncs what SyncUnsent asks for.
@@ -141,14 +144,15 @@ private:
     // worker (marking lines sent the moment the server takes them) both change them.
     std::mutex keepMutex_;
     TrapMailSpool spool_;
-    // How many lines at the front of the body the server took, marked sent already (the running
-    // send's), and how many after them the files taken hold.
-    std::size_t acceptedLines_ = 0;
-    std::size_t takenLines_ = 0;
+    // Lines not in a file yet: those of the batch being taken, or those no place could take.
+    std::vector<std::string> fresh_;
+    // What the running send carries.
+    std::optional<TrapMailSpool::SendTable> sending_;
+    // This program's file is to be written anew once the send that reads it has ended.
+    bool moveAfterSend_ = false;
     TrapMailKept kept_;
-    std::vector<std::string> keptLines_; // this program's lines as its file holds them, in order
-    std::vector<std::string> stuck_;     // files taken that could not be let go of
-    std::string said_;                   // the last report of where the lines are
+    std::vector<std::string> stuck_; // files taken that could not be let go of
+    std::string said_;               // the last report of where the lines are
     // The sync thread's orders (under keepMutex_): a sync wanted, the end; a sync that failed.
     std::condition_variable syncWanted_;
     bool syncAsked_ = false;

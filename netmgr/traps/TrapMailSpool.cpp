@@ -4,6 +4,7 @@
 
 #include <plat/FileCause.h>
 #include <plat/Paths.h>
+#include <plat/TestHooks.h>
 
 #include <fmt/format.h>
 
@@ -194,90 +195,149 @@ bool NoText(unsigned char c)
     return (c < 0x20 && c != '\t') || c == 0x7f;
 }
 
-// Reads an open kept file from its start in pieces, whatever its size: each whole line (without its
-// end) to `take`, the digest of the whole content to `digest`, and to `torn` how many bytes follow
-// its last line end: part of a line whose writer ended before it wrote the rest, never synced, no
-// line. What no program writes is skipped and counted in `junk`, costing only itself: a run of NUL
-// bytes (with the part of a line before it, which the run cut off), a line with bytes that are no
-// text, a line longer than any the programs write. False with the reason when the file cannot be
-// read.
-bool ReadKeptLines(int fd, const std::function<void(std::string_view)>& take, std::uint64_t& digest, std::size_t& torn,
-                   KeptJunk& junk, std::string& error)
+// Where the lines of a file start: past the holes the lines sent before left at its start (read
+// as NUL bytes); the file's size when it holds nothing else.
+std::uint64_t DataStart(int fd, std::uint64_t size)
 {
-    digest = kDigestStart;
-    junk = {};
-    std::string partial;  // the start of a line the piece before ended in
-    bool noText = false;  // the line so far holds a byte that is no text
-    bool tooLong = false; // the line so far is longer than the bound (what it holds is dropped)
-    auto endLine = [&](std::string_view rest) {
-        if (tooLong || partial.size() + rest.size() > TrapMailSpool::kMaxKeptLineBytes)
-            ++junk.tooLong;
-        else if (noText)
-            ++junk.noText;
-        else if (partial.empty())
-            take(rest);
-        else
-            take(partial.append(rest));
-        partial.clear();
-        noText = tooLong = false;
-    };
-    auto keep = [&](std::string_view part) {
-        for (unsigned char c : part)
-            noText = noText || NoText(c);
-        if (tooLong || partial.size() + part.size() > TrapMailSpool::kMaxKeptLineBytes) {
-            tooLong = true;
-            partial.clear();
-        } else {
-            partial.append(part);
-        }
-    };
-    const bool read = ReadPieces(
-        fd, std::numeric_limits<std::int64_t>::max(),
-        [&](std::string_view piece, std::string&) {
-            digest = Digest(piece, digest);
-            while (!piece.empty()) {
-                const std::size_t stop = piece.find_first_of(std::string_view("\n\0", 2));
-                if (stop == std::string_view::npos) {
-                    keep(piece);
-                    break;
-                }
-                if (piece[stop] == '\n') {
-                    if (!partial.empty() || noText || tooLong) {
-                        keep(piece.substr(0, stop));
-                        endLine({});
-                    } else {
-                        const std::string_view line = piece.substr(0, stop);
-                        noText = std::any_of(line.begin(), line.end(), [](char c) { return NoText(c); });
-                        endLine(line);
-                    }
-                    piece.remove_prefix(stop + 1);
+    const off_t at = ::lseek(fd, 0, SEEK_DATA);
+    if (at >= 0)
+        return std::min<std::uint64_t>(static_cast<std::uint64_t>(at), size);
+    return errno == ENXIO ? size : 0;
+}
+
+// The lines of a kept file from `from` to `to`, read a piece at a time. A part read `filtered` is
+// one another program may have left: what no program of the user writes there is skipped and
+// counted in `Junk`, costing only itself: a run of NUL bytes (with the part of a line before it,
+// which the run cut off; the NUL bytes at the start of a part are the holes of lines sent, passed
+// over silently), a line with bytes that are no text, a line longer than any the programs write,
+// and a closing line an earlier version kept (a mail's, no line of its body). A part of this
+// program's own is read as it wrote it. Bytes after the last line end are part of a line whose
+// writer ended before it wrote the rest, never synced, no line (`TornBytes` of them).
+class PartLines {
+public:
+    PartLines(int fd, std::uint64_t from, std::uint64_t to, bool filtered)
+        : fd_(fd), to_(to), start_(from), filtered_(filtered)
+    {}
+
+    // The next line; false at the end of the part, or when it cannot be read (Error).
+    bool Next(std::string& line)
+    {
+        for (;;) {
+            const std::size_t nl = buf_.find('\n', pos_);
+            if (nl != std::string::npos) {
+                const std::string_view record(buf_.data() + pos_, nl - pos_);
+                pos_ = nl + 1;
+                const bool overlong = overlong_;
+                overlong_ = false;
+                if (overlong) {
+                    leading_ = false;
+                    ++Junk.tooLong;
                     continue;
                 }
-                // A NUL run: the part of a line before it was cut off; the bytes after it start a
-                // line of their own.
-                keep(piece.substr(0, stop));
-                if (!partial.empty() || noText || tooLong)
-                    ++junk.torn;
-                partial.clear();
-                noText = tooLong = false;
-                piece.remove_prefix(stop);
-                const std::size_t text = piece.find_first_not_of('\0');
-                const std::size_t run = text == std::string_view::npos ? piece.size() : text;
-                junk.nulBytes += run;
-                piece.remove_prefix(run);
+                if (Record(record, line))
+                    return true;
+                continue;
             }
-            return true;
-        },
-        error);
-    if (tooLong) {
-        ++junk.tooLong;
-        partial.clear();
-    } else if (noText && !partial.empty()) {
-        ++junk.noText;
-        partial.clear();
+            const std::uint64_t have = start_ + buf_.size();
+            if (have >= to_) {
+                const std::string_view rest(buf_.data() + pos_, buf_.size() - pos_);
+                if (overlong_)
+                    ++Junk.tooLong;
+                else if (rest.find_first_not_of('\0') != std::string_view::npos)
+                    TornBytes = rest.size();
+                return false;
+            }
+            // The start of a line stays; what was read before it goes.
+            buf_.erase(0, pos_);
+            start_ += pos_;
+            pos_ = 0;
+            if (buf_.size() > TrapMailSpool::kMaxKeptLineBytes) {
+                overlong_ = true;
+                start_ += buf_.size();
+                buf_.clear();
+            }
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, to_ - have));
+            const std::size_t old = buf_.size();
+            buf_.resize(old + want);
+            ssize_t n = -1;
+            do
+                n = ::pread(fd_, buf_.data() + old, want, static_cast<off_t>(have));
+            while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                Error = ErrorText(errno);
+                buf_.resize(old);
+                return false;
+            }
+            buf_.resize(old + static_cast<std::size_t>(n));
+            if (n == 0)
+                to_ = have; // shorter than it was: it ends here
+            else if (OnBytes)
+                OnBytes(std::string_view(buf_.data() + old, static_cast<std::size_t>(n)));
+        }
     }
-    torn = partial.size();
-    return read;
+
+    // Where the next line starts.
+    std::uint64_t Offset() const { return start_ + pos_; }
+
+    KeptJunk Junk;
+    std::size_t TornBytes = 0;
+    std::string Error;
+    std::function<void(std::string_view)> OnBytes; // every byte read, once, in order
+
+private:
+    static constexpr std::size_t kPiece = 128 * 1024;
+
+    bool Record(std::string_view record, std::string& line)
+    {
+        if (!filtered_) {
+            line.assign(record);
+            return true;
+        }
+        if (leading_) {
+            leading_ = false;
+            const std::size_t text = record.find_first_not_of('\0');
+            record.remove_prefix(text == std::string_view::npos ? record.size() : text);
+        }
+        if (const std::size_t nul = record.find_last_of('\0'); nul != std::string_view::npos) {
+            Junk.nulBytes += static_cast<std::size_t>(std::count(record.begin(), record.end(), '\0'));
+            if (record.substr(0, nul).find_first_not_of('\0') != std::string_view::npos)
+                ++Junk.torn;
+            record.remove_prefix(nul + 1);
+        }
+        if (record.size() > TrapMailSpool::kMaxKeptLineBytes) {
+            ++Junk.tooLong;
+            return false;
+        }
+        if (std::any_of(record.begin(), record.end(), [](char c) { return NoText(static_cast<unsigned char>(c)); })) {
+            ++Junk.noText;
+            return false;
+        }
+        line.assign(record);
+        return !trapmail::isClosingLine(line);
+    }
+
+    int fd_;
+    std::uint64_t to_;
+    std::uint64_t start_; // where buf_ starts in the file
+    bool filtered_;
+    bool leading_ = true;   // no line read yet: NUL bytes before the first are holes
+    bool overlong_ = false; // the line being read is past the bound (what it holds is dropped)
+    std::string buf_;
+    std::size_t pos_ = 0;
+};
+
+// The digest of what a kept file holds from its first line on, read in pieces.
+std::uint64_t ContentDigest(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return kDigestStart;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t digest = kDigestStart;
+    PartLines lines(fd, DataStart(fd, size), size, false);
+    lines.OnBytes = [&](std::string_view piece) { digest = Digest(piece, digest); };
+    for (std::string line; lines.Next(line);) {}
+    return digest;
 }
 
 bool WriteAll(int fd, std::string_view text)
@@ -439,9 +499,10 @@ bool TrapMailSpool::CanLetGo(const Place& place, const std::string& name, const 
     return std::any_of(places.begin(), places.end(), [](const Place& p) { return p.Fd >= 0 && Writable(p.Fd, "."); });
 }
 
-std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
+std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
 {
-    std::vector<std::string> lines;
+    std::size_t lines = 0;
+    std::vector<Held> taken;
     std::vector<Place> places = OpenPlaces(false);
     const std::set<std::string> ledger = ReadLedgers(places);
     for (const Place& place : places) {
@@ -474,7 +535,10 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
             if (std::any_of(held_.begin(), held_.end(),
                             [&](const Held& h) { return h.Folder == place.Folder && h.Name == name; }))
                 continue;
-            const int fd = ::openat(place.Fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            // Written to as well, where it may be: the lines a send carries leave it.
+            int fd = ::openat(place.Fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0)
+                fd = ::openat(place.Fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0) {
                 Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path,
                                           errno == ELOOP ? "it is a link" : plat::fileCause(path, errno)));
@@ -499,14 +563,17 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
         });
         for (const Found& f : found) {
             const std::string path = place.Folder + "/" + f.name;
-            std::vector<std::string> read;
-            std::uint64_t digest = 0;
-            std::size_t torn = 0;
-            KeptJunk junk;
-            std::string error;
-            if (!ReadKeptLines(
-                    f.fd, [&](std::string_view line) { read.emplace_back(line); }, digest, torn, junk, error)) {
-                Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path, error));
+            // Counted, not kept: a send reads the lines again, a piece at a time, as they are read here.
+            const std::uint64_t size = static_cast<std::uint64_t>(f.st.st_size);
+            const std::uint64_t begin = DataStart(f.fd, size);
+            PartLines read(f.fd, begin, size, true);
+            std::uint64_t digest = kDigestStart;
+            read.OnBytes = [&](std::string_view piece) { digest = Digest(piece, digest); };
+            std::size_t count = 0;
+            for (std::string line; read.Next(line);)
+                ++count;
+            if (!read.Error.empty()) {
+                Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path, read.Error));
                 ::close(f.fd);
                 continue;
             }
@@ -522,22 +589,36 @@ std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
                 ::close(f.fd);
                 continue;
             }
-            held_.push_back({place.Folder, f.name, f.fd, identity, false});
-            if (junk.Any())
+            Held held{place.Folder, f.name, f.fd, identity, false};
+            held.Serial = ++serials_;
+            held.Begin = begin;
+            held.End = read.Offset();
+            held.Lines = count;
+            taken.push_back(std::move(held));
+            if (read.Junk.Any())
                 Say(problems, fmt::format("{} holds what no program of the user writes there: {}; skipped, not sent",
-                                          path, junk.Text()));
-            if (torn > 0)
+                                          path, read.Junk.Text()));
+            if (read.TornBytes > 0)
                 Say(problems, fmt::format("{} ends in part of a line ({} bytes without a line end: its program "
                                           "ended while writing it); that part is not sent",
-                                          path, torn));
-            lines.insert(lines.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+                                          path, read.TornBytes));
+            lines += count;
         }
     }
     ClosePlaces(places);
+    // After the files taken before, before this program's own.
+    const auto own = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.Own; });
+    held_.insert(own, taken.begin(), taken.end());
+    // What holds no line any more has nothing to be sent: it goes.
+    std::vector<std::string> stuck;
+    LetGoWhere([](const Held& h) { return !h.Own && h.Lines == 0; }, stuck);
+    for (const std::string& text : stuck)
+        Say(problems, text);
     return lines;
 }
 
-bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::string& file, std::string& error)
+bool TrapMailSpool::WriteOwn(const Place& place, const std::function<bool(int, std::uint64_t&, std::size_t&)>& fill,
+                             std::string& file, std::string& error)
 {
     // The name: the file of this place this program wrote; else the first name when it is free;
     // else a name of its own. A file taken from another's end keeps its lines until they are
@@ -581,7 +662,9 @@ bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::s
         return false;
     };
     // Locked before it is in place: no other program can take it in between.
-    if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0)
+    std::uint64_t size = 0;
+    std::size_t lines = 0;
+    if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::flock(fd, LOCK_EX) != 0 || !fill(fd, size, lines) || ::fsync(fd) != 0)
         return fail(errno);
     if (::renameat(place.Fd, temp.c_str(), place.Fd, name.c_str()) != 0)
         return fail(errno);
@@ -590,16 +673,13 @@ bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::s
     synced_ = appends_;
     if (claimed >= 0)
         ::close(claimed);
-    struct stat st {};
-    ::fstat(fd, &st);
-    if (mine != held_.end()) {
-        ::close(mine->Fd);
-        mine->Fd = fd;
-        mine->Identity = IdentityOf(st, Digest(text), file);
-        mine->Own = true;
-    } else {
-        held_.push_back({place.Folder, name, fd, IdentityOf(st, Digest(text), file), true});
-    }
+    // A new file: the one it replaced (the same name) is let go of by the caller, with the others
+    // whose lines it holds.
+    Held held{place.Folder, name, fd, {}, true};
+    held.Serial = ++serials_;
+    held.End = size;
+    held.Lines = lines;
+    held_.push_back(std::move(held));
     return true;
 }
 
@@ -652,17 +732,6 @@ bool TrapMailSpool::LetGo(const Held& kept, const std::vector<Place>& places, st
 {
     Held held = kept;
     const std::string path = held.Folder + "/" + held.Name;
-    if (held.Own) {
-        // Lines were appended since it was written: a ledger entry names it as it is now.
-        struct stat st {};
-        std::uint64_t digest = 0;
-        std::size_t torn = 0;
-        KeptJunk junk;
-        std::string ignored;
-        if (::fstat(held.Fd, &st) == 0 && ReadKeptLines(
-                                              held.Fd, [](std::string_view) {}, digest, torn, junk, ignored))
-            held.Identity = IdentityOf(st, digest, path);
-    }
     int removeError = 0;
     const int dir = ::open(held.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
@@ -693,6 +762,10 @@ bool TrapMailSpool::LetGo(const Held& kept, const std::vector<Place>& places, st
         if (emptied)
             return true;
     }
+    // Lines were appended to it, or sent from it, since it was read: a ledger entry names it as it
+    // is now.
+    if (struct stat st{}; ::fstat(held.Fd, &st) == 0)
+        held.Identity = IdentityOf(st, ContentDigest(held.Fd), path);
     std::string ledgerError;
     if (EnterInLedger(held, places, ledgerError))
         return true;
@@ -702,20 +775,33 @@ bool TrapMailSpool::LetGo(const Held& kept, const std::vector<Place>& places, st
     return false;
 }
 
-bool TrapMailSpool::Append(std::string_view text, std::string& error)
+bool TrapMailSpool::Append(std::string_view text, std::size_t lines, std::string& error)
 {
-    const auto mine = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.Own; });
-    if (mine == held_.end()) {
+    const auto mine = std::find_if(held_.rbegin(), held_.rend(), [](const Held& h) { return h.Own; });
+    if (mine == held_.rend()) {
         error = "no file of its own";
         return false;
     }
     ++appends_;
-    if (!WriteAll(mine->Fd, text)) {
-        const int cause = errno;
-        const std::string path = mine->Folder + "/" + mine->Name;
-        error = fmt::format("Cannot write {}: {}", path, plat::fileCause(path, cause));
-        return false;
+    // After its last whole line, whatever a failed write left behind it.
+    std::uint64_t at = mine->End;
+    for (std::string_view rest = text; !rest.empty();) {
+        const ssize_t n = ::pwrite(mine->Fd, rest.data(), rest.size(), static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int cause = n < 0 ? errno : ENOSPC;
+            const std::string path = mine->Folder + "/" + mine->Name;
+            error = fmt::format("Cannot write {}: {}", path, plat::fileCause(path, cause));
+            // No part of a line stays behind the last whole one, where it can.
+            (void)::ftruncate(mine->Fd, static_cast<off_t>(mine->End));
+            return false;
+        }
+        at += static_cast<std::uint64_t>(n);
+        rest.remove_prefix(static_cast<std::size_t>(n));
     }
+    mine->End = at;
+    mine->Lines += lines;
     return true;
 }
 
@@ -755,13 +841,52 @@ void TrapMailSpool::Synced(std::uint64_t upTo, bool ok)
         synced_ = std::max(synced_, upTo);
 }
 
-TrapMailKept TrapMailSpool::Keep(const std::vector<std::string>& pending, bool mayUseFallback)
+TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, bool mayUseFallback, bool moveHeld)
 {
+    // The files whose lines move: from the first that is this program's own or still holds sent
+    // lines on, so that the lines pending keep their order.
+    const auto first =
+        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return moveHeld && (h.Own || h.Dirty); });
+    for (auto h = held_.begin(); h != held_.end(); ++h)
+        h->Moves = h >= first;
+    auto moves = [](const Held& h) { return h.Moves; };
     TrapMailKept kept;
-    kept.Lines = pending.size();
-    std::vector<Place> places = OpenPlaces(!pending.empty());
-    if (!pending.empty()) {
-        const std::string text = trapmail::unsentMailText(pending);
+    kept.Lines = moreLines;
+    for (const Held& h : held_)
+        if (moves(h))
+            kept.Lines += h.Lines;
+    std::vector<Place> places = OpenPlaces(kept.Lines > 0);
+    if (kept.Lines > 0) {
+        // What moves, read a piece at a time, then `more`.
+        auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines) {
+            std::string piece;
+            auto flush = [&] {
+                if (!WriteAll(fd, piece))
+                    return false;
+                size += piece.size();
+                piece.clear();
+                return true;
+            };
+            for (const Held& h : held_) {
+                if (!moves(h))
+                    continue;
+                PartLines read(h.Fd, h.Begin, h.End, !h.Own);
+                for (std::string line; read.Next(line);) {
+                    piece += line;
+                    piece += '\n';
+                    ++lines;
+                    if (piece.size() >= 256 * 1024 && !flush())
+                        return false;
+                }
+                if (!read.Error.empty()) {
+                    errno = EIO;
+                    return false;
+                }
+            }
+            piece += more;
+            lines += moreLines;
+            return flush();
+        };
         // The place of this program's own file first, while it takes them: lines that move from
         // one file to another are in both for a moment.
         std::vector<std::size_t> order;
@@ -772,13 +897,14 @@ TrapMailKept TrapMailSpool::Keep(const std::vector<std::string>& pending, bool m
         for (std::size_t i = 0; i < places.size(); ++i)
             if ((i == 0 || mayUseFallback) && std::find(order.begin(), order.end(), i) == order.end())
                 order.push_back(i);
+        const std::size_t before = held_.size();
         for (std::size_t i : order) {
             if (!kept.File.empty())
                 break;
             std::string file, error;
             if (places[i].Fd < 0)
                 kept.Failures.push_back(places[i].Problem);
-            else if (WriteOwn(places[i], text, file, error))
+            else if (WriteOwn(places[i], fill, file, error))
                 kept.File = file;
             else
                 kept.Failures.push_back(error);
@@ -788,34 +914,30 @@ TrapMailKept TrapMailSpool::Keep(const std::vector<std::string>& pending, bool m
             ClosePlaces(places);
             return kept;
         }
+        kept.Lines = held_.back().Lines;
+        // The new file is the last held; those whose lines it took go (the one it replaced of the
+        // same name included).
+        for (std::size_t i = 0; i < before; ++i)
+            if (moves(held_[i]))
+                held_[i].Serial = 0;
+    } else {
+        for (Held& h : held_)
+            if (moves(h))
+                h.Serial = 0;
     }
-    // This program's own file in another place (the lines moved) goes; taken files stay until the
-    // send that carries their lines has succeeded (LetGoTaken).
-    std::vector<Held> still;
-    for (const Held& h : held_) {
-        if (h.Folder + "/" + h.Name == kept.File || !h.Own) {
-            still.push_back(h);
-            continue;
-        }
-        std::string error;
-        if (!LetGo(h, places, error))
-            kept.Stuck.push_back(error);
-        ::close(h.Fd);
-    }
-    held_ = std::move(still);
     ClosePlaces(places);
+    LetGoWhere([](const Held& h) { return h.Serial == 0; }, kept.Stuck);
     return kept;
 }
 
-std::vector<std::string> TrapMailSpool::LetGoTaken()
+void TrapMailSpool::LetGoWhere(const std::function<bool(const Held&)>& which, std::vector<std::string>& stuck)
 {
-    std::vector<std::string> stuck;
-    if (std::none_of(held_.begin(), held_.end(), [](const Held& h) { return !h.Own; }))
-        return stuck;
+    if (std::none_of(held_.begin(), held_.end(), which))
+        return;
     std::vector<Place> places = OpenPlaces(false);
     std::vector<Held> still;
     for (const Held& h : held_) {
-        if (h.Own) {
+        if (!which(h)) {
             still.push_back(h);
             continue;
         }
@@ -826,12 +948,205 @@ std::vector<std::string> TrapMailSpool::LetGoTaken()
     }
     held_ = std::move(still);
     ClosePlaces(places);
-    return stuck;
 }
 
-bool TrapMailSpool::HoldsTaken() const
+std::size_t TrapMailSpool::Lines() const
 {
-    return std::any_of(held_.begin(), held_.end(), [](const Held& h) { return !h.Own; });
+    std::size_t lines = 0;
+    for (const Held& h : held_)
+        lines += h.Lines;
+    return lines;
+}
+
+std::size_t TrapMailSpool::OwnLines() const
+{
+    std::size_t lines = 0;
+    for (const Held& h : held_)
+        if (h.Own)
+            lines += h.Lines;
+    return lines;
+}
+
+bool TrapMailSpool::HasOwn() const
+{
+    return std::any_of(held_.begin(), held_.end(), [](const Held& h) { return h.Own; });
+}
+
+namespace {
+
+// The lines of one send: the files' parts (descriptors of its own), then lines in memory.
+class PartsReader final : public trapmail::MailSource {
+public:
+    struct Source {
+        int Fd = -1;
+        std::uint64_t Begin = 0, End = 0;
+        bool Filtered = false;
+    };
+    PartsReader(std::vector<Source> parts, std::vector<std::string> after)
+        : parts_(std::move(parts)), after_(std::move(after))
+    {
+        seek({});
+    }
+    ~PartsReader() override
+    {
+        for (const Source& p : parts_)
+            ::close(p.Fd);
+    }
+    PartsReader(const PartsReader&) = delete;
+    PartsReader& operator=(const PartsReader&) = delete;
+
+    bool next(std::string& line) override
+    {
+        while (at_.part < parts_.size()) {
+            if (read_->Next(line)) {
+                at_.offset = read_->Offset();
+                ++at_.lines;
+                ++at_.partLines;
+                return true;
+            }
+            if (!read_->Error.empty()) {
+                failure_ = read_->Error;
+                return false;
+            }
+            seek({at_.lines, at_.part + 1, 0, 0});
+        }
+        if (at_.offset >= after_.size())
+            return false;
+        line = after_[at_.offset++];
+        ++at_.lines;
+        ++at_.partLines;
+        return true;
+    }
+    trapmail::MailPosition where() const override { return at_; }
+    void seek(const trapmail::MailPosition& at) override
+    {
+        at_ = at;
+        read_.reset();
+        if (at_.part < parts_.size()) {
+            const Source& p = parts_[at_.part];
+            if (at_.partLines == 0)
+                at_.offset = p.Begin;
+            read_ = std::make_unique<PartLines>(p.Fd, at_.offset, p.End, p.Filtered);
+        }
+    }
+    std::string failure() const override { return failure_; }
+
+private:
+    std::vector<Source> parts_;
+    std::vector<std::string> after_;
+    trapmail::MailPosition at_;
+    std::unique_ptr<PartLines> read_;
+    std::string failure_;
+};
+
+// Gives the file's bytes [from, to) back to the file system: read as NUL bytes from then on.
+bool MakeHole(int fd, std::uint64_t from, std::uint64_t to)
+{
+    if (to <= from)
+        return true;
+    if (plat::testHook("ORV_NO_HOLES")) {
+        errno = EOPNOTSUPP;
+        return false;
+    }
+    return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                       static_cast<off_t>(to - from)) == 0 &&
+           ::fdatasync(fd) == 0;
+}
+
+// A journal whose lines are this few behind a gap of sent ones is written anew after a send.
+constexpr std::uint64_t kCompactBytes = 1024 * 1024;
+
+} // namespace
+
+std::unique_ptr<trapmail::MailSource> TrapMailSpool::Open(std::vector<std::string> after, SendTable* table)
+{
+    std::vector<PartsReader::Source> parts;
+    if (table != nullptr)
+        *table = {};
+    for (const Held& h : held_) {
+        const int fd = ::fcntl(h.Fd, F_DUPFD_CLOEXEC, 0);
+        parts.push_back({fd, h.Begin, h.End, !h.Own});
+        if (table != nullptr)
+            table->Parts.push_back({h.Serial, h.Lines});
+    }
+    if (table != nullptr)
+        table->MemoryLines = after.size();
+    return std::make_unique<PartsReader>(std::move(parts), std::move(after));
+}
+
+std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& at, std::vector<std::string>& stuck)
+{
+    if (at.lines <= table.Marked)
+        return 0;
+    std::size_t fileLines = 0;
+    for (const Part& p : table.Parts)
+        fileLines += p.Lines;
+    // The files held hold the lines pending in the send's order (none is taken, and none written
+    // anew but here, while it runs): the lines newly taken are the first of them.
+    std::size_t drop = std::min(at.lines, fileLines) - std::min(table.Marked, fileLines);
+    const std::size_t fromMemory =
+        at.lines > std::max(table.Marked, fileLines) ? at.lines - std::max(table.Marked, fileLines) : 0;
+    table.Marked = at.lines;
+    // Where the send stands, in a file it read that is still held as it read it.
+    const std::uint64_t atSerial = at.part < table.Parts.size() ? table.Parts[at.part].Serial : 0;
+    bool letGo = false;
+    bool rewrite = false;
+    for (Held& h : held_) {
+        if (drop == 0)
+            break;
+        if (h.Lines == 0)
+            continue;
+        const std::size_t n = std::min(drop, h.Lines);
+        std::uint64_t to = h.End;
+        if (n == h.Lines && !h.Own) {
+            // Every line of a taken file is sent: it goes.
+            h.Lines = 0;
+            h.Serial = 0;
+            letGo = true;
+            drop -= n;
+            continue;
+        }
+        if (n < h.Lines) {
+            if (h.Serial == atSerial) {
+                to = at.offset;
+            } else {
+                PartLines read(h.Fd, h.Begin, h.End, !h.Own);
+                std::string line;
+                for (std::size_t i = 0; i < n && read.Next(line); ++i) {}
+                to = read.Offset();
+            }
+        }
+        if (!MakeHole(h.Fd, h.Begin, to)) {
+            h.Dirty = true;
+            rewrite = true;
+        }
+        h.Begin = std::max(h.Begin, to);
+        h.Lines -= n;
+        drop -= n;
+    }
+    if (letGo)
+        LetGoWhere([](const Held& h) { return h.Serial == 0; }, stuck);
+    if (rewrite) {
+        // No hole: the lines still pending are written anew now, without those sent, so that no
+        // line the server took is in a file when this program ends.
+        TrapMailKept kept = Keep({}, 0, true, true);
+        stuck.insert(stuck.end(), kept.Stuck.begin(), kept.Stuck.end());
+    }
+    return fromMemory;
+}
+
+bool TrapMailSpool::Settle()
+{
+    bool rewrite = false;
+    for (Held& h : held_) {
+        rewrite = rewrite || h.Dirty;
+        if (!h.Own || h.Begin == 0)
+            continue;
+        // All sent: it goes (with nothing pending no file is left); else, when few lines are left
+        // behind a long gap, they are written anew.
+        rewrite = rewrite || h.Begin >= h.End || h.End - h.Begin <= kCompactBytes;
+    }
+    return rewrite;
 }
 
 } // namespace netmgr

@@ -5,17 +5,18 @@
 // - A kept file is taken by one running program, which holds a lock on it (flock) for as long as
 //   the lines are its own to send; no other program reads a file that one holds, so two copies of
 //   the network manager of one user never both send it.
-// - A program keeps the lines it has not sent in a file of its own, its journal: a new line is
+// - A program keeps the lines it has not sent in a file of its own, its journal: new lines are
 //   appended to it (one write, whatever the file holds before it) and the lines appended since the
-//   last sync are synced together; when lines are sent, or the file moves to another place, it is
-//   written anew (whole, synced and locked before it is put in place) with the lines still pending.
-//   The files it took keep their lines as they are until a send has carried them, and are then let
-//   go. A line is thus in one file at every moment, and a program killed at any moment leaves every
-//   line it had for the next.
-// - A file let go of (its lines sent, or kept in another file) is removed; one that cannot be
-//   removed is emptied; one that cannot be emptied either is entered in the ledger of taken files
-//   beside the kept files, which every program reads before it takes one: it is never read again
-//   as pending.
+//   last sync are synced together. The lines a send carried leave the files they are in the moment
+//   the server takes them: the part of the file that held them is given back to the file system
+//   (a hole, read as NUL bytes, which a file's reader passes over), so that no line is read twice
+//   and nothing that stays is written again. A file whose lines are all sent goes (a taken one) or
+//   is emptied (this program's own). Only when lines must move (another place, a file that failed
+//   to write or sync, a file system that makes no holes, a journal whose lines are few after a
+//   long gap) is this program's file written anew, with what is still pending, read from the files
+//   that held it a piece at a time: whole, synced and locked before it is put in place. A line is
+//   thus in one file at every moment, memory holds none of the lines on disk, and a program killed
+//   at any moment leaves every line it had for the next.
 //
 // Places, in the order a program keeps its lines there: the user's folder of the installation's
 // spool, var/spool/trapmail/UID (made by the user when the installation has the spool; used only
@@ -26,7 +27,11 @@
 // every earlier version included). A file written anew is written as ".TrapMailUnsent-<pid>-<n>.tmp"
 // first; those of programs that ended midway are removed when the next program takes the files of
 // the place.
+#include "TrapMail.h"
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -60,24 +65,32 @@ public:
     static constexpr const char* kLedgerName = "TrapMailTaken.txt";
     static constexpr const char* kLedgerLockName = "TrapMailTaken.lock";
     // The longest line a kept file may hold: far above any line of trap mail. A kept file is read
-    // in pieces, whatever its size: it holds what its program had pending, in memory, when it ended.
+    // in pieces, whatever its size.
     static constexpr std::size_t kMaxKeptLineBytes = 1024 * 1024;
 
     // Takes every kept file that no running program holds and that no ledger names, in place order,
-    // and returns their lines. A file that cannot be read or could not be let go of once sent is
-    // left as it is and named in `problems` (each once per program); so is a file that ends in part
-    // of a line (its program ended while appending it, before any sync), whose other lines are taken
-    // and that part is not.
-    std::vector<std::string> Take(std::vector<std::string>* problems);
-    // Puts `pending` (this program's own lines, not those of the files it took) into its own file:
-    // in the place that holds it, else in the first place that takes it (the first place only,
-    // without `mayUseFallback`); its own file in another place goes. With nothing pending its own
-    // file goes. The files taken stay as they are.
-    TrapMailKept Keep(const std::vector<std::string>& pending, bool mayUseFallback);
-    // Appends the text of lines (unsentMailText) to this program's own file, written by Keep: one
-    // write, synced by the next Sync. False with the reason when it has no file or the write failed
-    // (the file may then end in part of the text: Keep writes it anew).
-    bool Append(std::string_view text, std::string& error);
+    // before the lines pending (those of the files taken before, then this program's own), and
+    // returns how many lines they hold; a file is read a piece at a time, whatever its size. A file
+    // that cannot be read or could not be let go of once sent is left as it is and named in
+    // `problems` (each once per program); so is a file that ends in part of a line (its program
+    // ended while appending it, before any sync), whose other lines are taken and that part is
+    // not. A file with no line left goes at once.
+    std::size_t Take(std::vector<std::string>* problems);
+    // Lines pending in the files held; in this program's own ones.
+    std::size_t Lines() const;
+    std::size_t OwnLines() const;
+    bool HasOwn() const;
+    // Puts this program's pending lines (with `moveHeld`: those of every file held from the first
+    // that is its own or still holds sent lines on, in their order, read back a piece at a time),
+    // then `more` (the text of `moreLines` lines, unsentMailText), into a new file of its own: in
+    // the place that holds its own file, else in the first place that takes them (the first place
+    // only, without `mayUseFallback`). The files whose lines it took then go. Kept nowhere, every
+    // file stays as it is (the caller keeps `more`).
+    TrapMailKept Keep(std::string_view more, std::size_t moreLines, bool mayUseFallback, bool moveHeld = true);
+    // Appends the text of `lines` lines (unsentMailText) to this program's own file, after its last
+    // whole line: one write, synced by the next Sync. False with the reason when it has no file or
+    // the write failed (the file is then to be written anew by Keep).
+    bool Append(std::string_view text, std::size_t lines, std::string& error);
     // Syncs what was appended since the last sync (one fdatasync); false with the reason.
     bool Sync(std::string& error);
     // The same in two steps, so that the sync itself may run on another thread while lines are
@@ -87,12 +100,30 @@ public:
     void Synced(std::uint64_t upTo, bool ok);
     // How many times the kept files were synced (files and folders), since the start.
     std::uint64_t Syncs() const { return syncs_; }
-    // Lets go of the files taken, once a send has carried their lines; each that could not be let
-    // go of, with the reason.
-    std::vector<std::string> LetGoTaken();
-    // True while this program holds a kept file (taken, or written by it); a taken one.
-    bool Holding() const { return !held_.empty(); }
-    bool HoldsTaken() const;
+
+    // What one send carries: the files held at its start, each from its first pending line to its
+    // last whole one, then lines in memory (those no file could take).
+    struct Part {
+        std::uint64_t Serial = 0;
+        std::size_t Lines = 0;
+    };
+    struct SendTable {
+        std::vector<Part> Parts;
+        std::size_t MemoryLines = 0;
+        std::size_t Marked = 0; // lines marked sent so far
+    };
+    // A reader of the lines pending now, `after` behind those of the files (descriptors of its own:
+    // it reads on another thread while lines come), and the table of what it reads (when given).
+    std::unique_ptr<trapmail::MailSource> Open(std::vector<std::string> after, SendTable* table);
+    // The server took the lines of a send up to `at`: they leave their files, which hold the lines
+    // pending in the send's order (a hole where they were; where the file system makes none, the
+    // files from the first that held them on are written anew without them; a taken file all of
+    // whose lines are sent goes; each that could not go in `stuck`). Returns how many of the lines
+    // after the files' it took, newly.
+    std::size_t Sent(SendTable& table, const trapmail::MailPosition& at, std::vector<std::string>& stuck);
+    // After a send: true when the files are to be written anew (Keep): this program's file with all
+    // its lines sent (it goes), sent lines still in a file, or few lines left behind a long gap.
+    bool Settle();
 
 private:
     struct Held {
@@ -103,6 +134,13 @@ private:
         std::string Identity;
         // Written by this program (else taken from another's end).
         bool Own = false;
+        std::uint64_t Serial = 0;
+        // Its pending lines: from Begin to End (after its last whole line), Lines of them.
+        std::uint64_t Begin = 0, End = 0;
+        std::size_t Lines = 0;
+        // Lines before Begin were sent but are still in the file (no hole could be made).
+        bool Dirty = false;
+        bool Moves = false; // its lines go into the file Keep writes
     };
     struct Place {
         std::string Folder;
@@ -114,10 +152,14 @@ private:
     // The places in keeping order; `make` makes the user's spool folder when it is missing.
     std::vector<Place> OpenPlaces(bool make) const;
     static void ClosePlaces(std::vector<Place>& places);
-    // Puts the lines into a file of this program's own in the place; false with the reason.
-    bool WriteOwn(const Place& place, const std::string& text, std::string& file, std::string& error);
+    // Puts lines into a file of this program's own in the place (`fill` writes them to the
+    // descriptor it is given, with how many; false with errno set); false with the reason.
+    bool WriteOwn(const Place& place, const std::function<bool(int, std::uint64_t&, std::size_t&)>& fill,
+                  std::string& file, std::string& error);
     // The file goes (removed, else emptied, else entered in a ledger); false with the reason.
     bool LetGo(const Held& kept, const std::vector<Place>& places, std::string& error);
+    // Lets go of the held files `which` picks (closing them); each that could not go in `stuck`.
+    void LetGoWhere(const std::function<bool(const Held&)>& which, std::vector<std::string>& stuck);
     bool EnterInLedger(const Held& held, const std::vector<Place>& places, std::string& error);
     std::set<std::string> ReadLedgers(const std::vector<Place>& places) const;
     // True when the file, once sent, can be removed, emptied or entered in a ledger.
@@ -130,6 +172,7 @@ private:
     std::uint64_t appends_ = 0;     // appends since the start
     std::uint64_t synced_ = 0;      // appends synced
     std::uint64_t syncs_ = 0;
+    std::uint64_t serials_ = 0;
 };
 
 } // namespace netmgr

@@ -480,9 +480,8 @@ std::size_t StatusKb(int pid, const char* key)
 // Two million lines waiting from a run before (written as a program leaves its journal), the mail
 // server unreachable: the program's memory stays within 150 MB of its own at rest (the lines stay
 // on disk, a bounded window of them in memory), and SIGTERM ends it within a second of its own with
-// every line still kept. Off while the service still holds every waiting line in memory as well
-// (about 700 MB here with the address checks): run it with --gtest_also_run_disabled_tests.
-TEST(TrapMailSpool, DISABLED_MillionsOfWaitingLinesStayOnDiskAndASignalEndsTheProgramAtOnce)
+// every line still kept.
+TEST(TrapMailSpool, MillionsOfWaitingLinesStayOnDiskAndASignalEndsTheProgramAtOnce)
 {
     if (std::getenv("ORV_SPOOL_CELL") || std::getenv("ORV_SPOOL_HELPER"))
         return;

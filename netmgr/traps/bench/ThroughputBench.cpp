@@ -349,7 +349,7 @@ void BM_MainWindow(benchmark::State& state)
         best = HighestLossless({[&](int rate) { return SnmptrapdLossless(inst, rate); },
                                 [&](int rate) { return flood(false, rate); },
                                 [&](int rate) { return flood(true, rate); }});
-    std::printf("alarm lines pending: %zu\n", form->TrapMail->Sender.body().size());
+    std::printf("alarm lines pending: %zu\n", form->TrapMail->Sender.pending());
     receiver->SetLog(false);
     form.reset();
     const int peer = best[0];

@@ -87,7 +87,7 @@ TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
     V1Trap("10.0.0.5", "2");
     V1Trap("10.0.0.5", "0");
     ASSERT_TRUE(Pump([&] { return form->TrapListView->items().count() == 2; }));
-    const auto& body = form->TrapMail->Sender.body();
+    const std::vector<std::string> body = form->TrapMail->Sender.body();
     ASSERT_EQ(body.size(), 1u);
     EXPECT_TRUE(std::regex_match(
         body[0],
@@ -101,7 +101,7 @@ TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
     form->TrapMail->IntervalTimerTimer();
     ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); })) << Pane(*form)[0];
     EXPECT_EQ(form->StatusBar1->panel(1)->text(), Pane(*form)[0]);
-    EXPECT_TRUE(body.empty());
+    EXPECT_TRUE(form->TrapMail->Sender.body().empty());
     auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_NE(mails[0].find("Subject:  Trap Message from Orvanto  \r\n"), std::string::npos) << mails[0];
@@ -210,8 +210,8 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
     orvtest::SmtpServer next(kWindowPort);
     form = Start("");
     EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
-    const auto& body = form->TrapMail->Sender.body();
-    EXPECT_EQ(body, std::vector<std::string>{"Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink"});
+    EXPECT_EQ(form->TrapMail->Sender.body(),
+              std::vector<std::string>{"Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink"});
     EXPECT_TRUE(
         PaneStartsWith(*form, "Trap mail not sent when the program last ended: 1 lines kept for the next send"));
     form->TrapMail->SendTrapMail(" ", " Trap Message End");

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -84,12 +85,19 @@ std::string SelfExe()
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
-// Runs the helper test TrapMailServiceHelper.`helper` as a child (`env` in its environment, its
-// output in `log`) and ends it with SIGKILL once `moment` has returned. Returns its process id.
+// Runs the helper test TrapMailServiceHelper.`helper` as a child (`env`, one or more assignments
+// separated by blanks, in its environment, its output in `log`) and ends it with SIGKILL once
+// `moment` has returned. Returns its process id.
 int KillChildAt(const std::string& env, const std::string& helper, const std::string& log,
                 const std::function<void()>& moment)
 {
-    orvtest::Process child({"env", env, SelfExe(), "--gtest_filter=TrapMailServiceHelper." + helper}, log);
+    std::vector<std::string> argv{"env"};
+    std::istringstream assignments(env);
+    for (std::string a; assignments >> a;)
+        argv.push_back(a);
+    argv.push_back(SelfExe());
+    argv.push_back("--gtest_filter=TrapMailServiceHelper." + helper);
+    orvtest::Process child(argv, log);
     const int pid = child.pid();
     moment();
     EXPECT_EQ(::kill(pid, SIGKILL), 0);
@@ -815,12 +823,15 @@ TEST(TrapMailServiceHelper, TakesFloodsUntilKilled)
         std::printf("problem %s\n", p.c_str());
     std::fflush(stdout);
     for (int batch = 0;; ++batch) {
-        std::string said;
         for (int n = 0; n < 100; ++n) {
             const std::string name = fmt::format("run {} trap {}", run, batch * 100 + n);
             mail.OnNewTrap(".iso.3.6.1.4.1.32473.5", "10.0.0.5", 6, name);
-            said += fmt::format("pending {}\n", mail.Sender.body().back());
         }
+        // The batch's lines are the last hundred pending.
+        const std::vector<std::string> body = mail.Sender.body();
+        std::string said;
+        for (std::size_t i = body.size() - std::min<std::size_t>(100, body.size()); i < body.size(); ++i)
+            said += fmt::format("pending {}\n", body[i]);
         mail.SyncUnsent();
         std::fputs(said.c_str(), stdout);
         std::fflush(stdout);
@@ -854,7 +865,10 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
         const std::string log = root.path() + fmt::format("/slow{}.log", run);
         const std::size_t ends = server.ends();
         const std::size_t nth = std::uniform_int_distribution<std::size_t>(1, 4)(random);
-        KillChildAt(fmt::format("ORV_FLOOD_RUN={}", run), "TakesFloodsUntilKilled", log, [&] {
+        // Every other program on a file system that makes no holes: the lines its mails carried stay
+        // in its file until it is written anew.
+        const std::string env = fmt::format("ORV_FLOOD_RUN={}{}", run, run % 2 == 1 ? " ORV_NO_HOLES=1" : "");
+        KillChildAt(env, "TakesFloodsUntilKilled", log, [&] {
             ASSERT_TRUE(orvtest::waitFor([&] { return server.ends() >= ends + nth; }, 120s)) << ReadAll(log);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1000)(random)));
         });
@@ -965,22 +979,37 @@ TEST_F(TrapMailServiceTest, BacklogGoesOutInMailsTheServerTakesEachLineOnce)
         options.sizeLimit = c.announced;
         options.hiddenSizeLimit = c.hidden;
         orvtest::SmtpServer server(kPort, options);
+        // The send runs in a program of its own, which says what its memory held: freed memory is
+        // given back at once, as a program built without the address checks does.
+        const orvtest::RunResult sent =
+            orvtest::run({"env", "ORV_BACKLOG_SEND=1", "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=1", SelfExe(),
+                          "--gtest_filter=TrapMailServiceHelper.SendsTheBacklog"},
+                         400s);
+        ASSERT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+        std::map<std::string, std::string> said;
+        std::istringstream out(sent.out);
+        for (std::string line; std::getline(out, line);)
+            if (const std::size_t blank = line.find(' '); blank != std::string::npos)
+                said[line.substr(0, blank)] = line.substr(blank + 1);
+        EXPECT_EQ(said["taken"], std::to_string(c.lines)) << sent.out;
+        EXPECT_EQ(said["pending"], "0") << sent.out;
+        EXPECT_EQ(said["pane"].rfind("Send trap mail completed at ", 0), 0u) << sent.out;
+        const std::size_t restKb = std::strtoull(said["rest"].c_str(), nullptr, 10);
+        const std::size_t peakKb = std::strtoull(said["peak"].c_str(), nullptr, 10);
+        ASSERT_GT(restKb, 0u) << sent.out;
+        // A mail at a time: far less than the backlog (a million lines are 60 MB on disk).
+        EXPECT_LT(peakKb, restKb + 48 * 1024) << sent.out;
         auto mail = Start();
-        std::vector<std::string> problems;
-        ASSERT_EQ(mail->RestoreUnsent(problems), c.lines);
-        mail->SendTrapMail(" ", " Trap Message End");
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
-        ASSERT_FALSE(view.Pane.empty());
-        EXPECT_EQ(view.Pane[0].rfind("Send trap mail completed at ", 0), 0u) << ::testing::PrintToString(view.Pane);
         EXPECT_TRUE(mail->Sender.body().empty());
         EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
         const std::vector<std::string> mails = server.messages();
         ASSERT_GE(mails.size(), c.lines * 60 / c.limit);
         ExpectEachLineOnce(mails, c.lines, c.limit);
-        std::printf("%s: %zu mails, the largest %zu bytes\n", c.what, mails.size(),
-                    std::max_element(mails.begin(), mails.end(), [](const std::string& a, const std::string& b) {
-                        return a.size() < b.size();
-                    })->size());
+        std::printf("%s: %zu mails, the largest %zu bytes; %zu MB peak, %zu MB at rest\n", c.what, mails.size(),
+                    std::max_element(mails.begin(), mails.end(),
+                                     [](const std::string& a, const std::string& b) { return a.size() < b.size(); })
+                        ->size(),
+                    peakKb / 1024, restKb / 1024);
 
         // The next alarm goes out at the next occasion, alone.
         mail->AppendMailLine("Device-10.0.0.9  10:30:00  .iso.3.6.1.6.3.1.1.5.3  next alarm");
@@ -992,6 +1021,35 @@ TEST_F(TrapMailServiceTest, BacklogGoesOutInMailsTheServerTakesEachLineOnce)
                   (std::map<std::string, int>{{"Device-10.0.0.9  10:30:00  .iso.3.6.1.6.3.1.1.5.3  next alarm", 1}}));
         EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
     }
+}
+
+// The resident memory of this process (kB), now or at its peak.
+std::size_t OwnKb(const char* key)
+{
+    std::istringstream in(ReadAll("/proc/self/status"));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10);
+    return 0;
+}
+
+// The sending side of the test above: takes the backlog and sends it, and says what it took, what
+// is left, its memory at rest and at its peak, and what the pane said last.
+TEST(TrapMailServiceHelper, SendsTheBacklog)
+{
+    if (!std::getenv("ORV_BACKLOG_SEND"))
+        return;
+    EnsureCoreApplication();
+    RecordingView view;
+    TrapMailService mail(view);
+    ASSERT_TRUE(mail.ReadSmtpSettings(plat::rootDir() + "/conf/"));
+    const std::size_t rest = OwnKb("VmRSS:");
+    std::vector<std::string> problems;
+    const std::size_t taken = mail.RestoreUnsent(problems);
+    mail.SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail.Sender.busy(); }, 300s));
+    std::printf("taken %zu\npending %zu\nrest %zu\npeak %zu\npane %s\n", taken, mail.Sender.pending(), rest,
+                OwnKb("VmHWM:"), view.Pane.empty() ? "" : view.Pane[0].c_str());
 }
 
 // A server that answers the end of a mail after 40 s (past the 30 s every other reply may take)
