@@ -471,11 +471,15 @@ struct Session {
     std::size_t announced = 0; // the size the server announced (SIZE), 0 when none
     std::size_t sizeCap = 0;   // the most a mail may carry now
     MailPosition next;         // the first body line no mail has carried yet
-    // The mail being sent: built when libcurl first asks for it (the server's EHLO answer is known
-    // by then), handed over from `pos`.
+    // The mail being sent, made a piece at a time as libcurl asks for it (the server's EHLO answer
+    // is known by then): its header, as many whole lines as its size allows (one at least), its
+    // closing line. `data` holds the piece not yet handed over from `pos`.
+    enum class Stage { Header, Lines, Closing, Done };
+    Stage stage = Stage::Header;
     std::string data;
     std::size_t pos = 0;
-    bool built = false;
+    std::size_t room = 0;   // the most its header and lines may take
+    std::size_t size = 0;   // its size as sent so far (each line ending in CRLF)
     MailPosition upTo;      // its lines are the body's [next, upTo)
     bool exhausted = false; // it carries the body's last line
     std::string unread;     // why the lines after it could not be read
@@ -502,52 +506,65 @@ struct Session {
         waitingSince = Clock::now();
     }
 
-    // The mail from body line `next` on: as many whole lines as the size allows (one at least).
-    void build()
+    // The next piece of the mail into `data`; false once it has all been made.
+    bool makePiece()
     {
-        const auto& s = job->settings;
-        std::vector<std::string> to = splitAddresses(s.trapEmail);
-        std::vector<std::string> cc;
-        if (!plat::trimmed(s.ccEmail, kBlanks).empty() && s.ccEmail != "None")
-            cc = splitAddresses(s.ccEmail);
-        data = "Date: " + rfc2822Date() + "\r\nFrom: " + fromHeader(s.userName, s.personalEmail) +
-               "\r\nTo: " + joinAddresses(to) + "\r\n";
-        if (!cc.empty())
-            data += "Cc: " + joinAddresses(cc) + "\r\n";
-        data += "Subject: " + headerText(job->subject) +
-                "\r\nX-Priority: 2\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                "Content-Transfer-Encoding: 8bit\r\n\r\n";
-        const std::size_t cap = announced > 0 ? std::min(announced, sizeCap) : sizeCap;
-        // Room for what a server may count beyond the lines as they are sent (its own trace
-        // headers, a dot doubled at a line's start).
-        const std::size_t room = cap - cap / 50;
-        // The size as sent: the closing line and each body line end in CRLF.
-        std::size_t size = data.size() + job->closing.size() + 2;
-        MailSource& source = *job->lines;
-        if (!(source.where() == next))
-            source.seek(next);
-        exhausted = false;
-        std::string line;
-        for (;;) {
+        data.clear();
+        pos = 0;
+        switch (stage) {
+        case Stage::Header: {
+            const auto& s = job->settings;
+            std::vector<std::string> to = splitAddresses(s.trapEmail);
+            std::vector<std::string> cc;
+            if (!plat::trimmed(s.ccEmail, kBlanks).empty() && s.ccEmail != "None")
+                cc = splitAddresses(s.ccEmail);
+            data = "Date: " + rfc2822Date() + "\r\nFrom: " + fromHeader(s.userName, s.personalEmail) +
+                   "\r\nTo: " + joinAddresses(to) + "\r\n";
+            if (!cc.empty())
+                data += "Cc: " + joinAddresses(cc) + "\r\n";
+            data += "Subject: " + headerText(job->subject) +
+                    "\r\nX-Priority: 2\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                    "Content-Transfer-Encoding: 8bit\r\n\r\n";
+            const std::size_t cap = announced > 0 ? std::min(announced, sizeCap) : sizeCap;
+            // Room for what a server may count beyond the lines as they are sent (its own trace
+            // headers, a dot doubled at a line's start).
+            room = cap - cap / 50;
+            size = data.size() + job->closing.size() + 2;
+            MailSource& source = *job->lines;
+            if (!(source.where() == next))
+                source.seek(next);
+            upTo = next;
+            exhausted = false;
+            stage = Stage::Lines;
+            return true;
+        }
+        case Stage::Lines: {
+            MailSource& source = *job->lines;
             const MailPosition before = source.where();
+            std::string line;
             if (!source.next(line)) {
                 exhausted = true;
                 unread = source.failure();
-                break;
-            }
-            if (before.lines > next.lines && size + line.size() + 3 > room) {
+            } else if (before.lines > next.lines && size + line.size() + 3 > room) {
                 source.seek(before);
-                break;
+            } else {
+                size += line.size() + 3;
+                appendOneLine(data, line);
+                data += "\r\n";
+                upTo = source.where();
+                return true;
             }
-            size += line.size() + 3;
-            appendOneLine(data, line);
-            data += "\r\n";
+            stage = Stage::Closing;
+            [[fallthrough]];
         }
-        upTo = source.where();
-        appendOneLine(data, job->closing);
-        data += "\r\n";
-        pos = 0;
-        built = true;
+        case Stage::Closing:
+            appendOneLine(data, job->closing);
+            data += "\r\n";
+            stage = Stage::Done;
+            return true;
+        case Stage::Done: break;
+        }
+        return false;
     }
 };
 
@@ -570,11 +587,16 @@ std::size_t announcedSize(std::string_view line)
 std::size_t readMail(char* buffer, std::size_t size, std::size_t items, void* user)
 {
     auto* s = static_cast<Session*>(user);
-    if (!s->built)
-        s->build();
-    const std::size_t n = std::min(size * items, s->data.size() - s->pos);
-    std::memcpy(buffer, s->data.data() + s->pos, n);
-    s->pos += n;
+    const std::size_t want = size * items;
+    std::size_t n = 0;
+    while (n < want) {
+        if (s->pos == s->data.size() && !s->makePiece())
+            break;
+        const std::size_t piece = std::min(want - n, s->data.size() - s->pos);
+        std::memcpy(buffer + n, s->data.data() + s->pos, piece);
+        s->pos += piece;
+        n += piece;
+    }
     if (n == 0 && !s->ended) {
         s->ended = true;
         // The answer to the end may take as long as RFC 5321 gives it: libcurl waits for it inside
@@ -810,7 +832,9 @@ SendResult deliver(const Job& job, Transfer& transfer)
     // Mail after mail, oldest lines first, until every line is carried (one mail at least: a test
     // mail may carry the closing line alone).
     for (;;) {
-        session.built = false;
+        session.stage = Session::Stage::Header;
+        session.data.clear();
+        session.pos = 0;
         session.ended = false;
         session.endAnswered = false;
         session.endCode = 0;
@@ -840,7 +864,7 @@ SendResult deliver(const Job& job, Transfer& transfer)
             // Too large for the server after all (no announced size, or one it counts otherwise):
             // the same lines again in mails of half the size, never the same mail again.
             if (session.upTo.lines - session.next.lines > 1) {
-                session.sizeCap = session.data.size() / 2;
+                session.sizeCap = session.size / 2;
                 continue;
             }
             result.reason = fmt::format("{} refused a mail of one line for its size: {}", server, session.reply);

@@ -126,16 +126,12 @@ void TrapMailService::OnNewTrap(std::string_view oidText, std::string_view sourc
     if (lines.empty())
         return;
     // Appended to the file with the rest of the batch, by SyncUnsent.
-    std::lock_guard lock(keepMutex_);
-    fresh_.insert(fresh_.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    taking_.insert(taking_.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
 
 void TrapMailService::AppendMailLine(const std::string& line)
 {
-    {
-        std::lock_guard lock(keepMutex_);
-        fresh_.push_back(line);
-    }
+    taking_.push_back(line);
     KeepOwnLines(KeepHow::Append);
     SyncNow();
 }
@@ -269,14 +265,17 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
 std::size_t TrapMailService::count()
 {
     std::lock_guard lock(keepMutex_);
-    return spool_.Lines() + fresh_.size();
+    return spool_.Lines() + fresh_.size() + taking_.size();
 }
 
 std::unique_ptr<trapmail::MailSource> TrapMailService::open(bool forSend)
 {
     std::lock_guard lock(keepMutex_);
-    if (!forSend)
-        return spool_.Open(fresh_, nullptr);
+    if (!forSend) {
+        std::vector<std::string> memory = fresh_;
+        memory.insert(memory.end(), taking_.begin(), taking_.end());
+        return spool_.Open(std::move(memory), nullptr);
+    }
     // A send starts once the lines are on disk: only those no place could take are in memory.
     sending_.emplace();
     return spool_.Open(fresh_, &*sending_);
@@ -299,6 +298,8 @@ std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
 void TrapMailService::KeepOwnLines(KeepHow how)
 {
     std::lock_guard lock(keepMutex_);
+    fresh_.insert(fresh_.end(), std::make_move_iterator(taking_.begin()), std::make_move_iterator(taking_.end()));
+    taking_.clear();
     const bool displaced = kept_.Lost() || !kept_.Failures.empty();
     // The running send reads this program's file as it is: it is appended to, never written anew,
     // until the send has ended; nor do lines the send carries from memory move meanwhile.
@@ -362,12 +363,20 @@ void TrapMailService::MarkSent(const trapmail::MailPosition& at)
     // On the sender's worker thread, right after the server's reply: the lines the mails carried
     // so far leave their files (a taken file all of whose lines are sent goes); lines the send
     // carried from memory leave it. Lines made meanwhile stay where they are.
-    std::lock_guard lock(keepMutex_);
-    if (!sending_)
-        return;
-    const std::size_t fromMemory = spool_.Sent(*sending_, at, stuck_);
-    fresh_.erase(fresh_.begin(), fresh_.begin() + static_cast<std::ptrdiff_t>(std::min(fromMemory, fresh_.size())));
-    kept_.Lines = spool_.OwnLines() + fresh_.size();
+    std::vector<int> toSync;
+    {
+        std::lock_guard lock(keepMutex_);
+        if (!sending_)
+            return;
+        const std::size_t fromMemory = spool_.Sent(*sending_, at, stuck_, toSync);
+        fresh_.erase(fresh_.begin(), fresh_.begin() + static_cast<std::ptrdiff_t>(std::min(fromMemory, fresh_.size())));
+        kept_.Lines = spool_.OwnLines() + fresh_.size();
+    }
+    // The holes reach the disk without holding up the traps taken meanwhile.
+    for (const int fd : toSync) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
 }
 
 void TrapMailService::SettleKeptFiles()

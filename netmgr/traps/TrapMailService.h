@@ -144,7 +144,9 @@ private:
     // worker (marking lines sent the moment the server takes them) both change them.
     std::mutex keepMutex_;
     TrapMailSpool spool_;
-    // Lines not in a file yet: those of the batch being taken, or those no place could take.
+    // The lines of the batch of traps being taken (the window's thread alone), and lines not in a
+    // file yet: those of a batch on their way, or those no place could take.
+    std::vector<std::string> taking_;
     std::vector<std::string> fresh_;
     // What the running send carries.
     std::optional<TrapMailSpool::SendTable> sending_;

@@ -1039,7 +1039,8 @@ private:
     std::string failure_;
 };
 
-// Gives the file's bytes [from, to) back to the file system: read as NUL bytes from then on.
+// Gives the file's bytes [from, to) back to the file system: read as NUL bytes from then on (synced
+// by the caller).
 bool MakeHole(int fd, std::uint64_t from, std::uint64_t to)
 {
     if (to <= from)
@@ -1049,8 +1050,7 @@ bool MakeHole(int fd, std::uint64_t from, std::uint64_t to)
         return false;
     }
     return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
-                       static_cast<off_t>(to - from)) == 0 &&
-           ::fdatasync(fd) == 0;
+                       static_cast<off_t>(to - from)) == 0;
 }
 
 // A journal whose lines are this few behind a gap of sent ones is written anew after a send.
@@ -1074,7 +1074,8 @@ std::unique_ptr<trapmail::MailSource> TrapMailSpool::Open(std::vector<std::strin
     return std::make_unique<PartsReader>(std::move(parts), std::move(after));
 }
 
-std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& at, std::vector<std::string>& stuck)
+std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& at, std::vector<std::string>& stuck,
+                                std::vector<int>& toSync)
 {
     if (at.lines <= table.Marked)
         return 0;
@@ -1119,6 +1120,8 @@ std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& 
         if (!MakeHole(h.Fd, h.Begin, to)) {
             h.Dirty = true;
             rewrite = true;
+        } else if (const int fd = ::fcntl(h.Fd, F_DUPFD_CLOEXEC, 0); fd >= 0) {
+            toSync.push_back(fd);
         }
         h.Begin = std::max(h.Begin, to);
         h.Lines -= n;

@@ -118,9 +118,11 @@ public:
     // The server took the lines of a send up to `at`: they leave their files, which hold the lines
     // pending in the send's order (a hole where they were; where the file system makes none, the
     // files from the first that held them on are written anew without them; a taken file all of
-    // whose lines are sent goes; each that could not go in `stuck`). Returns how many of the lines
-    // after the files' it took, newly.
-    std::size_t Sent(SendTable& table, const trapmail::MailPosition& at, std::vector<std::string>& stuck);
+    // whose lines are sent goes; each that could not go in `stuck`; a descriptor of each file with a
+    // new hole in `toSync`, for the caller to sync and close). Returns how many of the lines after
+    // the files' it took, newly.
+    std::size_t Sent(SendTable& table, const trapmail::MailPosition& at, std::vector<std::string>& stuck,
+                     std::vector<int>& toSync);
     // After a send: true when the files are to be written anew (Keep): this program's file with all
     // its lines sent (it goes), sent lines still in a file, or few lines left behind a long gap.
     bool Settle();

@@ -997,8 +997,9 @@ TEST_F(TrapMailServiceTest, BacklogGoesOutInMailsTheServerTakesEachLineOnce)
         const std::size_t restKb = std::strtoull(said["rest"].c_str(), nullptr, 10);
         const std::size_t peakKb = std::strtoull(said["peak"].c_str(), nullptr, 10);
         ASSERT_GT(restKb, 0u) << sent.out;
-        // A mail at a time: far less than the backlog (a million lines are 60 MB on disk).
-        EXPECT_LT(peakKb, restKb + 48 * 1024) << sent.out;
+        // A few lines at a time, whatever the backlog (a million lines are 60 MB on disk) and the
+        // size of a mail (10 MB).
+        EXPECT_LT(peakKb, restKb + 16 * 1024) << sent.out;
         auto mail = Start();
         EXPECT_TRUE(mail->Sender.body().empty());
         EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
