@@ -609,11 +609,6 @@ std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
     // After the files taken before, before this program's own.
     const auto own = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.Own; });
     held_.insert(own, taken.begin(), taken.end());
-    // What holds no line any more has nothing to be sent: it goes.
-    std::vector<std::string> stuck;
-    LetGoWhere([](const Held& h) { return !h.Own && h.Lines == 0; }, stuck);
-    for (const std::string& text : stuck)
-        Say(problems, text);
     return lines;
 }
 
@@ -1127,6 +1122,13 @@ std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& 
         h.Lines -= n;
         drop -= n;
     }
+    // A taken file with no line to send (what it held was no line, or its lines were sent before
+    // its program ended) goes once a mail has gone.
+    for (Held& h : held_)
+        if (!h.Own && h.Lines == 0) {
+            h.Serial = 0;
+            letGo = true;
+        }
     if (letGo)
         LetGoWhere([](const Held& h) { return h.Serial == 0; }, stuck);
     if (rewrite) {

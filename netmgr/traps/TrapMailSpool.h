@@ -74,7 +74,7 @@ public:
     // that cannot be read or could not be let go of once sent is left as it is and named in
     // `problems` (each once per program); so is a file that ends in part of a line (its program
     // ended while appending it, before any sync), whose other lines are taken and that part is
-    // not. A file with no line left goes at once.
+    // not. A file with no line to send goes once a mail has gone.
     std::size_t Take(std::vector<std::string>* problems);
     // Lines pending in the files held; in this program's own ones.
     std::size_t Lines() const;

@@ -349,7 +349,13 @@ void BM_MainWindow(benchmark::State& state)
         best = HighestLossless({[&](int rate) { return SnmptrapdLossless(inst, rate); },
                                 [&](int rate) { return flood(false, rate); },
                                 [&](int rate) { return flood(true, rate); }});
-    std::printf("alarm lines pending: %zu\n", form->TrapMail->Sender.pending());
+    // What memory held at its most, with every line of the floods pending on disk.
+    std::string peak;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            peak = line.substr(6);
+    std::printf("alarm lines pending: %zu; memory at its peak:%s\n", form->TrapMail->Sender.pending(), peak.c_str());
     receiver->SetLog(false);
     form.reset();
     const int peer = best[0];
