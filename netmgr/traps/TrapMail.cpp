@@ -413,10 +413,6 @@ private:
     MailPosition at_;
 };
 
-} // namespace
-
-namespace {
-
 // The sender as the From header names it: the mailbox alone, or after its display name (a quoted
 // string, its quotes and backslashes escaped) when one is set.
 std::string fromHeader(std::string_view name, std::string_view address)

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -839,17 +838,15 @@ void TrapMailSpool::Synced(std::uint64_t upTo, bool ok)
 TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, bool mayUseFallback, bool moveHeld)
 {
     // The files whose lines move: from the first that is this program's own or still holds sent
-    // lines on, so that the lines pending keep their order.
-    const auto first =
-        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return moveHeld && (h.Own || h.Dirty); });
-    for (auto h = held_.begin(); h != held_.end(); ++h)
-        h->Moves = h >= first;
-    auto moves = [](const Held& h) { return h.Moves; };
+    // lines on, so that the lines pending keep their order (the file written goes after them).
+    const std::size_t before = held_.size();
+    const std::size_t first = static_cast<std::size_t>(
+        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return moveHeld && (h.Own || h.Dirty); }) -
+        held_.begin());
     TrapMailKept kept;
     kept.Lines = moreLines;
-    for (const Held& h : held_)
-        if (moves(h))
-            kept.Lines += h.Lines;
+    for (std::size_t i = first; i < before; ++i)
+        kept.Lines += held_[i].Lines;
     std::vector<Place> places = OpenPlaces(kept.Lines > 0);
     if (kept.Lines > 0) {
         // What moves, read a piece at a time, then `more`.
@@ -862,9 +859,8 @@ TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, b
                 piece.clear();
                 return true;
             };
-            for (const Held& h : held_) {
-                if (!moves(h))
-                    continue;
+            for (std::size_t i = first; i < before; ++i) {
+                const Held& h = held_[i];
                 PartLines read(h.Fd, h.Begin, h.End, !h.Own);
                 for (std::string line; read.Next(line);) {
                     piece += line;
@@ -892,7 +888,6 @@ TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, b
         for (std::size_t i = 0; i < places.size(); ++i)
             if ((i == 0 || mayUseFallback) && std::find(order.begin(), order.end(), i) == order.end())
                 order.push_back(i);
-        const std::size_t before = held_.size();
         for (std::size_t i : order) {
             if (!kept.File.empty())
                 break;
@@ -910,16 +905,10 @@ TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, b
             return kept;
         }
         kept.Lines = held_.back().Lines;
-        // The new file is the last held; those whose lines it took go (the one it replaced of the
-        // same name included).
-        for (std::size_t i = 0; i < before; ++i)
-            if (moves(held_[i]))
-                held_[i].Serial = 0;
-    } else {
-        for (Held& h : held_)
-            if (moves(h))
-                h.Serial = 0;
     }
+    // Those whose lines moved go (the one the new file replaced of the same name included).
+    for (std::size_t i = first; i < before; ++i)
+        held_[i].Serial = 0;
     ClosePlaces(places);
     LetGoWhere([](const Held& h) { return h.Serial == 0; }, kept.Stuck);
     return kept;
@@ -1143,7 +1132,7 @@ std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& 
 bool TrapMailSpool::Settle()
 {
     bool rewrite = false;
-    for (Held& h : held_) {
+    for (const Held& h : held_) {
         rewrite = rewrite || h.Dirty;
         if (!h.Own || h.Begin == 0)
             continue;

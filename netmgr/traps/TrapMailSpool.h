@@ -10,13 +10,17 @@
 //   last sync are synced together. The lines a send carried leave the files they are in the moment
 //   the server takes them: the part of the file that held them is given back to the file system
 //   (a hole, read as NUL bytes, which a file's reader passes over), so that no line is read twice
-//   and nothing that stays is written again. A file whose lines are all sent goes (a taken one) or
-//   is emptied (this program's own). Only when lines must move (another place, a file that failed
-//   to write or sync, a file system that makes no holes, a journal whose lines are few after a
-//   long gap) is this program's file written anew, with what is still pending, read from the files
-//   that held it a piece at a time: whole, synced and locked before it is put in place. A line is
-//   thus in one file at every moment, memory holds none of the lines on disk, and a program killed
-//   at any moment leaves every line it had for the next.
+//   and nothing that stays is written again. A taken file whose lines are all sent goes at once,
+//   this program's own once the send has ended. Only when lines must move (another place, a file
+//   that failed to write or sync, a file system that makes no holes, a journal whose lines are few
+//   after a long gap) is this program's file written anew, with what is still pending, read from
+//   the files that held it a piece at a time: whole, synced and locked before it is put in place.
+//   A line is thus in one file at every moment, memory holds none of the lines on disk, and a
+//   program killed at any moment leaves every line it had for the next.
+// - A file let go of (its lines sent, or kept in another file) is removed; one that cannot be
+//   removed is emptied; one that cannot be emptied either is entered in the ledger of taken files
+//   beside the kept files, which every program reads before it takes one: it is never read again
+//   as pending.
 //
 // Places, in the order a program keeps its lines there: the user's folder of the installation's
 // spool, var/spool/trapmail/UID (made by the user when the installation has the spool; used only
@@ -142,7 +146,6 @@ private:
         std::size_t Lines = 0;
         // Lines before Begin were sent but are still in the file (no hole could be made).
         bool Dirty = false;
-        bool Moves = false; // its lines go into the file Keep writes
     };
     struct Place {
         std::string Folder;
