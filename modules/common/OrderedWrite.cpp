@@ -31,6 +31,8 @@ void TOrderedWriter::Write()
             rows_[i].type = from.type;
             rows_[i].access = from.access;
             rows_[i].labels = from.labels;
+            // A refusal names the field as the window labels it, as the source's own write does.
+            rows_[i].label = from.label;
         }
         control_ = new CvSnmpOIDsControl(source_->Owner(), source_->ParentForm());
         control_->setObjectName(source_->objectName() + "Ordered");

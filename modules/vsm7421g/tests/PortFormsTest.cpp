@@ -226,6 +226,28 @@ TEST_F(PortControlTest, ThresholdsGoOutInTheOrderTheSwitchAccepts)
     EXPECT_EQ("600", snmpValue(kFalling5));
 }
 
+// A threshold the switch refuses in a falling-first write is named as the window labels it, as
+// the same refusal in the row order is.
+TEST_F(PortControlTest, ARefusedThresholdIsNamedAsTheWindowLabelsIt)
+{
+    struct Case {
+        const char* rising;
+        const char* falling;
+    } cases[] = {{"400", "300"}, {"800", "600"}}; // falling first, then row order
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rising);
+        storeThresholds("1000", "500");
+        type(ctrl->ED_BroadcastFailingThreshold, c.falling);
+        type(ctrl->ED_BroadcastRisingThreshold, c.rising);
+        ASSERT_EQ("ok", agent->control("error " + kFalling5 + " 3"));
+        set();
+        ASSERT_EQ("ok", agent->control("error off"));
+        const std::string memo = ctrl->Built.widget("Memo_PortControl")->property("plainText").toString().toStdString();
+        const std::string last = memo.substr(memo.rfind("Set:"));
+        EXPECT_EQ(0u, last.rfind("Set:Bad value in field(Broadcast Strom Falling Threshold)!", 0)) << memo;
+    }
+}
+
 TEST_F(PortControlTest, ThresholdEditsRefuseWhatTheSwitchWouldNot)
 {
     storeThresholds("1000", "500");
