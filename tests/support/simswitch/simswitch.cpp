@@ -40,8 +40,12 @@
 // Control socket (one command per connection, answer "ok" or "error: ..."):
 //   silent on|off | error PREFIX STATUS | error off | reboot SECONDS | delay MS | set OID TAG VALUE
 //   | counter PREFIX RATE | awake ("ok" while the agent answers, "silent" while it does not)
-//   | unset OID (the object is gone) | answers on|off (each object a Get or GetNext answers is
-//   logged as a line {"answer":OID,"type":TAG,"value":...,"hex":...}, after its request's line)
+//   | unset OID (the object is gone) | answers on|off (each object a Get or GetNext answers, and
+//   each a Set answers with a value of the agent's own (answer-stored, mac-table), is logged as a
+//   line {"answer":OID,"type":TAG,"value":...,"hex":...} after its request's line, and a refused
+//   Set as {"refused":OID,"status":N})
+//   | hide PREFIX (the objects under it are served as a not-accessible column is: never answered,
+//   passed over by GetNext, a Set of one refused notWritable; rows created later too) | hide off
 // Log: one JSON line per request PDU: time, request id, type, community, varbinds (OID, type, value
 // as text and as hex digits).
 #include <net-snmp/net-snmp-config.h>
@@ -111,6 +115,7 @@ struct Agent {
     std::chrono::steady_clock::time_point silentUntil{}; // a reboot; epoch: none
     Oid errorPrefix;
     int errorStatus = 0;
+    std::vector<Oid> hidden; // "hide": prefixes served as not accessible
     int delayMs = 0;
     bool logAnswers = false; // "answers on": every answered object is logged too
     FILE* log = nullptr;
@@ -167,6 +172,12 @@ Oid parseOid(const std::string& text)
 bool startsWith(const Oid& o, const Oid& prefix)
 {
     return o.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), o.begin());
+}
+
+// Whether the object lies under a prefix the agent serves as not accessible.
+bool hiddenObject(const Oid& o)
+{
+    return std::any_of(g.hidden.begin(), g.hidden.end(), [&](const Oid& prefix) { return startsWith(o, prefix); });
 }
 
 long parseLong(const std::string& s)
@@ -435,6 +446,18 @@ void logAnswer(const netsnmp_variable_list* vb)
     std::fflush(g.log);
 }
 
+// A Set refused as a whole, after its request's line: {"refused":OID,"status":N} names the object
+// it was refused for.
+void logRefusal(const netsnmp_variable_list* vb, int status)
+{
+    if (!g.log || !g.logAnswers || !vb)
+        return;
+    const std::string line = "{\"refused\":\"" + oidText(Oid(vb->name, vb->name + vb->name_length)) +
+                             "\",\"status\":" + std::to_string(status) + "}\n";
+    std::fputs(line.c_str(), g.log);
+    std::fflush(g.log);
+}
+
 void logPdu(netsnmp_pdu* pdu)
 {
     if (!g.log || !pdu)
@@ -570,7 +593,7 @@ int checkSet(netsnmp_request_info* requests, netsnmp_request_info** failed)
         const Value* known = it != g.data.end() ? &it->second : g.strict ? nullptr : columnNeighbour(o);
         if (!known)
             return SNMP_ERR_NOCREATION;
-        if (g.readOnly.count(o))
+        if (g.readOnly.count(o) || hiddenObject(o))
             return SNMP_ERR_NOTWRITABLE;
         if (known->type != r->requestvb->type)
             return SNMP_ERR_WRONGTYPE;
@@ -659,10 +682,12 @@ void commitSet(netsnmp_request_info* requests)
             surveyUpload = number == 1;
         if (o == g.macTableOid) {
             macRecord(r->requestvb);
+            logAnswer(r->requestvb);
             continue;
         }
         if (g.answerStored.count(o)) {
             setVarValue(r->requestvb, g.data[o]);
+            logAnswer(r->requestvb);
             continue;
         }
         const Value* known = g.data.count(o) ? &g.data[o] : columnNeighbour(o);
@@ -728,7 +753,9 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
                 continue;
             }
             auto it = g.data.find(o);
-            if (it == g.data.end())
+            if (hiddenObject(o))
+                netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHOBJECT);
+            else if (it == g.data.end())
                 netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHINSTANCE);
             else if (o == g.surveyKnown && !g.surveyReady)
                 snmp_set_var_typed_value(r->requestvb, ASN_OCTET_STR, std::string(48, '\0').data(), 48);
@@ -741,6 +768,8 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
         for (netsnmp_request_info* r = requests; r; r = r->next) {
             const Oid o(r->requestvb->name, r->requestvb->name + r->requestvb->name_length);
             auto it = r->inclusive ? g.data.lower_bound(o) : g.data.upper_bound(o);
+            while (it != g.data.end() && hiddenObject(it->first))
+                ++it;
             if (it == g.data.end())
                 continue; // beyond the data: the agent answers the end of the view
             if (g.errorStatus && startsWith(it->first, g.errorPrefix)) {
@@ -755,8 +784,10 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
     case MODE_SET_RESERVE1: {
         netsnmp_request_info* failed = nullptr;
         const int status = checkSet(requests, &failed);
-        if (status != SNMP_ERR_NOERROR)
+        if (status != SNMP_ERR_NOERROR) {
             netsnmp_set_request_error(reqinfo, failed ? failed : requests, status);
+            logRefusal(failed ? failed->requestvb : requests->requestvb, status);
+        }
         break;
     }
     case MODE_SET_COMMIT: commitSet(requests); break;
@@ -837,6 +868,10 @@ std::string control(const std::string& line)
             g.delayMs = int(parseLong(a));
         } else if (cmd == "unset" && !a.empty()) {
             g.data.erase(parseOid(a));
+        } else if (cmd == "hide" && a == "off") {
+            g.hidden.clear();
+        } else if (cmd == "hide" && !a.empty()) {
+            g.hidden.push_back(parseOid(a));
         } else if (cmd == "answers" && (a == "on" || a == "off")) {
             g.logAnswers = a == "on";
         } else if (cmd == "set" && !b.empty()) {

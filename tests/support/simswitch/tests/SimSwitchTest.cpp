@@ -113,6 +113,33 @@ TEST(SimSwitch, ANewRowGetsItsIndexColumnsFromItsInstance)
     EXPECT_NE(std::string::npos, get(receiver + "1.192.0.2.50").out.find("192.0.2.50"));
 }
 
+// A column hidden by the control socket is served as a not-accessible index column is: never
+// answered, passed over by a walk, not writable, and so for rows created while it is hidden. The
+// refusal is logged after its request.
+TEST(SimSwitch, AHiddenColumnIsNeitherAnsweredNorWritable)
+{
+    orvtest::SimSwitch agent("vsm7421g");
+    ASSERT_EQ("ok", agent.control("answers on"));
+    const std::string fw = k7421 + ".4.1.1.";
+    const std::string row = "5.0.170.187.204.221.238", added = "5.0.170.187.204.221.1";
+    ASSERT_NE(std::string::npos, get(fw + "1." + row).out.find("INTEGER: 5"));
+    ASSERT_EQ("ok", agent.control("hide " + fw + "1"));
+    EXPECT_NE(std::string::npos, get(fw + "1." + row).err.find("noSuchName"));
+    const std::string columns =
+        orvtest::snmpTool("snmpwalk", {"-v2c", "-c", "public", "-On", kAgent, k7421 + ".4.1.1"}).out;
+    EXPECT_EQ(std::string::npos, columns.find("." + fw + "1.")) << columns;
+    EXPECT_NE(std::string::npos, columns.find("." + fw + "2." + row)) << columns;
+    const orvtest::RunResult refused = orvtest::snmpTool(
+        "snmpset", {"-v2c", "-c", "private", "-t", "1", "-r", "0", kAgent, fw + "1." + row, "i", "5"});
+    EXPECT_NE(std::string::npos, refused.err.find("notWritable")) << refused.err;
+    EXPECT_EQ("{\"refused\":\"" + fw + "1." + row + "\",\"status\":17}", agent.log().back());
+    ASSERT_EQ(0, set({fw + "3." + added, "x", "20000000", fw + "5." + added, "i", "3"}).exitCode);
+    EXPECT_NE(std::string::npos, get(fw + "1." + added).err.find("noSuchName"));
+    ASSERT_EQ("ok", agent.control("hide off"));
+    EXPECT_NE(std::string::npos, get(fw + "1." + added).out.find("INTEGER: 5"));
+    EXPECT_NE(std::string::npos, get(fw + "1." + row).out.find("INTEGER: 5"));
+}
+
 TEST(SimSwitch, RestartGoesSilentAndReturnsInTheRestartMode)
 {
     orvtest::SimSwitchOptions options;
@@ -217,11 +244,17 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     const auto stations = apSet({"2.5.2.0", "x", "00"});
     EXPECT_NE(std::string::npos, stations.out.find("01 00 00 11 22 AA BB CC 02 00 00 DE AD BE EF 01")) << stations.out;
 
-    // Authorized Mac Tab: two entries written, the second read back with the count.
+    // Authorized Mac Tab: two entries at the start, then two written, the second read back with
+    // the count; the answer is logged as the agent's.
+    EXPECT_NE(std::string::npos,
+              apSet({"2.6.2.0", "x", "020000000100000000000000"}).out.find("02 00 02 00 01 00 00 A0 C9 11 22 33"));
     EXPECT_EQ(0, apSet({"2.6.2.0", "x", "010000020001001122334455"}).exitCode);
     EXPECT_EQ(0, apSet({"2.6.2.0", "x", "01000002000200AABBCCDDEE"}).exitCode);
+    ASSERT_EQ("ok", agent.control("answers on"));
     const auto entry = apSet({"2.6.2.0", "x", "020000000200000000000000"});
     EXPECT_NE(std::string::npos, entry.out.find("02 00 02 00 02 00 00 AA BB CC DD EE")) << entry.out;
+    EXPECT_NE(std::string::npos, agent.log().back().find("\"hex\":\"02000200020000AABBCCDDEE\"")) << agent.log().back();
+    ASSERT_EQ("ok", agent.control("answers off"));
 
     // Known APs: zeros until Bridge Mode 3 with System Upload 1.
     EXPECT_NE(std::string::npos, apGet("2.7.1.0", "reader").out.find("00 00 00 00 00 00 00 00"));
