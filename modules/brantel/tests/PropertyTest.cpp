@@ -12,12 +12,14 @@ namespace {
 
 // What the forms' buttons give of themselves: the judge's own table, beside what the switch
 // answered and what the test's user entered.
+using modules::testing::Give;
+
 const modules::testing::ButtonGives kGives = {
     // A VLAN's IGMP row: created by Add ("createAndGo"), taken away by Remove ("destroy").
-    {"IGMPForm", "Add", "1.3.6.1.4.1.32473.12.2.3.3.1.7", 2, {"4"}},
-    {"IGMPForm", "Remove", "1.3.6.1.4.1.32473.12.2.3.3.1.7", 2, {"6"}},
-    {"Trap_Receiver", "Add/Modify", "1.3.6.1.4.1.32473.12.1.4.1.1.3", 2, {"3"}},
-    {"Trap_Receiver", "Remove", "1.3.6.1.4.1.32473.12.1.4.1.1.3", 2, {"2"}},
+    {"IGMPForm", "Add", "1.3.6.1.4.1.32473.12.2.3.3.1.7", 2, {"4"}, {}, Give::Must},
+    {"IGMPForm", "Remove", "1.3.6.1.4.1.32473.12.2.3.3.1.7", 2, {"6"}, {}, Give::Must},
+    {"Trap_Receiver", "Add/Modify", "1.3.6.1.4.1.32473.12.1.4.1.1.3", 2, {"3"}, {}, Give::Must},
+    {"Trap_Receiver", "Remove", "1.3.6.1.4.1.32473.12.1.4.1.1.3", 2, {"2"}, {}, Give::Must},
 };
 
 using namespace brantel;
@@ -35,7 +37,7 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     ASSERT_NE(nullptr, main_);
     // Each opening is a new form, as each start of the program makes one.
-    std::vector<modules::testing::FoundForm> forms;
+    modules::testing::Walk walk;
     for (const std::string& name : BrantelTableParameters()) {
         auto run = [name](const modules::testing::InWindow& body) {
             std::unique_ptr<plat::Form> form(CreateBrantelForm(name, *main_));
@@ -49,10 +51,11 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
             return true;
         };
         std::unique_ptr<plat::Form> probe(CreateBrantelForm(name, *main_));
+        walk.Tried("/T" + name, probe != nullptr);
         if (probe && modules::testing::WritesSomething(probe.get()))
-            forms.push_back({"/T" + name, probe->objectName().toStdString(), run});
+            walk.Add({"/T" + name, probe->objectName().toStdString(), run}, *probe);
     }
-    modules::testing::RunFormProperty(forms, *agent_, *data_, kGives, {1, 2});
+    modules::testing::RunFormProperty(walk, *agent_, *data_, kGives, modules::testing::kSuiteSeeds);
 }
 
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)

@@ -4,6 +4,11 @@
 // write moves an end to first, a command of the device (save, restart). The random-use test's
 // judge weighs every value of a Set by what the agent answered and the test's user entered, and
 // by these tables alone beside them: it never asks the form under test what it meant to send.
+// A table also says what a button must send: a press that writes a row of the entry's table and
+// leaves the value out (a Remove that writes the row but not its state "invalid") is a violation.
+//
+// Each program keeps its table in its random-use test (kGives); a violation names the table's file
+// and line. A new button that gives a value of its own, or must send one, gets its entry there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +33,8 @@ struct LoggedValue {
 // answer given later (the form's read after its write) is no source of the value.
 struct ReceivedSet : LoggedValue {
     std::optional<LoggedValue> answered;
-    size_t at = 0; // its line in the agent's log
+    size_t at = 0;        // its line in the agent's log
+    bool refused = false; // the agent refused the request that carried it: nothing of it was kept
 };
 
 // What a value worked out may be worked out from: the agent's answers before the Set, and what
@@ -38,7 +44,17 @@ struct ClickFacts {
     std::function<std::optional<LoggedValue>(const std::string& oid, size_t at)> answered;
     // The texts entered into the column (by OID).
     std::function<std::set<std::string>(const std::string& column)> entered;
+    // What the agent answered for any instance of the column (or the object itself) before the
+    // agent's log line `at`: a name listed in another table, which a form carries over; the records
+    // a device answered a Set with.
+    std::function<std::vector<LoggedValue>(const std::string& column, size_t at)> answeredIn = {};
 };
+
+// How a button gives its value: it may give it; it must (every press of it that writes a row of the
+// column's table writes the column at that row, last, with one of the values); or as a step only
+// (the same click writes the instance again after it, last, with a value that holds on its own: a
+// port moved aside before a pair is written).
+enum class Give { May, Must, Step };
 
 // A value one button of one form gives a column of itself.
 struct ButtonGive {
@@ -49,12 +65,25 @@ struct ButtonGive {
     std::vector<std::string> values; // as the agent receives them: a number in decimal, a text as it is
     // Or a value worked out from the agent's answers and the user's entries.
     std::function<bool(const ReceivedSet&, const ClickFacts&)> workedOut = {};
-    // A step only: the same click writes the instance again after it, last, with a value that
-    // holds on its own (a port moved aside before a pair is written).
-    bool step = false;
+    Give kind = Give::May;
 };
 
-using ButtonGives = std::vector<ButtonGive>;
+// A program's table, which knows where it is written: a violation points the reader there.
+struct ButtonGives : std::vector<ButtonGive> {
+    ButtonGives(std::initializer_list<ButtonGive> gives, const char* file = __builtin_FILE(),
+                int line = __builtin_LINE())
+        : std::vector<ButtonGive>(gives), where(WrittenAt(file, line))
+    {}
+    std::string where; // "modules/vsm9000/tests/PropertyTest.cpp:56"
+
+private:
+    // The file from the source root on.
+    static std::string WrittenAt(const std::string& file, int line)
+    {
+        const size_t at = file.rfind("/modules/");
+        return (at == std::string::npos ? file : file.substr(at + 1)) + ":" + std::to_string(line);
+    }
+};
 
 inline bool InColumn(const std::string& oid, const std::string& column)
 {
@@ -65,6 +94,13 @@ inline bool InColumn(const std::string& oid, const std::string& column)
 inline std::string InstanceIn(const std::string& oid, const std::string& column)
 {
     return InColumn(oid, column) ? oid.substr(column.size() + 1) : std::string();
+}
+
+// Whether the Set's value is one the entry lists or works out.
+inline bool HoldsAGivenValue(const ButtonGive& g, const ReceivedSet& s, const ClickFacts& facts)
+{
+    return std::find(g.values.begin(), g.values.end(), s.value) != g.values.end() ||
+           (g.workedOut && g.workedOut(s, facts));
 }
 
 // The entry of `table` by which the click of `button` in `form` gives Set `i` of `sets` (the
@@ -78,14 +114,12 @@ inline const ButtonGive* GivenBy(const ButtonGives& table, const std::string& fo
     const ReceivedSet& v = sets[i];
     auto gives = [&](const ButtonGive& g, const ReceivedSet& s) {
         return g.form == form && (g.button.empty() || g.button == button) && InColumn(s.oid, g.column) &&
-               g.type == s.type &&
-               (std::find(g.values.begin(), g.values.end(), s.value) != g.values.end() ||
-                (g.workedOut && g.workedOut(s, facts)));
+               g.type == s.type && HoldsAGivenValue(g, s, facts);
     };
     for (const ButtonGive& g : table) {
         if (!gives(g, v))
             continue;
-        if (!g.step)
+        if (g.kind != Give::Step)
             return &g;
         size_t last = i;
         for (size_t j = i + 1; j < sets.size(); ++j)
@@ -94,11 +128,60 @@ inline const ButtonGive* GivenBy(const ButtonGives& table, const std::string& fo
         if (last == i)
             continue;
         const ReceivedSet& final = sets[last];
-        if (holds(final) ||
-            std::any_of(table.begin(), table.end(), [&](const ButtonGive& h) { return !h.step && gives(h, final); }))
+        if (holds(final) || std::any_of(table.begin(), table.end(),
+                                        [&](const ButtonGive& h) { return h.kind != Give::Step && gives(h, final); }))
             return &g;
     }
     return nullptr;
+}
+
+// The row of the column's table that a Set writes ("7.1" of ENTRY.C.7.1, C any column of the
+// entry); none for a Set of no row of that table.
+inline std::optional<std::string> RowOf(const std::string& oid, const std::string& column)
+{
+    const std::string entry = column.substr(0, column.rfind('.'));
+    if (!InColumn(oid, entry))
+        return std::nullopt;
+    const std::string rest = oid.substr(entry.size() + 1);
+    const size_t dot = rest.find('.');
+    if (dot == std::string::npos || dot + 1 >= rest.size())
+        return std::nullopt;
+    return rest.substr(dot + 1);
+}
+
+// What a press of `button` in `form` left out that the table says it must send: for each entry
+// the button must give and each row of the entry's table the click wrote (any column of it), the
+// entry's column at that row, written last with one of the entry's values. A click of which the
+// agent refused a Set ended where the agent stopped it: nothing is asked of it.
+inline std::vector<std::string> MissingMusts(const ButtonGives& table, const std::string& form,
+                                             const std::string& button, const std::vector<ReceivedSet>& sets,
+                                             const ClickFacts& facts)
+{
+    std::vector<std::string> missing;
+    if (std::any_of(sets.begin(), sets.end(), [](const ReceivedSet& s) { return s.refused; }))
+        return missing;
+    for (const ButtonGive& g : table) {
+        if (g.kind != Give::Must || g.form != form || (!g.button.empty() && g.button != button))
+            continue;
+        std::vector<std::string> rows;
+        for (const ReceivedSet& s : sets)
+            if (const auto row = RowOf(s.oid, g.column); row && std::find(rows.begin(), rows.end(), *row) == rows.end())
+                rows.push_back(*row);
+        for (const std::string& row : rows) {
+            const ReceivedSet* last = nullptr;
+            for (const ReceivedSet& s : sets)
+                if (s.oid == g.column + "." + row)
+                    last = &s;
+            if (last && last->type == g.type && HoldsAGivenValue(g, *last, facts))
+                continue;
+            std::string values;
+            for (const std::string& v : g.values)
+                values += (values.empty() ? "" : " or ") + (g.type == 4 ? "\"" + v + "\"" : v);
+            missing.push_back(g.column + "." + row + (last ? " = " + last->value : std::string(" not written")) + " (" +
+                              button + " must write " + (values.empty() ? "its worked-out value" : values) + ")");
+        }
+    }
+    return missing;
 }
 
 // A number in decimal, for a worked-out value.
@@ -118,6 +201,18 @@ inline std::function<bool(const ReceivedSet&, const ClickFacts&)> HundredthsOfEn
             if (const auto n = NumberOf(t); n && std::to_string(*n * 100) == v.value)
                 return true;
         return false;
+    };
+}
+
+// A value that the agent answered for some row of another column before the Set (a domain's name
+// that a member's form carries over from the line chosen in the window that opened it).
+inline std::function<bool(const ReceivedSet&, const ClickFacts&)> AnsweredIn(std::string column)
+{
+    return [column](const ReceivedSet& v, const ClickFacts& facts) {
+        if (!facts.answeredIn)
+            return false;
+        const std::vector<LoggedValue> answers = facts.answeredIn(column, v.at);
+        return std::any_of(answers.begin(), answers.end(), [&](const LoggedValue& a) { return a.value == v.value; });
     };
 }
 
@@ -141,7 +236,25 @@ inline void ExpectEachListedValueGiven(const ButtonGives& table)
         for (const std::string& value : g.values) {
             SCOPED_TRACE(g.form + " [" + g.button + "] " + oid + " = " + value);
             std::vector<ReceivedSet> click{set(oid, g.type, value)};
-            if (g.step) {
+            if (g.kind == Give::Must) {
+                // Written last, the press sends what it must; another column of the row written
+                // alone, or the value followed by another, leaves it out; a click the agent
+                // refused is asked nothing.
+                const ReceivedSet other = set(g.column.substr(0, g.column.rfind('.')) + ".999.7.1", 2, "1");
+                auto names = [&](const std::vector<std::string>& missing) {
+                    return std::any_of(missing.begin(), missing.end(),
+                                       [&](const std::string& m) { return m.rfind(oid + " ", 0) == 0; });
+                };
+                EXPECT_FALSE(names(MissingMusts(table, g.form, g.button, {other, click[0]}, none)));
+                EXPECT_TRUE(names(MissingMusts(table, g.form, g.button, {other}, none)));
+                EXPECT_TRUE(
+                    names(MissingMusts(table, g.form, g.button, {click[0], set(oid, g.type, value + "9")}, none)));
+                ReceivedSet refused = other;
+                refused.refused = true;
+                EXPECT_TRUE(MissingMusts(table, g.form, g.button, {refused}, none).empty());
+                EXPECT_TRUE(MissingMusts(table, g.form + " of another program", g.button, {other}, none).empty());
+            }
+            if (g.kind == Give::Step) {
                 EXPECT_EQ(nullptr, GivenBy(table, g.form, g.button, click, 0, none, holds)) << "a step left last";
                 click.push_back(set(oid, g.type, "holds"));
             }

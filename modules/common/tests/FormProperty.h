@@ -1,18 +1,23 @@
 #pragma once
 // Random use of every form of a program that writes, checked at the agent. The forms are found by
-// walking the program: every menu item of its windows is chosen, and every button of a form that
-// opens another window is pressed; each window that appears with a page that writes is a form to
-// try (a new form is covered without touching the test). On each form, seeded random actions of a
-// user (select and let go of lines, Refresh, type valid, empty and out-of-range values, tick boxes,
-// make choices, switch tabs, press the buttons that write, close and open again) run while the
-// simulated switch answers each object of the form's tables, at random, whole, in a wrong type,
-// not at all (missing), or with an error. After every action each Set the agent received is
-// checked: every value is the one the agent last answered for that exact instance in that type,
-// or one the test entered into that column in this opening (a box ticked, a choice made, a text
-// typed), or worked out from those (a port bit read for that instance or ticked), or one that the
-// judge's own table of the program (ButtonGives.h) says the button pressed gives that column; and
-// no "Ok" of a Set is shown for a click that sent nothing. The judge reads nothing the form under
-// test records or marks about what it sent.
+// walking the program in each state that gates them (a port pressed, each VLAN mode): every menu
+// item of its windows is chosen, and every button of a form that opens another window is pressed
+// (a line chosen first where it waits for one), two links deep; each window that appears with a
+// page that writes is a form to try (a new form is covered without touching the test). A menu
+// item or link no state enabled is named and fails the run: the forms behind it were never tried.
+// On each form, seeded random actions of a user (select and let go of lines, Refresh, type valid,
+// empty and out-of-range values, tick boxes, make choices, switch tabs, press the buttons that
+// write, close and open again) run while the simulated switch answers each object of the form's
+// tables, at random, whole, in a wrong type, not at all (missing), or with an error; the seed also
+// shapes the device (AgentShape: index columns it does not serve, values no form offers, a good
+// read after a wrong-typed one, rows that come and go). After every action each Set the agent
+// received is checked: every value is the one the agent last answered for that exact instance in
+// that type, or one the test entered into that column in this opening (a box ticked, a choice
+// made, a text typed), or worked out from those (a port bit read for that instance or ticked), or
+// one that the judge's own table of the program (ButtonGives.h) says the button pressed gives that
+// column; a press sends what its table says it must (a Remove its entry's state); a column the
+// device does not serve is never written; and no "Ok" of a Set is shown for a click that sent
+// nothing. The judge reads nothing the form under test records or marks about what it sent.
 //
 //   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3"); the suite's fixed ones without it
 //   ORV_PROPERTY_ACTIONS  actions per form and seed (12 without it)
@@ -39,6 +44,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -84,6 +90,7 @@ public:
     std::vector<ReceivedSet> NewSets()
     {
         std::vector<ReceivedSet> sets;
+        lastSet_ = 0;
         const std::vector<std::string> log = agent_.log();
         for (; seen_ < log.size(); ++seen_) {
             const std::string& line = log[seen_];
@@ -95,8 +102,15 @@ public:
                 history_[v.oid].emplace_back(seen_, v);
                 continue;
             }
+            if (line.rfind("{\"refused\":", 0) == 0) {
+                // The agent refused the Set of the line before: nothing of it was kept.
+                for (size_t i = lastSet_; i < sets.size(); ++i)
+                    sets[i].refused = true;
+                continue;
+            }
             if (line.find("\"type\":\"set\"") == std::string::npos)
                 continue;
+            lastSet_ = sets.size();
             for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1)) {
                 ReceivedSet v;
                 static_cast<LoggedValue&>(v) = {JsonField(line, "oid", at),
@@ -120,6 +134,18 @@ public:
                 last = v;
         return last;
     }
+    // What the agent answered for the object or instances of the column before the log's line
+    // `at` (not the exceptions of objects it does not hold).
+    std::vector<LoggedValue> AnsweredIn(const std::string& column, size_t at) const
+    {
+        std::vector<LoggedValue> values;
+        for (auto it = history_.lower_bound(column);
+             it != history_.end() && (it->first == column || InColumn(it->first, column)); ++it)
+            for (const auto& [line, v] : it->second)
+                if (line < at && v.type < 128)
+                    values.push_back(v);
+        return values;
+    }
     // Whether the agent answered the object before the log's line `at` (and after line `from`).
     bool AnsweredBefore(const std::string& oid, size_t at, size_t from = 0) const
     {
@@ -131,6 +157,7 @@ public:
 private:
     const orvtest::SimSwitch& agent_;
     size_t seen_ = 0;
+    size_t lastSet_ = 0; // where the Sets of the last Set line begin in the call's list
     std::map<std::string, LoggedValue> answered_;
     std::map<std::string, std::vector<size_t>> answeredAt_; // the log's lines, in order
     std::map<std::string, std::vector<std::pair<size_t, LoggedValue>>> history_;
@@ -166,7 +193,25 @@ struct FoundForm {
     // again; false when it did not open.
     std::function<bool(const InWindow&)> run;
     bool keepsOpen = false; // the program's main window: never closed
+    // The columns of its lists' tables that hold a row's index (a VLAN's number, an address): an
+    // agent of some shapes serves them as not accessible.
+    std::vector<std::string> indexColumns = {};
 };
+
+// The index columns of the tables the window lists.
+inline std::vector<std::string> IndexColumnsOf(QWidget& window)
+{
+    std::vector<std::string> columns;
+    for (auto* c : ControlsUnder<devlib::CvSnmpOIDsListviewControl>(&window)) {
+        const devlib::OidDescriptor* table = c->Table();
+        if (!c->List() || c->Mode() == devlib::CV_MODE_SCALAR || !table)
+            continue;
+        for (int r = 0; r < c->IndexCount() && table[r].oid; ++r)
+            if (table[r].oid[0] && std::find(columns.begin(), columns.end(), table[r].oid) == columns.end())
+                columns.push_back(table[r].oid);
+    }
+    return columns;
+}
 
 inline bool Dangerous(const QString& caption)
 {
@@ -214,9 +259,11 @@ inline bool TakesAway(const QString& caption)
 
 inline bool IsWriter(const QString& caption)
 {
-    static const std::set<std::string> kWriters = {"Set",    "Add/Update", "Add/Modify", "Apply",  "OK",
-                                                   "Add",    "Update",     "Modify",     "Remove", "Delete",
-                                                   "Create", "Set All",    "Clear"};
+    // Download and Get from device write an access point's list of authorized addresses, one
+    // record at a time (the list is the device's reply to Get's records).
+    static const std::set<std::string> kWriters = {"Set",    "Add/Update", "Add/Modify", "Apply",    "OK",
+                                                   "Add",    "Update",     "Modify",     "Remove",   "Delete",
+                                                   "Create", "Set All",    "Clear",      "Download", "Get from device"};
     return kWriters.count(Caption(caption)) != 0;
 }
 
@@ -281,110 +328,245 @@ inline std::vector<QMenu*> MenusDownTo(QWidget& window, QAction* action)
     return path;
 }
 
-// Every form that writes, reached from `main` by its menu items (each menu shown first, as the
-// program enables its items then; `beforeEach` readies the window, a port pressed) and by its own
-// buttons that open another window, and from each form so found by the buttons that open another
-// window. The main window is one when it writes.
-inline std::vector<FoundForm> WalkForms(QWidget* main, const std::function<void()>& beforeEach = {})
-{
-    plat::testing::ScriptedResponder quiet;
-    std::vector<FoundForm> found;
-    std::set<std::string> names;
-    if (WritesSomething(main)) {
-        QPointer<QWidget> w(main);
-        found.push_back({"main window", main->objectName().toStdString(),
-                         [w](const InWindow& body) {
-                             if (!w)
-                                 return false;
-                             body(*w);
-                             return true;
-                         },
-                         true});
-        names.insert(main->objectName().toStdString());
+inline bool ReachableWidget(QWidget* w);
+inline void BringToFront(QWidget* w);
+
+// A state of the program the walk readies before each way it tries (a port pressed, the device in
+// one of its VLAN modes): each state enables its own menu items.
+struct WalkState {
+    std::string name; // empty: the program as it starts
+    std::function<void()> ready;
+};
+
+// What a walk of the program found: the forms that write, and every way it tried to open a window
+// (a menu item, a button of the main window or of a form that opens another), each with whether
+// it was enabled, and so used, in some state the walk readied.
+struct Walk {
+    std::vector<FoundForm> forms;
+    std::map<std::string, bool> ways; // a way's path -> used
+    // A form found open in `window`; a form found before by its name is kept as it was found, and
+    // one a link opens is a form of its own for each window whose link opens it (a forwarding
+    // table of one VLAN, opened from the VLAN's line).
+    void Add(FoundForm form, QWidget& window, const std::string& linkedFrom = {})
+    {
+        const std::string key = form.name + (linkedFrom.empty() ? "" : " from " + linkedFrom);
+        if (!keys_.insert(key).second)
+            return;
+        form.indexColumns = IndexColumnsOf(window);
+        forms.push_back(std::move(form));
     }
-    // The main window's own buttons that open another window (on any of its pages: a tab behind
-    // another hides its buttons, the form did not).
-    for (QPushButton* b : main->findChildren<QPushButton*>()) {
-        if (IsWriter(b->text()) || Dangerous(b->text()) || Caption(b->text()) == "Refresh" || b->isHidden() ||
-            !b->isEnabled() || b->window() != main)
+    void Tried(const std::string& way, bool used) { ways[way] = ways[way] || used; }
+
+private:
+    std::set<std::string> keys_;
+};
+
+// The ways the walk never used in any state it readied (a menu item disabled in every VLAN mode, a
+// link that a chosen line never enabled): what they open was never tried.
+inline std::vector<std::string> Unreached(const Walk& walk)
+{
+    std::vector<std::string> out;
+    for (const auto& [way, used] : walk.ways)
+        if (!used)
+            out.push_back(way);
+    return out;
+}
+
+// The buttons of a window that open another (links), as a user sees them: not those that write,
+// read again, close or leave. A button on a tab behind another is one too.
+inline std::vector<QPushButton*> LinkButtons(QWidget& window)
+{
+    std::vector<QPushButton*> out;
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (!IsWriter(b->text()) && !Dangerous(b->text()) && Caption(b->text()) != "Refresh" &&
+            b->window() == &window && ReachableWidget(b))
+            out.push_back(b);
+    return out;
+}
+
+// Whether the button can be pressed, a line chosen first where a link waits for one: the first line
+// of each list of the window, as a user chooses one, until the button comes on.
+inline bool EnableWithALine(QWidget& window, QAbstractButton* b)
+{
+    if (b)
+        BringToFront(b);
+    for (auto* c : FormControls(&window)) {
+        if (!b || b->isEnabled())
+            break;
+        FormPage p = PageOfControl(c);
+        if (!p.list || p.list->List()->items().count() == 0 || !ReachableWidget(p.list->List()))
             continue;
-        QPointer<QPushButton> pressed(b);
-        auto run = [pressed](const InWindow& body) {
-            return OpenAndRun(
-                [pressed] {
-                    if (pressed)
-                        pressed->click();
-                },
-                body);
-        };
-        const std::string path = "main window / " + Caption(b->text());
-        run([&](QWidget& linked) {
-            if (WritesSomething(&linked) && names.insert(linked.objectName().toStdString()).second)
-                found.push_back(
-                    {path + " -> " + linked.objectName().toStdString(), linked.objectName().toStdString(), run});
+        p.page = p.list->List();
+        ChooseLine(p, 0);
+    }
+    return b && b->isEnabled();
+}
+
+// The link button of `owner` that has the object name and caption of `button`.
+inline QPushButton* LinkButtonLike(QWidget& owner, const std::pair<QString, QString>& button)
+{
+    for (QPushButton* b : LinkButtons(owner))
+        if (b->objectName() == button.first && b->text() == button.second)
+            return b;
+    return nullptr;
+}
+
+// Presses the link button of `owner` (a line chosen first where it waits for one) and runs `body`
+// in the window it opens; false when the button stays off or opens nothing.
+inline bool RunLink(QWidget& owner, const std::pair<QString, QString>& button, const InWindow& body)
+{
+    QPushButton* b = LinkButtonLike(owner, button);
+    QPointer<QPushButton> p(b);
+    return EnableWithALine(owner, b) && OpenAndRun(
+                                            [p] {
+                                                if (p)
+                                                    p->click();
+                                            },
+                                            body);
+}
+
+// How deep the walk follows links: a form's link, and that form's links (a VLAN's port settings,
+// and their multicast table).
+constexpr int kLinkDepth = 2;
+
+// The links of `window` (reached by `path`, opened again by `run`) and theirs, down to `depth`:
+// each way tried, each form that writes added.
+inline void WalkLinks(Walk& walk, QWidget& window, const std::string& path, const std::string& in,
+                      const std::function<bool(const InWindow&)>& run, int depth)
+{
+    const std::vector<QPushButton*> links = LinkButtons(window);
+    for (QPushButton* b : links) {
+        const std::pair<QString, QString> button{b->objectName(), b->text()};
+        // Two links of one caption (a list's and another page's) are told by their names.
+        const bool twin =
+            std::count_if(links.begin(), links.end(), [&](QPushButton* o) { return o->text() == b->text(); }) > 1;
+        const std::string way =
+            path + " / " + Caption(b->text()) + (twin ? " [" + b->objectName().toStdString() + "]" : "");
+        if (!EnableWithALine(window, b)) {
+            walk.Tried(way, false);
+            continue;
+        }
+        walk.Tried(way, true);
+        const std::string owner = window.objectName().toStdString() + " / " + b->objectName().toStdString();
+        RunLink(window, button, [&](QWidget& linked) {
+            std::function<bool(const InWindow&)> runLinked = [run, button](const InWindow& body) {
+                bool ran = false;
+                run([&](QWidget& w) { ran = RunLink(w, button, body); });
+                return ran;
+            };
+            if (WritesSomething(&linked))
+                walk.Add({way + in + " -> " + linked.objectName().toStdString(), linked.objectName().toStdString(),
+                          runLinked},
+                         linked, owner);
+            if (depth > 1)
+                WalkLinks(walk, linked, way, in, runLinked, depth - 1);
         });
     }
-    std::vector<QAction*> actions;
-    for (QMenu* menu : main->findChildren<QMenu*>())
-        for (QAction* a : menu->actions())
-            if (!a->menu() && !a->isSeparator() && !Dangerous(a->text()))
-                actions.push_back(a);
+}
+
+// Every form that writes, reached from `main` in each of the `states` by its menu items (each menu
+// shown first, as the program enables its items then) and by its own buttons that open another
+// window, and from each form so found by the buttons that open another window (a line chosen
+// first where a link waits for one). The main window is one when it writes. Every way tried is
+// kept with whether any state enabled it.
+inline Walk WalkForms(QWidget* main, const std::vector<WalkState>& states = {WalkState{}})
+{
+    plat::testing::ScriptedResponder quiet;
+    Walk walk;
+    if (WritesSomething(main)) {
+        QPointer<QWidget> w(main);
+        walk.Add({"main window", main->objectName().toStdString(),
+                  [w](const InWindow& body) {
+                      if (!w)
+                          return false;
+                      body(*w);
+                      return true;
+                  },
+                  true},
+                 *main);
+    }
     QPointer<QWidget> window(main);
-    for (QAction* a : actions) {
-        QPointer<QAction> action(a);
-        auto trigger = [action, beforeEach, window] {
-            if (beforeEach)
-                beforeEach();
-            // The menus are shown first, from the menu bar down to the item's own (a submenu is
-            // reached through its parent): a program enables its items as a menu is shown.
-            if (window && action)
-                for (QMenu* m : MenusDownTo(*window, action.data()))
-                    emit m->aboutToShow();
-            if (action && action->isEnabled())
-                action->trigger();
-        };
-        auto run = [trigger](const InWindow& body) { return OpenAndRun(trigger, body); };
-        const std::string path = Caption(a->text());
-        run([&](QWidget& w) {
-            if (WritesSomething(&w) && names.insert(w.objectName().toStdString()).second)
-                found.push_back({path + " -> " + w.objectName().toStdString(), w.objectName().toStdString(), run});
-            // Buttons of the form that open another window (its links).
-            for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
-                if (!qobject_cast<QPushButton*>(b) || IsWriter(b->text()) || Dangerous(b->text()) ||
-                    Caption(b->text()) == "Refresh" || !b->isVisible() || !b->isEnabled() || b->window() != &w)
-                    continue;
-                const std::string button = b->objectName().toStdString();
-                QPointer<QAbstractButton> pressed(b);
-                OpenAndRun(
-                    [pressed] {
+    for (const WalkState& state : states) {
+        const std::function<void()> ready = state.ready;
+        const std::string in = state.name.empty() ? "" : " (" + state.name + ")";
+        if (ready)
+            ready();
+        // The main window's own buttons that open another window (on any of its pages: a tab
+        // behind another hides its buttons, the form did not).
+        for (QPushButton* b : main->findChildren<QPushButton*>()) {
+            if (IsWriter(b->text()) || Dangerous(b->text()) || Caption(b->text()) == "Refresh" || b->isHidden() ||
+                b->window() != main)
+                continue;
+            const std::string way = "main window / " + Caption(b->text());
+            walk.Tried(way, b->isEnabled());
+            if (!b->isEnabled())
+                continue;
+            QPointer<QPushButton> pressed(b);
+            std::function<bool(const InWindow&)> run = [pressed, ready](const InWindow& body) {
+                return OpenAndRun(
+                    [pressed, ready] {
+                        if (ready)
+                            ready();
                         if (pressed)
                             pressed->click();
                     },
-                    [&](QWidget& linked) {
-                        if (!WritesSomething(&linked) || !names.insert(linked.objectName().toStdString()).second)
-                            return;
-                        auto runLinked = [run, button](const InWindow& body) {
-                            bool ran = false;
-                            run([&](QWidget& owner) {
-                                auto* b = owner.findChild<QAbstractButton*>(QString::fromStdString(button));
-                                QPointer<QAbstractButton> p(b);
-                                ran = b && OpenAndRun(
-                                               [p] {
-                                                   if (p)
-                                                       p->click();
-                                               },
-                                               body);
-                            });
-                            return ran;
-                        };
-                        found.push_back({path + " / " + Caption(b->text()) + " -> " + linked.objectName().toStdString(),
-                                         linked.objectName().toStdString(), runLinked});
-                    });
+                    body);
+            };
+            run([&](QWidget& linked) {
+                if (WritesSomething(&linked))
+                    walk.Add(
+                        {way + in + " -> " + linked.objectName().toStdString(), linked.objectName().toStdString(), run},
+                        linked);
+                WalkLinks(walk, linked, way, in, run, kLinkDepth - 1);
+            });
+        }
+        std::vector<QAction*> actions;
+        for (QMenu* menu : main->findChildren<QMenu*>())
+            for (QAction* a : menu->actions())
+                if (!a->menu() && !a->isSeparator() && a->isVisible() && !Dangerous(a->text()))
+                    actions.push_back(a);
+        for (QAction* a : actions) {
+            QPointer<QAction> action(a);
+            // The menus are shown first, from the menu bar down to the item's own (a submenu is
+            // reached through its parent): a program enables its items as a menu is shown.
+            auto showMenus = [action, ready, window] {
+                if (ready)
+                    ready();
+                if (window && action)
+                    for (QMenu* m : MenusDownTo(*window, action.data()))
+                        emit m->aboutToShow();
+                return action && action->isEnabled();
+            };
+            auto trigger = [action, showMenus] {
+                if (showMenus())
+                    action->trigger();
+            };
+            const std::string path = Caption(a->text());
+            if (!showMenus()) {
+                walk.Tried(path, false);
+                continue;
             }
-        });
+            walk.Tried(path, true);
+            std::function<bool(const InWindow&)> run = [trigger](const InWindow& body) {
+                return OpenAndRun(trigger, body);
+            };
+            run([&](QWidget& w) {
+                if (WritesSomething(&w))
+                    walk.Add({path + in + " -> " + w.objectName().toStdString(), w.objectName().toStdString(), run}, w);
+                // Buttons of the form that open another window (its links).
+                WalkLinks(walk, w, path, in, run, kLinkDepth);
+            });
+        }
     }
-    return found;
+    // The program is left in the first state, as the random use begins there.
+    if (!states.empty() && states.front().ready)
+        states.front().ready();
+    return walk;
 }
+
+// The suite's fixed seeds: between them their devices hold every shape (index columns not served,
+// values outside the options, a good read after a wrong-typed one, rows that come and go).
+inline const std::vector<uint64_t> kSuiteSeeds = {5, 8};
 
 inline std::vector<uint64_t> PropertySeeds(std::vector<uint64_t> fixed)
 {
@@ -487,10 +669,49 @@ inline bool UserCanChange(const devlib::CvRowEditors& editors, int r)
     return std::any_of(boxes.begin(), boxes.end(), [](QWidget* b) { return b->isEnabled() && ReachableWidget(b); });
 }
 
+// How the agent's device is shaped for a seed, beside the values it answers; drawn from the seed
+// alone, so that a failure replays from it.
+struct AgentShape {
+    // The index columns of the tables the form lists are served as not accessible: never answered,
+    // a Set of one refused (the row's index says what they hold).
+    bool hiddenIndexes = false;
+    // How often, in 100, a value answered whole is one no form offers: an enumeration's number no
+    // label has, a port a list leaves out, a number below zero, a rate set or port map of another
+    // length.
+    int outsidePercent = 0;
+    // An object answered in a wrong type is answered whole at its next read.
+    bool wrongThenGood = false;
+    // A read finds a listed row gone, or a new row.
+    bool rowsComeAndGo = false;
+
+    static AgentShape Of(uint64_t seed)
+    {
+        std::mt19937_64 rng(seed ^ 0x5DEECE66Dull);
+        AgentShape s;
+        static constexpr int kOutside[] = {0, 15, 40};
+        s.hiddenIndexes = rng() % 2 != 0;
+        s.outsidePercent = kOutside[rng() % std::size(kOutside)];
+        s.wrongThenGood = rng() % 2 != 0;
+        s.rowsComeAndGo = rng() % 2 != 0;
+        return s;
+    }
+    std::string Text() const
+    {
+        std::string t = hiddenIndexes ? "index columns hidden" : "index columns served";
+        t += ", " + std::to_string(outsidePercent) + "% outside the options";
+        if (wrongThenGood)
+            t += ", a good read after a wrong type";
+        if (rowsComeAndGo)
+            t += ", rows come and go";
+        return t;
+    }
+};
+
 class FormProperty {
 public:
     FormProperty(const orvtest::SimSwitch& agent, const AgentData& data, const ButtonGives& gives, uint64_t seed)
-        : agent_(agent), data_(data), gives_(gives), ledger_(agent), rng_(seed), seed_(seed)
+        : agent_(agent), data_(data), gives_(gives), ledger_(agent), rng_(seed), seed_(seed),
+          shape_(AgentShape::Of(seed))
     {}
 
     // Random use of one found form; every violation fails the test with the seed.
@@ -518,6 +739,11 @@ public:
                 }
         });
         watch.start();
+        // The seed's device serves the index columns of the form's lists as not accessible.
+        if (shape_.hiddenIndexes)
+            for (const std::string& column : form.indexColumns)
+                if (agent_.control("hide " + column) == "ok")
+                    hidden_.insert(column);
         int left = actions;
         while (left > 0 && !::testing::Test::HasFatalFailure() && !timedOut_) {
             // Each opening: what was entered before is no entry any more.
@@ -547,6 +773,9 @@ public:
             }
         }
         restoreAgent();
+        if (!hidden_.empty())
+            agent_.control("hide off");
+        hidden_.clear();
     }
 
     static constexpr std::chrono::seconds kFormLimit{60};
@@ -576,7 +805,8 @@ private:
     // or with an error. The objects are those of every table whose fields the page shows (a mode
     // and a value shown beside a list's line, read from tables of their own). How much of a read
     // goes wrong is drawn per read as well: none (every object answers a value of its domain, so
-    // that a write may follow the read), a few objects, or many.
+    // that a write may follow the read), a few objects, or many. The seed's shape adds values no
+    // form offers, a good answer after a wrong-typed one, and rows that go and come.
     // True when some object answers with an error.
     bool disturb(const FormPage& p)
     {
@@ -590,8 +820,10 @@ private:
         const std::vector<std::string> log = agent_.log(); // read once: it grows with every answer
         for (const FormPage& q : shownOn(p)) {
             const devlib::OidDescriptor* table = q.control->Table();
+            if (q.list && shape_.rowsComeAndGo && roll(3) == 0)
+                moveARow(table, log);
             for (int r = 0; table[r].oid; ++r) {
-                if (!table[r].oid[0])
+                if (!table[r].oid[0] || hidden_.count(table[r].oid))
                     continue;
                 if (q.list) {
                     // Objects of the lines listed, the last line's among them.
@@ -606,11 +838,14 @@ private:
         const int faultPercent = kFaultPercents[roll(int(std::size(kFaultPercents)))];
         agent_.control("error off");
         for (const Shown& o : objects) {
-            if (!data_.Has(o.oid) || data_.Tied(o.oid))
+            if (!data_.Has(o.oid) || data_.Tied(o.oid) || data_.HoldsAgentAddress(o.oid))
                 continue;
-            const int fault = roll(100) < faultPercent ? roll(4) : -1;
-            std::optional<std::string> value =
-                fault < 0 && roll(3) < 2 ? domainValue(o.by, o.row, o.oid) : std::nullopt;
+            // An object answered in a wrong type at the read before is answered whole now.
+            const bool recover = shape_.wrongThenGood && wrongTyped_.erase(o.oid) != 0;
+            const int fault = !recover && roll(100) < faultPercent ? roll(4) : -1;
+            std::optional<std::string> value;
+            if (fault < 0 && (recover || roll(3) < 2))
+                value = domainValue(o.by, o.row, o.oid, roll(100) < shape_.outsidePercent);
             if (value)
                 agent_.control("set " + o.oid + " " + *value);
             else if (fault == 0)
@@ -623,9 +858,57 @@ private:
                 erred = agent_.control("error " + o.oid + " 5") == "ok";
             else
                 data_.Restore(agent_, o.oid);
+            if (fault == 0 || fault == 1)
+                wrongTyped_.insert(o.oid);
             disturbed_.insert(o.oid);
         }
         return erred;
+    }
+
+    // A row of the table goes before the read (every column of one row listed), or a new one
+    // comes (a listed row's answers under an instance nobody listed, the index parts that the row's
+    // number is made of following it).
+    void moveARow(const devlib::OidDescriptor* table, const std::vector<std::string>& log)
+    {
+        std::vector<std::string> columns, instances;
+        for (int r = 0; table[r].oid; ++r)
+            if (table[r].oid[0] && !hidden_.count(table[r].oid))
+                columns.push_back(table[r].oid);
+        for (const std::string& column : columns)
+            for (const std::string& line : log)
+                if (line.rfind("{\"answer\":\"" + column + ".", 0) == 0) {
+                    const std::string instance = JsonField(line, "answer").substr(column.size() + 1);
+                    if (std::find(instances.begin(), instances.end(), instance) == instances.end())
+                        instances.push_back(instance);
+                }
+        if (instances.empty())
+            return;
+        const std::string row = pick(instances);
+        if (roll(2) == 0) {
+            for (const std::string& column : columns) {
+                agent_.control("unset " + column + "." + row);
+                disturbed_.insert(column + "." + row);
+            }
+            return;
+        }
+        const size_t dot = row.rfind('.');
+        const std::string last = row.substr(dot == std::string::npos ? 0 : dot + 1);
+        const std::string next = std::to_string(std::strtoul(last.c_str(), nullptr, 10) + 1 + unsigned(roll(9)));
+        const std::string added = (dot == std::string::npos ? "" : row.substr(0, dot + 1)) + next;
+        if (std::find(instances.begin(), instances.end(), added) != instances.end())
+            return;
+        for (const std::string& column : columns) {
+            const std::optional<LoggedValue> a =
+                ledger_.AnswerBefore(column + "." + row, std::numeric_limits<size_t>::max());
+            if (!a)
+                continue;
+            std::string value = a->type == 4 ? "4x " + a->hex : std::to_string(a->type) + " " + a->value;
+            if ((a->type == 2 || a->type == 66) && a->value == last)
+                value = std::to_string(a->type) + " " + next;
+            if (a->type == 2 || a->type == 4 || a->type == 64 || (a->type >= 65 && a->type <= 67) || a->type == 6)
+                if (agent_.control("set " + column + "." + added + " " + value) == "ok")
+                    added_.insert(column + "." + added);
+        }
     }
 
     // The page, then each other control of the form with a field on the page (a control that
@@ -651,7 +934,9 @@ private:
 
     // A value of the object's domain in the type the data file gives it ("TAG VALUE"); none for a
     // type without one here.
-    std::optional<std::string> domainValue(const FormPage& p, int r, const std::string& oid)
+    // With `outside`, a value of the object's type that no form offers (outsideValue), where the
+    // type has one.
+    std::optional<std::string> domainValue(const FormPage& p, int r, const std::string& oid, bool outside = false)
     {
         const devlib::OidDescriptor& row = p.control->Table()[r];
         const std::string tag = data_.Tag(oid);
@@ -665,6 +950,9 @@ private:
         if (!was.empty() && (tag == "64" || integer) && oid.size() > was.size() &&
             oid.compare(oid.size() - was.size() - 1, std::string::npos, "." + was) == 0)
             return std::nullopt;
+        if (outside)
+            if (std::optional<std::string> value = outsideValue(row, tag, was))
+                return value;
         if (integer && row.labels) {
             // Every value the row's labels allow, each as likely, whatever label it shows as.
             std::vector<int> values;
@@ -711,6 +999,40 @@ private:
         if (tag == "64")
             return tag + " 10." + std::to_string(roll(256)) + "." + std::to_string(roll(256)) + "." +
                    std::to_string(1 + roll(254));
+        return std::nullopt;
+    }
+
+    // A value of the object's type that a form cannot offer: for a number, one that no label of
+    // the row has (an enumeration's), that a list of ports leaves out, zero or below zero (an
+    // unsigned one only above what it held); for an octet string of fixed length (a rate set, a
+    // port map), bytes of another length. None for other types.
+    std::optional<std::string> outsideValue(const devlib::OidDescriptor& row, const std::string& tag,
+                                            const std::string& was)
+    {
+        if (tag == "2" || tag == "65" || tag == "66" || tag == "67") {
+            std::set<long> offered;
+            for (const devlib::OidLabel* l = row.labels; l && l->label; ++l)
+                offered.insert(l->value);
+            if (row.type == devlib::CV_TYPE_BOOL)
+                offered.insert({1, 2});
+            const long held = std::atol(was.c_str());
+            const long top = std::max({held, offered.empty() ? 0L : *offered.rbegin(), 32L});
+            std::vector<long> values = {top + 1 + roll(200), 1 + roll(int(2 * top))};
+            if (tag == "2")
+                values.insert(values.end(), {0L, -1L - roll(20)});
+            for (int tries = 0; tries < 8; ++tries)
+                if (const long v = pick(values); !offered.count(v) && (tag == "2" || v >= 0))
+                    return tag + " " + std::to_string(v);
+            return std::nullopt;
+        }
+        if (tag == "4x" && was.size() >= 2) {
+            const size_t bytes = was.size() / 2;
+            const size_t length = roll(2) == 0 && bytes > 1 ? 1 + size_t(roll(int(bytes) - 1)) : bytes + 1 + roll(3);
+            std::string hex;
+            for (size_t i = 0; i < 2 * length; ++i)
+                hex += "0123456789ABCDEF"[roll(16)];
+            return tag + " " + hex;
+        }
         return std::nullopt;
     }
 
@@ -789,6 +1111,10 @@ private:
         for (const std::string& oid : disturbed_)
             data_.Restore(agent_, oid);
         disturbed_.clear();
+        for (const std::string& oid : added_)
+            agent_.control("unset " + oid);
+        added_.clear();
+        wrongTyped_.clear();
     }
 
     // Notes what the row's editors give as an entry of its column, and of every other control's
@@ -1167,7 +1493,10 @@ private:
             noteEntry(p, r);
             return;
         }
-        if (const std::string oid = p.control->ObjectOf(r); data_.Tied(oid)) {
+        if (const std::string oid = p.control->ObjectOf(r); data_.HoldsAgentAddress(oid)) {
+            // The switch's own address: the user keeps it, as the run keeps its agent.
+            return;
+        } else if (data_.Tied(oid)) {
             // A field the agent's own working hangs on (a community) takes only a value the
             // agent would work on as well (another of its communities): the run keeps its agent.
             std::vector<std::string> values = data_.TiedTexts();
@@ -1235,6 +1564,11 @@ private:
             AfterWrite()();
         const size_t sent = check(pressed, TakesAway(b->text()));
         pressed_.clear();
+        // What the button must send, its table says: a Remove its entry's state.
+        for (const std::string& missing :
+             MissingMusts(gives_, window_ ? window_->objectName().toStdString() : std::string(), Caption(b->text()),
+                          lastChecked_, facts()))
+            fail("a press left out what its button must send after " + pressed, missing + tableNote());
         checkCreatedWhole(open, pressed, TakesAway(b->text()));
         checkFixedRowsCarried(pressed);
         const std::string said = window_ ? ShownSince(before, FormTexts(window_)) : std::string();
@@ -1283,10 +1617,26 @@ private:
             const devlib::CvRowEditors* editors = editorsOf(p);
             const devlib::OidDescriptor* table = p.control->Table();
             for (int r : WritableRows(table))
-                if (editors && UserCanChange(*editors, r) && !editors->ShowsUnknown(r))
+                if (editors && UserCanChange(*editors, r) && !ShowsNoValue(editors->Editors(r)))
                     open[table[r].oid] = devlib::StatusRowName(table, r);
         }
         return open;
+    }
+
+    // Whether the editors show the user no value: a choice box with nothing chosen, a box partly
+    // ticked, an empty edit that says why it is empty.
+    static bool ShowsNoValue(const std::vector<QWidget*>& editors)
+    {
+        if (editors.empty())
+            return false;
+        if (auto* combo = qobject_cast<QComboBox*>(editors[0]))
+            return combo->currentIndex() < 0;
+        if (auto* edit = qobject_cast<QLineEdit*>(editors[0]))
+            return edit->text().isEmpty() && !edit->placeholderText().isEmpty();
+        if (editors.size() == 1)
+            if (auto* box = qobject_cast<QCheckBox*>(editors[0]))
+                return box->checkState() == Qt::PartiallyChecked;
+        return false;
     }
 
     // The columns whose open editors show no text (an edit left clear) or one box not ticked.
@@ -1476,21 +1826,23 @@ private:
         const std::vector<ReceivedSet>& sets = lastChecked_;
         Tally().sets += long(sets.size());
         // What the button gives of itself, the judge's own table says; nothing the form records.
-        const ClickFacts facts{[this](const std::string& oid, size_t at) { return ledger_.AnswerBefore(oid, at); },
-                               [this](const std::string& column) {
-                                   const auto it = entries_.texts.find(column);
-                                   return it == entries_.texts.end() ? std::set<std::string>{} : it->second;
-                               }};
+        const ClickFacts known = facts();
         const std::string form = window_ ? window_->objectName().toStdString() : std::string();
         for (size_t i = 0; i < sets.size(); ++i) {
             const ReceivedSet& v = sets[i];
+            // A column the device does not serve is the row's index: the instance says it.
+            if (hiddenObject(v.oid)) {
+                fail("an index column the agent does not serve is written after " + what + " in " + form,
+                     v.oid + " = " + v.value + " (the row's index says it; the agent refuses it)");
+                continue;
+            }
             if (!allowed(v) &&
-                !GivenBy(gives_, form, pressed_, sets, i, facts, [this](const ReceivedSet& s) { return allowed(s); }))
+                !GivenBy(gives_, form, pressed_, sets, i, known, [this](const ReceivedSet& s) { return allowed(s); }))
                 fail("after " + what + " in " + form,
                      v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + "; " +
                          (v.answered ? "answered " + v.answered->value + " of type " + std::to_string(v.answered->type)
                                      : std::string("never answered")) +
-                         ")");
+                         ")" + tableNote());
         }
         // The rows this click took away are new to the clicks after it (a row taken away by an
         // earlier click stays new to this one's Sets, which are judged first).
@@ -1504,7 +1856,34 @@ private:
     void fail(const std::string& what, const std::string& detail)
     {
         ++Tally().violations;
-        ADD_FAILURE() << "seed " << seed_ << ", form " << form_->path << ": " << what << ": " << detail;
+        ADD_FAILURE() << "seed " << seed_ << " (" << shape_.Text() << "), form " << form_->path << ": " << what << ": "
+                      << detail;
+    }
+
+    // Where a value a button gives of itself is written down, for a violation the table may
+    // explain.
+    std::string tableNote() const
+    {
+        const std::string table = "kGives at " + gives_.where;
+        return "; a value a button gives or must send of itself is written in the program's button table, " + table +
+               " (how: modules/common/tests/ButtonGives.h)";
+    }
+
+    // What the judge weighs a click's values by besides the agent's answers: the user's entries.
+    ClickFacts facts() const
+    {
+        return {[this](const std::string& oid, size_t at) { return ledger_.AnswerBefore(oid, at); },
+                [this](const std::string& column) {
+                    const auto it = entries_.texts.find(column);
+                    return it == entries_.texts.end() ? std::set<std::string>{} : it->second;
+                },
+                [this](const std::string& column, size_t at) { return ledger_.AnsweredIn(column, at); }};
+    }
+
+    // Whether the object is under a column the seed's device serves as not accessible.
+    bool hiddenObject(const std::string& oid) const
+    {
+        return std::any_of(hidden_.begin(), hidden_.end(), [&](const std::string& c) { return InColumn(oid, c); });
     }
 
     // The descriptor row of the form whose column holds the OID: the longest that names it, so
@@ -1664,7 +2043,11 @@ private:
     QPointer<QWidget> window_;
     bool reopen_ = false;
     Entries entries_;
+    AgentShape shape_;
     std::set<std::string> disturbed_;
+    std::set<std::string> hidden_;            // columns the agent serves as not accessible in this run
+    std::set<std::string> added_;             // objects of rows that came at a read
+    std::set<std::string> wrongTyped_;        // objects answered in a wrong type at their last read
     std::vector<ReceivedSet> lastChecked_;    // the Sets the last check took
     std::set<std::string> shownEmpty_;        // columns whose edits showed no text (a box not ticked) at the last press
     std::map<std::string, size_t> takenAway_; // a row's instance, at the agent's log line of its removal
@@ -1675,41 +2058,75 @@ private:
     std::string pressed_; // the caption of the button whose click the next check weighs
 };
 
-// Uses every form of `forms` with each seed (the fixed ones, or those the environment names).
-inline void RunFormProperty(std::vector<FoundForm>& forms, const orvtest::SimSwitch& agent, const AgentData& data,
+// Uses every form the walk found with each seed (the fixed ones, or those the environment names),
+// and names every way the walk never got to use: what it opens was never tried, which fails the
+// run as a violation does.
+inline void RunFormProperty(Walk& walk, const orvtest::SimSwitch& agent, const AgentData& data,
                             const ButtonGives& gives, const std::vector<uint64_t>& fixedSeeds)
 {
     plat::testing::ScriptedResponder responder;
+    std::vector<FoundForm>& forms = walk.forms;
     ASSERT_FALSE(forms.empty()) << "no form that writes was found";
+    for (const std::string& way : Unreached(walk))
+        ADD_FAILURE() << "never reached: " << way
+                      << " (disabled in every state the walk readied: the forms it opens are never tried)";
+    int chosen = 0;
+    for (const FoundForm& f : forms)
+        chosen += PropertyFormChosen(f.path) ? 1 : 0;
     // A run whose random user had every write refused (a confirmation typed apart, a read the agent
     // failed) uses the forms again, as long as this many rounds, before it counts as checking none.
     constexpr int kRoundsForASet = 4;
     for (uint64_t seed : PropertySeeds(fixedSeeds)) {
         const long setsBefore = Tally().sets;
-        for (int round = 0; round < kRoundsForASet && Tally().sets == setsBefore; ++round)
+        for (int round = 0; round < kRoundsForASet && Tally().sets == setsBefore; ++round) {
+            const uint64_t roundSeed = seed + static_cast<uint64_t>(round) * 0x9E3779B97F4A7C15ull;
+            std::printf("[property] seed %llu, round %d: %s\n", static_cast<unsigned long long>(seed), round + 1,
+                        AgentShape::Of(roundSeed).Text().c_str());
             for (FoundForm& f : forms) {
                 if (!PropertyFormChosen(f.path))
                     continue;
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round + 1) + ", " + f.path);
-                FormProperty property(agent, data, gives, seed + static_cast<uint64_t>(round) * 0x9E3779B97F4A7C15ull);
+                FormProperty property(agent, data, gives, roundSeed);
                 property.Run(f, PropertyActions());
             }
+        }
         // A run that checked no Set proved nothing about what the forms send.
         EXPECT_LT(setsBefore, Tally().sets) << "seed " << seed << ": no Set was checked";
-        std::printf("[property] seed %llu: %d forms, %ld actions, %ld sets, %ld violations\n",
-                    static_cast<unsigned long long>(seed), Tally().forms, Tally().actions, Tally().sets,
-                    Tally().violations);
-        for (const FoundForm& f : forms)
-            std::printf("[property] form %s\n", f.path.c_str());
+        std::printf("[property] seed %llu: %d forms, %ld actions, %ld sets, %ld violations, %zu unreached\n",
+                    static_cast<unsigned long long>(seed), chosen, Tally().actions, Tally().sets, Tally().violations,
+                    Unreached(walk).size());
     }
+    for (const FoundForm& f : forms)
+        std::printf("[property] form %s\n", f.path.c_str());
+    for (const std::string& way : Unreached(walk))
+        std::printf("[property] unreached %s\n", way.c_str());
+}
+
+// The states with a port of the main window pressed after each is readied: its menu items for a
+// port come on.
+inline std::vector<WalkState> PortPressedIn(QWidget* main, std::vector<WalkState> states)
+{
+    QPointer<QWidget> window(main);
+    for (WalkState& s : states)
+        s.ready = [window, ready = s.ready] {
+            if (ready)
+                ready();
+            for (auto* b : window ? window->findChildren<modules::TPortButton*>() : QList<modules::TPortButton*>{})
+                if (b->OnClick) {
+                    b->OnClick(b);
+                    break;
+                }
+        };
+    return states;
 }
 
 // A fault planted in a form for a test of the judge: every write of the column gives it the value
 // as the command of the click, whatever the user did (the programs' ORV_PLANT_SET test hook).
 struct Plant {
-    std::string forms;  // the forms it is planted in: a regular expression of their paths
-    std::string column; // the column's OID
-    std::string value;  // what every write gives it, a number or a text
+    std::string forms;       // the forms it is planted in: a regular expression of their paths
+    std::string column;      // the column's OID
+    std::string value;       // what every write gives it, a number or a text
+    std::string caught = {}; // what the judge's finding must say (the rule that catches it); any without
 };
 
 // How many of the Sets of the plant's column the judge finds wrong while the forms are used with
@@ -1739,28 +2156,22 @@ inline int CaughtPlant(const std::vector<FoundForm>& forms, const orvtest::SimSw
     Tally() = tally;
     int caught = 0;
     for (int i = 0; i < found.size(); ++i)
-        if (std::string(found.GetTestPartResult(i).message()).find(" " + plant.column + ".") != std::string::npos)
+        if (const std::string said = found.GetTestPartResult(i).message();
+            said.find(" " + plant.column + ".") != std::string::npos && said.find(plant.caught) != std::string::npos)
             ++caught;
     return caught;
 }
 
-// A switch program's main window: a port pressed (its menu items for a port come on), then every
-// form its menus reach, used with each seed.
+// A switch program's main window: in each of the `states` (none: as it starts), a port pressed
+// (its menu items for a port come on), then every form its menus reach, used with each seed.
 inline void RunSwitchProperty(QWidget* main, const orvtest::SimSwitch& agent, const AgentData& data,
-                              const ButtonGives& gives, const std::vector<uint64_t>& fixedSeeds)
+                              const ButtonGives& gives, const std::vector<uint64_t>& fixedSeeds,
+                              std::vector<WalkState> states = {WalkState{}})
 {
     main->show();
     Settle(main);
-    QPointer<QWidget> window(main);
-    auto pressPort = [window] {
-        for (auto* b : window ? window->findChildren<modules::TPortButton*>() : QList<modules::TPortButton*>{})
-            if (b->OnClick) {
-                b->OnClick(b);
-                break;
-            }
-    };
-    std::vector<FoundForm> forms = WalkForms(main, pressPort);
-    RunFormProperty(forms, agent, data, gives, fixedSeeds);
+    Walk walk = WalkForms(main, PortPressedIn(main, std::move(states)));
+    RunFormProperty(walk, agent, data, gives, fixedSeeds);
 }
 
 } // namespace modules::testing

@@ -381,13 +381,67 @@ bool EssIdLength(const modules::testing::ReceivedSet& v, const modules::testing:
                        [&](const std::string& t) { return std::to_string(t.size()) == v.value; });
 }
 
+// The access point's list of authorized addresses, read and written a 12-byte record at a time.
+const std::string kMacTable = "1.3.6.1.4.1.410.1.2.6.2";
+
+// Get from device asks for entry i: 02 00 00 00, the index (least significant byte first), six zeros.
+bool MacRequest(const modules::testing::ReceivedSet& v, const modules::testing::ClickFacts&)
+{
+    return v.hex.size() == 24 && v.hex.rfind("02000000", 0) == 0 && v.hex.substr(12) == "000000000000";
+}
+
+// Download writes entry i of n of the list: 01 00, n and i (most significant byte first), and an
+// address the access point listed in its answers to Get from device.
+bool MacEntry(const modules::testing::ReceivedSet& v, const modules::testing::ClickFacts& facts)
+{
+    if (v.hex.size() != 24 || v.hex.rfind("0100", 0) != 0 || !facts.answeredIn)
+        return false;
+    const unsigned long n = std::strtoul(v.hex.substr(4, 4).c_str(), nullptr, 16);
+    const unsigned long i = std::strtoul(v.hex.substr(8, 4).c_str(), nullptr, 16);
+    if (i < 1 || i > n)
+        return false;
+    const std::vector<modules::testing::LoggedValue> answers = facts.answeredIn(kMacTable, v.at);
+    return std::any_of(answers.begin(), answers.end(), [&](const modules::testing::LoggedValue& a) {
+        return a.hex.size() == 24 && a.hex.rfind("02", 0) == 0 && a.hex.substr(12) == v.hex.substr(12);
+    });
+}
+
 const modules::testing::ButtonGives kGives = {
     // Every Apply ends with a System Reset of the access point.
     {"MainForm", "Apply", "1.3.6.1.4.1.410.1.1.1.2", 2, {"1"}},
     // The write community's Set carries the Manufacture Password, always empty.
     {"MainForm", "Apply", "1.3.6.1.4.1.410.1.1.9.3", 4, {""}},
     {"MainForm", "Apply", "1.3.6.1.4.1.410.1.2.1.2", 2, {}, EssIdLength},
+    {"AdvancedForm", "Get from device", kMacTable, 4, {}, MacRequest},
+    {"AdvancedForm", "Download", kMacTable, 4, {}, MacEntry},
 };
+
+// The states of the access point the walk readies: as the data file has it, and an access point
+// client, whose Site Survey and Link Quality come on.
+std::vector<modules::testing::WalkState> OperationalModes(const orvtest::SimSwitch& agent,
+                                                          const modules::testing::AgentData& data, TMainForm* form)
+{
+    // The window is read again only when the state changes: a form opened in the state it was
+    // found in is opened as the user opens it.
+    const std::string mode = kAp + "1.4.1.0";
+    auto shown = std::make_shared<int>(0);
+    auto readAgain = [form, shown](int state) {
+        if (*shown == state)
+            return;
+        *shown = state;
+        form->BT_Refresh->click();
+        modules::testing::Settle(form);
+    };
+    return {{"",
+             [&agent, &data, mode, readAgain] {
+                 data.Restore(agent, mode);
+                 readAgain(0);
+             }},
+            {"AP client", [&agent, mode, readAgain] {
+                 agent.control("set " + mode + " 2 3");
+                 readAgain(1);
+             }}};
+}
 
 // Random use of the main window and every window its menus and buttons open, against the
 // simulated access point answering each object at random; every Set is checked at the agent
@@ -395,8 +449,8 @@ const modules::testing::ButtonGives kGives = {
 TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     const modules::testing::AgentData data("simap");
-    std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_);
-    modules::testing::RunFormProperty(forms, *agent_, data, kGives, {1});
+    modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
+    modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
 }
 
 // The judge finds a made-up value in a field the window has none of: the Manufacture Password
@@ -404,7 +458,7 @@ TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 TEST_F(SkylaneRecordTest, PlantedValueIsCaught)
 {
     const modules::testing::AgentData data("simap");
-    const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_);
+    const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_).forms;
     const modules::testing::Plant plant{"^main window$", "1.3.6.1.4.1.410.1.1.9.3", "made-up"};
     EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, data, kGives, plant, {1, 2, 3}));
 }

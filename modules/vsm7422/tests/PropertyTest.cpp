@@ -9,15 +9,15 @@ namespace {
 
 // What the forms' buttons give of themselves: the judge's own table, beside what the switch
 // answered and what the test's user entered.
+using modules::testing::Give;
+
 const modules::testing::ButtonGives kGives = {
-    // A port's bandwidth control: "enabled" by Add, "disabled" by Delete; Set writes what the last
-    // of them gave.
-    {"BWIngrPortForm", "Add", "1.3.6.1.4.1.32473.11.36.2.1.3.3.1.6", 2, {"3"}},
-    {"BWIngrPortForm", "Delete", "1.3.6.1.4.1.32473.11.36.2.1.3.3.1.6", 2, {"2"}},
-    {"BWIngrPortForm", "Set", "1.3.6.1.4.1.32473.11.36.2.1.3.3.1.6", 2, {"2", "3"}},
-    {"BWEgressPortForm", "Add", "1.3.6.1.4.1.32473.11.36.2.1.4.3.1.6", 2, {"3"}},
-    {"BWEgressPortForm", "Delete", "1.3.6.1.4.1.32473.11.36.2.1.4.3.1.6", 2, {"2"}},
-    {"BWEgressPortForm", "Set", "1.3.6.1.4.1.32473.11.36.2.1.4.3.1.6", 2, {"2", "3"}},
+    // A port's bandwidth control: "enabled" by Add, "disabled" by Delete. Set writes the state the
+    // switch answered for the port, no command of an earlier press.
+    {"BWIngrPortForm", "Add", "1.3.6.1.4.1.32473.11.36.2.1.3.3.1.6", 2, {"3"}, {}, Give::Must},
+    {"BWIngrPortForm", "Delete", "1.3.6.1.4.1.32473.11.36.2.1.3.3.1.6", 2, {"2"}, {}, Give::Must},
+    {"BWEgressPortForm", "Add", "1.3.6.1.4.1.32473.11.36.2.1.4.3.1.6", 2, {"3"}, {}, Give::Must},
+    {"BWEgressPortForm", "Delete", "1.3.6.1.4.1.32473.11.36.2.1.4.3.1.6", 2, {"2"}, {}, Give::Must},
 };
 
 using namespace vsm7422;
@@ -30,7 +30,7 @@ using PropertyTest = modules::testing::FormRecordSuite<TMain_Form, int, kModel, 
 TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     ASSERT_NE(nullptr, main_);
-    modules::testing::RunSwitchProperty(main_, *agent_, *data_, kGives, {1, 2});
+    modules::testing::RunSwitchProperty(main_, *agent_, *data_, kGives, modules::testing::kSuiteSeeds);
 }
 
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)

@@ -46,33 +46,56 @@ bool IsAnchor(const modules::testing::ReceivedSet& v, const modules::testing::Cl
     return false;
 }
 
+using modules::testing::Give;
+
 const modules::testing::ButtonGives kGives = {
     {"Port_Trunk", "Set", "1.3.6.1.4.1.32473.11.28.2.6.1.1.2", 2, {}, IsAnchor},
     // A mode change saves the configuration, then cold-starts the chassis.
     {"VLAN_Setting", "Set", "1.3.6.1.4.1.32473.11.1.2.11", 2, {"1"}},
     {"VLAN_Setting", "Set", "1.3.6.1.4.1.32473.11.1.2.6", 2, {"2"}},
     // Mirroring moves both ends to two spare ports before it writes the chosen pair.
-    {"SniffCtrl", "Set", "1.3.6.1.4.1.32473.11.28.2.5.1.1.2", 2, {}, IsPort, true},
-    {"SniffCtrl", "Set", "1.3.6.1.4.1.32473.11.28.2.5.1.1.3", 2, {}, IsPort, true},
+    {"SniffCtrl", "Set", "1.3.6.1.4.1.32473.11.28.2.5.1.1.2", 2, {}, IsPort, Give::Step},
+    {"SniffCtrl", "Set", "1.3.6.1.4.1.32473.11.28.2.5.1.1.3", 2, {}, IsPort, Give::Step},
     // An entry's state: "valid" by Add/Modify, "invalid" by Remove.
-    {"Mac_Filter_Table", "Add/Modify", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"3"}},
-    {"Mac_Filter_Table", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"2"}},
-    {"Static_Forward", "Add/Modify", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}},
+    {"Mac_Filter_Table", "Add/Modify", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"3"}, {}, Give::Must},
+    {"Mac_Filter_Table", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"2"}, {}, Give::Must},
+    {"Static_Forward", "Add/Modify", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}, {}, Give::Must},
     // Remove unticks IGMP snooping and writes the entry with its state as last read or chosen,
     // then writes it "invalid".
     {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.4", 2, {"2"}},
-    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"2"}},
-    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}, {}, true},
-    {"Trap_Receiver", "Add/Modify", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"3"}},
-    {"Trap_Receiver", "Remove", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"2"}},
-    {"VLANPortSetting", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"3"}},
-    {"VLANPortSetting", "Delete", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"2"}},
+    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"2"}, {}, Give::Must},
+    {"Static_Forward", "Remove", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}, {}, Give::Step},
+    // The same table for one VLAN, opened from its line: Delete writes the entry with IGMP snooping
+    // "disabled" and its state as it stands, then "invalid". The VLAN's MAC filter is "dst-src-addr"
+    // (4) by Add/Update, "invalid" (2) by Delete.
+    {"q802ForwardingForm", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}, {}, Give::Must},
+    {"q802ForwardingForm", "Delete", "1.3.6.1.4.1.32473.11.28.2.9.1.1.4", 2, {"2"}},
+    {"q802ForwardingForm", "Delete", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"2"}, {}, Give::Must},
+    {"q802ForwardingForm", "Delete", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", 2, {"3"}, {}, Give::Step},
+    {"q802_MacFilter", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"4"}, {}, Give::Must},
+    {"q802_MacFilter", "Delete", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", 2, {"2"}, {}, Give::Must},
+    // A MAC-based VLAN domain is "enabled" (3) or "disabled" (2), its member "valid" (3) or "invalid"
+    // (2); a member belongs to the domain whose line opened the members' window.
+    {"MACVLANForm", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.8.2.2.1.3", 2, {"3"}, {}, Give::Must},
+    {"MACVLANForm", "Delete", "1.3.6.1.4.1.32473.11.28.2.8.2.2.1.3", 2, {"2"}, {}, Give::Must},
+    {"MACVLANMemberForm", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.8.2.3.1.3", 2, {"3"}, {}, Give::Must},
+    {"MACVLANMemberForm", "Delete", "1.3.6.1.4.1.32473.11.28.2.8.2.3.1.3", 2, {"2"}, {}, Give::Must},
+    {"MACVLANMemberForm",
+     "",
+     "1.3.6.1.4.1.32473.11.28.2.8.2.3.1.2",
+     4,
+     {},
+     modules::testing::AnsweredIn("1.3.6.1.4.1.32473.11.28.2.8.2.2.1.1")},
+    {"Trap_Receiver", "Add/Modify", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"3"}, {}, Give::Must},
+    {"Trap_Receiver", "Remove", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"2"}, {}, Give::Must},
+    {"VLANPortSetting", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"3"}, {}, Give::Must},
+    {"VLANPortSetting", "Delete", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"2"}, {}, Give::Must},
     // The chassis holds the bridge's times in hundredths of the seconds typed.
     {"STP_Setting", "Set", "1.3.6.1.2.1.17.2.12", 2, {}, modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.12")},
     {"STP_Setting", "Set", "1.3.6.1.2.1.17.2.13", 2, {}, modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.13")},
     {"STP_Setting", "Set", "1.3.6.1.2.1.17.2.14", 2, {}, modules::testing::HundredthsOfEntry("1.3.6.1.2.1.17.2.14")},
     // Remove writes the entry with no description (and no ports).
-    {"StaticEntry", "Remove", "1.3.6.1.4.1.32473.11.28.2.8.3.3.1.2", 4, {""}},
+    {"StaticEntry", "Remove", "1.3.6.1.4.1.32473.11.28.2.8.3.3.1.2", 4, {""}, {}, Give::Must},
 };
 
 using namespace vsm9000;
@@ -82,14 +105,29 @@ constexpr const char* kCurrentMode = "1.3.6.1.4.1.32473.11.28.2.8.1.2.0";
 
 class PropertyTest : public modules::testing::FormRecordSuite<TMain, int, kModel, CreateMainForm> {
 protected:
-    // A port of the main window pressed: its menu items for a port come on.
-    static void PressPort()
+    // The VLAN modes the chassis can be in: disabled, MAC based, 802.1Q, port based, each a state of
+    // the walk.
+    static std::vector<modules::testing::WalkState> VlanModes()
     {
-        for (auto* b : main_->findChildren<modules::TPortButton*>())
-            if (b->OnClick) {
-                b->OnClick(b);
-                break;
-            }
+        std::vector<modules::testing::WalkState> states;
+        for (int mode : {2, 3, 4, 5})
+            states.push_back({devlib::LabelOfValue(ChassisVlanModeOIDs[1].labels, mode), [mode] {
+                                  // The main window enables its VLAN menus by the mode it reads. A
+                                  // mode change tried on a form before restarts the chassis, which
+                                  // comes back in the mode it was given; the mode is set again until
+                                  // the chassis says it.
+                                  for (int tries = 0; tries < 10; ++tries) {
+                                      agent_->waitAwake();
+                                      agent_->control(std::string("set ") + kCurrentMode + " 2 " +
+                                                      std::to_string(mode));
+                                      main_->VlanModeReader->Refresh(1);
+                                      main_->VlanModeReader->Wait(1, 0);
+                                      if (devlib::RowValue(ChassisVlanModeOIDs[1]) ==
+                                          devlib::LabelOfValue(ChassisVlanModeOIDs[1].labels, mode))
+                                          break;
+                                  }
+                              }});
+        return states;
     }
 };
 
@@ -97,47 +135,24 @@ protected:
 TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     ASSERT_NE(nullptr, main_);
-    main_->show();
-    modules::testing::Settle(main_);
-    std::vector<modules::testing::FoundForm> forms;
-    // The VLAN modes the chassis can be in: disabled, 802.1Q, port based.
-    for (int mode : {2, 4, 5}) {
-        auto inMode = [mode] {
-            // The main window enables its VLAN menus by the mode it reads. A mode change tried on
-            // a form before restarts the chassis, which comes back in the mode it was given; the
-            // mode is set again until the chassis says it.
-            for (int tries = 0; tries < 10; ++tries) {
-                agent_->control(std::string("set ") + kCurrentMode + " 2 " + std::to_string(mode));
-                main_->VlanModeReader->Refresh(1);
-                main_->VlanModeReader->Wait(1, 0);
-                if (devlib::RowValue(ChassisVlanModeOIDs[1]) ==
-                    devlib::LabelOfValue(ChassisVlanModeOIDs[1].labels, mode))
-                    break;
-            }
-            PressPort();
-        };
-        inMode();
-        for (modules::testing::FoundForm& f : modules::testing::WalkForms(main_, inMode)) {
-            const bool seen = std::any_of(forms.begin(), forms.end(), [&](const auto& g) { return g.name == f.name; });
-            if (!seen)
-                forms.push_back(f);
-        }
-    }
-    modules::testing::RunFormProperty(forms, *agent_, *data_, kGives, {1, 2});
+    modules::testing::RunSwitchProperty(main_, *agent_, *data_, kGives, modules::testing::kSuiteSeeds, VlanModes());
 }
 
 // The judge finds a form that forces a value: a box the user sees and left alone, and a field the
-// window hides, each forced on every Set of Port Control (a test hook of the program plants them).
+// window hides, each forced on every Set of Port Control; and a Remove that does not remove, its
+// entry's state forced "valid" on every Set of Trap Receivers (a test hook of the program plants
+// them). The Remove is caught by what its button must send, on rows the agent answered "valid" too.
 TEST_F(PropertyTest, PlantedValuesAreCaught)
 {
     ASSERT_NE(nullptr, main_);
     main_->show();
     modules::testing::Settle(main_);
-    PressPort();
-    const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(main_, PressPort);
+    const std::vector<modules::testing::FoundForm> forms =
+        modules::testing::WalkForms(main_, modules::testing::PortPressedIn(main_, {{}})).forms;
     const modules::testing::Plant plants[] = {
-        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "3"},  // "Port Lock": "enable"
-        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "2"}, // the hidden "HOL State": "disabled"
+        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "3"},         // "Port Lock": "enable"
+        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "2"},        // the hidden "HOL State": "disabled"
+        {"-> Trap_Receiver$", "1.3.6.1.4.1.32473.11.1.3.9.1.3", "3", "must send"}, // Remove writes "valid"
     };
     for (const modules::testing::Plant& plant : plants)
         EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
