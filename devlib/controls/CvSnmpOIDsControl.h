@@ -228,8 +228,8 @@ protected:
     virtual bool ChoosesRows() const { return false; }
     // A read of the page failed as a whole; the record says so already.
     virtual void OnReadFailed() {}
-    // The form gave the row a value (SetValue): what the row's editors show is taken again at the
-    // next collection.
+    // The form gave the row a value (SetCommand, SetComputed): what the row's editors show is taken
+    // again at the next collection.
     virtual void OnValueGiven(int /*row*/) {}
     // The editors bound to the rows, for a control that has them.
     virtual CvRowEditors* BoundEditors() { return nullptr; }
