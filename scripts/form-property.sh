@@ -1,11 +1,14 @@
 #!/bin/bash
 # Random use of every device form, longer than the test suite does it: each program's property
-# test (the forms found by walking the program, each Set checked at the simulated agent) runs with
-# random seeds until the time is up. Every failure is printed with its seed, to run again with
+# test (the forms found by walking the program in each state that gates them, each Set checked at
+# the simulated agent, whose device is shaped by the seed as well: index columns it does not serve,
+# values no form offers, rows that come and go) runs with random seeds until the time is up. Every
+# failure is printed with its seed, to run again with
 #   cd build-test && GTEST_ALSO_RUN_DISABLED_TESTS=1 ORV_PROPERTY_SEEDS=SEED ctest -R '^P_property_test$' -V
 # (Skylane's: skylane_record_test with GTEST_FILTER='*EveryFormSendsOnlyWhatWasReadOrEntered*'), and
-# ORV_PROPERTY_FORMS=REGEX to run only the forms whose path it finds. A run that checks no Set, or
-# a form's run past a minute, fails with its seed like a violation.
+# ORV_PROPERTY_FORMS=REGEX to run only the forms whose path it finds. A run that checks no Set, a
+# form's run past a minute, or a menu item or link the walk never got enabled (the forms behind it
+# never tried) fails with its seed like a violation.
 #
 #   scripts/form-property.sh [SECONDS] [BUILD]      (600 s, build-test)
 set -u
@@ -15,8 +18,8 @@ build="${2:-$here/build-test}"
 actions="${ORV_PROPERTY_ACTIONS:-20}"
 programs=(vsm7421g vsm9000 vsm7422 brantel)
 end=$((SECONDS + seconds))
-runs=0 failures=0 forms=0 tried=0 sets=0 violations=0
-declare -A formsOf
+runs=0 failures=0 forms=0 tried=0 sets=0 violations=0 unreached=0
+declare -A formsOf unreachedOf
 export QT_QPA_PLATFORM=offscreen
 while ((SECONDS < end)); do
     for p in "${programs[@]}" skylane; do
@@ -33,22 +36,27 @@ while ((SECONDS < end)); do
         rc=$?
         runs=$((runs + 1))
         line="$(grep -o '\[property\] seed.*' <<<"$out" | tail -1)"
-        if [[ $line =~ ([0-9]+)\ forms,\ ([0-9]+)\ actions,\ ([0-9]+)\ sets,\ ([0-9]+)\ violations ]]; then
+        if [[ $line =~ ([0-9]+)\ forms,\ ([0-9]+)\ actions,\ ([0-9]+)\ sets,\ ([0-9]+)\ violations,\ ([0-9]+)\ unreached ]]; then
             formsOf[$p]=${BASH_REMATCH[1]}
             tried=$((tried + BASH_REMATCH[2]))
             sets=$((sets + BASH_REMATCH[3]))
             violations=$((violations + BASH_REMATCH[4]))
+            unreachedOf[$p]=${BASH_REMATCH[5]}
         fi
         if [ $rc -ne 0 ]; then
             failures=$((failures + 1))
             echo "FAILED: $p seed $seed"
-            grep -E "seed [0-9]+(, form|:)|Failure|rror" <<<"$out" | head -20
+            grep -E "seed [0-9]+ \(|seed [0-9]+:|never reached|rror" <<<"$out" | head -20
         else
             echo "ok: $p seed $seed ($line)"
         fi
     done
 done
-for p in "${!formsOf[@]}"; do forms=$((forms + formsOf[$p])); done
-echo "forms $forms, actions $tried, Sets checked $sets, violations $violations (runs $runs, failed $failures)"
-echo "runs $runs, forms covered $forms (per program: $(for p in "${!formsOf[@]}"; do printf '%s %s ' "$p" "${formsOf[$p]}"; done)), actions $tried, sets checked $sets, violations $violations, failed runs $failures"
+for p in "${!formsOf[@]}"; do
+    forms=$((forms + formsOf[$p]))
+    unreached=$((unreached + unreachedOf[$p]))
+done
+echo "forms $forms (every writing form the walks reached; $unreached ways never reached), actions $tried," \
+    "Sets checked $sets, violations $violations (runs $runs, failed $failures)"
+echo "forms per program: $(for p in "${!formsOf[@]}"; do printf '%s %s, ' "$p" "${formsOf[$p]}"; done)"
 [ $failures -eq 0 ]
