@@ -739,6 +739,9 @@ public:
                 }
         });
         watch.start();
+        // Each form's run begins with the device of the data file, whatever the runs before wrote
+        // or took away (a VLAN whose line a link waits for): a run replays from its seed alone.
+        agent_.control("reset");
         // The seed's device serves the index columns of the form's lists as not accessible.
         if (shape_.hiddenIndexes)
             for (const std::string& column : form.indexColumns)

@@ -46,6 +46,7 @@
 //   Set as {"refused":OID,"status":N})
 //   | hide PREFIX (the objects under it are served as a not-accessible column is: never answered,
 //   passed over by GetNext, a Set of one refused notWritable; rows created later too) | hide off
+//   | reset (the data files' values again, as load-default puts them back)
 // Log: one JSON line per request PDU: time, request id, type, community, varbinds (OID, type, value
 // as text and as hex digits).
 #include <net-snmp/net-snmp-config.h>
@@ -665,6 +666,16 @@ void createIndexes(const Oid& o)
     }
 }
 
+// The data files' values again, every object written or created since gone.
+void loadDefaults()
+{
+    g.data.clear();
+    for (const auto& f : g.dataFiles)
+        loadData(f);
+    g.macTable = g.macTableStart;
+    g.surveyReady = false;
+}
+
 void commitSet(netsnmp_request_info* requests)
 {
     bool surveyMode = false, surveyUpload = false;
@@ -724,11 +735,7 @@ void commitSet(netsnmp_request_info* requests)
         g.surveyReady = true;
     if (g.pendingLoadDefault) {
         g.pendingLoadDefault = false;
-        g.data.clear();
-        for (const auto& f : g.dataFiles)
-            loadData(f);
-        g.macTable = g.macTableStart;
-        g.surveyReady = false;
+        loadDefaults();
     }
 }
 
@@ -868,6 +875,8 @@ std::string control(const std::string& line)
             g.delayMs = int(parseLong(a));
         } else if (cmd == "unset" && !a.empty()) {
             g.data.erase(parseOid(a));
+        } else if (cmd == "reset" && a.empty()) {
+            loadDefaults();
         } else if (cmd == "hide" && a == "off") {
             g.hidden.clear();
         } else if (cmd == "hide" && !a.empty()) {

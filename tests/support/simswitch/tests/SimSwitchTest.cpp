@@ -115,7 +115,7 @@ TEST(SimSwitch, ANewRowGetsItsIndexColumnsFromItsInstance)
 
 // A column hidden by the control socket is served as a not-accessible index column is: never
 // answered, passed over by a walk, not writable, and so for rows created while it is hidden. The
-// refusal is logged after its request.
+// refusal is logged after its request. A reset puts the data file's device back.
 TEST(SimSwitch, AHiddenColumnIsNeitherAnsweredNorWritable)
 {
     orvtest::SimSwitch agent("vsm7421g");
@@ -137,6 +137,10 @@ TEST(SimSwitch, AHiddenColumnIsNeitherAnsweredNorWritable)
     EXPECT_NE(std::string::npos, get(fw + "1." + added).err.find("noSuchName"));
     ASSERT_EQ("ok", agent.control("hide off"));
     EXPECT_NE(std::string::npos, get(fw + "1." + added).out.find("INTEGER: 5"));
+    EXPECT_NE(std::string::npos, get(fw + "1." + row).out.find("INTEGER: 5"));
+    // A reset puts the data file's device back: the row created is gone.
+    ASSERT_EQ("ok", agent.control("reset"));
+    EXPECT_NE(std::string::npos, get(fw + "5." + added).err.find("noSuchName"));
     EXPECT_NE(std::string::npos, get(fw + "1." + row).out.find("INTEGER: 5"));
 }
 
