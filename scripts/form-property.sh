@@ -6,9 +6,10 @@
 # failure is printed with its seed, to run again with
 #   cd build-test && GTEST_ALSO_RUN_DISABLED_TESTS=1 ORV_PROPERTY_SEEDS=SEED ctest -R '^P_property_test$' -V
 # (Skylane's: skylane_record_test with GTEST_FILTER='*EveryFormSendsOnlyWhatWasReadOrEntered*'), and
-# ORV_PROPERTY_FORMS=REGEX to run only the forms whose path it finds. A run that checks no Set, a
-# form's run past a minute, or a menu item or link the walk never got enabled (the forms behind it
-# never tried) fails with its seed like a violation.
+# ORV_PROPERTY_FORMS=REGEX to run only the forms whose path it finds (each form's run begins with
+# the data file's device, so it replays alone; ORV_PROPERTY_TRACE=1 prints every action). A run
+# that checks no Set, a form's run past a minute, or a menu item or link the walk never got
+# enabled (the forms behind it never tried) fails with its seed like a violation.
 #
 #   scripts/form-property.sh [SECONDS] [BUILD]      (600 s, build-test)
 set -u

@@ -22,6 +22,7 @@
 //   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3"); the suite's fixed ones without it
 //   ORV_PROPERTY_ACTIONS  actions per form and seed (12 without it)
 //   ORV_PROPERTY_FORMS    only the forms whose path this regular expression finds
+//   ORV_PROPERTY_TRACE    set: every action is printed as it is taken (the steps to a violation)
 // A violation names the seed, the form, the action and the datagram.
 #include "ButtonGives.h"
 #include "FormRecordCases.h"
@@ -1211,6 +1212,7 @@ private:
             Settle(window_.data());
         } else if (kind == 4 && !form_->keepsOpen) {
             what = "close and open again";
+            trace(what);
             reopen_ = true;
             return;
         } else if (kind <= 8 && editors) {
@@ -1238,10 +1240,20 @@ private:
             // Most often the user chooses a line before pressing.
             if (p.list && !p.list->List()->selected() && roll(2) == 0)
                 what = selectLine(p) + " of " + p.name() + ", " + what;
+            trace(what);
             press(p, what);
             return;
         }
+        trace(what);
         check(what + " (step " + std::to_string(step) + ")");
+    }
+
+    // Prints the action when ORV_PROPERTY_TRACE asks for the steps of a run.
+    void trace(const std::string& what) const
+    {
+        static const bool on = std::getenv("ORV_PROPERTY_TRACE") != nullptr;
+        if (on)
+            std::fprintf(stderr, "[property] %s: %s\n", form_->path.c_str(), what.c_str());
     }
 
     // After a read of the list: every row of which the agent answered some column is listed,
