@@ -825,7 +825,7 @@ private:
         for (const FormPage& q : shownOn(p)) {
             const devlib::OidDescriptor* table = q.control->Table();
             if (q.list && shape_.rowsComeAndGo && roll(3) == 0)
-                moveARow(table, log);
+                moveARow(table, q.control->IndexCount(), log);
             for (int r = 0; table[r].oid; ++r) {
                 if (!table[r].oid[0] || hidden_.count(table[r].oid))
                     continue;
@@ -870,14 +870,18 @@ private:
     }
 
     // A row of the table goes before the read (every column of one row listed), or a new one
-    // comes (a listed row's answers under an instance nobody listed, the index parts that the row's
-    // number is made of following it).
-    void moveARow(const devlib::OidDescriptor* table, const std::vector<std::string>& log)
+    // comes (a listed row's answers under an instance nobody listed, a number that is the row's
+    // last index part following it; its index columns, the first `indexCount` rows, the new row
+    // holds none of: the instance says them).
+    void moveARow(const devlib::OidDescriptor* table, int indexCount, const std::vector<std::string>& log)
     {
-        std::vector<std::string> columns, instances;
+        std::vector<std::string> columns, instances, keys;
         for (int r = 0; table[r].oid; ++r)
-            if (table[r].oid[0] && !hidden_.count(table[r].oid))
+            if (table[r].oid[0] && !hidden_.count(table[r].oid)) {
                 columns.push_back(table[r].oid);
+                if (r < indexCount)
+                    keys.push_back(table[r].oid);
+            }
         for (const std::string& column : columns)
             for (const std::string& line : log)
                 if (line.rfind("{\"answer\":\"" + column + ".", 0) == 0) {
@@ -904,7 +908,7 @@ private:
         for (const std::string& column : columns) {
             const std::optional<LoggedValue> a =
                 ledger_.AnswerBefore(column + "." + row, std::numeric_limits<size_t>::max());
-            if (!a)
+            if (!a || std::find(keys.begin(), keys.end(), column) != keys.end())
                 continue;
             std::string value = a->type == 4 ? "4x " + a->hex : std::to_string(a->type) + " " + a->value;
             if ((a->type == 2 || a->type == 66) && a->value == last)
