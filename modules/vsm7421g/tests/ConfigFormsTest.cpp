@@ -1002,6 +1002,34 @@ TEST_F(ConfigFormsTest, ForwardingForOneVlanListsAndWritesThatVlan)
     EXPECT_EQ(2, list->items().count());
 }
 
+// Down moves the current line, and the line the list shows as current is the one the editors
+// show and the buttons write: a line chosen by a click, then Down, makes the next line current.
+TEST_F(ConfigFormsTest, DownMovesTheCurrentEntry)
+{
+    ASSERT_TRUE(open());
+    const struct {
+        const char* menu;
+        const char* list;
+    } forms[] = {{"CM_Forwarding", "StaticForwarding"}, {"CM_MACFiltering", "MACFiltering"}};
+    for (const auto& c : forms) {
+        SCOPED_TRACE(c.menu);
+        fromMenu<TVlanEntryForm>(c.menu, [&](TVlanEntryForm& f) {
+            plat::ListView* list = listOf(f, c.list);
+            ASSERT_GE(list->items().count(), 2);
+            QTreeView* rows = list->reportView();
+            rows->setFocus();
+            ASSERT_FALSE(rows->currentIndex().isValid());
+            for (int line = 0; line < 2; ++line) {
+                QTest::keyClick(rows, Qt::Key_Down);
+                settle(f);
+                EXPECT_EQ(line, rows->currentIndex().row());
+                EXPECT_EQ(list->items().item(line), list->selected());
+                EXPECT_EQ(list->items().item(line)->subItem(0), text(f.Built.widget("ED_MACAddress")));
+            }
+        });
+    }
+}
+
 TEST_F(ConfigFormsTest, MacFilterAddWritesTwoAndDeleteThree)
 {
     ASSERT_TRUE(open());
