@@ -559,6 +559,7 @@ int32_t CvSnmpOIDsControl::CheckWrite(uint8_t collect)
         return last_.status;
     // Nothing is sent: the rows show the fields' values.
     page_->ShowValues(table_, std::exchange(exactRows_, {}));
+    showHeldOut();
     return 0;
 }
 
@@ -638,9 +639,23 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     for (int r : plan.sent)
         (RowValueKnown(table_[r]) ? sent : plan.withheld).push_back(r);
     std::sort(plan.withheld.begin(), plan.withheld.end());
-    if (sent.empty() && !plan.withheld.empty()) {
+    // A row the plan does not send (a key, which the instance says) goes out of the Set while it
+    // is sent; its value stays, as the instance was made of it.
+    std::vector<int> heldOut;
+    for (int r = 0; table_[r].oid; ++r)
+        if (((flags_ & CV_FLAG_ALLOID) || table_[r].selected) && (table_[r].access & CV_ACCESS_WRITE) &&
+            RowValueKnown(table_[r]) && std::find(sent.begin(), sent.end(), r) == sent.end())
+            heldOut.push_back(r);
+    if (sent.empty() && (!plan.withheld.empty() || !heldOut.empty())) {
         RefuseApply(CVSNMP_NO_VALUE_KNOWN, NamedFields(plan.withheld));
         return false;
+    }
+    heldOut_.clear();
+    for (int r : heldOut) {
+        heldOut_.emplace_back(r, table_[r].value ? *table_[r].value : std::string());
+        if (table_[r].value)
+            table_[r].value->clear();
+        table_[r].unknown = true;
     }
     withheld_ = plan.withheld;
     // What the user did not change goes back as the agent answered it, whatever its display made
@@ -1132,15 +1147,29 @@ void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
     --outstanding_;
 }
 
+void CvSnmpOIDsControl::showHeldOut()
+{
+    for (auto& [r, value] : std::exchange(heldOut_, {})) {
+        if (!table_ || r >= CountDescriptors(table_))
+            continue;
+        if (table_[r].value)
+            *table_[r].value = std::move(value);
+        table_[r].unknown = false;
+    }
+}
+
 void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
 {
-    // The rows sent as answered show the fields' values again.
+    // The rows sent as answered show the fields' values again, and the rows held out of the Set
+    // theirs.
     page_->ShowValues(table_, std::exchange(exactRows_, {}));
+    showHeldOut();
     if (result.status == 0) {
         std::vector<int> rows;
         for (const auto& [row, origin] : lastSent_)
             rows.push_back(row);
         page_->Written(rows);
+        OnWritten();
         doTableEvent(OnAppliedEvent, &CvSnmpOIDsControl::OnApplied);
     }
     // A refusal at a field the user cannot find in the window says what was refused without
@@ -1270,15 +1299,20 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
         if (show) {
             if (auto* panel = qobject_cast<plat::StatusPanel*>(statusTarget_)) {
                 // A panel shows one line: in a click that wrote several pages, a page withheld
-                // or refused stays named beside the lines that follow it.
+                // or refused stays named beside the lines that follow it, and the outcome of a
+                // Set stays until the user acts again: what its click reads after it (the read
+                // that follows a Set) is said beside it.
                 const uint64_t click = ClickOf(result);
-                const bool keep = click && panel->property("cvKeptClick").toULongLong() == click;
-                if (keep)
+                const bool failed = click && panel->property("cvKeptClick").toULongLong() == click;
+                const bool afterSet = click && !isSet && panel->property("cvSetClick").toULongLong() == click;
+                if (failed || afterSet)
                     panel->setText(panel->text() + "  " + line, panel->text().size() + 2 + outcome);
                 else
                     panel->setText(line, outcome);
                 if (click && result.status != 0)
                     panel->setProperty("cvKeptClick", QVariant::fromValue<qulonglong>(click));
+                if (click && isSet)
+                    panel->setProperty("cvSetClick", QVariant::fromValue<qulonglong>(click));
             } else if (auto* memo = qobject_cast<QPlainTextEdit*>(statusTarget_)) {
                 memo->appendPlainText(QString::fromStdString(line));
                 showNewestLine(memo);

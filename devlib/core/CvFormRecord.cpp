@@ -236,6 +236,25 @@ void CvPageRecord::give(int row, std::string value, CvOrigin origin)
     f.exact.clear();
 }
 
+void CvPageRecord::ForgetCommands()
+{
+    const std::vector<CvField>* line = chosen_ ? Line(chosen_) : nullptr;
+    for (size_t r = 0; r < fields_.size(); ++r)
+        if (fields_[r].origin == CvOrigin::Given)
+            fields_[r] = line && r < line->size() ? (*line)[r] : CvField{};
+}
+
+void CvPageRecord::LetGoOfEntry(int row)
+{
+    if (row < 0 || row >= FieldCount())
+        return;
+    CvField& f = fields_[size_t(row)];
+    if (f.origin != CvOrigin::Typed && f.origin != CvOrigin::Refused)
+        return;
+    const CvField line = ChosenLineField(row);
+    f = line;
+}
+
 void CvPageRecord::Forget(int row)
 {
     if (row >= 0 && row < FieldCount())
@@ -297,8 +316,11 @@ CvWritePlan CvPageRecord::PlanWrite(const OidDescriptor* table, bool allRows) co
         plan.refusal = CVSNMP_NO_ROW_SELECTED;
         return plan;
     }
+    // The row's index says its keys: writing them again would at best repeat the index, and an
+    // agent that keeps no object of a key column refuses the whole Set.
+    const int keys = IsTable() && rowsByIndex_ ? indexCount_ : 0;
     for (int r = 0; table && table[r].oid && r < FieldCount(); ++r) {
-        if (!(allRows || table[r].selected) || !writableRow(table[r]))
+        if (!(allRows || table[r].selected) || !writableRow(table[r]) || r < keys)
             continue;
         const CvField& f = fields_[size_t(r)];
         if (f.origin == CvOrigin::Refused) {
@@ -392,6 +414,8 @@ void CvFormRecord::BeginClick()
     if (clicks_++ == 0) {
         refused_.clear();
         ++clickNumber_;
+        for (CvPageRecord* page : pages_)
+            page->ForgetCommands();
     }
 }
 
