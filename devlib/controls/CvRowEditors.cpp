@@ -181,6 +181,10 @@ void CvRowEditors::Attach(QObject* owner, const OidDescriptor& row, int index, Q
                 } else if (row.labels) {
                     FillComboFromLabels(combo, row.labels);
                 }
+                // Until a value is shown the box chooses nothing (its first option is nobody's);
+                // a box the form hides gives the part it fixes there, its first option.
+                if (!combo->isHidden())
+                    combo->setCurrentIndex(-1);
             }
             break;
         case CV_TYPE_IPADDRESS:

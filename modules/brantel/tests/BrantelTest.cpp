@@ -241,6 +241,7 @@ std::vector<FormCase> formCases()
          [](TBrantelForm* f) {
              typeInto(widget<QLineEdit>(f, "ED_VID"), "5");
              typeInto(widget<QLineEdit>(f, "ED_Interval"), "100");
+             typeInto(widget<QLineEdit>(f, "ED_MaxResponse"), "10");
              typeInto(widget<QLineEdit>(f, "ED_Robustness"), "3");
              click(f, "BT_Add");
          },
@@ -431,13 +432,16 @@ TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
     }
     {
         auto f = open<TIGMPForm>("Brantel_IGMP");
+        typeInto(widget<QLineEdit>(f.get(), "ED_MaxResponse"), "12");
         selectRow(f.get(), "2");
         EXPECT_TRUE(f->Button("BT_Remove")->isVisible());
         EXPECT_FALSE(f->Button("BT_Add")->isVisible());
         click(f.get(), "BT_Remove");
         EXPECT_EQ("6", agentValue(std::string(kCommon) + ".3.3.1.7.2"));
         EXPECT_TRUE(widget<QLineEdit>(f.get(), "ED_VID")->text().isEmpty());
-        EXPECT_FALSE(widget<QLineEdit>(f.get(), "ED_MaxResponse")->text().isEmpty());
+        // The form empties the VLAN ID, interval and robustness; Max Response shows again what
+        // the user had entered before the line was chosen.
+        EXPECT_EQ("12", widget<QLineEdit>(f.get(), "ED_MaxResponse")->text().toStdString());
     }
     {
         auto f = open<TBasicConfigForm>("Brantel_BasicConf");
@@ -809,6 +813,37 @@ TEST_F(BrantelTest, TheOutcomeOfASetStaysInTheStatus)
         if (!c.community)
             EXPECT_NE(std::string::npos, status.find("field(Community String)")) << status;
     }
+}
+
+// Editors with no line chosen show nothing: no load type before a software file is chosen or
+// once it is let go of, no querier version and no response time for a new VLAN. What nobody
+// chose for the new VLAN is not written, and the status names it.
+TEST_F(BrantelTest, EditorsWithNoLineChosenShowNothing)
+{
+    {
+        auto f = open<TBasicConfigForm>("Brantel_BasicConf");
+        auto* loadType = widget<QComboBox>(f.get(), "Combo_LoadType");
+        EXPECT_EQ(-1, loadType->currentIndex()) << loadType->currentText().toStdString();
+        selectRow(f.get(), "3");
+        EXPECT_NE(-1, loadType->currentIndex());
+        clickEmptyArea(f.get());
+        EXPECT_EQ(-1, loadType->currentIndex()) << loadType->currentText().toStdString();
+    }
+    const std::string igmp = std::string(kCommon) + ".3.3.1.";
+    auto f = open<TIGMPForm>("Brantel_IGMP");
+    EXPECT_EQ("", widget<QLineEdit>(f.get(), "ED_MaxResponse")->text().toStdString());
+    auto* querier = widget<QComboBox>(f.get(), "CB_QuerierVersion");
+    EXPECT_EQ(-1, querier->currentIndex()) << querier->currentText().toStdString();
+    typeInto(widget<QLineEdit>(f.get(), "ED_VID"), "9");
+    typeInto(widget<QLineEdit>(f.get(), "ED_Interval"), "90");
+    typeInto(widget<QLineEdit>(f.get(), "ED_MaxResponse"), "11");
+    typeInto(widget<QLineEdit>(f.get(), "ED_Robustness"), "2");
+    const size_t before = agent->requests("set", igmp).size();
+    click(f.get(), "BT_Add");
+    const std::vector<std::string> sets = agent->requests("set", igmp);
+    ASSERT_EQ(before + 1, sets.size()) << f->StatusText();
+    EXPECT_EQ(igmp + "2.9=90 " + igmp + "3.9=11 " + igmp + "4.9=2 " + igmp + "7.9=4", setVarbinds(sets.back(), igmp));
+    EXPECT_NE(std::string::npos, f->StatusText().find("field(Querier Version)")) << f->StatusText();
 }
 
 // A trunk line shows in its editors what it holds and nothing else: an empty name is an empty

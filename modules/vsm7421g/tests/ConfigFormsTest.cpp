@@ -830,6 +830,39 @@ TEST_F(ConfigFormsTest, MirroringEndsEachPressWithTheEntryAsShown)
     }
 }
 
+// With no line chosen the list forms' editors show nothing: no port, no status, before a line is
+// chosen and once it is let go of.
+TEST_F(ConfigFormsTest, EditorsWithNoLineChosenShowNothing)
+{
+    ASSERT_TRUE(open());
+    const struct {
+        const char* menu;
+        const char* list;
+        std::vector<const char*> boxes;
+    } forms[] = {{"CM_Mirroring", "Mirroring", {"CB_SourcePort", "CB_DestinationPort", "CB_Status"}},
+                 {"CM_Trunking", "Trunking", {"CB_Status"}}};
+    for (const auto& c : forms) {
+        SCOPED_TRACE(c.menu);
+        fromMenu<TSettingsForm>(c.menu, [&](TSettingsForm& f) {
+            auto shown = [&] {
+                std::string texts;
+                for (const char* name : c.boxes)
+                    texts += text(f.Built.widget(name)) + "/";
+                return texts;
+            };
+            const std::string nothing(c.boxes.size(), '/');
+            EXPECT_EQ(nothing, shown());
+            plat::ListView* list = listOf(f, c.list);
+            select(list, 0);
+            settle(f);
+            EXPECT_NE(nothing, shown());
+            list->clearSelection();
+            settle(f);
+            EXPECT_EQ(nothing, shown());
+        });
+    }
+}
+
 // The entry answered as OCTET STRING: nothing of it is known, so Set sends nothing and says why
 // once for the click; a choice made in one opening is gone in the next, and Set then sends nothing
 // either.
