@@ -147,13 +147,17 @@ private:
     std::vector<std::vector<QWidget*>> editors_;
     std::vector<uint32_t> firstBit_;
     std::vector<Shown> shown_;
-    std::vector<char> entered_;               // per row: the user changed its editors since they showed a value
-    std::vector<std::vector<std::string>> enteredState_; // per row: what the user's last change left
-    std::vector<char> written_;                          // per row: the entry went out in a Set (NoteWritten)
+    // Per row: the user changed its editors since they showed a value; what the user's last
+    // change left there; whether that entry went out in a Set (NoteWritten).
+    std::vector<char> entered_;
+    std::vector<std::vector<std::string>> enteredState_;
+    std::vector<char> written_;
     std::vector<std::vector<Entry>> entries_; // per row; empty: none kept
-    std::vector<Shown> keptShown_;            // per row: what Show had left when the entry was kept
-    std::vector<char> keptEntered_;           // per row: whether the kept entry was the user's
-    std::vector<char> keptWritten_;           // per row: whether the kept entry had gone out
+    // Per row, with the entry kept: what Show had left, whether the entry was the user's, whether
+    // it had gone out.
+    std::vector<Shown> keptShown_;
+    std::vector<char> keptEntered_;
+    std::vector<char> keptWritten_;
 };
 
 // The library's input rule of a row, by its display type, on the row's editors.
