@@ -248,11 +248,9 @@ void CvPageRecord::LetGoOfEntry(int row)
 {
     if (row < 0 || row >= FieldCount())
         return;
-    CvField& f = fields_[size_t(row)];
-    if (f.origin != CvOrigin::Typed && f.origin != CvOrigin::Refused)
-        return;
-    const CvField line = ChosenLineField(row);
-    f = line;
+    const CvOrigin o = fields_[size_t(row)].origin;
+    if (o == CvOrigin::Typed || o == CvOrigin::Refused)
+        fields_[size_t(row)] = ChosenLineField(row);
 }
 
 void CvPageRecord::Forget(int row)
