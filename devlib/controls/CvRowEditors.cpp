@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,17 @@ bool isBinaryBits(const OidDescriptor& row, const std::vector<QWidget*>& e)
 void SelectComboLabel(QComboBox* box, const std::string& label)
 {
     box->setCurrentIndex(box->findText(q(label), Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
+void SetComboEmptyText(QComboBox* box, const QString& text)
+{
+    // Qt makes the first item current when an empty text is set on a box that shows no choice: the
+    // box keeps the choice it shows, and nobody hears of the change in between.
+    const QSignalBlocker quiet(box);
+    const int current = box->currentIndex();
+    box->setPlaceholderText(text);
+    if (box->currentIndex() != current)
+        box->setCurrentIndex(current);
 }
 
 void FillComboFromLabels(QComboBox* box, const OidLabel* labels)
@@ -444,8 +456,8 @@ void CvRowEditors::RestoreEntry(int index)
             edit->setModified(kept[j].modified);
             edit->setCursorPosition(0);
         } else if (auto* combo = qobject_cast<QComboBox*>(e[j])) {
+            SetComboEmptyText(combo, kept[j].placeholder);
             combo->setCurrentIndex(kept[j].index);
-            combo->setPlaceholderText(kept[j].placeholder);
         } else if (auto* box = qobject_cast<QCheckBox*>(e[j])) {
             box->setTristate(kept[j].tristate);
             box->setCheckState(Qt::CheckState(kept[j].check));
@@ -512,17 +524,43 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
     const std::vector<QWidget*>& e = Editors(index);
     if (e.empty())
         return;
-    std::vector<char> held = showBoxes(index, unknown);
-    showText(row, index, unknown ? std::string() : text, refillChoices, unknown);
+    // A value none of a choice's options holds shows as it is, never as an option: a box with no
+    // choice whose empty text is the value, the one box of a state neither ticked nor not. Left
+    // so, the editors give nothing and the field stays as the agent answered it.
+    const bool unoffered = !unknown && !offers(row, index, text, refillChoices);
+    std::vector<char> held = showBoxes(index, unknown || unoffered);
+    showText(row, index, unknown || unoffered ? std::string() : text, refillChoices, unknown || unoffered);
     // An empty editor says why it holds nothing.
-    const QString why = unknown ? q(reason) : QString();
+    const QString why = unknown ? q(reason) : unoffered ? q(text) : QString();
     if (auto* edit = qobject_cast<QLineEdit*>(e[0]))
         edit->setPlaceholderText(why);
     else if (auto* combo = qobject_cast<QComboBox*>(e[0]))
-        combo->setPlaceholderText(why);
+        SetComboEmptyText(combo, why);
     shown_[size_t(index)] = Shown{true, unknown, fromLine, std::move(held), stateOf(index)};
     entered_[size_t(index)] = 0;
     written_[size_t(index)] = 0;
+}
+
+bool CvRowEditors::offers(const OidDescriptor& row, int index, const std::string& text, bool refillChoices) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    if (e.empty() || EditKindOfRow(row) != CV_EDIT_CHOICE)
+        return true;
+    if (auto* combo = qobject_cast<QComboBox*>(e[0])) {
+        if (combo->isEditable())
+            return true;
+        if (!refillChoices)
+            return combo->findText(q(text), Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
+        for (const OidLabel* l = row.labels; l && l->label; ++l)
+            if (text == l->label)
+                return true;
+        return false;
+    }
+    if (qobject_cast<QCheckBox*>(e[0]) && e.size() == 1) {
+        const int option = IndexOfLabel(row.labels, text);
+        return option == 0 || option == 1;
+    }
+    return true;
 }
 
 bool CvRowEditors::Boxes(int index) const

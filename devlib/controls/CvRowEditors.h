@@ -143,6 +143,9 @@ private:
     // nobody knows by leaving them), and the boxes shut for it are returned; else those shut for
     // an unknown value open again.
     std::vector<char> showBoxes(int index, bool unknown);
+    // Whether the row's editors offer the value among their choices (true for editors that are
+    // no choice).
+    bool offers(const OidDescriptor& row, int index, const std::string& text, bool refillChoices) const;
 
     std::vector<std::vector<QWidget*>> editors_;
     std::vector<uint32_t> firstBit_;
@@ -166,6 +169,8 @@ void AddLibraryRowRule(CvEditConstraint& rules, const OidDescriptor& row, const 
 
 // Selects the combo box item whose text is the label; none when absent.
 void SelectComboLabel(class QComboBox* box, const std::string& label);
+// Sets the text a combo box shows while it shows no choice, keeping the choice it shows.
+void SetComboEmptyText(class QComboBox* box, const QString& text);
 void FillComboFromLabels(class QComboBox* box, const OidLabel* labels);
 // Writes the four numbers of a dotted address into four edits, in decimal; a text that is no
 // address (an empty one too) gives four zeros.
