@@ -886,6 +886,10 @@ void CvSnmpOIDsControl::onGetResult(const CvSnmpError& incoming, OidDescriptor*)
         for (int r : rows) {
             if (page_->Field(r).Known() || !table_[r].name || !*table_[r].name)
                 continue;
+            // A value of a type the row cannot show names the rows answered so, not those the
+            // answer left out.
+            if (result.status == CVSNMP_BAD_VALUE_TYPE && page_->Field(r).origin != CvOrigin::WrongType)
+                continue;
             if (unseen(r))
                 unseenOnly = true;
             else
