@@ -103,9 +103,10 @@ FormRecordHolder* holderOf(QWidget* form, bool make)
     return make ? new FormRecordHolder(form) : nullptr;
 }
 
-// "$<digits>" references of an expression to rows that hold no value.
-bool refersToUnknownRow(const OidDescriptor* table, int rows, const std::string& expression)
+// The rows an expression refers to ("$<digits>").
+std::vector<int> rowsOfExpression(const std::string& expression)
 {
+    std::vector<int> rows;
     for (size_t i = 0; i < expression.size(); ++i) {
         if (expression[i] != '$' || i + 1 >= expression.size() || expression[i + 1] < '0' || expression[i + 1] > '9')
             continue;
@@ -113,10 +114,18 @@ bool refersToUnknownRow(const OidDescriptor* table, int rows, const std::string&
         size_t j = i + 1;
         for (; j < expression.size() && expression[j] >= '0' && expression[j] <= '9' && row < 100000; ++j)
             row = row * 10 + (expression[j] - '0');
-        if (row < rows && !RowValueKnown(table[row]))
-            return true;
+        rows.push_back(row);
         i = j - 1;
     }
+    return rows;
+}
+
+// References of an expression to rows that hold no value.
+bool refersToUnknownRow(const OidDescriptor* table, int rows, const std::string& expression)
+{
+    for (int row : rowsOfExpression(expression))
+        if (row < rows && !RowValueKnown(table[row]))
+            return true;
     return false;
 }
 
@@ -659,9 +668,20 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     }
     withheld_ = plan.withheld;
     // What the user did not change goes back as the agent answered it, whatever its display made
-    // of it (after the write expressions, which turn what the user entered into the device's).
+    // of it (after the write expressions, which turn what the user entered into the device's). A
+    // value a write expression works out only from fields nobody changed is no entry either: it
+    // goes back as answered too, not as the expression makes it of what the display shows (an
+    // anchor port the form's slot and port cannot give back).
+    std::vector<int> untouched;
+    for (const SnmpOIDExpression& e : expressions_) {
+        if (e.writeExpression.empty() || page_->Field(e.row).origin != CvOrigin::Read)
+            continue;
+        const std::vector<int> from = rowsOfExpression(e.writeExpression);
+        if (std::all_of(from.begin(), from.end(), [&](int r) { return page_->Field(r).origin == CvOrigin::Read; }))
+            untouched.push_back(e.row);
+    }
     page_->ShowValues(table_, exactRows_);
-    exactRows_ = page_->PutExactValues(table_, sent);
+    exactRows_ = page_->PutExactValues(table_, sent, untouched);
     lastSent_.clear();
     for (int r : sent)
         lastSent_.emplace_back(r, page_->Field(r).origin);

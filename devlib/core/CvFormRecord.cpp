@@ -350,14 +350,20 @@ void CvPageRecord::LoadInto(OidDescriptor* table) const
     }
 }
 
-std::vector<int> CvPageRecord::PutExactValues(OidDescriptor* table, const std::vector<int>& rows) const
+std::vector<int> CvPageRecord::PutExactValues(OidDescriptor* table, const std::vector<int>& rows,
+                                              const std::vector<int>& answered) const
 {
     std::vector<int> put;
     const int count = CountDescriptors(table);
     for (int r : rows) {
-        if (r < 0 || r >= count || r >= FieldCount() || !table[r].value || !fields_[size_t(r)].SendsExact())
+        if (r < 0 || r >= count || r >= FieldCount() || !table[r].value)
             continue;
-        *table[r].value = fields_[size_t(r)].exact;
+        const CvField& f = fields_[size_t(r)];
+        const bool asRead =
+            f.origin == CvOrigin::Read && std::find(answered.begin(), answered.end(), r) != answered.end();
+        if (!f.SendsExact() && !asRead)
+            continue;
+        *table[r].value = f.exact.empty() ? f.value : f.exact;
         table[r].unknown = false;
         table[r].textIsExact = true;
         put.push_back(r);

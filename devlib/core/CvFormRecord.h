@@ -192,9 +192,12 @@ public:
     // an unknown one as no value (the row's unknown mark set).
     void LoadInto(OidDescriptor* table) const;
     // The last step before a Set of `rows` is sent: a field still as the agent answered it goes
-    // back exactly so (SendsExact), in place of the text its display made of it. Gives the rows
-    // so put; their texts are the fields' values again after the Set (ShowValues).
-    std::vector<int> PutExactValues(OidDescriptor* table, const std::vector<int>& rows) const;
+    // back exactly so (SendsExact), in place of the text its display made of it; so does each
+    // row of `answered` whose field is as read (a value the form works out from fields nobody
+    // changed). Gives the rows so put; their texts are the fields' values again after the Set
+    // (ShowValues).
+    std::vector<int> PutExactValues(OidDescriptor* table, const std::vector<int>& rows,
+                                    const std::vector<int>& answered = {}) const;
     // Puts back the values of the rows as the form shows them.
     void ShowValues(OidDescriptor* table, const std::vector<int>& rows) const;
 
