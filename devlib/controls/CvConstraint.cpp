@@ -102,8 +102,10 @@ EditConstraint_s& CvEditConstraint::ruleFor(QLineEdit* edit)
         if (self)
             self->onChange(*r);
     };
-    ev.OnExit = [self, r](QObject*) {
-        if (self)
+    ev.OnExit = [self, r](QObject* sender) {
+        // An edit destroyed while it has the focus loses it from QWidget's destructor, when it is
+        // an edit no more: there is nothing to check.
+        if (self && qobject_cast<QLineEdit*>(sender))
             self->onExit(*r);
     };
     rules_.push_back(std::move(rule));

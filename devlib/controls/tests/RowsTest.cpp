@@ -405,6 +405,26 @@ TEST_F(EditorsTest, AValueNoOptionHoldsShowsAsItIs)
     EXPECT_FALSE(state->isTristate());
 }
 
+// An edit destroyed while it holds the focus (a page of a form freed while the window stays up)
+// loses the focus from QWidget's destructor: its rule checks nothing of an edit that is no more.
+TEST(InputRules, AnEditDestroyedWithTheFocusIsNotChecked)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    auto* page = new QWidget(form.client());
+    page->setGeometry(0, 0, 200, 40);
+    auto* edit = new QLineEdit(page);
+    edit->setGeometry(4, 4, 100, 24);
+    CvEditConstraint rules(&form, false);
+    rules.AddSignedRange(edit, 1, 255, 3);
+    form.show();
+    form.activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return edit->hasFocus(); }));
+    plat::testing::typeText(edit, "700");
+    delete page;
+}
+
 TEST(InputRules, TypingFiltersAndLeaveChecks)
 {
     plat::testing::ensureApplication();
