@@ -226,14 +226,7 @@ CvSnmpOIDsControl::CvSnmpOIDsControl(QObject* owner, plat::Form* form)
             self->Wait(1, 1);
         });
         // A form shown again is a new opening: nothing entered in an earlier one is an entry now.
-        form_->installEventFilter(new ShowWatch(this, [this] {
-            if (closed_) {
-                page_->NewOpening();
-                if (CvRowEditors* editors = BoundEditors())
-                    editors->ForgetEntries();
-            }
-            closed_ = false;
-        }));
+        form_->installEventFilter(new ShowWatch(this, [this] { BeginOpening(); }));
     }
 }
 
@@ -241,6 +234,16 @@ CvSnmpOIDsControl::~CvSnmpOIDsControl()
 {
     if (auto* h = static_cast<FormRecordHolder*>(recordHolder_.data()); h && page_)
         h->record.RemovePage(page_.get());
+}
+
+void CvSnmpOIDsControl::BeginOpening()
+{
+    if (closed_) {
+        page_->NewOpening();
+        if (CvRowEditors* editors = BoundEditors())
+            editors->ForgetEntries();
+    }
+    closed_ = false;
 }
 
 void CvSnmpOIDsControl::makePage()
@@ -1438,7 +1441,9 @@ bool CvSnmpOIDsControl::giveLinkedValue(int row)
 
 void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
 {
-    if (links_.empty() || GetCount() == 0)
+    // A list's links open the forms of the row it names (its chosen line, or an index typed over
+    // it): without one there is nothing to show.
+    if (links_.empty() || GetCount() == 0 || (ChoosesRows() && Record().Row() == CvRowSource::None))
         return;
     plat::Form* form = nullptr;
     uint8_t callCreate = 0;
@@ -1478,6 +1483,9 @@ void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
             doMakeLinkIndex(l->firstRow, index, l->rowCount);
             l->target->SetSubIndex(index);
         }
+        // The form it reads for is being opened, though it shows only after the read is sent: a
+        // form closed before reads again, for the row it is opened for now.
+        l->target->BeginOpening();
         l->target->Refresh(1);
     }
     if (form) {

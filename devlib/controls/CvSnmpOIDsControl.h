@@ -210,6 +210,9 @@ public:
     // True from a close that hid or freed the form until the form is shown again: the control then
     // sends nothing more (a read or write fails at once, a walk ends after the answer it waits for).
     bool Closing() const;
+    // The form is opened again (shown, or about to be by a link that reads for it first): the
+    // control sends again, and nothing entered in an earlier opening is an entry now.
+    void BeginOpening();
     plat::Form* ParentForm() const { return form_; }
     QObject* Owner() const { return owner_; }
 

@@ -191,9 +191,11 @@ void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* 
     if (!item || !Table())
         return;
     if (!selected) {
-        // The chosen line is gone, and nothing took its place.
-        if (ChoosesRows() && Record().ChosenLine() == item && !list_->selected())
+        // The chosen line is gone, and nothing took its place: the links wait for another.
+        if (ChoosesRows() && Record().ChosenLine() == item && !list_->selected()) {
             endChoice();
+            EnableLinks(false);
+        }
         return;
     }
     if (savedSelect_) {
