@@ -34,6 +34,15 @@ MessageEntry g_CvConstraintMessages[] = {
 namespace {
 
 int g_beeps = 0;
+int g_ruleChanges = 0; // rule changes of an edit's text in progress
+
+// Sets an edit's text as its rule changes it: what the user typed, gone through the rule.
+void ruleSets(QLineEdit* edit, const std::string& text)
+{
+    ++g_ruleChanges;
+    edit->setText(QString::fromStdString(text));
+    --g_ruleChanges;
+}
 
 void beep()
 {
@@ -56,6 +65,11 @@ bool isDigit(char c)
 int CvEditConstraint::BeepCount()
 {
     return g_beeps;
+}
+
+bool CvEditConstraint::Changing()
+{
+    return g_ruleChanges > 0;
 }
 
 EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConstraint_s>>& rules,
@@ -88,8 +102,10 @@ EditConstraint_s& CvEditConstraint::ruleFor(QLineEdit* edit)
         if (self)
             self->onChange(*r);
     };
-    ev.OnExit = [self, r](QObject*) {
-        if (self)
+    ev.OnExit = [self, r](QObject* sender) {
+        // An edit destroyed while it has the focus loses it from QWidget's destructor, when it is
+        // an edit no more: there is nothing to check.
+        if (self && qobject_cast<QLineEdit*>(sender))
             self->onExit(*r);
     };
     rules_.push_back(std::move(rule));
@@ -292,7 +308,7 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
         // The user's change stays a change: setting the filtered text would clear the mark.
         const bool modified = edit->isModified();
         r.filtering = true;
-        edit->setText(QString::fromStdString(t));
+        ruleSets(edit, t);
         edit->setModified(modified);
         r.filtering = false;
         r.shownText = t;
@@ -331,7 +347,7 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
             if (ruleSet_->leavingCutsOne) {
                 // One character goes, whatever the excess; the text is not recorded.
                 r.filtering = true;
-                edit->setText(QString::fromStdString(t.substr(0, t.size() - 1)));
+                ruleSets(edit, t.substr(0, t.size() - 1));
                 r.filtering = false;
                 beep();
                 return;
@@ -343,7 +359,7 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
         // No length to ask for: what was typed goes, with a beep and no box.
         if (takesNoText(r)) {
             r.filtering = true;
-            edit->clear();
+            ruleSets(edit, {});
             r.filtering = false;
             r.shownText.clear();
             beep();
@@ -368,7 +384,7 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
         else
             plat::ShowMessage(message);
         if (guard)
-            edit->setText(QString::fromStdString(r.lastAccepted));
+            ruleSets(edit, r.lastAccepted);
         return;
     }
     if (r.savedOnExit) {
@@ -376,7 +392,7 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
         if (!guard)
             return;
         if (plat::tag(edit) == -1) {
-            edit->setText(QString::fromStdString(r.lastAccepted));
+            ruleSets(edit, r.lastAccepted);
             return;
         }
     }

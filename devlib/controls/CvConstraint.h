@@ -73,6 +73,9 @@ public:
 
     // The number of beeps so far (the speaker sounds at each refused character).
     static int BeepCount();
+    // True while a rule changes an edit's text itself (what the user typed filtered or cut, the
+    // last accepted text put back): the change is the user's entry gone through its rule.
+    static bool Changing();
 
 private:
     EditConstraint_s& ruleFor(QLineEdit* edit);

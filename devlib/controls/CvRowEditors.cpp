@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,17 @@ void SelectComboLabel(QComboBox* box, const std::string& label)
     box->setCurrentIndex(box->findText(q(label), Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
+void SetComboEmptyText(QComboBox* box, const QString& text)
+{
+    // Qt makes the first item current when an empty text is set on a box that shows no choice: the
+    // box keeps the choice it shows, and nobody hears of the change in between.
+    const QSignalBlocker quiet(box);
+    const int current = box->currentIndex();
+    box->setPlaceholderText(text);
+    if (box->currentIndex() != current)
+        box->setCurrentIndex(current);
+}
+
 void FillComboFromLabels(QComboBox* box, const OidLabel* labels)
 {
     box->clear();
@@ -84,13 +96,17 @@ void FillComboFromLabels(QComboBox* box, const OidLabel* labels)
 
 void CvRowEditors::Reset(int rows)
 {
-    editors_.assign(size_t(std::max(rows, 0)), {});
-    firstBit_.assign(size_t(std::max(rows, 0)), 0);
-    shown_.assign(size_t(std::max(rows, 0)), {});
-    entered_.assign(size_t(std::max(rows, 0)), 0);
-    entries_.assign(size_t(std::max(rows, 0)), {});
-    keptShown_.assign(size_t(std::max(rows, 0)), {});
-    keptEntered_.assign(size_t(std::max(rows, 0)), 0);
+    const size_t n = size_t(std::max(rows, 0));
+    editors_.assign(n, {});
+    firstBit_.assign(n, 0);
+    shown_.assign(n, {});
+    entered_.assign(n, 0);
+    enteredState_.assign(n, {});
+    written_.assign(n, 0);
+    entries_.assign(n, {});
+    keptShown_.assign(n, {});
+    keptEntered_.assign(n, 0);
+    keptWritten_.assign(n, 0);
 }
 
 const std::vector<QWidget*>& CvRowEditors::Editors(int row) const
@@ -177,6 +193,10 @@ void CvRowEditors::Attach(QObject* owner, const OidDescriptor& row, int index, Q
                 } else if (row.labels) {
                     FillComboFromLabels(combo, row.labels);
                 }
+                // Until a value is shown the box chooses nothing (its first option is nobody's);
+                // a box the form hides gives the part it fixes there, its first option.
+                if (!combo->isHidden())
+                    combo->setCurrentIndex(-1);
             }
             break;
         case CV_TYPE_IPADDRESS:
@@ -202,21 +222,28 @@ void CvRowEditors::Attach(QObject* owner, const OidDescriptor& row, int index, Q
                 w->setEnabled(false);
     }
     // Only the user's own signals mark an entry: a key typed, a choice made, a box clicked. What a
-    // form's code sets (setText, setCurrentIndex, setChecked) emits none of them.
+    // form's code sets (setText, setCurrentIndex, setChecked) emits none of them, and it ends the
+    // entry the user made there (a form emptying its editors): every change is watched, and one
+    // that is not the user's, nor the user's text going through its edit rule, lets go of it.
     for (QWidget* w : list) {
         QObject* context = owner ? owner : w;
         auto mark = [this, index] {
             if (index >= Rows())
                 return;
             entered_[size_t(index)] = 1;
+            enteredState_[size_t(index)] = stateOf(index);
+            written_[size_t(index)] = 0;
             if (OnEntered)
                 OnEntered(index);
         };
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
+        auto changed = [this, index] { anyChange(index); };
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             QObject::connect(edit, &QLineEdit::textEdited, context, mark);
-        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            QObject::connect(edit, &QLineEdit::textChanged, context, changed);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             QObject::connect(combo, qOverload<int>(&QComboBox::activated), context, mark);
-        else if (auto* box = qobject_cast<QCheckBox*>(w))
+            QObject::connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), context, changed);
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
             QObject::connect(box, &QCheckBox::clicked, context, [box, mark] {
                 // A box that showed no value (partly ticked) has the user's value now: two states
                 // from here on.
@@ -224,6 +251,8 @@ void CvRowEditors::Attach(QObject* owner, const OidDescriptor& row, int index, Q
                     box->setTristate(false);
                 mark();
             });
+            QObject::connect(box, &QCheckBox::stateChanged, context, changed);
+        }
     }
     editors_[size_t(index)] = std::move(list);
 }
@@ -246,6 +275,25 @@ std::vector<std::string> CvRowEditors::stateOf(int index) const
             state.emplace_back();
     }
     return state;
+}
+
+void CvRowEditors::anyChange(int index)
+{
+    // The user's own change (its signal came first, or follows: a box's click, a box's choice)
+    // or the user's text put through its rule is the entry; any other is the form's.
+    if (index < 0 || index >= Rows() || !entered_[size_t(index)])
+        return;
+    std::vector<std::string> now = stateOf(index);
+    if (now == enteredState_[size_t(index)])
+        return;
+    if (CvEditConstraint::Changing()) {
+        enteredState_[size_t(index)] = std::move(now);
+        return;
+    }
+    entered_[size_t(index)] = 0;
+    written_[size_t(index)] = 0;
+    if (OnEntryEnded)
+        OnEntryEnded(index);
 }
 
 bool CvRowEditors::Unchanged(int index) const
@@ -271,6 +319,19 @@ void CvRowEditors::ForgetEntries()
 {
     std::fill(entered_.begin(), entered_.end(), 0);
     std::fill(keptEntered_.begin(), keptEntered_.end(), 0);
+    std::fill(written_.begin(), written_.end(), 0);
+    std::fill(keptWritten_.begin(), keptWritten_.end(), 0);
+}
+
+void CvRowEditors::NoteWritten(int index)
+{
+    if (index >= 0 && index < Rows() && entered_[size_t(index)])
+        written_[size_t(index)] = 1;
+}
+
+bool CvRowEditors::Written(int index) const
+{
+    return index >= 0 && index < Rows() && written_[size_t(index)] && entered_[size_t(index)];
 }
 
 std::optional<CvEntry> CvRowEditors::EntryOf(const OidDescriptor& row, int index, bool standing) const
@@ -337,6 +398,7 @@ void CvRowEditors::NoteShownByForm(int index)
     if (index < 0 || index >= Rows())
         return;
     entered_[size_t(index)] = 0;
+    written_[size_t(index)] = 0;
     shown_[size_t(index)] = Shown{true, false, false, {}, stateOf(index)};
 }
 
@@ -377,6 +439,7 @@ void CvRowEditors::KeepEntry(int index)
     entries_[size_t(index)] = std::move(kept);
     keptShown_[size_t(index)] = shown_[size_t(index)];
     keptEntered_[size_t(index)] = entered_[size_t(index)];
+    keptWritten_[size_t(index)] = written_[size_t(index)];
 }
 
 void CvRowEditors::RestoreEntry(int index)
@@ -393,8 +456,8 @@ void CvRowEditors::RestoreEntry(int index)
             edit->setModified(kept[j].modified);
             edit->setCursorPosition(0);
         } else if (auto* combo = qobject_cast<QComboBox*>(e[j])) {
+            SetComboEmptyText(combo, kept[j].placeholder);
             combo->setCurrentIndex(kept[j].index);
-            combo->setPlaceholderText(kept[j].placeholder);
         } else if (auto* box = qobject_cast<QCheckBox*>(e[j])) {
             box->setTristate(kept[j].tristate);
             box->setCheckState(Qt::CheckState(kept[j].check));
@@ -407,6 +470,8 @@ void CvRowEditors::RestoreEntry(int index)
     // line was shown, what they showed then and whether the user changed them since.
     shown_[size_t(index)] = keptShown_[size_t(index)];
     entered_[size_t(index)] = keptEntered_[size_t(index)];
+    written_[size_t(index)] = keptWritten_[size_t(index)];
+    enteredState_[size_t(index)] = stateOf(index);
 }
 
 bool CvRowEditors::Open(int index) const
@@ -459,16 +524,43 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
     const std::vector<QWidget*>& e = Editors(index);
     if (e.empty())
         return;
-    std::vector<char> held = showBoxes(index, unknown);
-    showText(row, index, unknown ? std::string() : text, refillChoices, unknown);
+    // A value none of a choice's options holds shows as it is, never as an option: a box with no
+    // choice whose empty text is the value, the one box of a state neither ticked nor not. Left
+    // so, the editors give nothing and the field stays as the agent answered it.
+    const bool unoffered = !unknown && !offers(row, index, text, refillChoices);
+    std::vector<char> held = showBoxes(index, unknown || unoffered);
+    showText(row, index, unknown || unoffered ? std::string() : text, refillChoices, unknown || unoffered);
     // An empty editor says why it holds nothing.
-    const QString why = unknown ? q(reason) : QString();
+    const QString why = unknown ? q(reason) : unoffered ? q(text) : QString();
     if (auto* edit = qobject_cast<QLineEdit*>(e[0]))
         edit->setPlaceholderText(why);
     else if (auto* combo = qobject_cast<QComboBox*>(e[0]))
-        combo->setPlaceholderText(why);
+        SetComboEmptyText(combo, why);
     shown_[size_t(index)] = Shown{true, unknown, fromLine, std::move(held), stateOf(index)};
     entered_[size_t(index)] = 0;
+    written_[size_t(index)] = 0;
+}
+
+bool CvRowEditors::offers(const OidDescriptor& row, int index, const std::string& text, bool refillChoices) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    if (e.empty() || EditKindOfRow(row) != CV_EDIT_CHOICE)
+        return true;
+    if (auto* combo = qobject_cast<QComboBox*>(e[0])) {
+        if (combo->isEditable())
+            return true;
+        if (!refillChoices)
+            return combo->findText(q(text), Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
+        for (const OidLabel* l = row.labels; l && l->label; ++l)
+            if (text == l->label)
+                return true;
+        return false;
+    }
+    if (qobject_cast<QCheckBox*>(e[0]) && e.size() == 1) {
+        const int option = IndexOfLabel(row.labels, text);
+        return option == 0 || option == 1;
+    }
+    return true;
 }
 
 bool CvRowEditors::Boxes(int index) const
@@ -529,6 +621,7 @@ void CvRowEditors::ShowClear(int index)
     }
     shown_[size_t(index)] = Shown{true, false, false, {}, stateOf(index)};
     entered_[size_t(index)] = 0;
+    written_[size_t(index)] = 0;
 }
 
 void CvRowEditors::showText(const OidDescriptor& row, int index, const std::string& text, bool refillChoices,

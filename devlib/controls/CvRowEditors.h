@@ -87,8 +87,17 @@ public:
     bool Changed(int index) const;
     // Every entry is forgotten: the form is opened again.
     void ForgetEntries();
+    // The entry in the row's editors went out in a Set of the row its index named: a later entry
+    // of another index is none of that row's (see Written).
+    void NoteWritten(int index);
+    // The user's entry in the row's editors went out for the row named then, and the user has not
+    // changed the editors since.
+    bool Written(int index) const;
     // Called after the user changed a row's editors (the row given).
     std::function<void(int)> OnEntered;
+    // Called when the form's code changed what the user had entered into a row's editors: the
+    // entry is gone (the row given).
+    std::function<void(int)> OnEntryEnded;
     // What the user entered into the row's editors: none when the user did not change them since
     // they showed a value, or they give nothing back. With `standing`, an entry already given
     // counts too: the user's keys, choices or clicks since the editors last showed a value.
@@ -127,19 +136,31 @@ private:
         bool enabled = true;
     };
     std::vector<std::string> stateOf(int index) const;
+    // A change of the row's editors by anybody (see Attach).
+    void anyChange(int index);
     void showText(const OidDescriptor& row, int index, const std::string& text, bool refillChoices, bool unknown) const;
     // With `unknown` the row's check boxes show unticked and shut (the user cannot give a value
     // nobody knows by leaving them), and the boxes shut for it are returned; else those shut for
     // an unknown value open again.
     std::vector<char> showBoxes(int index, bool unknown);
+    // Whether the row's editors offer the value among their choices (true for editors that are
+    // no choice).
+    bool offers(const OidDescriptor& row, int index, const std::string& text, bool refillChoices) const;
 
     std::vector<std::vector<QWidget*>> editors_;
     std::vector<uint32_t> firstBit_;
     std::vector<Shown> shown_;
-    std::vector<char> entered_;               // per row: the user changed its editors since they showed a value
+    // Per row: the user changed its editors since they showed a value; what the user's last
+    // change left there; whether that entry went out in a Set (NoteWritten).
+    std::vector<char> entered_;
+    std::vector<std::vector<std::string>> enteredState_;
+    std::vector<char> written_;
     std::vector<std::vector<Entry>> entries_; // per row; empty: none kept
-    std::vector<Shown> keptShown_;            // per row: what Show had left when the entry was kept
-    std::vector<char> keptEntered_;           // per row: whether the kept entry was the user's
+    // Per row, with the entry kept: what Show had left, whether the entry was the user's, whether
+    // it had gone out.
+    std::vector<Shown> keptShown_;
+    std::vector<char> keptEntered_;
+    std::vector<char> keptWritten_;
 };
 
 // The library's input rule of a row, by its display type, on the row's editors.
@@ -148,6 +169,8 @@ void AddLibraryRowRule(CvEditConstraint& rules, const OidDescriptor& row, const 
 
 // Selects the combo box item whose text is the label; none when absent.
 void SelectComboLabel(class QComboBox* box, const std::string& label);
+// Sets the text a combo box shows while it shows no choice, keeping the choice it shows.
+void SetComboEmptyText(class QComboBox* box, const QString& text);
 void FillComboFromLabels(class QComboBox* box, const OidLabel* labels);
 // Writes the four numbers of a dotted address into four edits, in decimal; a text that is no
 // address (an empty one too) gives four zeros.

@@ -103,9 +103,10 @@ FormRecordHolder* holderOf(QWidget* form, bool make)
     return make ? new FormRecordHolder(form) : nullptr;
 }
 
-// "$<digits>" references of an expression to rows that hold no value.
-bool refersToUnknownRow(const OidDescriptor* table, int rows, const std::string& expression)
+// The rows an expression refers to ("$<digits>").
+std::vector<int> rowsOfExpression(const std::string& expression)
 {
+    std::vector<int> rows;
     for (size_t i = 0; i < expression.size(); ++i) {
         if (expression[i] != '$' || i + 1 >= expression.size() || expression[i + 1] < '0' || expression[i + 1] > '9')
             continue;
@@ -113,10 +114,18 @@ bool refersToUnknownRow(const OidDescriptor* table, int rows, const std::string&
         size_t j = i + 1;
         for (; j < expression.size() && expression[j] >= '0' && expression[j] <= '9' && row < 100000; ++j)
             row = row * 10 + (expression[j] - '0');
-        if (row < rows && !RowValueKnown(table[row]))
-            return true;
+        rows.push_back(row);
         i = j - 1;
     }
+    return rows;
+}
+
+// References of an expression to rows that hold no value.
+bool refersToUnknownRow(const OidDescriptor* table, int rows, const std::string& expression)
+{
+    for (int row : rowsOfExpression(expression))
+        if (row < rows && !RowValueKnown(table[row]))
+            return true;
     return false;
 }
 
@@ -217,14 +226,7 @@ CvSnmpOIDsControl::CvSnmpOIDsControl(QObject* owner, plat::Form* form)
             self->Wait(1, 1);
         });
         // A form shown again is a new opening: nothing entered in an earlier one is an entry now.
-        form_->installEventFilter(new ShowWatch(this, [this] {
-            if (closed_) {
-                page_->NewOpening();
-                if (CvRowEditors* editors = BoundEditors())
-                    editors->ForgetEntries();
-            }
-            closed_ = false;
-        }));
+        form_->installEventFilter(new ShowWatch(this, [this] { BeginOpening(); }));
     }
 }
 
@@ -232,6 +234,16 @@ CvSnmpOIDsControl::~CvSnmpOIDsControl()
 {
     if (auto* h = static_cast<FormRecordHolder*>(recordHolder_.data()); h && page_)
         h->record.RemovePage(page_.get());
+}
+
+void CvSnmpOIDsControl::BeginOpening()
+{
+    if (closed_) {
+        page_->NewOpening();
+        if (CvRowEditors* editors = BoundEditors())
+            editors->ForgetEntries();
+    }
+    closed_ = false;
 }
 
 void CvSnmpOIDsControl::makePage()
@@ -559,6 +571,7 @@ int32_t CvSnmpOIDsControl::CheckWrite(uint8_t collect)
         return last_.status;
     // Nothing is sent: the rows show the fields' values.
     page_->ShowValues(table_, std::exchange(exactRows_, {}));
+    showHeldOut();
     return 0;
 }
 
@@ -638,15 +651,40 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     for (int r : plan.sent)
         (RowValueKnown(table_[r]) ? sent : plan.withheld).push_back(r);
     std::sort(plan.withheld.begin(), plan.withheld.end());
-    if (sent.empty() && !plan.withheld.empty()) {
+    // A row the plan does not send (a key, which the instance says) goes out of the Set while it
+    // is sent; its value stays, as the instance was made of it.
+    std::vector<int> heldOut;
+    for (int r = 0; table_[r].oid; ++r)
+        if (((flags_ & CV_FLAG_ALLOID) || table_[r].selected) && (table_[r].access & CV_ACCESS_WRITE) &&
+            RowValueKnown(table_[r]) && std::find(sent.begin(), sent.end(), r) == sent.end())
+            heldOut.push_back(r);
+    if (sent.empty() && (!plan.withheld.empty() || !heldOut.empty())) {
         RefuseApply(CVSNMP_NO_VALUE_KNOWN, NamedFields(plan.withheld));
         return false;
     }
+    heldOut_.clear();
+    for (int r : heldOut) {
+        heldOut_.emplace_back(r, table_[r].value ? *table_[r].value : std::string());
+        if (table_[r].value)
+            table_[r].value->clear();
+        table_[r].unknown = true;
+    }
     withheld_ = plan.withheld;
     // What the user did not change goes back as the agent answered it, whatever its display made
-    // of it (after the write expressions, which turn what the user entered into the device's).
+    // of it (after the write expressions, which turn what the user entered into the device's). A
+    // value a write expression works out only from fields nobody changed is no entry either: it
+    // goes back as answered too, not as the expression makes it of what the display shows (an
+    // anchor port the form's slot and port cannot give back).
+    std::vector<int> untouched;
+    for (const SnmpOIDExpression& e : expressions_) {
+        if (e.writeExpression.empty() || page_->Field(e.row).origin != CvOrigin::Read)
+            continue;
+        const std::vector<int> from = rowsOfExpression(e.writeExpression);
+        if (std::all_of(from.begin(), from.end(), [&](int r) { return page_->Field(r).origin == CvOrigin::Read; }))
+            untouched.push_back(e.row);
+    }
     page_->ShowValues(table_, exactRows_);
-    exactRows_ = page_->PutExactValues(table_, sent);
+    exactRows_ = page_->PutExactValues(table_, sent, untouched);
     lastSent_.clear();
     for (int r : sent)
         lastSent_.emplace_back(r, page_->Field(r).origin);
@@ -870,6 +908,10 @@ void CvSnmpOIDsControl::onGetResult(const CvSnmpError& incoming, OidDescriptor*)
         bool unseenOnly = false;
         for (int r : rows) {
             if (page_->Field(r).Known() || !table_[r].name || !*table_[r].name)
+                continue;
+            // A value of a type the row cannot show names the rows answered so, not those the
+            // answer left out.
+            if (result.status == CVSNMP_BAD_VALUE_TYPE && page_->Field(r).origin != CvOrigin::WrongType)
                 continue;
             if (unseen(r))
                 unseenOnly = true;
@@ -1132,15 +1174,29 @@ void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
     --outstanding_;
 }
 
+void CvSnmpOIDsControl::showHeldOut()
+{
+    for (auto& [r, value] : std::exchange(heldOut_, {})) {
+        if (!table_ || r >= CountDescriptors(table_))
+            continue;
+        if (table_[r].value)
+            *table_[r].value = std::move(value);
+        table_[r].unknown = false;
+    }
+}
+
 void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
 {
-    // The rows sent as answered show the fields' values again.
+    // The rows sent as answered show the fields' values again, and the rows held out of the Set
+    // theirs.
     page_->ShowValues(table_, std::exchange(exactRows_, {}));
+    showHeldOut();
     if (result.status == 0) {
         std::vector<int> rows;
         for (const auto& [row, origin] : lastSent_)
             rows.push_back(row);
         page_->Written(rows);
+        OnWritten();
         doTableEvent(OnAppliedEvent, &CvSnmpOIDsControl::OnApplied);
     }
     // A refusal at a field the user cannot find in the window says what was refused without
@@ -1270,15 +1326,20 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
         if (show) {
             if (auto* panel = qobject_cast<plat::StatusPanel*>(statusTarget_)) {
                 // A panel shows one line: in a click that wrote several pages, a page withheld
-                // or refused stays named beside the lines that follow it.
+                // or refused stays named beside the lines that follow it, and the outcome of a
+                // Set stays until the user acts again: what its click reads after it (the read
+                // that follows a Set) is said beside it.
                 const uint64_t click = ClickOf(result);
-                const bool keep = click && panel->property("cvKeptClick").toULongLong() == click;
-                if (keep)
+                const bool failed = click && panel->property("cvKeptClick").toULongLong() == click;
+                const bool afterSet = click && !isSet && panel->property("cvSetClick").toULongLong() == click;
+                if (failed || afterSet)
                     panel->setText(panel->text() + "  " + line, panel->text().size() + 2 + outcome);
                 else
                     panel->setText(line, outcome);
                 if (click && result.status != 0)
                     panel->setProperty("cvKeptClick", QVariant::fromValue<qulonglong>(click));
+                if (click && isSet)
+                    panel->setProperty("cvSetClick", QVariant::fromValue<qulonglong>(click));
             } else if (auto* memo = qobject_cast<QPlainTextEdit*>(statusTarget_)) {
                 memo->appendPlainText(QString::fromStdString(line));
                 showNewestLine(memo);
@@ -1380,7 +1441,9 @@ bool CvSnmpOIDsControl::giveLinkedValue(int row)
 
 void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
 {
-    if (links_.empty() || GetCount() == 0)
+    // A list's links open the forms of the row it names (its chosen line, or an index typed over
+    // it): without one there is nothing to show.
+    if (links_.empty() || GetCount() == 0 || (ChoosesRows() && Record().Row() == CvRowSource::None))
         return;
     plat::Form* form = nullptr;
     uint8_t callCreate = 0;
@@ -1420,6 +1483,9 @@ void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
             doMakeLinkIndex(l->firstRow, index, l->rowCount);
             l->target->SetSubIndex(index);
         }
+        // The form it reads for is being opened, though it shows only after the read is sent: a
+        // form closed before reads again, for the row it is opened for now.
+        l->target->BeginOpening();
         l->target->Refresh(1);
     }
     if (form) {

@@ -210,6 +210,9 @@ public:
     // True from a close that hid or freed the form until the form is shown again: the control then
     // sends nothing more (a read or write fails at once, a walk ends after the answer it waits for).
     bool Closing() const;
+    // The form is opened again (shown, or about to be by a link that reads for it first): the
+    // control sends again, and nothing entered in an earlier opening is an entry now.
+    void BeginOpening();
     plat::Form* ParentForm() const { return form_; }
     QObject* Owner() const { return owner_; }
 
@@ -231,6 +234,8 @@ protected:
     // The form gave the row a value (SetCommand, SetComputed): what the row's editors show is taken
     // again at the next collection.
     virtual void OnValueGiven(int /*row*/) {}
+    // A Set of the page's row succeeded (before the read after it begins).
+    virtual void OnWritten() {}
     // The editors bound to the rows, for a control that has them.
     virtual CvRowEditors* BoundEditors() { return nullptr; }
     // Gives the row the value a link put into its editor (TakeLinkedValue); false without one, or
@@ -281,6 +286,7 @@ private:
     void onGetNextResult(const CvSnmpError& result, OidDescriptor* table);
     void endWalk(const CvSnmpError& ending);
     void onSetResult(const CvSnmpError& result, uint8_t reread);
+    void showHeldOut();
     std::string statusText(const CvSnmpError& result) const;
     void makePage();
 
@@ -293,6 +299,9 @@ private:
     std::vector<std::pair<int, CvOrigin>> lastSent_;
     // The rows the Set in flight sends as the agent answered them (CvPageRecord::PutExactValues).
     std::vector<int> exactRows_;
+    // The rows with a value that the Set in flight does not carry (the keys of a line its index
+    // names): they show their values again once it has ended.
+    std::vector<std::pair<int, std::string>> heldOut_;
     // Per row: the control and row whose value a link put into the row's editor.
     std::map<int, std::pair<QPointer<const CvSnmpOIDsControl>, int>> linked_;
     uint64_t writeClick_ = 0; // the click of the Set in flight

@@ -66,6 +66,7 @@ void CvSnmpOIDsListviewControl::buildColumns()
 void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* table, int mode, uint32_t maxRows)
 {
     Bind(table, mode, maxRows);
+    Record().NameRowsByIndex(list != nullptr);
     list_ = list;
     if (list_) {
         list_->setViewStyle(plat::vsReport);
@@ -88,25 +89,47 @@ void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* tabl
     editors_.Reset(CountDescriptors(table));
     // An index typed over the chosen line names a new row, which starts from nothing: the other
     // editors let go of the line's values (its ports, its name) before the user enters the new
-    // row's.
+    // row's. So do the entries a Set wrote for the row typed before: they were that row's.
     editors_.OnEntered = [this](int row) {
-        const OidDescriptor* t = Table();
-        if (!t || !Record().Chosen() || !isIndexRow(row) || editors_.ShowsLine(row))
+        if (!Table() || !isIndexRow(row) || editors_.ShowsLine(row))
             return;
-        for (int r = 0; t[r].oid; ++r)
-            if (!isIndexRow(r) && IsListedRow(t[r], Mode()) && editors_.ShowsLine(r)) {
-                // Boxes start clear and open to the user's ticks, a port map with no port, and
-                // edits empty and open to typing; any other value (a choice) is not known yet.
-                const bool bits = t[r].type == CV_TYPE_BINARY;
-                if (editors_.Boxes(r) || editors_.Edits(r))
-                    editors_.ShowClear(r);
-                else
-                    editors_.Show(t[r], r, {}, false, !bits, bits ? std::string() : "A new entry");
-                for (QWidget* w : editors_.Editors(r))
-                    if (auto* edit = qobject_cast<QLineEdit*>(w))
-                        rules_->Accept(edit);
-            }
+        if (Record().Chosen())
+            letGoOfOtherRows([this](int r) { return editors_.ShowsLine(r); });
+        else
+            letGoOfOtherRows([this](int r) { return editors_.Written(r) && editors_.Open(r); });
     };
+    // What the form's code put into editors the user had entered is no entry of the user's.
+    editors_.OnEntryEnded = [this](int row) { Record().LetGoOfEntry(row); };
+}
+
+void CvSnmpOIDsListviewControl::letGoOfOtherRows(const std::function<bool(int)>& lets)
+{
+    const OidDescriptor* t = Table();
+    for (int r = 0; t && t[r].oid; ++r) {
+        if (isIndexRow(r) || !IsListedRow(t[r], Mode()) || !lets(r))
+            continue;
+        // Boxes start clear and open to the user's ticks, a port map with no port, and edits
+        // empty and open to typing; any other value (a choice) is not known yet.
+        const bool bits = t[r].type == CV_TYPE_BINARY;
+        if (editors_.Boxes(r) || editors_.Edits(r))
+            editors_.ShowClear(r);
+        else
+            editors_.Show(t[r], r, {}, false, !bits, bits ? std::string() : "A new entry");
+        Record().LetGoOfEntry(r);
+        for (QWidget* w : editors_.Editors(r))
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                rules_->Accept(edit);
+    }
+}
+
+void CvSnmpOIDsListviewControl::OnWritten()
+{
+    // A typed entry went out for the row its index named: it stays in the editors, that row's.
+    if (Record().Chosen() || Record().Row() != CvRowSource::Typed)
+        return;
+    for (int r = 0; r < editors_.Rows(); ++r)
+        if (!isIndexRow(r))
+            editors_.NoteWritten(r);
 }
 
 void CvSnmpOIDsListviewControl::AttachEditor(int row, QWidget* control, const std::vector<QWidget*>& further,
@@ -168,9 +191,11 @@ void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* 
     if (!item || !Table())
         return;
     if (!selected) {
-        // The chosen line is gone, and nothing took its place.
-        if (ChoosesRows() && Record().ChosenLine() == item && !list_->selected())
+        // The chosen line is gone, and nothing took its place: the links wait for another.
+        if (ChoosesRows() && Record().ChosenLine() == item && !list_->selected()) {
             endChoice();
+            EnableLinks(false);
+        }
         return;
     }
     if (savedSelect_) {

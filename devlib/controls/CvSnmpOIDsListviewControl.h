@@ -71,6 +71,7 @@ protected:
     bool ChoosesRows() const override;
     void TakeHeldRows() override;
     void OnValueGiven(int row) override { editors_.TakeAgain(row); }
+    void OnWritten() override;
     CvRowEditors* BoundEditors() override { return &editors_; }
 
 private:
@@ -92,6 +93,10 @@ private:
     const CvField& cellField(const plat::ListItem* item, int row) const;
     // The chosen line is gone: the editors show the form's entry again.
     void endChoice();
+    // The user names another row than the one the editors' other entries were for: they let go
+    // of those values (the rows `lets` says), showing clear what starts from nothing (boxes and
+    // edits) and unknown what does not (a choice).
+    void letGoOfOtherRows(const std::function<bool(int)>& lets);
     // A line chosen other than by a mouse press: the form's click handler follows it.
     void followChoice();
 

@@ -16,6 +16,7 @@ void CvSnmpSVIOIDsEditsControl::Bind(OidDescriptor* table)
 {
     CvSnmpOIDsControl::Bind(table, CV_MODE_SCALAR, 0);
     controls_.Reset(CountDescriptors(table));
+    controls_.OnEntryEnded = [this](int row) { Record().LetGoOfEntry(row); };
 }
 
 void CvSnmpSVIOIDsEditsControl::AttachControl(int row, QWidget* control, const std::vector<QWidget*>& further,

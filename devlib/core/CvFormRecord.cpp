@@ -236,6 +236,23 @@ void CvPageRecord::give(int row, std::string value, CvOrigin origin)
     f.exact.clear();
 }
 
+void CvPageRecord::ForgetCommands()
+{
+    const std::vector<CvField>* line = chosen_ ? Line(chosen_) : nullptr;
+    for (size_t r = 0; r < fields_.size(); ++r)
+        if (fields_[r].origin == CvOrigin::Given)
+            fields_[r] = line && r < line->size() ? (*line)[r] : CvField{};
+}
+
+void CvPageRecord::LetGoOfEntry(int row)
+{
+    if (row < 0 || row >= FieldCount())
+        return;
+    const CvOrigin o = fields_[size_t(row)].origin;
+    if (o == CvOrigin::Typed || o == CvOrigin::Refused)
+        fields_[size_t(row)] = ChosenLineField(row);
+}
+
 void CvPageRecord::Forget(int row)
 {
     if (row >= 0 && row < FieldCount())
@@ -297,8 +314,11 @@ CvWritePlan CvPageRecord::PlanWrite(const OidDescriptor* table, bool allRows) co
         plan.refusal = CVSNMP_NO_ROW_SELECTED;
         return plan;
     }
+    // The row's index says its keys: writing them again would at best repeat the index, and an
+    // agent that keeps no object of a key column refuses the whole Set.
+    const int keys = IsTable() && rowsByIndex_ ? indexCount_ : 0;
     for (int r = 0; table && table[r].oid && r < FieldCount(); ++r) {
-        if (!(allRows || table[r].selected) || !writableRow(table[r]))
+        if (!(allRows || table[r].selected) || !writableRow(table[r]) || r < keys)
             continue;
         const CvField& f = fields_[size_t(r)];
         if (f.origin == CvOrigin::Refused) {
@@ -330,14 +350,20 @@ void CvPageRecord::LoadInto(OidDescriptor* table) const
     }
 }
 
-std::vector<int> CvPageRecord::PutExactValues(OidDescriptor* table, const std::vector<int>& rows) const
+std::vector<int> CvPageRecord::PutExactValues(OidDescriptor* table, const std::vector<int>& rows,
+                                              const std::vector<int>& answered) const
 {
     std::vector<int> put;
     const int count = CountDescriptors(table);
     for (int r : rows) {
-        if (r < 0 || r >= count || r >= FieldCount() || !table[r].value || !fields_[size_t(r)].SendsExact())
+        if (r < 0 || r >= count || r >= FieldCount() || !table[r].value)
             continue;
-        *table[r].value = fields_[size_t(r)].exact;
+        const CvField& f = fields_[size_t(r)];
+        const bool asRead =
+            f.origin == CvOrigin::Read && std::find(answered.begin(), answered.end(), r) != answered.end();
+        if (!f.SendsExact() && !asRead)
+            continue;
+        *table[r].value = f.exact.empty() ? f.value : f.exact;
         table[r].unknown = false;
         table[r].textIsExact = true;
         put.push_back(r);
@@ -392,6 +418,8 @@ void CvFormRecord::BeginClick()
     if (clicks_++ == 0) {
         refused_.clear();
         ++clickNumber_;
+        for (CvPageRecord* page : pages_)
+            page->ForgetCommands();
     }
 }
 

@@ -112,6 +112,9 @@ public:
     // The leading rows whose values make up a table row's instance.
     int IndexCount() const { return indexCount_; }
     void SetIndexCount(int n) { indexCount_ = n; }
+    // The page's rows are lines named by their index (a list of its own): the key rows, which the
+    // index says, are never written.
+    void NameRowsByIndex(bool byIndex) { rowsByIndex_ = byIndex; }
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     int FieldCount() const { return int(fields_.size()); }
@@ -147,6 +150,9 @@ public:
     void NameTypedRow(bool typed);
     // The row holds no value (its editors show none again).
     void Forget(int row);
+    // What the user entered for the row is gone (the form's code changed its editors): the field
+    // is the chosen line's again, or unknown.
+    void LetGoOfEntry(int row);
     // The form is opened again: what was entered, given or worked out in an earlier opening is
     // gone (a chosen line's field is the line's again).
     void NewOpening();
@@ -154,6 +160,9 @@ public:
     // restart): one of the row's labels (by text or number), or any value for a row without
     // labels. False, and the row forgotten, for a value that is none of its labels.
     bool GiveCommand(const OidDescriptor* table, int row, const std::string& value);
+    // A new press begins: the commands the buttons of an earlier one gave are gone (a field that
+    // held one is the chosen line's again, or unknown).
+    void ForgetCommands();
     // A value the form worked out from fields of this page or others (`from`: the page and row of
     // each): held when every one of them is known, else the row is forgotten and false returned.
     bool GiveComputed(int row, std::string value, const std::vector<std::pair<const CvPageRecord*, int>>& from);
@@ -175,17 +184,20 @@ public:
 
     // ---- writing
     // Plans a Set of the rows of `table` a Set carries (the selected ones, or all of them with
-    // `allRows`): refused when the last read failed, or (a table page) when no row is named, or
-    // when no writable row it carries holds a known value; else the known rows go out and the
-    // unknown ones are withheld.
+    // `allRows`; never a key row of a page whose lines its index names): refused when the last
+    // read failed, or (a table page) when no row is named, or when no writable row it carries
+    // holds a known value; else the known rows go out and the unknown ones are withheld.
     CvWritePlan PlanWrite(const OidDescriptor* table, bool allRows) const;
     // Puts the fields into the table's value texts as the form shows them: a known field's value,
     // an unknown one as no value (the row's unknown mark set).
     void LoadInto(OidDescriptor* table) const;
     // The last step before a Set of `rows` is sent: a field still as the agent answered it goes
-    // back exactly so (SendsExact), in place of the text its display made of it. Gives the rows
-    // so put; their texts are the fields' values again after the Set (ShowValues).
-    std::vector<int> PutExactValues(OidDescriptor* table, const std::vector<int>& rows) const;
+    // back exactly so (SendsExact), in place of the text its display made of it; so does each
+    // row of `answered` whose field is as read (a value the form works out from fields nobody
+    // changed). Gives the rows so put; their texts are the fields' values again after the Set
+    // (ShowValues).
+    std::vector<int> PutExactValues(OidDescriptor* table, const std::vector<int>& rows,
+                                    const std::vector<int>& answered = {}) const;
     // Puts back the values of the rows as the form shows them.
     void ShowValues(OidDescriptor* table, const std::vector<int>& rows) const;
 
@@ -215,6 +227,7 @@ private:
     const OidDescriptor* table_;
     int mode_;
     int indexCount_ = 1;
+    bool rowsByIndex_ = false;
     std::string name_;
     std::vector<CvField> fields_;
     CvReadState readState_ = CvReadState::Never;
@@ -238,7 +251,8 @@ public:
     const std::vector<CvPageRecord*>& Pages() const { return pages_; }
 
     // One click of the user: while it lasts, each refusal of a page is said once, however often the
-    // form's handler tries to write that page. Clicks nest; the outermost ends it.
+    // form's handler tries to write that page. Clicks nest; the outermost ends it. The outermost
+    // begins a new press: no command of an earlier one is held by any page.
     void BeginClick();
     void EndClick();
     // True when the refusal is the first of its page and status in the click (always outside one).

@@ -36,6 +36,9 @@ struct CvSnmpControl::RequestData {
 // A request sent in chunks, one after another: the chunk in flight has the request id.
 struct CvSnmpControl::RequestDataEx : RequestData {
     int next = 0; // the position of the next chunk in the row list
+    // A read's first chunk whose value could not be shown: it spoils its own row alone, the later
+    // chunks are read all the same and the request ends with it.
+    CvSnmpError spoiled;
 };
 
 CvSnmpControl::RequestData CvSnmpControl::NewRequestRecord(uint32_t requestId, int32_t tag, uint16_t pduType,
@@ -333,7 +336,7 @@ int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::stri
     chunks_.push_back(
         RequestDataEx{NewRequestRecord(id, rc, pduType, table, index, subIndex, rowList, {}, std::move(callback),
                                        std::move(decoder), saved, !selection.empty()),
-                      next});
+                      next, CvSnmpError{}});
     chunks_.back().columnsApart = columnsApart;
     return rc;
 }
@@ -358,8 +361,11 @@ void CvSnmpControl::OnChunkResult(const CvSnmpError& result, OidDescriptor* tabl
             RestoreSelection(ex.table, ex.savedSelection);
     };
 
-    if (chunk.empty() || result.status != 0) {
-        finish(result);
+    const bool spoils = result.status == CVSNMP_BAD_VALUE_TYPE && it->pduType == SNMP_PDU_GET;
+    if (spoils && it->spoiled.status == 0)
+        it->spoiled = result;
+    if (chunk.empty() || (result.status != 0 && !spoils)) {
+        finish(result.status == 0 && it->spoiled.status != 0 ? it->spoiled : result);
         return;
     }
     if (table != it->table) {

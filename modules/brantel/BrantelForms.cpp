@@ -470,7 +470,6 @@ TIGMPForm::TIGMPForm(const TSwitchPorts& sw)
                    "IGMP Control Table :", sw)
 {
     IgmpControl = ListControl("IgmpControl");
-    qobject_cast<QLineEdit*>(Widget("ED_MaxResponse"))->setText("10");
     Button("BT_Add")->setGeometry(Button("BT_Set")->geometry());
     IgmpControl->List()->OnClick = [this](QObject*) { LV_IGMPCtrlClick(); };
     onClick("BT_Refresh", [this] { BT_RefreshClick(); });

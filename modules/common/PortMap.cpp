@@ -127,6 +127,15 @@ void AdaptGridToChassis(const std::vector<QCheckBox*>& grid, const ChassisSlots&
                 grid[n]->setVisible(p <= shown);
         }
     }
+    if (!grid.empty() && grid.front())
+        CaptionGridSlots(grid.front()->parentWidget(), chassis);
+}
+
+void CaptionGridSlots(QWidget* gridParent, const ChassisSlots& chassis)
+{
+    for (int k = 1; gridParent && k <= 8; ++k)
+        if (auto* caption = gridParent->findChild<QLabel*>(QString("LB_Slot%1").arg(k), Qt::FindDirectChildrenOnly))
+            caption->setVisible(chassis.present[k - 1] != 0);
 }
 
 std::vector<QCheckBox*> CreateBrantelPortBoxes(QWidget* parent, int left, int top, int slotPortsShown)

@@ -42,8 +42,12 @@ struct ChassisSlots {
 // The chassis grid: row captions "Slot1" .. "Slot8" under column captions "1" .. "16"; the boxes
 // are `CK_S<k>P<p>` in grid order (position 16 (k - 1) + p - 1).
 std::vector<QCheckBox*> CreateChassisGrid(QWidget* parent, int left, int top);
-// Hides the boxes of empty slots and of ports a slot's module lacks (12-port and 2-port modules).
+// Hides the boxes of empty slots and of ports a slot's module lacks (12-port and 2-port modules),
+// and the captions of empty slots.
 void AdaptGridToChassis(const std::vector<QCheckBox*>& grid, const ChassisSlots& chassis);
+// Shows the row caption of each slot that holds a module, and hides that of an empty slot, in the
+// grid made in `gridParent`.
+void CaptionGridSlots(QWidget* gridParent, const ChassisSlots& chassis);
 // How many ports of a slot are shown: 0 empty, 12 or 2 for those modules, else 16.
 int VisiblePortsOfSlot(const ChassisSlots& chassis, int slot);
 

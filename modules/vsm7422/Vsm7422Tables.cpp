@@ -101,35 +101,35 @@ OidDescriptor DeviceCtrlOIDs[] = {
     {OidJoin<kSwitch, ".5.2.13.0">(), "swL2DevCtrlSnmpEnableAuthenTraps", I, RW, kAuthTrapLabels},
     {}};
 
-OidDescriptor IngressPortBwOIDs[] = {
-    {OidJoin<kSwitch, ".1.3.3.1.1">(), "swL2IngrPortBwCtrlPort", I, CV_ACCESS_INDEX},
-    {OidJoin<kSwitch, ".1.3.3.1.2">(), "swL2IngrPortBwCtrlPortCountType", I, R, kCountTypeLabels},
-    {OidJoin<kSwitch, ".1.3.3.1.3">(), "swL2IngrPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
-    {OidJoin<kSwitch, ".1.3.3.1.4">(), "swL2IngrPortBwCtrlRequestUnit", I, RW},
-    {OidJoin<kSwitch, ".1.3.3.1.5">(), "swL2IngrPortBwCtrlRate", I, R},
-    // The entry's state has no column and no editor: status lines name it "State".
-    {.oid = OidJoin<kSwitch, ".1.3.3.1.6">(),
-     .name = "",
-     .type = I,
-     .access = RW,
-     .labels = kEntryStateLabels,
-     .label = "State"},
-    {}};
+// The bandwidth lists name their columns as a user reads them: port, count type, speed and duplex,
+// request unit, rate.
+OidDescriptor IngressPortBwOIDs[] = {{OidJoin<kSwitch, ".1.3.3.1.1">(), "Port", I, CV_ACCESS_INDEX},
+                                     {OidJoin<kSwitch, ".1.3.3.1.2">(), "Count Type", I, R, kCountTypeLabels},
+                                     {OidJoin<kSwitch, ".1.3.3.1.3">(), "Speed and Duplex", I, R, kNwayStatusLabels},
+                                     {OidJoin<kSwitch, ".1.3.3.1.4">(), "Request Unit", I, RW},
+                                     {OidJoin<kSwitch, ".1.3.3.1.5">(), "Rate", I, R},
+                                     // The entry's state has no column and no editor: status lines name it "State".
+                                     {.oid = OidJoin<kSwitch, ".1.3.3.1.6">(),
+                                      .name = "",
+                                      .type = I,
+                                      .access = RW,
+                                      .labels = kEntryStateLabels,
+                                      .label = "State"},
+                                     {}};
 
-OidDescriptor EgressPortBwOIDs[] = {
-    {OidJoin<kSwitch, ".1.4.3.1.1">(), "swL2EgressPortBwCtrlPort", I, CV_ACCESS_INDEX},
-    {OidJoin<kSwitch, ".1.4.3.1.2">(), "swL2EgressPortBwCtrlPortCountType", I, R, kCountTypeLabels},
-    {OidJoin<kSwitch, ".1.4.3.1.3">(), "swL2EgressPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
-    {OidJoin<kSwitch, ".1.4.3.1.4">(), "swL2EgressPortBwCtrlRequestUnit", I, RW},
-    {OidJoin<kSwitch, ".1.4.3.1.5">(), "swL2EgressPortBwCtrlRate", I, R},
-    // The entry's state has no column and no editor: status lines name it "State".
-    {.oid = OidJoin<kSwitch, ".1.4.3.1.6">(),
-     .name = "",
-     .type = I,
-     .access = RW,
-     .labels = kEntryStateLabels,
-     .label = "State"},
-    {}};
+OidDescriptor EgressPortBwOIDs[] = {{OidJoin<kSwitch, ".1.4.3.1.1">(), "Port", I, CV_ACCESS_INDEX},
+                                    {OidJoin<kSwitch, ".1.4.3.1.2">(), "Count Type", I, R, kCountTypeLabels},
+                                    {OidJoin<kSwitch, ".1.4.3.1.3">(), "Speed and Duplex", I, R, kNwayStatusLabels},
+                                    {OidJoin<kSwitch, ".1.4.3.1.4">(), "Request Unit", I, RW},
+                                    {OidJoin<kSwitch, ".1.4.3.1.5">(), "Rate", I, R},
+                                    // The entry's state has no column and no editor: status lines name it "State".
+                                    {.oid = OidJoin<kSwitch, ".1.4.3.1.6">(),
+                                     .name = "",
+                                     .type = I,
+                                     .access = RW,
+                                     .labels = kEntryStateLabels,
+                                     .label = "State"},
+                                    {}};
 
 OidDescriptor PortInfoOIDs[] = {{OidJoin<kSwitch, ".6.1.1.1">(), "swL2PortInfoPortIndex", I, R},
                                 {OidJoin<kSwitch, ".6.1.1.2">(), "swL2PortInfoType", I, R, kPortTypeLabels},

@@ -147,8 +147,12 @@ std::vector<int> TrunkMemberPositions(int group, const std::vector<uint8_t>& mem
 
 void TChassisForm::build(const modules::FormSpec& spec)
 {
-    const std::vector<uint8_t> shown = GridPortsShown(Chassis ? Chassis->Slots() : modules::ChassisSlots{});
+    const modules::ChassisSlots chassis = Chassis ? Chassis->Slots() : modules::ChassisSlots{};
+    const std::vector<uint8_t> shown = GridPortsShown(chassis);
     modules::TSettingsForm::build(spec, &shown);
+    // An empty slot's row of a port grid shows nothing: neither boxes nor its caption.
+    if (QWidget* first = Built.widget("CK_S1P1"))
+        modules::CaptionGridSlots(first->parentWidget(), chassis);
     // The forms' static texts are sunken, as their counters are.
     for (const auto& [name, w] : Built.widgets)
         if (auto* text = qobject_cast<plat::StaticText*>(w))

@@ -155,8 +155,8 @@ TIGMP_Ctrl_Table::TIGMP_Ctrl_Table(QWidget*)
     IGMP_Ctrl_Table = this;
     Edit_Index = qobject_cast<QLineEdit*>(Widget("Edit_Index"));
     Edit_VID = qobject_cast<QLineEdit*>(Widget("Edit_VID"));
+    // The timer shows a line's value only: with no line chosen it is empty, as the others are.
     Edit_Timer = qobject_cast<QLineEdit*>(Widget("Edit_Timer"));
-    Edit_Timer->setText("300");
     Button("Remove")->setVisible(false);
     onClick("Set", [this] { SetClick(); });
     // The VLAN ID follows the mode the switch runs in.

@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace vsm9000 {
@@ -127,25 +128,40 @@ void TSniffCtrl::FormCreate()
     Control->SetStatusTarget("", Widget("Memo_Information"), count);
     Control->Refresh(1);
     Control->Wait(1, 0);
-    if (const OidLabel* source = portAt(ChassisMirrorOIDs[1].labels, Combo_SourcePort->currentIndex()))
-        InitialSource = source->value;
-    if (const OidLabel* target = portAt(ChassisMirrorOIDs[2].labels, Combo_TargetPort->currentIndex()))
-        InitialTarget = target->value;
+    InitialSource = portOf(1, Combo_SourcePort).value_or(-1);
+    InitialTarget = portOf(2, Combo_TargetPort).value_or(-1);
+}
+
+std::optional<int32_t> TSniffCtrl::portOf(int row, const QComboBox* list) const
+{
+    if (const OidLabel* port = portAt(ChassisMirrorOIDs[row].labels, list->currentIndex()))
+        return port->value;
+    // A list that shows none of its ports as the read left it shows a port it leaves out (the
+    // destination may be a trunk member): the port as the agent answered it.
+    const CvField& field = Control->Record().Field(row);
+    if (!field.Known() || !Control->RowControls().Unchanged(row))
+        return std::nullopt;
+    const std::string& answered = field.exact.empty() ? field.value : field.exact;
+    int32_t port = 0;
+    const auto [end, error] = std::from_chars(answered.data(), answered.data() + answered.size(), port);
+    if (error != std::errc() || end != answered.data() + answered.size())
+        return std::nullopt;
+    return port;
 }
 
 void TSniffCtrl::BT_SetClick()
 {
     if (Control->RefusedForFailedRead())
         return;
-    const OidLabel* source = portAt(ChassisMirrorOIDs[1].labels, Combo_SourcePort->currentIndex());
-    const OidLabel* target = portAt(ChassisMirrorOIDs[2].labels, Combo_TargetPort->currentIndex());
-    // With nothing chosen in either list both texts are empty, the same port.
-    if (Combo_SourcePort->currentText() == Combo_TargetPort->currentText()) {
+    const std::optional<int32_t> source = portOf(1, Combo_SourcePort);
+    const std::optional<int32_t> target = portOf(2, Combo_TargetPort);
+    // With nothing chosen in either list both show the same: no port.
+    if (source == target) {
         plat::ShowMessage("The destination port can't be the same as the source port!");
         return;
     }
-    // An end that shows no port (its value answered in a type the list does not take, or none of
-    // the ports it offers) has no bandwidth to compare and nothing to write: the refusal names it.
+    // An end that shows no port (its value answered in a type the list does not take, or nothing
+    // chosen) has no bandwidth to compare and nothing to write: the refusal names it.
     std::vector<int> unknown;
     if (!source)
         unknown.push_back(1);
@@ -153,14 +169,15 @@ void TSniffCtrl::BT_SetClick()
         unknown.push_back(2);
     if (Control->RefuseWithout(unknown))
         return;
-    if (speedOf(Chassis, source->value) > speedOf(Chassis, target->value)) {
+    if (speedOf(Chassis, *source) > speedOf(Chassis, *target)) {
         plat::ShowMessage("The destination port must have equal or higher bandwidth!");
         return;
     }
     // Both ends move to two spare ports first, the destination's among the trunk-free ports; with
-    // fewer than two spares that step is left out. The spares and the pair are worked out from the
-    // ports the two lists show, read or chosen: they hold whatever the record held for the rows.
-    std::vector<int32_t> taken = {InitialSource, InitialTarget, source->value, target->value};
+    // fewer than two spares that step is left out. The spares are the step's alone: the record is
+    // put back after it, and the last Set writes the pair as the lists show it, each end as read
+    // or as chosen.
+    std::vector<int32_t> taken = {InitialSource, InitialTarget, *source, *target};
     const OidLabel* spareSource = sparePort(Chassis, ChassisMirrorOIDs[1].labels, taken);
     const OidLabel* spareTarget = nullptr;
     if (spareSource) {
@@ -168,13 +185,13 @@ void TSniffCtrl::BT_SetClick()
         spareTarget = sparePort(Chassis, ChassisMirrorOIDs[2].labels, taken);
     }
     if (spareSource && spareTarget) {
+        const CvPageRecord::Kept shown = Control->Record().Keep();
         Control->SetComputed(1, spareSource->label, {});
         Control->SetComputed(2, spareTarget->label, {});
         Control->Apply(0, 0, 0);
         Control->Wait(1, 0);
+        Control->Record().Restore(shown);
     }
-    Control->SetComputed(1, source->label, {});
-    Control->SetComputed(2, target->label, {});
     Control->Apply(1, 1, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <modules/common/SettingsForm.h>
 
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 
@@ -36,6 +37,8 @@ public:
 
 private:
     void FormCreate();
+    // The port an end of the pair shows, read or chosen; none when nobody knows it.
+    std::optional<int32_t> portOf(int row, const QComboBox* list) const;
 };
 
 extern TSniffCtrl* SniffCtrl;

@@ -5,6 +5,7 @@
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/UserInput.h>
 #include <tests/support/RecordAccess.h>
 
 #include <QApplication>
@@ -355,6 +356,73 @@ TEST_F(EditorsTest, AnUnknownBoxShowsNoValue)
     EXPECT_FALSE(editors.Entered(0));
     flag->click();
     EXPECT_TRUE(editors.Changed(0));
+}
+
+// A value none of a choice's options holds shows as it is, never as an option: a box with no choice
+// whose empty text is the value (also after it showed an unknown value, where Qt would make the
+// first option current), the one box of a state neither ticked nor not. Left so, they give
+// nothing back; the user's own choice gives it.
+TEST_F(EditorsTest, AValueNoOptionHoldsShowsAsItIs)
+{
+    static OidLabel ports[] = {{3, "Slot1 Port3", nullptr}, {4, "Slot1 Port4", nullptr}, {}};
+    static OidLabel states[] = {{2, "disable", nullptr}, {3, "enable", nullptr}, {}};
+    static OidDescriptor rows[] = {{"1.3.6.1.4.1.32473.6.1", "Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, ports},
+                                   {"1.3.6.1.4.1.32473.6.2", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, states},
+                                   {}};
+    plat::Form form;
+    CvRowEditors editors;
+    editors.Reset(2);
+    auto* port = new QComboBox(form.client());
+    auto* state = new QCheckBox(form.client());
+    editors.Attach(&form, rows[0], 0, port, {}, 0, false);
+    editors.Attach(&form, rows[1], 1, state, {}, 0, false);
+    std::string text;
+    for (bool refill : {true, false}) {
+        editors.Show(rows[0], 0, {}, refill, true, "The agent answered OCTET STRING");
+        EXPECT_EQ(-1, port->currentIndex());
+        editors.Show(rows[0], 0, "1", refill);
+        EXPECT_EQ(-1, port->currentIndex()) << port->currentText().toStdString();
+        EXPECT_EQ("1", port->placeholderText().toStdString());
+        EXPECT_FALSE(editors.Collect(rows[0], 0, text));
+        EXPECT_FALSE(editors.EntryOf(rows[0], 0, true));
+        editors.Show(rows[0], 0, "Slot1 Port4", refill);
+        EXPECT_EQ(1, port->currentIndex());
+        EXPECT_EQ("", port->placeholderText().toStdString());
+    }
+    editors.Show(rows[0], 0, "1");
+    plat::testing::choose(port, 0);
+    ASSERT_TRUE(editors.EntryOf(rows[0], 0));
+    EXPECT_EQ("Slot1 Port3", editors.EntryOf(rows[0], 0)->Value());
+
+    editors.Show(rows[1], 1, "7");
+    EXPECT_EQ(Qt::PartiallyChecked, state->checkState());
+    EXPECT_FALSE(editors.Collect(rows[1], 1, text));
+    state->click();
+    ASSERT_TRUE(editors.EntryOf(rows[1], 1));
+    EXPECT_EQ("enable", editors.EntryOf(rows[1], 1)->Value());
+    editors.Show(rows[1], 1, "disable");
+    EXPECT_EQ(Qt::Unchecked, state->checkState());
+    EXPECT_FALSE(state->isTristate());
+}
+
+// An edit destroyed while it holds the focus (a page of a form freed while the window stays up)
+// loses the focus from QWidget's destructor: its rule checks nothing of an edit that is no more.
+TEST(InputRules, AnEditDestroyedWithTheFocusIsNotChecked)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    auto* page = new QWidget(form.client());
+    page->setGeometry(0, 0, 200, 40);
+    auto* edit = new QLineEdit(page);
+    edit->setGeometry(4, 4, 100, 24);
+    CvEditConstraint rules(&form, false);
+    rules.AddSignedRange(edit, 1, 255, 3);
+    form.show();
+    form.activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return edit->hasFocus(); }));
+    plat::testing::typeText(edit, "700");
+    delete page;
 }
 
 TEST(InputRules, TypingFiltersAndLeaveChecks)

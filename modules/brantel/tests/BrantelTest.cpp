@@ -241,6 +241,7 @@ std::vector<FormCase> formCases()
          [](TBrantelForm* f) {
              typeInto(widget<QLineEdit>(f, "ED_VID"), "5");
              typeInto(widget<QLineEdit>(f, "ED_Interval"), "100");
+             typeInto(widget<QLineEdit>(f, "ED_MaxResponse"), "10");
              typeInto(widget<QLineEdit>(f, "ED_Robustness"), "3");
              click(f, "BT_Add");
          },
@@ -431,13 +432,16 @@ TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
     }
     {
         auto f = open<TIGMPForm>("Brantel_IGMP");
+        typeInto(widget<QLineEdit>(f.get(), "ED_MaxResponse"), "12");
         selectRow(f.get(), "2");
         EXPECT_TRUE(f->Button("BT_Remove")->isVisible());
         EXPECT_FALSE(f->Button("BT_Add")->isVisible());
         click(f.get(), "BT_Remove");
         EXPECT_EQ("6", agentValue(std::string(kCommon) + ".3.3.1.7.2"));
         EXPECT_TRUE(widget<QLineEdit>(f.get(), "ED_VID")->text().isEmpty());
-        EXPECT_FALSE(widget<QLineEdit>(f.get(), "ED_MaxResponse")->text().isEmpty());
+        // The form empties the VLAN ID, interval and robustness; Max Response shows again what
+        // the user had entered before the line was chosen.
+        EXPECT_EQ("12", widget<QLineEdit>(f.get(), "ED_MaxResponse")->text().toStdString());
     }
     {
         auto f = open<TBasicConfigForm>("Brantel_BasicConf");
@@ -630,6 +634,216 @@ TEST_F(BrantelTest, AReceiverWithoutItsAddressColumnIsNamedByItsIndex)
         EXPECT_EQ("alarm", agentValue(receiver + "2." + address));
         EXPECT_EQ("3", agentValue(receiver + "3." + address));
     }
+}
+
+// The list's empty part clicked, as a user lets go of the chosen line.
+void clickEmptyArea(TBrantelForm* f)
+{
+    QTreeView* rows = listOf(f)->reportView();
+    const QPoint empty(rows->viewport()->width() / 2, rows->viewport()->height() - 4);
+    ASSERT_FALSE(rows->indexAt(empty).isValid());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, empty);
+    ASSERT_TRUE(processEventsUntil([&] { return formIdle(f); }, 20s));
+}
+
+// The community typed for a new receiver is that receiver's alone. After its Add/Modify, the
+// address of a receiver the switch holds typed with the community left empty (the edits emptied
+// by a click beside the lines, or the address typed over the one just added) keeps that
+// receiver's community: it is not written, empty or "zz", and the status names it.
+TEST_F(BrantelTest, ACommunityTypedForOneReceiverGoesToNoOther)
+{
+    const std::string community = std::string(kAgent) + ".4.1.1.2.";
+    const struct {
+        const char* name;
+        bool emptied; // the list's empty part clicked after the first Add/Modify
+        const char* address;
+        const char* kept;
+    } cases[] = {{"emptied", true, "192.168.0.5", "public"}, {"typed over", false, "192.168.0.6", "traps"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = open<TTrap_Receiver>("Brantel_Trap");
+        ASSERT_NE(nullptr, f);
+        typeAddress(f.get(), "Edit_IP", "10.2.2.14");
+        typeInto(widget<QLineEdit>(f.get(), "Edit_CmmStr"), "zz");
+        click(f.get(), "Set");
+        ASSERT_EQ("zz", agentValue(community + "10.2.2.14"));
+        if (c.emptied) {
+            clickEmptyArea(f.get());
+            ASSERT_TRUE(widget<QLineEdit>(f.get(), "Edit_CmmStr")->text().isEmpty());
+        }
+        typeAddress(f.get(), "Edit_IP", c.address);
+        const size_t before = agent->requests("set", kAgent).size();
+        click(f.get(), "Set");
+        const std::vector<std::string> sets = agent->requests("set", kAgent);
+        ASSERT_EQ(before + 1, sets.size()) << f->StatusText();
+        EXPECT_EQ(std::string::npos, sets.back().find(community + c.address)) << sets.back();
+        EXPECT_EQ(c.kept, agentValue(community + c.address));
+        EXPECT_NE(std::string::npos, f->StatusText().find("field(Community String)")) << f->StatusText();
+        ASSERT_EQ("ok", agent->control("unset " + community + "10.2.2.14"));
+        ASSERT_EQ("ok", agent->control("unset " + std::string(kAgent) + ".4.1.1.3.10.2.2.14"));
+    }
+}
+
+// The varbinds of a Set's log line under `prefix`, as "OID=value" joined by " ".
+std::string setVarbinds(const std::string& line, const std::string& prefix)
+{
+    std::string out;
+    for (size_t at = line.find("\"oid\":\"" + prefix); at != std::string::npos;
+         at = line.find("\"oid\":\"" + prefix, at + 1)) {
+        const size_t o = at + 7;
+        const size_t v = line.find("\"value\":\"", o) + 9;
+        out += (out.empty() ? "" : " ") + line.substr(o, line.find('"', o) - o) + "=" +
+               line.substr(v, line.find('"', v) - v);
+    }
+    return out;
+}
+
+// An agent that keeps no VLAN ID column (an index is often not to be read): every line is listed
+// by its index, and no Set writes the column, which such an agent refuses. The row's index says
+// the VLAN; a Set, a Remove and an Add write the other fields of that row alone.
+TEST_F(BrantelTest, IgmpNeverWritesItsIndexColumn)
+{
+    const std::string igmp = std::string(kCommon) + ".3.3.1.";
+    for (const char* vid : {"1", "2"})
+        ASSERT_EQ("ok", agent->control("unset " + igmp + "1." + vid));
+    auto f = open<TIGMPForm>("Brantel_IGMP");
+    ASSERT_NE(nullptr, f);
+    ASSERT_NE(nullptr, listOf(f.get())->findCaption("1")) << f->StatusText();
+    auto lastSet = [&](size_t before) {
+        const std::vector<std::string> sets = agent->requests("set", igmp);
+        EXPECT_EQ(before + 1, sets.size()) << f->StatusText();
+        return sets.size() > before ? setVarbinds(sets.back(), igmp) : std::string();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        std::string sent;
+    } cases[] = {
+        {"Set",
+         [&] {
+             selectRow(f.get(), "1");
+             typeInto(widget<QLineEdit>(f.get(), "ED_Interval"), "200");
+             click(f.get(), "BT_Set");
+         },
+         igmp + "2.1=200 " + igmp + "3.1=10 " + igmp + "4.1=2 " + igmp + "6.1=4 " + igmp + "7.1=1"},
+        {"Remove",
+         [&] {
+             selectRow(f.get(), "2");
+             click(f.get(), "BT_Remove");
+         },
+         igmp + "2.2=125 " + igmp + "3.2=10 " + igmp + "4.2=2 " + igmp + "6.2=4 " + igmp + "7.2=6"},
+        {"Add",
+         [&] {
+             clickEmptyArea(f.get());
+             typeInto(widget<QLineEdit>(f.get(), "ED_VID"), "7");
+             typeInto(widget<QLineEdit>(f.get(), "ED_Interval"), "90");
+             typeInto(widget<QLineEdit>(f.get(), "ED_MaxResponse"), "12");
+             typeInto(widget<QLineEdit>(f.get(), "ED_Robustness"), "3");
+             plat::testing::choose(widget<QComboBox>(f.get(), "CB_QuerierVersion"), "v2Querier");
+             click(f.get(), "BT_Add");
+         },
+         igmp + "2.7=90 " + igmp + "3.7=12 " + igmp + "4.7=3 " + igmp + "6.7=4 " + igmp + "7.7=4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = agent->requests("set", igmp).size();
+        c.press();
+        EXPECT_EQ(c.sent, lastSet(before));
+        EXPECT_EQ(std::string::npos, f->StatusText().find("No such")) << f->StatusText();
+    }
+    EXPECT_EQ("200", agentValue(igmp + "2.1"));
+}
+
+// A Remove the agent refused leaves the line chosen: the Set pressed after it writes the line as
+// read with what the user changed, never the Remove's "destroy".
+TEST_F(BrantelTest, ASetAfterARefusedRemoveSendsNoRemove)
+{
+    const std::string igmp = std::string(kCommon) + ".3.3.1.";
+    auto f = open<TIGMPForm>("Brantel_IGMP");
+    ASSERT_NE(nullptr, f);
+    selectRow(f.get(), "2");
+    ASSERT_EQ("ok", agent->control("error " + igmp + "7.2 5"));
+    click(f.get(), "BT_Remove");
+    ASSERT_EQ("ok", agent->control("error off"));
+    ASSERT_EQ(0u, f->StatusText().rfind("Set:", 0)) << f->StatusText();
+    ASSERT_NE(nullptr, listOf(f.get())->selected());
+    ASSERT_TRUE(f->Button("BT_Set")->isVisibleTo(f.get()));
+    typeInto(widget<QLineEdit>(f.get(), "ED_Interval"), "150");
+    const size_t before = agent->requests("set", igmp).size();
+    click(f.get(), "BT_Set");
+    const std::vector<std::string> sets = agent->requests("set", igmp);
+    ASSERT_EQ(before + 1, sets.size()) << f->StatusText();
+    const std::string sent = setVarbinds(sets.back(), igmp);
+    EXPECT_NE(std::string::npos, sent.find(igmp + "2.2=150")) << sent;
+    EXPECT_NE(std::string::npos, sent.find(igmp + "7.2=2")) << sent;
+    EXPECT_EQ("2", agentValue(igmp + "7.2"));
+}
+
+// The outcome of a Set stays in the status line until the user acts again: the read that follows
+// a Set adds its line after it and never puts an "Ok" in place of a refusal or of a field left out.
+TEST_F(BrantelTest, TheOutcomeOfASetStaysInTheStatus)
+{
+    const std::string receiver = std::string(kAgent) + ".4.1.1.";
+    auto f = open<TTrap_Receiver>("Brantel_Trap");
+    ASSERT_NE(nullptr, f);
+    const struct {
+        const char* name;
+        const char* address;
+        const char* community; // null: left empty
+        const char* error;     // the agent refuses a Set of this object (null: none)
+        const char* outcome;   // how the status begins
+    } cases[] = {{"refused", "10.2.2.15", "c1", "2.10.2.2.15 17", "Set:"},
+                 {"withheld", "192.168.0.6", nullptr, nullptr, "Set:Not written"},
+                 {"written", "10.2.2.16", "c2", nullptr, "Set:Ok!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickEmptyArea(f.get());
+        if (c.error)
+            ASSERT_EQ("ok", agent->control("error " + receiver + c.error));
+        typeAddress(f.get(), "Edit_IP", c.address);
+        typeInto(widget<QLineEdit>(f.get(), "Edit_CmmStr"), c.community ? c.community : "");
+        click(f.get(), "Set");
+        ASSERT_EQ("ok", agent->control("error off"));
+        // The read after a Set has ended too.
+        ASSERT_TRUE(processEventsUntil([&] { return formIdle(f.get()); }, 20s));
+        const std::string status = f->StatusText();
+        EXPECT_EQ(0u, status.rfind(c.outcome, 0)) << status;
+        if (std::string(c.outcome) == "Set:")
+            EXPECT_EQ(std::string::npos, status.find("Ok!")) << status;
+        if (!c.community)
+            EXPECT_NE(std::string::npos, status.find("field(Community String)")) << status;
+    }
+}
+
+// Editors with no line chosen show nothing: no load type before a software file is chosen or
+// once it is let go of, no querier version and no response time for a new VLAN. What nobody
+// chose for the new VLAN is not written, and the status names it.
+TEST_F(BrantelTest, EditorsWithNoLineChosenShowNothing)
+{
+    {
+        auto f = open<TBasicConfigForm>("Brantel_BasicConf");
+        auto* loadType = widget<QComboBox>(f.get(), "Combo_LoadType");
+        EXPECT_EQ(-1, loadType->currentIndex()) << loadType->currentText().toStdString();
+        selectRow(f.get(), "3");
+        EXPECT_NE(-1, loadType->currentIndex());
+        clickEmptyArea(f.get());
+        EXPECT_EQ(-1, loadType->currentIndex()) << loadType->currentText().toStdString();
+    }
+    const std::string igmp = std::string(kCommon) + ".3.3.1.";
+    auto f = open<TIGMPForm>("Brantel_IGMP");
+    EXPECT_EQ("", widget<QLineEdit>(f.get(), "ED_MaxResponse")->text().toStdString());
+    auto* querier = widget<QComboBox>(f.get(), "CB_QuerierVersion");
+    EXPECT_EQ(-1, querier->currentIndex()) << querier->currentText().toStdString();
+    typeInto(widget<QLineEdit>(f.get(), "ED_VID"), "9");
+    typeInto(widget<QLineEdit>(f.get(), "ED_Interval"), "90");
+    typeInto(widget<QLineEdit>(f.get(), "ED_MaxResponse"), "11");
+    typeInto(widget<QLineEdit>(f.get(), "ED_Robustness"), "2");
+    const size_t before = agent->requests("set", igmp).size();
+    click(f.get(), "BT_Add");
+    const std::vector<std::string> sets = agent->requests("set", igmp);
+    ASSERT_EQ(before + 1, sets.size()) << f->StatusText();
+    EXPECT_EQ(igmp + "2.9=90 " + igmp + "3.9=11 " + igmp + "4.9=2 " + igmp + "7.9=4", setVarbinds(sets.back(), igmp));
+    EXPECT_NE(std::string::npos, f->StatusText().find("field(Querier Version)")) << f->StatusText();
 }
 
 // A trunk line shows in its editors what it holds and nothing else: an empty name is an empty

@@ -214,6 +214,63 @@ TEST_F(RetrieveApplyTest, ApplyWritesTheChangedGroupsInOrderAndEndsWithAReset)
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
+// A rate set the option file does not list (with automatic rate fallback, or without it, or the
+// listed "Auto" set with fallback off) shows no choice, never the first: a change of the SSID
+// alone writes both rate objects as the access point holds them. The user's own choice of "Auto"
+// writes its set and fallback 1.
+TEST_F(RetrieveApplyTest, ARateSetTheOptionsDoNotOfferGoesBackAsRead)
+{
+    TMainForm* form = open();
+    // The Wireless Group's Set of one Apply: each object's value (strings as hex digits).
+    auto applied = [&] {
+        const size_t before = ap.logSize();
+        EXPECT_TRUE(form->ApplyChanges());
+        EXPECT_TRUE(ap.waitAwake());
+        std::map<std::string, std::string> written;
+        const std::vector<Pdu> log = ap.log();
+        for (size_t i = before; i < log.size(); ++i)
+            if (isWrite(log[i]) && log[i].varbinds.front().oid == "2.1.1.0")
+                for (const VarBind& vb : log[i].varbinds)
+                    written[vb.oid] = vb.type == 4 ? vb.hex : vb.value;
+        return written;
+    };
+    auto refresh = [&] {
+        watch_->reset();
+        form->BT_Refresh->click();
+        return pumpUntil([&] { return watch_->done; });
+    };
+    struct Case {
+        const char* rates;
+        const char* fallback;
+        const char* shown; // the choice shown; "" for none, its empty text the rates
+    };
+    char ssid = 'a';
+    for (const Case& c :
+         {Case{"A402", "1", ""}, Case{"A402", "2", ""}, Case{"82848B96", "2", "Auto"}, Case{"8284", "2", "2 Mbps"}}) {
+        SCOPED_TRACE(std::string(c.rates) + " fallback " + c.fallback);
+        ap.set("2.1.8.0", "4x", c.rates);
+        ap.set("2.1.9.0", "2", c.fallback);
+        ASSERT_TRUE(refresh());
+        EXPECT_EQ(plat::fromQ(form->CB_TransmitRate->currentText()), c.shown);
+        if (!*c.shown)
+            EXPECT_EQ(plat::fromQ(form->CB_TransmitRate->placeholderText()), c.rates);
+        // One character more in the SSID (a new one each time).
+        keyIn(form->ED_ESSID, plat::fromQ(form->ED_ESSID->text()) + ssid++);
+        std::map<std::string, std::string> written = applied();
+        EXPECT_TRUE(written.count("2.1.3.0"));
+        EXPECT_EQ(written.count("2.1.8.0") ? written["2.1.8.0"] : c.rates, c.rates);
+        EXPECT_EQ(written.count("2.1.9.0") ? written["2.1.9.0"] : c.fallback, c.fallback);
+    }
+
+    // Chosen by the user: the choice's set, and fallback 1 for "Auto".
+    ASSERT_TRUE(refresh());
+    ASSERT_TRUE(choose(form->CB_TransmitRate, "Auto"));
+    EXPECT_TRUE(form->IsModified());
+    std::map<std::string, std::string> written = applied();
+    EXPECT_EQ(written["2.1.8.0"], "82848B96");
+    EXPECT_EQ(written["2.1.9.0"], "1");
+}
+
 // The Wireless Group's writes after the first read on the page. Read with one object of another
 // type (the ESS ID as an INTEGER), the page shows the others and Apply after a change of the AP name
 // writes them and the name, never the ESS ID nor its length. Whose read failed, the group writes

@@ -338,6 +338,7 @@ void TMainForm::buildLayout()
 
     // What the user changes is told by the groups' records (TypedGroups), not by flags of the window.
     connect(CB_OPMode, qOverload<int>(&QComboBox::activated), this, [this] { OperationalModeRule(); });
+    connect(CB_TransmitRate, qOverload<int>(&QComboBox::activated), this, [this] { rateChosen_ = true; });
     connect(BT_Refresh, &QPushButton::clicked, this,
             [this] { RetrieveAll(UtilityMessageTable[umRetrieveCaption], UtilityMessageTable[umRetrieving]); });
     connect(BT_Apply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
@@ -461,8 +462,18 @@ bool TMainForm::ReadWirelessGroup()
     // A read that brought values, some of their rows maybe without one, is shown as far as it goes.
     if (!whole && !IsRowValueStatus(wireless_->LastResult().status))
         return false;
-    // The rate shows nothing while it is not known: Apply then leaves both objects alone.
-    CB_TransmitRate->setCurrentIndex(recordedRateIndex());
+    // The rate shows no choice while it is not known, or is none the options offer (a rate set
+    // the option file does not list): its empty text says why, or shows the rates as read. Left
+    // so, Apply sends both objects as the access point answered them.
+    rateChosen_ = false;
+    const int shown = recordedRateIndex();
+    const CvField& rates = wireless_->Record().Field(wgBasicRates);
+    const CvField& arf = wireless_->Record().Field(wgAutoRateFallback);
+    QString why;
+    if (shown < 0)
+        why = plat::toQ(!rates.Known() ? UnknownReason(rates) : !arf.Known() ? UnknownReason(arf) : rates.value);
+    SetComboEmptyText(CB_TransmitRate, why);
+    CB_TransmitRate->setCurrentIndex(shown);
     OperationalModeRule();
     return whole;
 }
@@ -471,11 +482,13 @@ int TMainForm::recordedRateIndex() const
 {
     const CvField& arf = wireless_->Record().Field(wgAutoRateFallback);
     const CvField& rates = wireless_->Record().Field(wgBasicRates);
-    if (!arf.Known() || (arf.value != "1" && !rates.Known()))
+    if (!arf.Known() || !rates.Known())
         return -1;
+    const int listed = CvOptionList::IndexOfTextValue(transmitRates_.Entries(), rates.value);
+    // Automatic rate fallback shows the first choice, when the rates are that choice's.
     if (arf.value == "1")
-        return 0;
-    return CvOptionList::IndexOfTextValue(transmitRates_.Entries(), rates.value);
+        return listed == 0 ? 0 : -1;
+    return listed;
 }
 
 void TMainForm::OperationalModeRule()
@@ -548,10 +561,11 @@ TMainForm::TypedGroups TMainForm::Typed() const
     // The confirmation is no field of the group: its change only calls for the comparison.
     t.readCommunity = userPassword_->Typed(0);
     t.writeCommunity = adminPassword_->Typed(0);
-    // The transmit rate has no row of its own: a rate other than the one the record's fields give
-    // was chosen.
-    t.wireless = wireless_->AnyTyped() || surveyChoice_ ||
-                 (CB_TransmitRate->currentIndex() >= 0 && CB_TransmitRate->currentIndex() != recordedRateIndex());
+    // The transmit rate has no row of its own: the user chose a rate other than the one the
+    // record's fields give.
+    t.wireless =
+        wireless_->AnyTyped() || surveyChoice_ ||
+        (rateChosen_ && CB_TransmitRate->currentIndex() >= 0 && CB_TransmitRate->currentIndex() != recordedRateIndex());
     // The keys' edits never show what was read: a key counts once it is entered completely.
     t.privacy = privacy_->Typed(prKeyId) || privacy_->Typed(prWepEnabled) || privacy_->Typed(prAuthentication) ||
                 AnyWepKeyComplete();
@@ -569,8 +583,9 @@ bool TMainForm::IsModified() const
 
 void TMainForm::SetTransmitRateValues()
 {
-    // No rate shown: neither read nor chosen.
-    if (CB_TransmitRate->currentIndex() < 0)
+    // A rate the user did not choose stands for both objects as the access point answered them
+    // (the first choice shows for a rate set that is not its own, and none for one not listed).
+    if (!rateChosen_ || CB_TransmitRate->currentIndex() < 0)
         return;
     const std::string shown = plat::fromQ(CB_TransmitRate->currentText());
     std::string value = shown;
@@ -670,6 +685,7 @@ bool TMainForm::ApplyChanges()
         for (int row : {wgEssId, wgApName, wgBssid})
             wireless_->ClearRowModified(row);
         surveyChoice_ = false;
+        rateChosen_ = false;
     }
     if (typed.privacy) {
         for (int key = 1; key <= 4; ++key)

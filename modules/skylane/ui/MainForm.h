@@ -199,7 +199,7 @@ private:
     void setAgentCaption();
     void giveSessionCommunities();
     // The entry of CB_TransmitRate the record's Auto Rate Fallback and Basic Rates give; -1 when
-    // they are not known, or no entry has the rates.
+    // they are not known, or no entry has the rates (with automatic rate fallback, the first).
     int recordedRateIndex() const;
 
     std::string programDir_;
@@ -225,6 +225,8 @@ private:
     bool quickKeyEntered_ = false;
     // The site survey's choice gave the wireless fields values not yet written.
     bool surveyChoice_ = false;
+    // The user chose a transmit rate since the wireless group was read or written.
+    bool rateChosen_ = false;
     std::unique_ptr<plat::WindowRegistration> registration_;
     QMetaObject::Connection applyEnableWatch_;
 };

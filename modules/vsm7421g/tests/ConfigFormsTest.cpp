@@ -830,6 +830,39 @@ TEST_F(ConfigFormsTest, MirroringEndsEachPressWithTheEntryAsShown)
     }
 }
 
+// With no line chosen the list forms' editors show nothing: no port, no status, before a line is
+// chosen and once it is let go of.
+TEST_F(ConfigFormsTest, EditorsWithNoLineChosenShowNothing)
+{
+    ASSERT_TRUE(open());
+    const struct {
+        const char* menu;
+        const char* list;
+        std::vector<const char*> boxes;
+    } forms[] = {{"CM_Mirroring", "Mirroring", {"CB_SourcePort", "CB_DestinationPort", "CB_Status"}},
+                 {"CM_Trunking", "Trunking", {"CB_Status"}}};
+    for (const auto& c : forms) {
+        SCOPED_TRACE(c.menu);
+        fromMenu<TSettingsForm>(c.menu, [&](TSettingsForm& f) {
+            auto shown = [&] {
+                std::string texts;
+                for (const char* name : c.boxes)
+                    texts += text(f.Built.widget(name)) + "/";
+                return texts;
+            };
+            const std::string nothing(c.boxes.size(), '/');
+            EXPECT_EQ(nothing, shown());
+            plat::ListView* list = listOf(f, c.list);
+            select(list, 0);
+            settle(f);
+            EXPECT_NE(nothing, shown());
+            list->clearSelection();
+            settle(f);
+            EXPECT_EQ(nothing, shown());
+        });
+    }
+}
+
 // The entry answered as OCTET STRING: nothing of it is known, so Set sends nothing and says why
 // once for the click; a choice made in one opening is gone in the next, and Set then sends nothing
 // either.
@@ -1000,6 +1033,34 @@ TEST_F(ConfigFormsTest, ForwardingForOneVlanListsAndWritesThatVlan)
     settle(f);
     EXPECT_EQ("3", snmpValue(fw + "5.5.0.170.187.204.221.1"));
     EXPECT_EQ(2, list->items().count());
+}
+
+// Down moves the current line, and the line the list shows as current is the one the editors
+// show and the buttons write: a line chosen by a click, then Down, makes the next line current.
+TEST_F(ConfigFormsTest, DownMovesTheCurrentEntry)
+{
+    ASSERT_TRUE(open());
+    const struct {
+        const char* menu;
+        const char* list;
+    } forms[] = {{"CM_Forwarding", "StaticForwarding"}, {"CM_MACFiltering", "MACFiltering"}};
+    for (const auto& c : forms) {
+        SCOPED_TRACE(c.menu);
+        fromMenu<TVlanEntryForm>(c.menu, [&](TVlanEntryForm& f) {
+            plat::ListView* list = listOf(f, c.list);
+            ASSERT_GE(list->items().count(), 2);
+            QTreeView* rows = list->reportView();
+            rows->setFocus();
+            ASSERT_FALSE(rows->currentIndex().isValid());
+            for (int line = 0; line < 2; ++line) {
+                QTest::keyClick(rows, Qt::Key_Down);
+                settle(f);
+                EXPECT_EQ(line, rows->currentIndex().row());
+                EXPECT_EQ(list->items().item(line), list->selected());
+                EXPECT_EQ(list->items().item(line)->subItem(0), text(f.Built.widget("ED_MACAddress")));
+            }
+        });
+    }
 }
 
 TEST_F(ConfigFormsTest, MacFilterAddWritesTwoAndDeleteThree)

@@ -538,6 +538,55 @@ TEST_F(FormsTest, PortSecurityWritesNoOtherPortsValueIntoAHoleOfItsTable)
     delete f;
 }
 
+// The bandwidth lists name the columns they show as a user reads them, not by the objects' names.
+TEST_F(FormsTest, BandwidthListsNameTheirColumns)
+{
+    ASSERT_TRUE(open());
+    TBWIngrPortForm* ingress = openForm(form, "IngrPortBwControl1", BWIngrPortForm);
+    TBWEgressPortForm* egress = openForm(form, "EgressPortBwControl1", BWEgressPortForm);
+    for (TBWPortForm* f : {static_cast<TBWPortForm*>(ingress), static_cast<TBWPortForm*>(egress)}) {
+        SCOPED_TRACE(f->objectName().toStdString());
+        std::vector<std::string> captions;
+        for (int c = 0; c < f->List->columnCount(); ++c)
+            if (f->List->columnWidth(c) > 0)
+                captions.push_back(f->List->columnCaption(c));
+        EXPECT_EQ((std::vector<std::string>{"Port", "Count Type", "Speed and Duplex", "Request Unit", "Rate"}),
+                  captions);
+    }
+    delete ingress;
+    delete egress;
+}
+
+// With no port chosen the security editors show no mode, and once a port is let go of neither.
+TEST_F(FormsTest, PortSecurityWithNoPortChosenShowsNoMode)
+{
+    ASSERT_TRUE(open());
+    TPortLockForm* f = openForm(form, "PortLockManagement1", PortLockForm);
+    auto* mode = widget<QComboBox>(f, "Combo_PortLockMode");
+    EXPECT_EQ(-1, mode->currentIndex()) << mode->currentText().toStdString();
+    plat::ListView* list = f->ListControl("PortLockControl")->List();
+    ASSERT_NE(nullptr, selectRow(list, "4"));
+    EXPECT_NE(-1, mode->currentIndex());
+    list->clearSelection();
+    EXPECT_EQ(-1, mode->currentIndex()) << mode->currentText().toStdString();
+    delete f;
+}
+
+// The outcome of an Ingress Set stays in the status line: the read after it is said beside it.
+TEST_F(FormsTest, AnIngressSetsOutcomeStaysBesideTheReadAfterIt)
+{
+    ASSERT_TRUE(open());
+    TBWIngrPortForm* f = openForm(form, "IngrPortBwControl1", BWIngrPortForm);
+    selectRow(f->List, "5");
+    typeInto(qobject_cast<QLineEdit*>(f->Widget("ED_RequestUnit")), "30");
+    click(f, "BT_Set");
+    EXPECT_EQ("30", agentValue(".1.3.3.1.4.5"));
+    const std::string status = f->StatusText();
+    EXPECT_EQ(0u, status.rfind("Set:Ok!.Request:Ingress Port Ctrl Table.", 0)) << status;
+    EXPECT_NE(std::string::npos, status.find("Get:Ok!")) << status;
+    delete f;
+}
+
 TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
 {
     ASSERT_TRUE(open());

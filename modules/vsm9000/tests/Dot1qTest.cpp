@@ -416,6 +416,61 @@ TEST_F(Dot1qTest, ForwardingAndFilterTablesOfTheSelectedVlan)
     EXPECT_EQ((std::vector<std::string>{"4", "2"}), states);
 }
 
+// Each opening of a VLAN's forwarding or filter table reads the table of the VLAN it shows, also
+// after the form was closed by its Close button for another VLAN; with no VLAN chosen their
+// buttons wait.
+TEST_F(Dot1qTest, EveryOpeningReadsTheTablesOfTheVlanItShows)
+{
+    open();
+    const std::string forwarding = kQBridge + ".9.1.1.";
+    const std::string filter = kQBridge + ".9.3.1.";
+    EXPECT_TRUE(vlanTable([&](TVLANPortSetting& f) {
+        struct Opening {
+            const char* vlanName;
+            const char* vlan;
+            size_t entries;
+        };
+        for (const Opening& o :
+             {Opening{"lab", "10", 2}, Opening{"engineering-building4-floor2", "5", 1}, Opening{"lab", "10", 2}}) {
+            SCOPED_TRACE(o.vlan);
+            itemWith(f.Q802Vlan->List(), o.vlanName)->setSelected(true);
+            size_t mark = agent.requests("getnext", forwarding).size();
+            EXPECT_TRUE(modal(
+                "q802ForwardingForm", [&] { click(f, "BT_Forwarding"); },
+                [&](QWidget& w) {
+                    auto& fw = dynamic_cast<Tq802ForwardingForm&>(w);
+                    ASSERT_TRUE(idle(fw.Forwarding));
+                    EXPECT_LT(mark, agent.requests("getnext", forwarding).size());
+                    EXPECT_EQ(o.vlan, fw.ST_VLANID->text().toStdString());
+                    plat::ListView* list = fw.Forwarding->List();
+                    EXPECT_EQ(int(o.entries), list->items().count());
+                    for (int i = 0; i < list->items().count(); ++i)
+                        EXPECT_EQ(o.vlan, list->items()[i]->caption());
+                    click(fw, "BT_Close");
+                }));
+            mark = agent.requests("getnext", filter).size();
+            EXPECT_TRUE(modal(
+                "q802_MacFilter", [&] { click(f, "BT_MacFiltering"); },
+                [&](QWidget& w) {
+                    auto& mf = dynamic_cast<Tq802_MacFilter&>(w);
+                    ASSERT_TRUE(idle(mf.MacFilter));
+                    EXPECT_LT(mark, agent.requests("getnext", filter).size());
+                    EXPECT_EQ(o.vlan, mf.ST_VLANID->text().toStdString());
+                    plat::ListView* list = mf.MacFilter->List();
+                    EXPECT_EQ(1, list->items().count());
+                    for (int i = 0; i < list->items().count(); ++i)
+                        EXPECT_EQ(o.vlan, list->items()[i]->caption());
+                    click(mf, "BT_Close");
+                }));
+        }
+        // No VLAN chosen any more: the buttons wait for one.
+        f.Q802Vlan->List()->clearSelection();
+        plat::testing::processEvents(50);
+        EXPECT_FALSE(f.Widget("BT_Forwarding")->isEnabled());
+        EXPECT_FALSE(f.Widget("BT_MacFiltering")->isEnabled());
+    }));
+}
+
 TEST_F(Dot1qTest, PortSettingsReadTheirPageAndWriteGarpStates)
 {
     open();

@@ -503,6 +503,42 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
+// Anchors the form cannot work out from a slot and a port (negative, past the last slot): a group
+// whose name alone is changed writes its anchor as the chassis holds it, or not at all.
+TEST_F(FormsTest, AnAnchorNobodyEnteredGoesBackAsRead)
+{
+    addGigaTrunks();
+    open();
+    for (const char* anchor : {"-3", "-20", "200"}) {
+        SCOPED_TRACE(anchor);
+        ASSERT_EQ("ok", agent.control("set " + kTrunk + ".2.7 2 " + anchor));
+        const size_t before = sets(kTrunk).size();
+        withForm("PortTrunking1", "Port_Trunk", [&](plat::Form& f) {
+            auto& form = static_cast<TPort_Trunk&>(f);
+            ASSERT_TRUE(idle(form.TrunkList));
+            form.PageControl1->setCurrentWidget(form.TS_Giga);
+            ASSERT_TRUE(idle(form.GigaTrunkList));
+            clickItem(form.LV_Giga, 0);
+            plat::testing::typeText(form.ED_GroupName, std::string("renamed") + anchor);
+            form.BT_SetClick();
+            ASSERT_TRUE(idle(form.GigaTrunkList));
+        });
+        const std::vector<std::string> written = sets(kTrunk);
+        ASSERT_LT(before, written.size());
+        for (size_t i = before; i < written.size(); ++i) {
+            const std::string& line = written[i];
+            const size_t at = line.find(kTrunk + ".2.7");
+            if (at == std::string::npos)
+                continue;
+            const size_t value = line.find("\"value\":\"", at) + 9;
+            EXPECT_EQ(anchor, line.substr(value, line.find('"', value) - value));
+        }
+        EXPECT_EQ(anchor, orvtest::snmpGetValue(kTrunk + ".2.7"));
+        EXPECT_EQ(std::string("renamed") + anchor, orvtest::snmpGetValue(kTrunk + ".4.7"));
+    }
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
 TEST_F(FormsTest, WithoutAGigabitModuleTheGigabitPageListsEveryGroup)
 {
     // Slot4 holds a 12-port module.

@@ -88,6 +88,9 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
             ASSERT_EQ(2, list->items().count());
             EXPECT_EQ((std::vector<std::string>{"2", "5", "260", "disabled"}), itemTexts(list->items().item(1)));
             EXPECT_EQ("2", shownText(f.Widget("ST_Sample")));
+            // No line chosen: the editors show no value of a line.
+            for (QLineEdit* edit : {f.Edit_Index, f.Edit_VID, f.Edit_Timer})
+                EXPECT_EQ("", edit->text().toStdString()) << edit->objectName().toStdString();
             if (c.mode == 5)
                 picture(f, "IGMP_Ctrl_Table");
 
@@ -111,7 +114,7 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
             plat::testing::typeText(f.Edit_Timer, "500");
             list->clearSelection();
             EXPECT_EQ("", f.Edit_Index->text().toStdString());
-            EXPECT_EQ("300", f.Edit_Timer->text().toStdString()); // the form's own, not the one typed
+            EXPECT_EQ("", f.Edit_Timer->text().toStdString()); // neither the line's nor the one typed
             const size_t setsAfter = requests("set", kIgmp + ".4");
             EXPECT_TRUE(press(f, "Set").empty());
             EXPECT_EQ(devlib::CVSNMP_NO_ROW_SELECTED, control->LastResult().status);

@@ -124,6 +124,51 @@ TEST_F(MirrorTest, EndsNobodyKnowsAreNamedAndChosenOnesWritten)
     }));
 }
 
+// The device mirrors to a trunk member, a port the destination list leaves out. A first read
+// answers the source in a wrong type, the Refresh after it answers it well: the destination shows
+// no port of its list, a Set touching nothing leaves it as the device holds it, and only a field
+// answered wrong is named so.
+TEST_F(MirrorTest, ADestinationTheListLeavesOutStaysAsTheDeviceHoldsIt)
+{
+    ASSERT_EQ("ok", agent.control("set " + kMirror + ".2.1 4 port"));
+    ASSERT_EQ("ok", agent.control("set " + kMirror + ".3.1 2 1")); // Slot1 Port1, in trunk group 1
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(fromMenu("PortMirroring1", "SniffCtrl", [&](QWidget& w) {
+        auto& f = dynamic_cast<TSniffCtrl&>(w);
+        EXPECT_EQ(-1, f.Combo_SourcePort->currentIndex());
+        EXPECT_EQ(-1, f.Combo_TargetPort->currentIndex());
+        std::string memo = shownText(f.Widget("Memo_Information"));
+        EXPECT_NE(std::string::npos, memo.find("in field(Source Port)!")) << memo;
+        EXPECT_EQ(std::string::npos, memo.find("Destination Port")) << memo;
+        EXPECT_EQ(std::string::npos, memo.find("Mirroring Status")) << memo;
+
+        ASSERT_EQ("ok", agent.control("set " + kMirror + ".2.1 2 5"));
+        f.Button("BT_Refresh")->click();
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control->Idle(); }));
+        EXPECT_EQ("Slot1 Port5", f.Combo_SourcePort->currentText().toStdString());
+        EXPECT_EQ(-1, f.Combo_TargetPort->currentIndex()) << f.Combo_TargetPort->currentText().toStdString();
+        EXPECT_EQ("1", f.Combo_TargetPort->placeholderText().toStdString());
+        memo = shownText(f.Widget("Memo_Information"));
+        EXPECT_EQ(std::string::npos, memo.find("Bad value type", memo.rfind("Get:"))) << memo;
+
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk);
+        f.Button("BT_Set")->click();
+        plat::testing::processEventsUntil([&] { return f.Control->Idle(); });
+        // The spare pair may go first; the last Set of each end writes it as the device held it.
+        for (const auto& [column, held] : {std::pair{".2.1", "5"}, std::pair{".3.1", "1"}}) {
+            std::string last;
+            for (const std::string& line : agent.requests("set", kMirror + column)) {
+                const size_t at = line.find("\"value\":\"") + 9;
+                last = line.substr(at, line.find('"', at) - at);
+            }
+            EXPECT_EQ(held, last) << column;
+        }
+        EXPECT_EQ("1", snmpValue(kMirror + ".3.1"));
+        EXPECT_EQ("5", snmpValue(kMirror + ".2.1"));
+    }));
+}
+
 TEST_F(MirrorTest, ASwappedPairGoesOutAfterTwoSparePortsOneRowARequest)
 {
     // No trunk: ports 1 and 2 are free; the mirror runs from 1 to 2.

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -886,3 +887,31 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesEveryFormsFirstRead)
 }
 
 } // namespace
+
+// The port grids of the entry forms caption only the slots that hold a module (Slot1 and Slot4):
+// an empty slot's row shows neither boxes nor a caption, as the 802.1Q port pickers show it.
+TEST_F(VlanTest, PortGridsCaptionOnlyTheSlotsThatHoldAModule)
+{
+    struct Case {
+        int mode;
+        const char* item;
+        const char* form;
+    } cases[] = {{kDisable, "CM_StaticForwarding", "Static_Forward"},
+                 {kPortBase, "DefaultVLANEntryInformation1", "DefaultEntry"},
+                 {kPortBase, "StaticVLANEntry1", "StaticEntry"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        delete main;
+        main = nullptr;
+        openInMode(c.mode);
+        EXPECT_TRUE(fromMenu(c.item, c.form, [&](QWidget& w) {
+            auto& f = dynamic_cast<modules::TSettingsForm&>(w);
+            for (int k = 1; k <= 8; ++k) {
+                auto* caption = f.findChild<QLabel*>(QString("LB_Slot%1").arg(k));
+                ASSERT_NE(nullptr, caption) << k;
+                EXPECT_EQ(k == 1 || k == 4, caption->isVisibleTo(&f)) << k;
+                EXPECT_EQ(k == 1 || k == 4, f.Built.widget("CK_S" + std::to_string(k) + "P1")->isVisibleTo(&f)) << k;
+            }
+        }));
+    }
+}

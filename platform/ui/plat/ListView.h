@@ -234,6 +234,9 @@ private:
         int image = -1;
     };
     void applyColumns();
+    // The cell of a line that stands for the line as the current one: in its first column shown
+    // (a hidden column has no place for the keys to move from).
+    QModelIndex lineIndex(int row) const;
     // Large-icon cells as tall as the tallest caption needs.
     void fitIconGrid();
     void scheduleIconGridFit();

@@ -57,6 +57,12 @@ protected:
 
     QModelIndex moveCursor(QAbstractItemView::CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
+        return shownCell(moveLine(action, modifiers));
+    }
+
+private:
+    QModelIndex moveLine(QAbstractItemView::CursorAction action, Qt::KeyboardModifiers modifiers)
+    {
         const QAbstractItemModel* m = this->model();
         if (this->currentIndex().isValid() || !m || m->rowCount() == 0)
             return View::moveCursor(action, modifiers);
@@ -72,6 +78,21 @@ protected:
         }
         default: return m->index(0, 0);
         }
+    }
+
+    // The line's cell in a column the view shows: a move into a hidden column (a list whose first
+    // column has no width) would select the line under the hidden cell's empty place, the top one,
+    // and leave only the focus frame on the line moved to.
+    QModelIndex shownCell(const QModelIndex& cell) const
+    {
+        if (!cell.isValid() || !this->isIndexHidden(cell))
+            return cell;
+        for (int c = 0; c < this->model()->columnCount(cell.parent()); ++c) {
+            const QModelIndex other = cell.siblingAtColumn(c);
+            if (!this->isIndexHidden(other))
+                return other;
+        }
+        return cell;
     }
 };
 
@@ -377,7 +398,7 @@ bool ListItem::selected() const
 
 void ListItem::setSelected(bool on)
 {
-    const QModelIndex i = view_->model_->index(index(), 0);
+    const QModelIndex i = view_->lineIndex(index());
     if (!i.isValid())
         return;
     QItemSelectionModel::SelectionFlags f = QItemSelectionModel::Rows;
@@ -397,7 +418,7 @@ bool ListItem::focused() const
 
 void ListItem::setFocused()
 {
-    view_->selection_->setCurrentIndex(view_->model_->index(index(), 0), QItemSelectionModel::NoUpdate);
+    view_->selection_->setCurrentIndex(view_->lineIndex(index()), QItemSelectionModel::NoUpdate);
 }
 
 void ListItem::makeVisible()
@@ -732,6 +753,15 @@ void ListView::applyColumns()
     }
 }
 
+QModelIndex ListView::lineIndex(int row) const
+{
+    const QHeaderView* h = report_->header();
+    for (int v = 0; v < h->count(); ++v)
+        if (const int c = h->logicalIndex(v); !h->isSectionHidden(c))
+            return model_->index(row, c);
+    return model_->index(row, 0);
+}
+
 void ListView::setShowColumnHeaders(bool on)
 {
     report_->setHeaderHidden(!on);
@@ -872,7 +902,7 @@ void ListView::setSelected(ListItem* item)
         selection_->clearSelection();
         return;
     }
-    const QModelIndex i = model_->index(item->index(), 0);
+    const QModelIndex i = lineIndex(item->index());
     selection_->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     selection_->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
 }

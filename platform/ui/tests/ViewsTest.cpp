@@ -420,6 +420,35 @@ TEST_F(ViewsTest, KeysWithNoCurrentLineGoWhereTheySay)
     }
 }
 
+// A list whose first column is hidden (no width): the keys move the chosen line, from no current
+// line and from a line the program chose, not only the focus frame.
+TEST_F(ViewsTest, KeysMoveTheLineWhenTheFirstColumnIsHidden)
+{
+    ListView lv;
+    lv.setViewStyle(vsReport);
+    lv.setRowSelect(true);
+    lv.addColumn("", 0);
+    lv.addColumn("Name", 100);
+    lv.resize(200, 160);
+    lv.show();
+    for (int i = 0; i < 5; ++i) {
+        ListItem* item = lv.items().add();
+        item->setCaption(std::to_string(i));
+        item->addSubItem("line " + std::to_string(i));
+    }
+    lv.view()->setFocus();
+    QTest::keyClick(lv.view(), Qt::Key_Down);
+    ASSERT_NE(nullptr, lv.selected());
+    EXPECT_EQ(0, lv.selected()->index());
+    QTest::keyClick(lv.view(), Qt::Key_Down);
+    ASSERT_NE(nullptr, lv.selected());
+    EXPECT_EQ(1, lv.selected()->index());
+    lv.setSelected(lv.items().item(3));
+    QTest::keyClick(lv.view(), Qt::Key_Down);
+    ASSERT_NE(nullptr, lv.selected());
+    EXPECT_EQ(4, lv.selected()->index());
+}
+
 TEST_F(ViewsTest, SortKeepsSelectionAndEveryStyleShowsTheItems)
 {
     ListView lv;
