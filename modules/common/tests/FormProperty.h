@@ -1588,9 +1588,9 @@ private:
              MissingMusts(gives_, window_ ? window_->objectName().toStdString() : std::string(), Caption(b->text()),
                           lastChecked_, facts()))
             fail("a press left out what its button must send after " + pressed, missing + tableNote());
-        checkCreatedWhole(open, pressed, TakesAway(b->text()));
-        checkFixedRowsCarried(pressed);
         const std::string said = window_ ? ShownSince(before, FormTexts(window_)) : std::string();
+        checkCreatedWhole(open, pressed, TakesAway(b->text()), said + boxes);
+        checkFixedRowsCarried(pressed);
         if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
             fail("\"Ok\" shown for a write that sent nothing after " + what, said);
         if (window_)
@@ -1685,12 +1685,21 @@ private:
     }
 
     // A row the click created (an instance of which the agent answered nothing before) carries
-    // every column of its table the user could change: what the user left clear goes as cleared.
-    // A row of a list is created by any column the click sent of it (its state alone, say); a
-    // button that takes an entry away, and a write of other rows, create one only by a column the
-    // user could change. A single value (instance 0 of no list) is no row.
-    void checkCreatedWhole(const std::map<std::string, std::string>& open, const std::string& what, bool removing)
+    // every column of its table the user could change: what the user left clear goes as cleared;
+    // a column the window says it left out (its name in a "field(...)" of what the click showed)
+    // is withheld and named. A row of a list is created by any column the click sent of it (its
+    // state alone, say); a button that takes an entry away, and a write of other rows, create one
+    // only by a column the user could change. A single value (instance 0 of no list) is no row.
+    void checkCreatedWhole(const std::map<std::string, std::string>& open, const std::string& what, bool removing,
+                           const std::string& said)
     {
+        std::set<std::string> named;
+        static const std::regex kNamed("field\\(([^)]*)\\)");
+        for (std::sregex_iterator it(said.begin(), said.end(), kNamed), end; it != end; ++it) {
+            std::stringstream names((*it)[1].str());
+            for (std::string name; std::getline(names, name, ',');)
+                named.insert(Normalized(QString::fromStdString(name), false));
+        }
         auto entryOf = [](const std::string& column) { return column.substr(0, column.rfind('.')); };
         // Instance (entry and index) -> the columns the click sent of it.
         std::map<std::pair<std::string, std::string>, std::set<std::string>> created;
@@ -1707,7 +1716,8 @@ private:
         for (const auto& [instance, sent] : created) {
             std::string missing;
             for (const auto& [column, name] : open)
-                if (entryOf(column) == instance.first && !sent.count(column))
+                if (entryOf(column) == instance.first && !sent.count(column) &&
+                    !named.count(Normalized(QString::fromStdString(name), false)))
                     missing += (missing.empty() ? "" : ", ") + name;
             if (!missing.empty())
                 fail("a new row is not created whole after " + what,
