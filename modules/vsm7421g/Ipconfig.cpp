@@ -110,8 +110,8 @@ void TIPConfigForm::BT_IPSetClick()
     if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE)
         return;
     // 2. The interface the module talks to: its new address is used from the next restart of
-    // the session on.
-    if (RowValue(IPInterfaceOIDs[kRowIndex]) == "1" && Switch)
+    // the session on. A Set that left the address out (nobody knows it) gives none.
+    if (RowValue(IPInterfaceOIDs[kRowIndex]) == "1" && Switch && RowValueKnown(IPInterfaceOIDs[kRowAddress]))
         Switch->AgentAddress = RowValue(IPInterfaceOIDs[kRowAddress]);
     // 3. The list again, then the BootP setting.
     IPInterface->Refresh(1);

@@ -551,6 +551,26 @@ TEST_F(ConfigFormsTest, InterfaceOneKeepsItsNewAddressInTheMainWindowAndBootPFol
     });
 }
 
+// Interface 1 written without its address (the switch answered it in another type, so the form
+// withheld it) gives the main window no address: it keeps talking to the switch where it is.
+TEST_F(ConfigFormsTest, InterfaceOneWrittenWithoutItsAddressKeepsTheMainWindowsAddress)
+{
+    ASSERT_TRUE(open());
+    const std::string address = kAgent + ".3.2.1.2.1";
+    ASSERT_EQ("ok", agent->control("set " + address + " 4 bad"));
+    fromMenu<TIPConfigForm>("CM_TCPIP", [&](TIPConfigForm& f) {
+        select(listOf(f, "IPInterface"), 0);
+        setAddress(f, "PL_Netmask", "255.255.0.0");
+        const size_t sets = setsUnder(*agent, address).size();
+        f.BT_IPSetClick();
+        settle(f);
+        EXPECT_EQ("255.255.0.0", snmpValue(kAgent + ".3.2.1.3.1"));
+        EXPECT_EQ(sets, setsUnder(*agent, address).size());
+        EXPECT_EQ("127.0.0.1", form->AgentAddress);
+    });
+    ASSERT_EQ("ok", agent->control("set " + address + " 64 127.0.0.1"));
+}
+
 TEST_F(ConfigFormsTest, TrapReceiversAreEnabledAndDisabledAndAFifthIsRefused)
 {
     ASSERT_TRUE(open());
