@@ -22,7 +22,8 @@
 //   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3"); the suite's fixed ones without it
 //   ORV_PROPERTY_ACTIONS  actions per form and seed (12 without it)
 //   ORV_PROPERTY_FORMS    only the forms whose path this regular expression finds
-//   ORV_PROPERTY_TRACE    set: every action is printed as it is taken (the steps to a violation)
+//   ORV_PROPERTY_TRACE    set: every action is printed as it is taken, with the Sets it sent (the
+//                         steps to a violation)
 // A violation names the seed, the form, the action and the datagram.
 #include "ButtonGives.h"
 #include "FormRecordCases.h"
@@ -1853,6 +1854,8 @@ private:
     {
         lastChecked_ = ledger_.NewSets();
         const std::vector<ReceivedSet>& sets = lastChecked_;
+        for (const ReceivedSet& v : sets)
+            trace("  set " + v.oid + " = " + (v.hex.empty() ? v.value : v.hex) + (v.refused ? " (refused)" : ""));
         Tally().sets += long(sets.size());
         // What the button gives of itself, the judge's own table says; nothing the form records.
         const ClickFacts known = facts();
