@@ -846,12 +846,7 @@ bool TrapMailSpool::WriteOwn(const Place& place, const Fill& fill, std::string& 
     // whose lines it holds.
     Held held{place.Folder, name, fd, {}, true};
     held.Serial = ++serials_;
-    held.Begin = kHeaderBytes;
-    held.End = size;
-    held.Lines = lines;
-    held.Size = size;
-    held.Header = true;
-    held.Writable = true;
+    held.Written(fd, size, lines);
     held_.push_back(std::move(held));
     return true;
 }
@@ -916,14 +911,19 @@ bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error
     if (grew)
         ::fsync(fd);
     ::close(old);
-    held.Fd = fd;
-    held.Begin = kHeaderBytes;
-    held.End = size;
-    held.Lines = lines;
-    held.Size = size;
-    held.Header = true;
-    held.Writable = true;
+    held.Written(fd, size, lines);
     return true;
+}
+
+void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines)
+{
+    Fd = fd;
+    Begin = kHeaderBytes;
+    End = size;
+    Lines = lines;
+    Size = size;
+    Header = true;
+    Writable = true;
 }
 
 bool TrapMailSpool::EnterInLedger(const Held& held, const std::vector<Place>& places, std::string& error)

@@ -170,6 +170,8 @@ private:
         bool NoHoles = false;
         // Let go of without being removed: lines were appended to it while it was taken.
         bool Release = false;
+        // It is a file the store has just written (`size` bytes, `lines` lines after its header).
+        void Written(int fd, std::uint64_t size, std::size_t lines);
     };
     struct Place {
         std::string Folder;

@@ -221,6 +221,10 @@ protected:
     // twice, and leaves no kept file. Gives the mail (empty when none went) and the problems the
     // start named, for the caller to judge.
     std::string MailEveryKeptLine(const std::set<std::string>& pending, std::vector<std::string>& problems);
+    // A start with a server that takes mails of `sizeLimit`, after programs were killed: it takes
+    // what they left, names nothing in it (but part of a line a program was killed while appending)
+    // and mails every line. Gives the mails.
+    std::vector<std::string> MailTheRest(long long sizeLimit);
     // The kept files in the spool and the per-user folder.
     std::vector<std::string> PendingFiles() const
     {
@@ -262,6 +266,23 @@ std::string TrapMailServiceTest::MailEveryKeptLine(const std::set<std::string>& 
         EXPECT_LE(n, 1) << line;
     EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
     return server.messages()[0];
+}
+
+std::vector<std::string> TrapMailServiceTest::MailTheRest(long long sizeLimit)
+{
+    orvtest::SmtpOptions options;
+    options.sizeLimit = sizeLimit;
+    orvtest::SmtpServer server(kPort, options);
+    auto mail = Start();
+    std::vector<std::string> problems;
+    mail->RestoreUnsent(problems);
+    std::erase_if(problems,
+                  [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    mail->SendTrapMail(" ", " Trap Message End");
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
+    EXPECT_EQ(mail->Sender.pending(), 0u) << ::testing::PrintToString(view.Pane);
+    return server.messages();
 }
 
 TEST_F(TrapMailServiceTest, TimersSendOnTheManualClock)
@@ -902,19 +923,7 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
     for (const std::string& m : mails)
         EXPECT_LE(m.size(), 8000u + 200u) << "within the size (the sink adds two lines)";
 
-    orvtest::SmtpOptions larger;
-    larger.sizeLimit = 2'000'000;
-    orvtest::SmtpServer next(kPort, larger);
-    auto mail = Start();
-    std::vector<std::string> problems;
-    mail->RestoreUnsent(problems);
-    std::erase_if(problems,
-                  [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
-    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
-    mail->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
-    EXPECT_TRUE(mail->Sender.body().empty()) << ::testing::PrintToString(view.Pane);
-    for (std::string& m : next.messages())
+    for (std::string& m : MailTheRest(2'000'000))
         mails.push_back(std::move(m));
     std::map<std::string, int> counted = MailedLines(mails);
     int missing = 0;
@@ -1205,19 +1214,7 @@ TEST_F(TrapMailServiceTest, KilledWhileFilesOverOneMiBGoOutInManyMailsMailsEvery
             mails.push_back(std::move(m));
     }
     unsetenv("ORV_FLOOD_PAUSE_MS");
-    orvtest::SmtpOptions larger;
-    larger.sizeLimit = 10'000'000;
-    orvtest::SmtpServer next(kPort, larger);
-    auto mail = Start();
-    std::vector<std::string> problems;
-    mail->RestoreUnsent(problems);
-    std::erase_if(problems,
-                  [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
-    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
-    mail->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
-    EXPECT_EQ(mail->Sender.pending(), 0u) << ::testing::PrintToString(view.Pane);
-    for (std::string& m : next.messages())
+    for (std::string& m : MailTheRest(10'000'000))
         mails.push_back(std::move(m));
     std::map<std::string, int> counted = MailedLines(mails);
     for (std::size_t n = 0; n < kKept; ++n)
@@ -1307,8 +1304,8 @@ TEST_F(TrapMailServiceTest, KeptFileThatShrinksOrGrowsDuringASendCostsNoLine)
 // A kept file is taken only when it is the user's own regular file with one name, as the folder
 // itself is checked. A hard link to a file of the user's elsewhere (a "backup" made with ln),
 // another user's file, a pipe, a device and a symbolic link are each named with their cause and
-// left as they are, the file the hard link names unchanged; the user's own kept file beside them
-// is mailed, once.
+// left as they are, the file the hard link names unchanged; so is a file whose header, which says
+// where its pending lines begin, is damaged. The user's own kept file beside them is mailed, once.
 TEST_F(TrapMailServiceTest, OnlyTheUsersOwnKeptFilesAreTaken)
 {
     LayOutSpool();
@@ -1328,6 +1325,11 @@ TEST_F(TrapMailServiceTest, OnlyTheUsersOwnKeptFilesAreTaken)
     ASSERT_EQ(::mkfifo((folder + "/TrapMailUnsent-1-3.txt").c_str(), 0600), 0);
     const bool device = ::mknod((folder + "/TrapMailUnsent-1-4.txt").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
     std::filesystem::create_symlink(notes, folder + "/TrapMailUnsent-1-5.txt");
+    // A file of the store's own whose header (where its pending lines begin) no longer checks.
+    const std::string damaged = folder + "/TrapMailUnsent-1-6.txt";
+    const std::string damagedText = "\x01TrapMailUnsent pending from 000000000000003d check 00000000\nline\n";
+    std::ofstream(damaged, std::ios::binary) << damagedText;
+    ::chmod(damaged.c_str(), 0600);
     std::ofstream(spoolFile(), std::ios::binary) << "Device-10.0.0.5  10:00:00  .iso.3  own line\n";
     ::chmod(spoolFile().c_str(), 0600);
 
@@ -1343,6 +1345,7 @@ TEST_F(TrapMailServiceTest, OnlyTheUsersOwnKeptFilesAreTaken)
         folder + "/TrapMailUnsent-1-2.txt is not taken (it belongs to another user, uid 65534)",
         folder + "/TrapMailUnsent-1-3.txt is not taken (not a regular file: a pipe)",
         folder + "/TrapMailUnsent-1-5.txt is not taken (it is a link)",
+        folder + "/TrapMailUnsent-1-6.txt is not taken (its record of where its pending lines begin is damaged)",
     };
     if (device)
         said.insert(said.begin() + 3, folder + "/TrapMailUnsent-1-4.txt is not taken (not a regular file: a device)");
@@ -1366,6 +1369,7 @@ TEST_F(TrapMailServiceTest, OnlyTheUsersOwnKeptFilesAreTaken)
     EXPECT_TRUE(std::filesystem::is_fifo(folder + "/TrapMailUnsent-1-3.txt"));
     EXPECT_TRUE(!device || std::filesystem::is_character_file(folder + "/TrapMailUnsent-1-4.txt"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder + "/TrapMailUnsent-1-5.txt"));
+    EXPECT_EQ(ReadAll(damaged), damagedText);
     EXPECT_FALSE(std::filesystem::exists(spoolFile()));
 }
 
