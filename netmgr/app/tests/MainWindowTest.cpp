@@ -273,7 +273,7 @@ TEST(MainWindowStartup, AMessageNamingAKeptFileStaysWithinTheMessagePane)
     for (int i = 0; i < 12; ++i)
         name += "4194304-";
     name += "1.txt";
-    ASSERT_EQ(::link(notes.c_str(), (spool + "/" + name).c_str()), 0);
+    ASSERT_EQ(::symlink(notes.c_str(), (spool + "/" + name).c_str()), 0);
     Window w(inst);
     QListWidget& pane = *w.form->msgList;
     const auto found = pane.findItems(QString::fromStdString(name), Qt::MatchContains);
