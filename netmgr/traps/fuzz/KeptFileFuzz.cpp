@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 
 namespace {
 
+std::string g_top;
 std::string g_userDir;
 
 std::string KeptPath()
@@ -82,8 +85,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         dir = ::mkdtemp(tmp);
     if (dir == nullptr)
         std::abort();
-    g_userDir = std::string(dir) + "/user";
+    g_top = dir;
+    g_userDir = g_top + "/user";
     ::mkdir(g_userDir.c_str(), 0700);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_top, ignored);
+    });
     ::setenv("ORV_ROOT", dir, 1);
     ::setenv("ORV_USER_DIR", g_userDir.c_str(), 1);
     return 0;
