@@ -1233,13 +1233,19 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                "ends, e = out + '-ends', itertools.count()\n"
                "class H:\n"
                "    async def handle_DATA(self, server, session, envelope):\n"
-               "        open(os.path.join(ends, '%05d' % next(e)), 'w').close()\n"
-               "        if float(sys.argv[11]) > 0:\n"
+               "        k = next(e)\n"
+               "        open(os.path.join(ends, '%05d' % k), 'w').close()\n"
+               "        if float(sys.argv[11]) > 0 and k >= int(sys.argv[14]):\n"
                "            await asyncio.sleep(float(sys.argv[11]))\n"
                "            if server.transport is None or server.transport.is_closing():\n"
                "                return '421 4.4.2 Client gone'\n"
                "        if int(sys.argv[10]) > 0 and len(envelope.original_content) > int(sys.argv[10]):\n"
                "            return '552 5.3.4 Message too big for system'\n"
+               "        if sys.argv[13] == 'drop':\n"
+               "            server.transport.abort()\n"
+               "            await asyncio.sleep(3600)\n"
+               "        if int(sys.argv[12]) > 0 and len(os.listdir(out)) >= int(sys.argv[12]):\n"
+               "            return '552 5.2.2 Mailbox full'\n"
                "        p = os.path.join(out, '%05d.eml' % next(n))\n"
                "        with open(p + '.tmp', 'wb') as f:\n"
                "            f.write(b'X-Mail-From: ' + envelope.mail_from.encode() + b'\\r\\n')\n"
@@ -1328,7 +1334,9 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
     proc_ = Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"),
                      options.login, options.password, certDir, options.refuseStarttls ? "refuse" : "serve",
                      options.address, std::to_string(options.holdQuitSeconds), std::to_string(options.sizeLimit),
-                     std::to_string(options.hiddenSizeLimit), std::to_string(options.holdEndSeconds)},
+                     std::to_string(options.hiddenSizeLimit), std::to_string(options.holdEndSeconds),
+                     std::to_string(options.takeMessages), options.dropAtEnd ? "drop" : "answer",
+                     std::to_string(options.holdEndAfter)},
                     dir_.file("smtp.log"));
     if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(60)) ||
         !proc_.running())

@@ -390,6 +390,12 @@ struct SmtpOptions {
     // The end of each message is answered this long after it came; a client that is gone by then
     // had its message refused (RFC 5321: the transaction is complete when it is answered).
     double holdEndSeconds = 0;
+    // With holdEndSeconds: the ends of the first this many messages are answered at once.
+    long long holdEndAfter = 0;
+    // Takes this many messages, then answers each further one "552 5.2.2 Mailbox full" (0: no bound).
+    long long takeMessages = 0;
+    // Answers the end of each message by closing the connection, taking nothing.
+    bool dropAtEnd = false;
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.

@@ -257,6 +257,37 @@ TEST(MainWindowStartup, ErrorWhileBuildingTheTreeGoesToTheMessagePane)
         << w.form->msgList->item(0)->text().toStdString();
 }
 
+// A message naming a kept file (its path, then what became of it) reads whole in the message pane
+// of the window as it opens: it wraps within the pane, never running past its right edge.
+TEST(MainWindowStartup, AMessageNamingAKeptFileStaysWithinTheMessagePane)
+{
+    Installation inst;
+    inst.fixture();
+    const std::string spool = inst.root.file("var/spool/trapmail/" + std::to_string(::getuid()));
+    plat::makeDirs(spool);
+    ::chmod(spool.c_str(), 0700);
+    const std::string notes = inst.root.file("notes.txt");
+    std::ofstream(notes) << "notes\n";
+    // A long name: a kept name may hold any digits and dashes after "TrapMailUnsent-".
+    std::string name = "TrapMailUnsent-";
+    for (int i = 0; i < 12; ++i)
+        name += "4194304-";
+    name += "1.txt";
+    ASSERT_EQ(::symlink(notes.c_str(), (spool + "/" + name).c_str()), 0);
+    Window w(inst);
+    QListWidget& pane = *w.form->msgList;
+    const auto found = pane.findItems(QString::fromStdString(name), Qt::MatchContains);
+    ASSERT_EQ(found.size(), 1);
+    plat::testing::processEvents(50);
+    const QRect shown = pane.visualItemRect(found[0]);
+    const int width = pane.viewport()->width();
+    EXPECT_GT(pane.fontMetrics().horizontalAdvance(found[0]->text()), width) << "longer than the pane is wide";
+    EXPECT_LE(shown.right(), width) << found[0]->text().toStdString();
+    EXPECT_GE(shown.height(), 2 * pane.fontMetrics().lineSpacing()) << "wrapped";
+    if (const char* grab = std::getenv("ORV_TEST_GRAB"))
+        w.form->grab().save(grab);
+}
+
 TEST(MainWindowStartup, RowWithAnUnreadableValueIsNamedInTheMessagePaneAndTheRestLoads)
 {
     Installation inst;
@@ -989,7 +1020,7 @@ void ExpectNextStartSendsTheKeptLineOnce(Installation& inst, const std::string& 
     Window w(inst);
     ASSERT_GT(w.form->msgList->count(), 0);
     EXPECT_EQ(w.form->msgList->item(0)->text().toStdString(),
-              "Trap mail not sent when the program last ended: 1 lines kept for the next send");
+              "Trap mail not sent when the program last ended: 1 line kept for the next send");
     EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
     send(*w.form);
     ASSERT_TRUE(plat::testing::processEventsUntil(
