@@ -166,7 +166,7 @@ protected:
                               "SNMP-NOTIFICATION-MIB", "ENTITY-MIB"})
             mibctest::StoreFiles(*inst->fresh, {corpus.at(m)}, corpus);
         // entPhysicalTable answers values of other types than their objects' in its first row.
-        entity = new appwindows::testing::EntityAgentScript(inst->tmp.path(), true);
+        entity = new appwindows::testing::EntityAgent(true);
         orvtest::SnmpdConfig cfg;
         cfg.extraLines = {// A location given in the configuration cannot be set by SNMP.
                           "syslocation machine room", "sysServices 72",
@@ -235,7 +235,7 @@ protected:
     }
 
     static Installation* inst;
-    static appwindows::testing::EntityAgentScript* entity;
+    static appwindows::testing::EntityAgent* entity;
     static orvtest::Snmpd* agent;
     std::unique_ptr<TMainForm> main;
     QPointer<Tbrowser_form> w;
@@ -243,7 +243,7 @@ protected:
     std::unique_ptr<pt::ScriptedResponder> responder;
 };
 Installation* BrowseResult::inst = nullptr;
-appwindows::testing::EntityAgentScript* BrowseResult::entity = nullptr;
+appwindows::testing::EntityAgent* BrowseResult::entity = nullptr;
 orvtest::Snmpd* BrowseResult::agent = nullptr;
 
 TEST_F(BrowseResult, InfoListsTheSystemGroup)
@@ -610,7 +610,7 @@ TEST_F(BrowseResult, SetTableRow)
 
 TEST_F(BrowseResult, WrongTypesAreNamedAndNeverSent)
 {
-    using appwindows::testing::EntityAgentScript;
+    using appwindows::testing::EntityAgent;
     // The rows a wrong-typed answer spoils are listed with those values unknown, named with the
     // type answered; the walk goes on to the next row.
     ASSERT_TRUE(Open("ENTITY-MIB", "entPhysicalTable", 1));
@@ -635,9 +635,8 @@ TEST_F(BrowseResult, WrongTypesAreNamedAndNeverSent)
     const std::vector<std::string> sets = entity->sets();
     EXPECT_EQ(sets.size(), 3u);
     for (const std::string& set : sets)
-        EXPECT_EQ(set.find("." + EntityAgentScript::Oid(14, 1) + " "), std::string::npos) << set;
-    EXPECT_NE(std::find(sets.begin(), sets.end(), "." + EntityAgentScript::Oid(11, 1) + " string \"SN-1\""),
-              sets.end());
+        EXPECT_EQ(set.find("." + EntityAgent::Oid(14, 1) + " "), std::string::npos) << set;
+    EXPECT_NE(std::find(sets.begin(), sets.end(), "." + EntityAgent::Oid(11, 1) + " string \"SN-1\""), sets.end());
 }
 
 TEST(BrowserValues, StatusTextsConversionsAndSuffixes)

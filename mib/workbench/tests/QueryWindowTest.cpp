@@ -88,7 +88,8 @@ protected:
     {
         appwindows::testing::StoreSnmpSettings(s);
         appwindows::WriteKeyValue(appwindows::kWriteCommunityKey, "0", "private");
-        appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "1");
+        // Long: a busy machine must not make a request time out where time-outs are not tested.
+        appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "30");
     }
 
     // A main window with the module's tree open, `node` selected and the query window of `view`
@@ -358,7 +359,7 @@ TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
     const int before = w->queriesSent();
     w->Edit1->setText("1");
     w->CheckBox1->click();
-    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() >= before + 2; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() >= before + 2; }, 60000));
     w->CheckBox1->click();
     EXPECT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }));
     EXPECT_EQ(w->ListView1->items().count(), int(indexes.size()));
@@ -368,10 +369,10 @@ TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
     agent->pause();
     const int sent = w->queriesSent();
     w->CheckBox1->click();
-    PumpUntil([&] { return w->queriesSent() > sent; }, 5000);
+    PumpUntil([&] { return w->queriesSent() > sent; }, 60000);
     PumpUntil([&] { return false; }, 2500);
     EXPECT_EQ(w->queriesSent(), sent + 1);
-    EXPECT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }, 10000));
+    EXPECT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }, 60000));
     w->CheckBox1->click();
     agent->resume();
     EXPECT_EQ(w->status(3), "(SNMPClass) SNMP request timed out!");
@@ -493,7 +494,8 @@ TEST_F(QueryWindow, SetValueChecksWhatWasTyped)
     w->Set1Click();
     EXPECT_EQ(w->status(3), "Setting...");
 
-    // A silent agent: the reply is the time-out's text.
+    // A silent agent: the reply is the time-out's text (after a time-out of a second).
+    w->Time_Out->setText("1");
     agent->pause();
     w->ListView1->setSelected(Row(*w, "sysContact"));
     responder.onModal(
