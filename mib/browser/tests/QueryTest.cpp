@@ -291,9 +291,12 @@ TEST_F(BrowseResult, InfoListsTheSystemGroup)
     appwindows::WriteKeyValue(appwindows::kReadCommunityKey, appwindows::kCurrentValue, "");
     EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "");
     const int sent = w->queriesSent();
+    const std::string before = w->status(3);
     w->QueryClick();
     EXPECT_EQ(w->queriesSent(), sent);
     EXPECT_EQ(responder->pending(), 0);
+    // Nothing was sent: the status says what it said before.
+    EXPECT_EQ(w->status(3), before);
     appwindows::WriteKeyValue(appwindows::kReadCommunityKey, appwindows::kCurrentValue, "public");
     EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "public");
 
@@ -381,10 +384,16 @@ TEST_F(BrowseResult, ReplyErrorsAndTheTimeOut)
     EXPECT_EQ(w->queryState(), Tbrowser_form::Failed);
     EXPECT_TRUE(w->RpnButton_Query->isEnabled());
     w->closeForm();
-    // ... a later one, past the table's end, as "No such name"; the rows listed stay.
+    // ... while a walk whose columns the agent answers noSuchName for at the end of that view has
+    // left the table: each such column has ended, and the walk lists every row.
     ASSERT_TRUE(Open("IF-MIB", "ifTable", 1, "127.0.0.1", "ifonly"));
-    EXPECT_EQ(w->status(3), "ERROR!   Snmp reply : No such name");
-    EXPECT_GT(w->ListView1->items().count(), 0);
+    EXPECT_EQ(w->status(3), "Query OK");
+    std::istringstream walk(Snmp("snmpwalk", {"1.3.6.1.2.1.2.2.1.1"}));
+    int rows = 0;
+    for (std::string line; std::getline(walk, line);)
+        ++rows;
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(w->ListView1->items().count(), rows);
     w->closeForm();
 
     // A paused agent: the time-out's text after the time-out of the window.

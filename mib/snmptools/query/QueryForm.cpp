@@ -722,9 +722,12 @@ void Tbrowser_form::KeepRecord(std::vector<QueryVar>& record)
 
 void Tbrowser_form::QueryClick()
 {
+    const std::string before = status(3);
     ShowStatus(3, "Send SNMP query...");
     if (CheckParameters(2))
         SendQuery();
+    else
+        ShowStatus(3, before); // refused: nothing was sent
 }
 
 void Tbrowser_form::StopClick()

@@ -64,4 +64,58 @@ bool walkMovesOn(std::string_view asked, std::string_view answered)
     return compareOids(answered, asked) > 0;
 }
 
+namespace {
+
+std::string_view withoutLeadingDot(std::string_view oid)
+{
+    if (!oid.empty() && oid.front() == '.')
+        oid.remove_prefix(1);
+    return oid;
+}
+
+// The instance of `answered` below `column` (what follows the column and its dot), or nothing
+// when the answer lies outside the column.
+bool instanceIn(std::string_view column, std::string_view answered, std::string_view& instance)
+{
+    column = withoutLeadingDot(column);
+    answered = withoutLeadingDot(answered);
+    if (answered.size() <= column.size() + 1 || answered.compare(0, column.size(), column) != 0 ||
+        answered[column.size()] != '.')
+        return false;
+    instance = answered.substr(column.size() + 1);
+    return true;
+}
+
+} // namespace
+
+void TableWalkStep::take(std::string_view column, std::string_view answered)
+{
+    if (answered.empty())
+        return; // the end of the agent's view: the column has ended
+    // The rule of walkMovesOn for the object asked about, column + "." + the row asked from (the
+    // column itself at the first step), without making its text.
+    std::string_view instance;
+    if (!instanceIn(column, answered, instance)) {
+        // Past the column moves on; the column itself, or an object before it, does not.
+        if (compareOids(answered, column) <= 0)
+            movesOn_ = false;
+        return;
+    }
+    if (!asked_.empty() && compareOids(instance, asked_) <= 0) {
+        movesOn_ = false;
+        return;
+    }
+    if (!anyInColumn_ || compareOids(instance, row_) < 0)
+        row_ = instance;
+    anyInColumn_ = true;
+}
+
+TableWalkStep::Cell TableWalkStep::cell(std::string_view column, std::string_view answered) const
+{
+    std::string_view instance;
+    if (answered.empty() || !instanceIn(column, answered, instance))
+        return Cell::Ended;
+    return anyInColumn_ && compareOids(instance, row_) == 0 ? Cell::InRow : Cell::LaterRow;
+}
+
 } // namespace plat

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QLineEdit;
 class QTimer;
 class QToolBar;
@@ -204,5 +205,12 @@ QAction* addToolButton(QToolBar* bar, const ImageList* images, int imageIndex, c
 // The class library's PasswordChar: the edit shows `mask` in place of each character; a null
 // character shows the text itself.
 void setPasswordChar(QLineEdit* edit, QChar mask);
+
+// Makes the combo box editable, taking what the user types as typed. An editable QComboBox
+// completes a typed text to a longer entry of its list and selects the rest, which Tab or leaving
+// the box then takes (10.0.0.1 typed after 10.0.0.12 was used becomes 10.0.0.12), and takes an
+// entry that differs in case alone for the text typed: that completion is not made. An entry of
+// the list replaces the text only when the user chooses it (the drop-down list, the arrow keys).
+void setEditableAsTyped(QComboBox* combo);
 
 } // namespace plat

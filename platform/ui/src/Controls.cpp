@@ -4,6 +4,7 @@
 #include <plat/QtText.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -630,6 +631,14 @@ void setPasswordChar(QLineEdit* edit, QChar mask)
         edit->setStyle(style);
     }
     edit->setEchoMode(QLineEdit::Password);
+}
+
+void setEditableAsTyped(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
 }
 
 } // namespace plat

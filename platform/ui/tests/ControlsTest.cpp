@@ -647,3 +647,37 @@ TEST_F(ControlsTest, TheCaretRestsWhenNoInputComes)
     }
     restCaretWhenIdle(kCaretRestMs);
 }
+
+// An editable combo box takes what is typed as typed: a text that is the start of a longer entry
+// stays as typed through Tab and leaving the box, as does one that differs from an entry in case
+// alone; an entry replaces it only when chosen.
+TEST_F(ControlsTest, AnEditableComboBoxKeepsWhatIsTyped)
+{
+    QWidget window;
+    window.resize(240, 80);
+    auto* combo = new QComboBox(&window);
+    combo->setGeometry(0, 0, 200, 26);
+    auto* next = new QLineEdit(&window);
+    next->setGeometry(0, 40, 200, 26);
+    plat::setEditableAsTyped(combo);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems({"127.0.0.17", "public"});
+    window.show();
+    plat::testing::processEvents(20);
+    for (const char* typed : {"127.0.0.1", "pub", "PUBLIC"}) {
+        SCOPED_TRACE(typed);
+        combo->setFocus();
+        combo->clearEditText();
+        QTest::keyClicks(combo->lineEdit(), typed);
+        EXPECT_EQ(typed, combo->currentText().toStdString());
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+        next->setFocus();
+        plat::testing::processEvents(20);
+        EXPECT_EQ(typed, combo->currentText().toStdString());
+    }
+    // Chosen with the arrow keys, an entry replaces the text.
+    combo->setFocus();
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ("public", combo->currentText().toStdString());
+}
