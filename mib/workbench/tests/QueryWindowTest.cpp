@@ -622,13 +622,19 @@ TEST_F(QueryWindow, TheAddressBoxSendsWhereTheUserTyped)
     Use(kV2c);
     // A long time-out: the test is not about time-outs.
     appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "60");
+    // 127.0.0.17 the one address used before: the box lists it.
+    for (int i = 1; i <= 11; ++i)
+        appwindows::WriteKeyValue(appwindows::kAgentIpKey, std::to_string(i), "");
     main = std::make_unique<TMainForm>();
     main->showForm();
-    // 127.0.0.17 used before: the box lists it.
     main->CB_IP->setEditText("127.0.0.17");
     main->AgentAddressEnter();
-    ASSERT_GE(main->CB_IP->findText("127.0.0.17"), 0);
+    ASSERT_EQ(1, main->CB_IP->count());
+    // Typed as a user types, into the box that has the focus.
+    main->activateWindow();
+    plat::testing::processEventsUntil([&] { return main->isActiveWindow(); });
     main->CB_IP->setFocus();
+    ASSERT_TRUE(main->CB_IP->lineEdit()->hasFocus());
     main->CB_IP->clearEditText();
     QTest::keyClicks(main->CB_IP->lineEdit(), "127.0.0.1");
     QTest::keyClick(main->CB_IP->lineEdit(), Qt::Key_Tab);
