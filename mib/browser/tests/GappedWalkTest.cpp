@@ -12,10 +12,14 @@
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,18 @@ namespace {
 using appwindows::testing::Installation;
 using maskell::TMainForm;
 namespace pt = plat::testing;
+
+// A style that keeps 40 more pixels beside a list cell's text than the one it stands for.
+class RoomyCells : public QProxyStyle {
+public:
+    explicit RoomyCells(const QString& base) : QProxyStyle(QStyleFactory::create(base)) {}
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        return type == CT_ItemViewItem ? s + QSize(40, 0) : s;
+    }
+};
 
 TEST(BrowseGappedTable, EveryRowAnyColumnHoldsIsListed)
 {
@@ -75,6 +91,36 @@ TEST(BrowseGappedTable, EveryRowAnyColumnHoldsIsListed)
             pt::processEvents(20);
         }
     }
+
+    // A desktop style whose list cells keep more room beside their texts: the Table View's
+    // columns are as wide as the style makes its cells.
+    const QString style = QApplication::style()->name();
+    QApplication::setStyle(new RoomyCells(style));
+    {
+        pt::ScriptedResponder responder;
+        TMainForm main({"127.0.0.1", "ragged", "private", "none.txt"});
+        main.showForm();
+        main.CreateMDIChild("IF-MIB", 1);
+        pt::processEvents(20);
+        mibtree::TMDIChild* tree = main.activeTree();
+        ASSERT_TRUE(tree);
+        tree->MibTree->setSelected(
+            tree->MibTree->nodeOf(tree->MibTree->findItems("ifTable", Qt::MatchExactly | Qt::MatchRecursive).front()));
+        tree->MibTreeClick();
+        tree->TableView_Menu->trigger();
+        QPointer<Tbrowser_form> w = main.browser_form;
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(pt::processEventsUntil([&] { return w->queryState() != Tbrowser_form::Busy; }, 120s));
+        w->Time_Out->setText("60");
+        w->QueryClick();
+        ASSERT_TRUE(pt::processEventsUntil([&] { return w->queryState() != Tbrowser_form::Busy; }, 300s));
+        ASSERT_EQ("Query OK", w->status(3));
+        EXPECT_EQ(std::vector<std::string>{}, pt::geometryFaults(*w));
+        EXPECT_TRUE(pt::grabToPng(*w, pt::outputDir() + "/maskell-table-roomy-cells.png"));
+        w->closeForm();
+        pt::processEvents(20);
+    }
+    QApplication::setStyle(style);
 }
 
 } // namespace

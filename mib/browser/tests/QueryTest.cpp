@@ -649,6 +649,30 @@ TEST_F(BrowseResult, WrongTypesAreNamedAndNeverSent)
               sets.end());
 }
 
+// A NULL answered in a value's place is no value of any type: unknown, named, never "(NULL)".
+TEST_F(BrowseResult, ANullAnswerIsUnknown)
+{
+    orvtest::TempDir data;
+    data.write("nulls.snmprec", "1.3.6.1.2.1.1.1.0|4|a router\n"
+                                "1.3.6.1.2.1.1.2.0|6|1.3.6.1.4.1.99\n"
+                                "1.3.6.1.2.1.1.3.0|67|100\n"
+                                "1.3.6.1.2.1.1.4.0|5|\n"
+                                "1.3.6.1.2.1.1.5.0|4|edge\n"
+                                "1.3.6.1.2.1.1.6.0|4|room\n"
+                                "1.3.6.1.2.1.1.7.0|5|\n"
+                                "1.3.6.1.2.1.1.8.0|67|0\n");
+    const orvtest::SnmpSim sim(data.path(), "127.0.0.4:161");
+    ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0, "127.0.0.4", "nulls"));
+    w->Time_Out->setText("60"); // the test is not about time-outs
+    w->QueryClick();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(w->status(3), "Query OK; unknown values: sysContact (NULL answered), sysServices (NULL answered)");
+    ASSERT_TRUE(Row("sysContact") && Row("sysServices") && Row("sysName"));
+    EXPECT_EQ(Row("sysContact")->subItem(3), "(unknown: NULL answered)");
+    EXPECT_EQ(Row("sysServices")->subItem(3), "(unknown: NULL answered)");
+    EXPECT_EQ(Row("sysName")->subItem(3), "edge");
+}
+
 TEST(BrowserValues, StatusTextsConversionsAndSuffixes)
 {
     using namespace maskell;

@@ -117,6 +117,7 @@ struct CvSNMPSend {
     QPointer<QObject> owner;
     bool hadOwner = false;
     std::vector<int> sent; // the items whose bindings went out, in order
+    std::string row;       // a table walk's step: the row it asked from (empty: the first)
 
     void attach(CvSNMPRequest& r)
     {
@@ -228,8 +229,7 @@ void takeTableStep(CvSNMPRequest* request, const CvSNMPSend* s, const snmppp::Pd
     const std::size_t asked = s->sent.size();
     // The object each binding answered: none for a short answer or the end of the agent's view.
     std::vector<std::string> columns(asked), answered(asked);
-    const std::string from = request->walkRow;
-    plat::TableWalkStep step(from);
+    plat::TableWalkStep step(s->row);
     for (std::size_t i = 0; i < asked; ++i) {
         columns[i] = list.BaseOid(s->sent[i]);
         if (int(i) < pdu.get_vb_count() && pdu.vb(int(i)).get_syntax() != snmppp::sNMP_SYNTAX_ENDOFMIBVIEW)
@@ -444,6 +444,7 @@ void CvSNMPGet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, 
         pdu += snmppp::Vb(snmppp::Oid(oid));
         s->sent.push_back(k);
     }
+    s->row = request.walkRow;
     send(request, std::move(s), scalar ? snmppp::sNMP_PDU_GET : snmppp::sNMP_PDU_GETNEXT, pdu, *target);
 }
 

@@ -118,7 +118,7 @@ private:
 // from its start as far as there is room (the outcome, then the request it answers); the whole
 // text is its tool tip.
 // An outcome longer than the panel is never shortened: it wraps, and the panel and its window
-// grow by the lines it takes.
+// grow by the lines it takes. So they do for a text of several lines, each line cut at its end.
 class StatusPanel : public QLabel {
     Q_OBJECT
 public:
@@ -137,7 +137,8 @@ private:
     void showFitted();
     QString whole_;
     qsizetype keptWhole_ = 0;
-    int grown_ = 0; // the height the panel took on for a wrapped outcome
+    int grown_ = 0;   // the height the panel took on for a wrapped outcome
+    int oneLine_ = 0; // its height as laid out for one line (0: not laid out yet)
 };
 
 // A status bar whose panels have fixed widths; the last one runs to the end of the bar.

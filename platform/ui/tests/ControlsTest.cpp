@@ -430,6 +430,35 @@ TEST_F(ControlsTest, AWrappedOutcomeGrowsItsWindowSoTheFormAboveKeepsItsRoom)
     EXPECT_EQ(room, clientHeight(1)) << "shown before the window";
 }
 
+// A text of several lines (a walk's end and its totals) shows every line: the panel and its window
+// grow by them, and the form above the bar keeps its room.
+TEST_F(ControlsTest, ATextOfSeveralLinesShowsEveryLine)
+{
+    const std::string text = "End of MIB Reached\nTotal # of Requests = 4\nTotal # of Objects  = 38";
+    Form form;
+    auto* bar = new StatusBar(&form);
+    form.setStatusBar(bar);
+    bar->addPanel(100);
+    StatusPanel* last = bar->addPanel(200);
+    form.resize(420, 300);
+    form.showForm();
+    last->setText("Count : 38");
+    plat::testing::processEvents(0);
+    const int room = form.client()->height();
+    last->setText(text);
+    plat::testing::processEvents(0);
+    EXPECT_EQ(last->QLabel::text().toStdString(), text);
+    const QFontMetrics fm = last->fontMetrics();
+    EXPECT_GE(last->contentsRect().height(), 2 * fm.lineSpacing() + fm.height());
+    EXPECT_GE(bar->height(), last->height());
+    EXPECT_EQ(form.client()->height(), room);
+    EXPECT_TRUE(plat::testing::cutTexts(form).empty());
+    last->setText("Count : 38");
+    plat::testing::processEvents(0);
+    EXPECT_EQ(form.client()->height(), room);
+    last->setText({}); // (the closing window checks its texts)
+}
+
 TEST_F(ControlsTest, PrintingGoesToPdfChosenInThePrintDialog)
 {
     const std::string pdf = plat::testing::outputDir() + "/platform_ui_print.pdf";
