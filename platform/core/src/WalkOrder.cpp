@@ -1,5 +1,7 @@
 #include "plat/WalkOrder.h"
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -50,6 +52,16 @@ int compareOids(std::string_view a, std::string_view b)
         a.remove_prefix(1);
     if (!b.empty() && b.front() == '.')
         b.remove_prefix(1);
+    // The sub-identifiers before the one where the texts first differ are the same: the order is
+    // decided from there on (a walk compares each answer with the one before it, which shares all
+    // but its last few with it).
+    const std::size_t common =
+        std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(std::min(a.size(), b.size())), b.begin()).first - a.begin();
+    if (common == a.size() && common == b.size())
+        return 0;
+    const std::size_t from = a.substr(0, common).rfind('.') + 1; // 0 when there is no dot
+    a.remove_prefix(from);
+    b.remove_prefix(from);
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (const int c = compareParts(nextPart(a, i), nextPart(b, j)))
