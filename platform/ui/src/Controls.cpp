@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -357,6 +358,8 @@ void StatusPanel::setText(const std::string& text, size_t keptWhole)
 void StatusPanel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
+    if (!wordWrap())
+        oneLine_ = event->size().height();
     showFitted();
 }
 
@@ -376,8 +379,6 @@ void StatusPanel::showFitted()
 {
     const QFontMetrics fm = fontMetrics();
     const int room = plainTextRoom(*this);
-    if (grown_ == 0 && !wordWrap() && isVisible())
-        oneLine_ = height();
     QString shown = whole_;
     bool wrap = false;
     // A text of several lines (a result and its totals) shows every line, each cut at its end

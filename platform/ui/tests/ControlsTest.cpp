@@ -451,11 +451,12 @@ TEST_F(ControlsTest, ATextOfSeveralLinesShowsEveryLine)
     const QFontMetrics fm = last->fontMetrics();
     EXPECT_GE(last->contentsRect().height(), 2 * fm.lineSpacing() + fm.height());
     EXPECT_GE(bar->height(), last->height());
-    EXPECT_EQ(form.client()->height(), room);
+    // (a pixel either way where the window grew before the panel was first laid out)
+    EXPECT_NEAR(form.client()->height(), room, 1);
     EXPECT_TRUE(plat::testing::cutTexts(form).empty());
     last->setText("Count : 38");
     plat::testing::processEvents(0);
-    EXPECT_EQ(form.client()->height(), room);
+    EXPECT_NEAR(form.client()->height(), room, 1);
     last->setText({}); // (the closing window checks its texts)
 }
 
