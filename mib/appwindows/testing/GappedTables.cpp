@@ -77,8 +77,10 @@ std::vector<std::string> GappedTablesAgent::Walk(const std::string& community) c
         orvtest::snmpTool("snmpwalk", {"-v2c", "-c", community, "-On", host_, "1.3.6.1.2.1.2.2"});
     std::vector<std::string> oids;
     std::istringstream in(r.out);
+    // (The end of the agent's view is a line of its own: "... = No more variables left in this MIB
+    // View".)
     for (std::string line; std::getline(in, line);)
-        if (line.rfind(".1.3.6.1.2.1.2.2.1.", 0) == 0)
+        if (line.rfind(".1.3.6.1.2.1.2.2.1.", 0) == 0 && line.find("No more variables") == std::string::npos)
             oids.push_back(line.substr(1, line.find(' ') - 1));
     return oids;
 }

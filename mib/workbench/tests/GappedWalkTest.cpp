@@ -1,17 +1,20 @@
 // The MIB compiler's query window on tables that lack objects, as real agents' tables do
 // (snmpsimd in the test's private network namespace), in SNMPv1 and SNMPv2c: Info and Table View
 // list every row any column holds, as snmpwalk lists the table, with the cells a column lacks
-// unknown, and the walk ends with "Query OK", as in the MIB browser.
+// unknown, and the walk ends with "Query OK", as in the MIB browser; "Get Walk" lists snmpwalk's
+// objects.
 #include "KelvrinGui.h"
 
 #include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/appwindows/testing/GappedTables.h>
 #include <mib/appwindows/testing/Installation.h>
 #include <mib/snmptools/query/QueryForm.h>
+#include <mib/snmptools/walk/WalkForm.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
+#include <QApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -65,6 +68,27 @@ TEST(GappedTable, EveryRowAnyColumnHoldsIsListed)
                 plat::testing::processEvents(20);
             }
         }
+        // "Get Walk" of the table lists every object snmpwalk lists, in its order.
+        SCOPED_TRACE(std::string(table.name) + ", Get Walk");
+        TMainForm main;
+        main.CB_IP->setEditText("127.0.0.1");
+        mibtree::TMDIChild* tree = kelvrintest::OpenTreeAt(main, "IF-MIB", "ifTable");
+        ASSERT_TRUE(tree);
+        const auto before = QApplication::topLevelWidgets();
+        main.GetWalkCommand(tree);
+        QPointer<snmpwalk::TWalk_Form> walk;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<snmpwalk::TWalk_Form*>(widget); found && !before.contains(widget))
+                walk = found;
+        ASSERT_TRUE(walk);
+        ASSERT_TRUE(kelvrintest::PumpUntil([&] { return !walk || walk->walked(); }, 300000));
+        ASSERT_TRUE(walk);
+        std::vector<std::string> oids;
+        for (int i = 0; i < walk->ListView1->items().count(); ++i)
+            oids.push_back(walk->ListView1->items().item(i)->caption());
+        EXPECT_EQ(walked, oids);
+        walk->closeForm();
+        plat::testing::processEvents(20);
     }
 }
 
