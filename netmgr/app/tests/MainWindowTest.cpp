@@ -22,6 +22,7 @@
 #include <tests/support/TestSupport.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QImage>
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -131,9 +133,22 @@ struct Window {
     {
         plat::testing::ensureApplication();
         ScriptedResponder r;
-        if (!newDatabaseAnswer.empty())
+        if (newDatabaseAnswer == "Escape") {
+            // The key, where a user's goes: to the control that has the focus, else the window.
+            r.onModal(
+                [](QWidget& w) {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus && w.isAncestorOf(focus) ? focus : &w, Qt::Key_Escape);
+                    if (w.isVisible()) {
+                        ADD_FAILURE() << "Escape left the question open";
+                        plat::testing::clickButton(w, "No");
+                    }
+                },
+                "CreateNewDatabaseForm");
+        } else if (!newDatabaseAnswer.empty()) {
             r.onModal([newDatabaseAnswer](QWidget& w) { plat::testing::clickButton(w, newDatabaseAnswer); },
                       "CreateNewDatabaseForm");
+        }
         r.onModal([](QWidget&) {}, "FindWaitingForm");
         form = std::make_unique<TmainForm>(
             inst.db, netmgrtest::TestParts([this](netmgrtest::RecordingDiscover* engine) { discover = engine; }));
@@ -203,6 +218,16 @@ TEST(MainWindowStartup, EmptyDatabaseAnsweredNoBuildsTheFixedDomains)
     EXPECT_EQ(w.form->TrapMail->IntervalMs(), 3600000u);
     EXPECT_TRUE(w.form->TrapMail->ScheduleTimerRunning());
     EXPECT_EQ(w.form->StatusBar1->panelCount(), 2);
+}
+
+// Escape leaves the question as "No" does.
+TEST(MainWindowStartup, EmptyDatabaseAnsweredEscapeAsNo)
+{
+    Installation inst;
+    Window w(inst, "Escape");
+    EXPECT_EQ(w.outline(), "Root\n  Ethernet\n  CompanyGroup\n  Favorite\n  Topology\n");
+    EXPECT_EQ(w.discover->Calls, std::vector<std::string>{});
+    EXPECT_FALSE(w.form->FirstRunDiscovery);
 }
 
 TEST(MainWindowStartup, EmptyDatabaseAnsweredYesRunsTheFirstDiscoveryOnce)
