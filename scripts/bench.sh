@@ -82,7 +82,7 @@ for b in "${benches[@]}"; do
     rc=$?
     # Only the run compiler's tree is held to the goals; the other's figures are for comparing.
     [ "$c" = "$ORV_RUN_COMPILER" ] || continue
-    # What failed, with its reasons as the benchmark recorded them.
+    # What failed or missed its goal: each figure with its reason, as the benchmark recorded it.
     reasons=""
     if [ -s "$LOGS/$b.$c.failures" ]; then
       reasons=$(awk -F'\t' '{ printf "%s%s: %s", (NR > 1 ? "; " : ""), $2, $3 }' "$LOGS/$b.$c.failures")
@@ -90,7 +90,7 @@ for b in "${benches[@]}"; do
     case $rc in
       0) [ -z "$reasons" ] || failed+=("$b (exit 0, yet: $reasons)") ;;
       2) failed+=("$b (failed: ${reasons:-no reason recorded; see $out})") ;;
-      3) failed+=("$b (a goal not met)") ;;
+      3) failed+=("$b (${reasons:-a goal not met; see $out})") ;;
       *) failed+=("$b (exit $rc${reasons:+: $reasons}; see $out)") ;;
     esac
   done

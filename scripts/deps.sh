@@ -10,6 +10,7 @@ PACKAGES=(
   libsnmp-dev snmpd snmp snmptrapd
   libssl-dev libfmt-dev libcurl4-openssl-dev
   fonts-dejavu-core fonts-liberation2 fonts-croscore adwaita-icon-theme xvfb xauth openbox x11-utils
+  dbus-daemon libglib2.0-bin at-spi2-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev lld
   smitools snmpsim python3 python3-aiosmtpd poppler-utils

@@ -63,6 +63,11 @@ std::string formatted(const char* format, double v)
     return text;
 }
 
+std::string notMetReason(double value, double goal)
+{
+    return "not met: " + formatted("%.3f", value) + " (goal: at most " + formatted("%g", goal) + ")";
+}
+
 } // namespace
 
 void recordFigure(const std::string& figure, double value, const std::string& unit)
@@ -131,6 +136,8 @@ Outcome printCompareTable(const std::string& title, const std::string& ours, con
         case Verdict::Met:
         case Verdict::NotMet:
             std::printf(" %6.2f %s\n", r.goal, j.judgement.verdict == Verdict::Met ? "met" : "NOT MET");
+            if (j.judgement.verdict == Verdict::NotMet)
+                recordFailure(figure, notMetReason(j.ratio.value(), r.goal));
             break;
         case Verdict::Failed:
             std::printf(" %6.2f FAILED: %s\n", r.goal, j.judgement.reason.c_str());
@@ -157,7 +164,10 @@ Outcome printFigure(const std::string& what, const Figure& figure, double goal)
     switch (j.verdict) {
     case Verdict::NoGoal: std::printf("%s\n", figure.ok() ? "" : (" (" + figure.reason() + ")").c_str()); break;
     case Verdict::Met: std::printf(" met\n"); break;
-    case Verdict::NotMet: std::printf(" NOT MET\n"); break;
+    case Verdict::NotMet:
+        std::printf(" NOT MET\n");
+        recordFailure(what, notMetReason(figure.value(), goal));
+        break;
     case Verdict::Failed:
         std::printf(" FAILED: %s\n", j.reason.c_str());
         recordFailure(what, j.reason);

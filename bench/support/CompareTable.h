@@ -37,7 +37,8 @@ void recordFigure(const std::string& figure, const Figure& value, const std::str
 
 // Where ORV_BENCH_FAILURES names a file, appends one line to it: this program's name, what failed
 // and why, tab-separated; scripts/bench.sh names them in its closing summary. Every judged figure
-// that failed and every fail() records its own.
+// that failed or missed its goal ("not met: 1.230 (goal: at most 1.1)") and every fail() records
+// its own.
 void recordFailure(const std::string& what, const std::string& reason);
 
 // Prints the table and records its figures; what its judged cases came to (`.status()` is the

@@ -116,6 +116,16 @@ RowJudgement judgeRow(const CompareRow& row)
     out.ratio = row.difference ? medianRatio(row.ours, row.peer) : pairedRatio(row.ours, row.peer);
     if (row.difference && !out.ratio.ok())
         out.ratio = Figure::failed("no measurable difference: " + out.ratio.reason());
+    // A difference is a figure only where every round shows it: a round whose long run took no
+    // longer than its short one measured noise, and so may the median of such rounds.
+    for (const auto& [side, s] : {std::pair{"ours", &row.ours}, std::pair{"the peer's", &row.peer}}) {
+        if (!row.difference || !out.ratio.ok() || aboveZero(s->min()))
+            continue;
+        const auto round = std::min_element(s->runs.begin(), s->runs.end()) - s->runs.begin() + 1;
+        out.ratio =
+            Figure::failed("no measurable difference: " + std::string(side) + " round " + std::to_string(round) +
+                           " measured " + number(s->min()) + ", at or below zero (the rounds do not show the figure)");
+    }
     out.least = leastRatio(row.ours, row.peer);
     out.judgement = judge(out.ratio, row.goal);
     return out;

@@ -125,11 +125,25 @@ TEST(BenchJudging, ARowIsJudgedOnItsPairedRoundsOrItsMedians)
          NAN,
          "the peer's median"},
         {"a difference judged on its medians",
-         {"per row, wall (us)", samples({30, -5, 20, 25, 28}), samples({20, 30, 24, 26, 10}), 1.1, true},
+         {"per row, wall (us)", samples({30, 5, 20, 25, 28}), samples({20, 30, 24, 26, 10}), 1.1, true},
          Verdict::Met,
          25.0 / 24,
-         NAN,
+         5.0 / 10,
          ""},
+        // The Table View's per-row wall time once called "1.071* met": medians above zero, but
+        // rounds of both sides whose long walks took no longer than the short ones.
+        {"a difference some rounds do not show",
+         {"per row, wall (us)", samples({30, -5, 20, 25, 28}), samples({20, 30, -2, 26, 10}), 1.1, true},
+         Verdict::Failed,
+         NAN,
+         NAN,
+         "ours round 2 measured -5"},
+        {"a difference the peer's rounds do not show",
+         {"per row, wall (us)", samples({30, 5, 20, 25, 28}), samples({20, 30, 0, 26, 10}), 1.1, true},
+         Verdict::Failed,
+         NAN,
+         NAN,
+         "the peer's round 3 measured 0"},
         {"runs that do not pair up",
          {"walk", samples({1, 2, 3}), samples({1, 2}), 1.1},
          Verdict::Failed,
@@ -200,6 +214,23 @@ TEST(BenchJudging, ATableShowsAFailedFigureWithItsReason)
         << lines.figures();
     EXPECT_NE(lines.failures().find("\tper row, wall (us)\tno measurable difference"), std::string::npos)
         << lines.failures();
+}
+
+// A goal not met is named with its figure in the failures file, which scripts/bench.sh's summary
+// lists, beside the figures that failed.
+TEST(BenchJudging, AGoalNotMetIsNamedByItsFigure)
+{
+    RecordedLines lines;
+    testing::internal::CaptureStdout();
+    const Outcome outcome =
+        printCompareTable("a walk", "ours", "peer",
+                          {{"walk, wall (ms)", samples({10, 10, 10}), samples({10, 10, 10}), 1.2},
+                           {"per row, wall (us)", samples({50, 52, 49}), samples({40, 40, 40}), 1.1, true}});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(outcome.status(), kNotMet);
+    EXPECT_NE(lines.failures().find("per row, wall (us)\tnot met: 1.250 (goal: at most 1.1)"), std::string::npos)
+        << lines.failures();
+    EXPECT_EQ(lines.failures().find("walk, wall (ms)"), std::string::npos) << lines.failures();
 }
 
 // A walk that fails (here: its first request timed out) ends the timing with its reason, which

@@ -490,7 +490,8 @@ TEST_F(SessionTest, BroadcastReportsEveryAgentThenTheTimeout)
     CvSnmpControl session;
     session.SetAgent("255.255.255.255", "public", "private");
     session.SetBroadcast(1);
-    session.SetTimeout(1500);
+    // The answers count only within the time-out: long enough for agents on a busy machine.
+    session.SetTimeout(5000);
     session.RegisterTable(table);
     Results r;
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);

@@ -216,6 +216,11 @@ void TmainForm::BuildPages()
     PageControl1->setTabPosition(QTabWidget::South);
     msgList = new QListWidget;
     msgList->setObjectName("msgList");
+    // A message reads whole: one longer than the pane is wide goes on in lines below, never past
+    // its right edge (a message naming a file is mostly its path).
+    msgList->setWordWrap(true);
+    msgList->setResizeMode(QListView::Adjust);
+    msgList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     msgList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(msgList, &QWidget::customContextMenuRequested, this,
             [this](QPoint p) { MessageMenu1->popup(msgList->mapToGlobal(p)); });
@@ -624,15 +629,19 @@ void TmainForm::ReadTrapMailList()
 bool TmainForm::EndTrapMail()
 {
     // A send still running is not waited for (a second at most): its lines are on disk already.
-    TrapMail->AbandonSend(std::chrono::seconds(1));
+    const bool unanswered = TrapMail->AbandonSend(std::chrono::seconds(1));
     // The service keeps every pending line as it comes; only lines it could keep nowhere are said.
     const TrapMailKept kept = TrapMail->KeepUnsent();
     std::string report;
+    if (unanswered)
+        report = "the server had not answered the end of the trap mail it was sent when the program ended: its "
+                 "lines stay pending, and the mail may arrive again";
     if (kept.Lost()) {
         std::string reasons;
         for (const std::string& failure : kept.Failures)
             reasons += (reasons.empty() ? "" : "; ") + failure;
-        report = fmt::format("{} lines of trap mail not sent yet are lost: {}", kept.Lines, reasons);
+        report += (report.empty() ? "" : "; ") + fmt::format("{} of trap mail not sent yet are lost: {}",
+                                                             trapmail::counted(kept.Lines, "line", "lines"), reasons);
     }
     for (const std::string& stuck : kept.Stuck)
         report += (report.empty() ? "" : "; ") + stuck;
@@ -647,8 +656,8 @@ bool TmainForm::KeepTrapMailAtClose()
     // Every line on disk: nothing to ask. The program being ended is not asked either.
     if (!kept.Lost() || plat::sessionEnding())
         return true;
-    std::string text =
-        fmt::format("{} lines of trap mail not sent yet could not be written: {}.", kept.Lines, kept.Failures.front());
+    std::string text = fmt::format("{} of trap mail not sent yet could not be written: {}.",
+                                   trapmail::counted(kept.Lines, "line", "lines"), kept.Failures.front());
     for (std::size_t i = 1; i < kept.Failures.size(); ++i)
         text += fmt::format(" Nor: {}.", kept.Failures[i]);
     text += "\n\nExit all the same? These lines are then lost.";
@@ -664,7 +673,8 @@ void TmainForm::RestoreUnsentTrapMail()
         AddMessage("Trap mail kept from the last run: " + problem);
     if (count == 0)
         return;
-    AddMessage(fmt::format("Trap mail not sent when the program last ended: {} lines kept for the next send", count));
+    AddMessage(fmt::format("Trap mail not sent when the program last ended: {} kept for the next send",
+                           trapmail::counted(count, "line", "lines")));
 }
 
 void TmainForm::LogOff2Click()

@@ -3,6 +3,7 @@
 #include <netmgr/core/data/ManagerPassword.h>
 #include <netmgr/core/data/ManagerSnmpUser.h>
 #include <netmgr/ui/FormHosts.h>
+#include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
 #include <plat/Rtl.h>
@@ -183,10 +184,10 @@ TManagerInformationManagementForm::TManagerInformationManagementForm(ManagerForm
     PrivPasswordEdit->setEchoMode(QLineEdit::Password);
     PrivProtocolCB = new QComboBox(v3);
     PrivProtocolCB->setObjectName("PrivProtocolCB");
-    PrivProtocolCB->setEditable(true);
+    plat::setEditableAsTyped(PrivProtocolCB);
     AuthProtocolCB = new QComboBox(v3);
     AuthProtocolCB->setObjectName("AuthProtocolCB");
-    AuthProtocolCB->setEditable(true);
+    plat::setEditableAsTyped(AuthProtocolCB);
     v3form->addRow("SnmpUserName", SnmpUserNameEdit);
     v3form->addRow("ContextName", ContextNameEdit);
     v3form->addRow("AuthPassword", AuthPasswordEdit);

@@ -2,6 +2,7 @@
 
 #include <plat/IniFile.h>
 #include <plat/Paths.h>
+#include <plat/QtText.h>
 #include <plat/SecretBox.h>
 #include <plat/Text.h>
 
@@ -73,6 +74,19 @@ std::string headerText(std::string_view s)
     return out;
 }
 
+// A line of the body as the mail declares it, UTF-8, its line breaks made blanks: a line that is
+// no UTF-8 is read as Latin-1, as the windows show such text, so that each of its bytes stays a
+// character of its own.
+std::string bodyLineText(std::string_view line)
+{
+    std::string out;
+    if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        appendOneLine(out, plat::fromQ(plat::toQ(std::string(line))));
+    else
+        appendOneLine(out, line);
+    return out;
+}
+
 std::string joinAddresses(const std::vector<std::string>& list)
 {
     std::string out;
@@ -82,6 +96,11 @@ std::string joinAddresses(const std::vector<std::string>& list)
 }
 
 } // namespace
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many)
+{
+    return fmt::format("{} {}", n, n == 1 ? one : many);
+}
 
 std::string_view alarmLevelName(std::int32_t genericType)
 {
@@ -386,7 +405,10 @@ struct Transfer {
     std::condition_variable ended;
     CURLM* multi = nullptr; // while the transfer runs
     bool abandoned = false;
+    // Abandoned and waited for as long as the owner would: nothing the server says counts any more.
+    bool closed = false;
     bool finished = false;
+    bool awaitingEnd = false;      // a mail was handed over whole; the server's answer has not come
     std::size_t acceptedLines = 0; // body lines of the mails the server took
 };
 
@@ -541,11 +563,12 @@ struct Session {
             if (!source.next(line)) {
                 exhausted = true;
                 unread = source.failure();
-            } else if (before.lines > next.lines && size + line.size() + 3 > room) {
+            } else if (const std::string text = bodyLineText(line);
+                       before.lines > next.lines && size + text.size() + 3 > room) {
                 source.seek(before);
             } else {
-                size += line.size() + 3;
-                appendOneLine(data, line);
+                size += text.size() + 3;
+                data += text;
                 data += "\r\n";
                 upTo = source.where();
                 return true;
@@ -595,6 +618,10 @@ std::size_t readMail(char* buffer, std::size_t size, std::size_t items, void* us
     }
     if (n == 0 && !s->ended) {
         s->ended = true;
+        {
+            std::lock_guard lock(s->transfer->mutex);
+            s->transfer->awaitingEnd = true;
+        }
         // The answer to the end may take as long as RFC 5321 gives it: libcurl waits for it inside
         // one call and would end the wait at its own response time-out.
         curl_easy_setopt(s->curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kMailEndReplySeconds + 5);
@@ -629,11 +656,11 @@ int watchReplies(CURL*, curl_infotype type, char* data, std::size_t size, void* 
     // Every other reply (a QUIT's after a refusal) waits the reply time-out again.
     curl_easy_setopt(s->curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, s->job->replyTimeout + 5);
     // A positive completion (2xx) is the server's taking of the mail: from here on its lines are
-    // sent, whatever becomes of the rest of the session.
-    if (s->endCode < 200 || s->endCode > 299)
-        return 0;
+    // sent, whatever becomes of the rest of the session (an abandoned send's too, until its owner
+    // stops waiting for it).
     std::lock_guard lock(s->transfer->mutex);
-    if (s->transfer->abandoned)
+    s->transfer->awaitingEnd = false;
+    if (s->endCode < 200 || s->endCode > 299 || s->transfer->closed)
         return 0;
     s->transfer->acceptedLines = s->upTo.lines;
     if (s->job->accepted)
@@ -682,8 +709,10 @@ bool overdue(Session& s)
     if (s.cut)
         return true;
     {
+        // Abandoned: at once, unless the mail was handed over whole and its answer is awaited, for
+        // as long as the owner waits.
         std::lock_guard lock(s.transfer->mutex);
-        if (s.transfer->abandoned) {
+        if (s.transfer->closed || (s.transfer->abandoned && !(s.ended && !s.endAnswered))) {
             cutSession(s, "abandoned");
             return true;
         }
@@ -854,6 +883,9 @@ SendResult deliver(const Job& job, Transfer& transfer)
                 allCarried = true;
                 break;
             }
+            std::lock_guard lock(transfer.mutex);
+            if (transfer.abandoned)
+                break;
             continue;
         }
         if (session.endAnswered && refusedForSize(session) && !session.cut) {
@@ -885,14 +917,28 @@ SendResult deliver(const Job& job, Transfer& transfer)
             result.reason = server + " offers no STARTTLS: the account and password were not sent";
         else if (!session.gaveUp.empty())
             result.reason = server + ": " + session.gaveUp;
+        else if (rc == CURLE_RECV_ERROR && std::string_view(error).starts_with("response reading failed"))
+            // The server closed the connection (libcurl's words name a stale errno, not the cause).
+            result.reason = server + " closed the connection" +
+                            (session.ended && !session.endAnswered ? " before it answered the end of the mail" : "");
         else if (session.reply.size() >= 3 && (session.reply[0] == '4' || session.reply[0] == '5'))
             // The server's own words for its refusal, not libcurl's ("Weird server reply").
             result.reason = server + " refused: " + session.reply;
         else
             result.reason = server + ": " + (error[0] != '\0' ? error : curl_easy_strerror(rc));
+        // A mail handed over whose answer never came: the server may have taken it.
+        if (session.ended && !session.endAnswered)
+            result.reason += ": its lines stay pending, and the mail may arrive again";
     }
     if (!result.ok && result.mails > 0)
-        result.reason += fmt::format(" ({} mails with {} lines were sent before)", result.mails, result.sentLines);
+        result.reason += fmt::format(" ({} with {} {} sent before)", counted(result.mails, "mail", "mails"),
+                                     counted(result.sentLines, "line", "lines"), result.mails == 1 ? "was" : "were");
+    {
+        // An abandoned send says nothing more to the server (no QUIT waits for an answer).
+        std::lock_guard lock(transfer.mutex);
+        if (transfer.abandoned)
+            cutSession(session, "abandoned");
+    }
     {
         std::lock_guard lock(transfer.mutex);
         transfer.multi = nullptr;
@@ -935,10 +981,12 @@ TrapMailSender::~TrapMailSender()
     abandon(std::chrono::seconds(1));
 }
 
-bool TrapMailSender::abandon(std::chrono::milliseconds wait)
+bool TrapMailSender::abandon(std::chrono::milliseconds wait, bool* unanswered)
 {
     auto& st = *state_;
     st.queued.clear();
+    if (unanswered != nullptr)
+        *unanswered = false;
     if (!st.worker.joinable())
         return false;
     bool stopped = false;
@@ -950,6 +998,14 @@ bool TrapMailSender::abandon(std::chrono::milliseconds wait)
             if (st.transfer->multi != nullptr)
                 curl_multi_wakeup(st.transfer->multi);
             st.transfer->ended.wait_for(lock, wait, [&] { return st.transfer->finished; });
+        }
+        // From here on nothing the server says counts (the owner goes on as if it never came).
+        st.transfer->closed = true;
+        if (!st.transfer->finished) {
+            if (unanswered != nullptr)
+                *unanswered = st.transfer->awaitingEnd;
+            if (st.transfer->multi != nullptr)
+                curl_multi_wakeup(st.transfer->multi);
         }
     }
     // A worker that has not ended by now posts nothing more and ends on its own.

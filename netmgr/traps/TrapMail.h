@@ -43,6 +43,9 @@ inline constexpr std::size_t kScheduleBodyLimit = 500;
 // The longest one send may take, connection included, unless set otherwise.
 inline constexpr long kDefaultTimeLimitSeconds = 60;
 
+// "1 line", "2 lines": a count with the word for it.
+std::string counted(std::size_t n, std::string_view one, std::string_view many);
+
 // The alarm level names by generic trap type 0..6; empty outside.
 std::string_view alarmLevelName(std::int32_t genericType);
 
@@ -233,9 +236,12 @@ public:
     void setTimeLimit(long seconds);
 
     // Stops a running send and the queued ones, waiting at most `wait` for the transfer to end;
-    // nothing of them is reported. True when a send was running: its lines stay in the body, but
-    // for those of the mails the server had taken already.
-    bool abandon(std::chrono::milliseconds wait);
+    // nothing of them is reported. A mail handed over whole goes on waiting for the server's answer
+    // meanwhile: an answer that comes within `wait` counts (the mail was taken). True when a send
+    // was running: its lines stay in the body, but for those of the mails the server had taken.
+    // `unanswered` tells whether a mail had been handed over whole and its answer had not come: the
+    // server may have taken it, and it may arrive again.
+    bool abandon(std::chrono::milliseconds wait, bool* unanswered = nullptr);
 
 private:
     struct State;

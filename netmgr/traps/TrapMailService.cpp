@@ -391,13 +391,15 @@ void TrapMailService::SettleKeptFiles()
     KeepOwnLines(whole ? KeepHow::Whole : KeepHow::Retry);
 }
 
-void TrapMailService::AbandonSend(std::chrono::milliseconds wait)
+bool TrapMailService::AbandonSend(std::chrono::milliseconds wait)
 {
-    Sender.abandon(wait);
-    // The mails the server took before it was stopped left their files then; nothing of the send
+    bool unanswered = false;
+    Sender.abandon(wait, &unanswered);
+    // The mails the server took before it was stopped were marked sent then; nothing of the send
     // runs from here on.
     std::lock_guard lock(keepMutex_);
     sending_.reset();
+    return unanswered;
 }
 
 } // namespace netmgr

@@ -106,8 +106,10 @@ public:
     // Where the pending lines of this program are now (written again when the last write failed):
     // lines that could be kept nowhere are Lost().
     TrapMailKept KeepUnsent();
-    // Stops a running send, waiting at most `wait`: its lines stay pending.
-    void AbandonSend(std::chrono::milliseconds wait);
+    // Stops a running send, waiting at most `wait` (an answer to a mail's end that comes meanwhile
+    // counts): its lines stay pending. True when a mail was handed over whole and its answer never
+    // came: the server may have taken it, and it may arrive again.
+    bool AbandonSend(std::chrono::milliseconds wait);
     // How many times the kept files were synced since the start (files and folders).
     std::uint64_t UnsentSyncs();
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -172,15 +173,17 @@ struct KeptJunk {
     bool Any() const { return nulBytes + torn + noText + tooLong > 0; }
     std::string Text() const
     {
+        using trapmail::counted;
         std::vector<std::string> parts;
         if (nulBytes > 0)
-            parts.push_back(fmt::format("{} NUL bytes", nulBytes));
+            parts.push_back(counted(nulBytes, "NUL byte", "NUL bytes"));
         if (torn > 0)
-            parts.push_back(fmt::format("{} parts of a line cut off by them", torn));
+            parts.push_back(counted(torn, "part", "parts") + " of a line cut off by them");
         if (noText > 0)
-            parts.push_back(fmt::format("{} lines with bytes that are no text", noText));
+            parts.push_back(counted(noText, "line", "lines") + " with bytes that are no text");
         if (tooLong > 0)
-            parts.push_back(fmt::format("{} lines longer than {} bytes", tooLong, TrapMailSpool::kMaxKeptLineBytes));
+            parts.push_back(counted(tooLong, "line", "lines") +
+                            fmt::format(" longer than {} bytes", TrapMailSpool::kMaxKeptLineBytes));
         std::string text;
         for (std::size_t i = 0; i < parts.size(); ++i)
             text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
@@ -194,24 +197,121 @@ bool NoText(unsigned char c)
     return (c < 0x20 && c != '\t') || c == 0x7f;
 }
 
-// Where the lines of a file start: past the holes the lines sent before left at its start (read
-// as NUL bytes); the file's size when it holds nothing else.
-std::uint64_t DataStart(int fd, std::uint64_t size)
+// The header of every file the store writes: where its pending lines begin (hexadecimal), and a
+// check of that number. Its first byte is none a line of text holds, so that no file of an
+// earlier version reads as one, and an earlier version reads it as no line of the mail. It is
+// always written whole, in place: it stays within one block of the disk.
+constexpr std::string_view kHeaderStart = "\x01TrapMailUnsent pending from ";
+constexpr std::size_t kHeaderBytes = kHeaderStart.size() + 16 + 7 + 8 + 1;
+
+std::uint32_t HeaderCheck(std::uint64_t begin)
 {
-    const off_t at = ::lseek(fd, 0, SEEK_DATA);
-    if (at >= 0)
-        return std::min<std::uint64_t>(static_cast<std::uint64_t>(at), size);
-    return errno == ENXIO ? size : 0;
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (int i = 0; i < 8; ++i) {
+        h ^= (begin >> (8 * i)) & 0xff;
+        h *= 0x100000001b3ULL;
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-// The lines of a kept file from `from` to `to`, read a piece at a time. A part read `filtered` is
-// one another program may have left: what no program of the user writes there is skipped and
-// counted in `Junk`, costing only itself: a run of NUL bytes (with the part of a line before it,
-// which the run cut off; the NUL bytes at the start of a part are the holes of lines sent, passed
-// over silently), a line with bytes that are no text, a line longer than any the programs write,
-// and a closing line an earlier version kept (a mail's, no line of its body). A part of this
-// program's own is read as it wrote it. Bytes after the last line end are part of a line whose
-// writer ended before it wrote the rest, never synced, no line (`TornBytes` of them).
+std::string HeaderText(std::uint64_t begin)
+{
+    return fmt::format("{}{:016x} check {:08x}\n", kHeaderStart, begin, HeaderCheck(begin));
+}
+
+enum class HeaderState { None, Valid, Damaged };
+
+// What a kept file of `size` bytes says of where its pending lines begin: Valid with `begin` (never
+// past its end); None for a file without a header (a file of an earlier version: its lines begin
+// where the zeros at its start end); Damaged when its header cannot be read as the store writes it,
+// or names no place where a line begins.
+HeaderState ReadHeader(int fd, std::uint64_t size, std::uint64_t& begin)
+{
+    begin = 0;
+    char text[kHeaderBytes + 1] = {};
+    ssize_t n = -1;
+    do
+        n = ::pread(fd, text, kHeaderBytes, 0);
+    while (n < 0 && errno == EINTR);
+    const std::string_view read(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (read.size() < kHeaderStart.size() || !read.starts_with(kHeaderStart))
+        return HeaderState::None;
+    std::uint64_t at = 0;
+    std::uint32_t check = 0;
+    const std::string_view number = read.substr(kHeaderStart.size());
+    const auto [end, ec] =
+        std::from_chars(number.data(), number.data() + std::min<std::size_t>(number.size(), 16), at, 16);
+    if (read.size() != kHeaderBytes || ec != std::errc{} || end != number.data() + 16 ||
+        read.substr(kHeaderStart.size() + 16, 7) != " check " || read.back() != '\n')
+        return HeaderState::Damaged;
+    const std::string_view checkText = read.substr(kHeaderStart.size() + 23, 8);
+    const auto [checkEnd, checkEc] = std::from_chars(checkText.data(), checkText.data() + 8, check, 16);
+    if (checkEc != std::errc{} || checkEnd != checkText.data() + 8 || check != HeaderCheck(at) || at < kHeaderBytes)
+        return HeaderState::Damaged;
+    // Cut shorter since (by another hand): nothing of what it held before is pending.
+    begin = std::min(at, size);
+    if (begin > kHeaderBytes && begin < size) {
+        // A line begins there: after the end of one, or after the zeros of the lines sent.
+        char before = 0;
+        do
+            n = ::pread(fd, &before, 1, static_cast<off_t>(begin - 1));
+        while (n < 0 && errno == EINTR);
+        if (n != 1 || (before != '\n' && before != '\0'))
+            return HeaderState::Damaged;
+    }
+    return HeaderState::Valid;
+}
+
+// Why a kept file is not one the store takes: "" when it is the user's own regular file with one
+// name.
+std::string Refusal(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return "it is a link";
+    if (!S_ISREG(st.st_mode)) {
+        const char* kind = S_ISDIR(st.st_mode)                          ? "a folder"
+                           : S_ISFIFO(st.st_mode)                       ? "a pipe"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                           : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                        : "of another kind";
+        return fmt::format("not a regular file: {}", kind);
+    }
+    if (st.st_uid != ::getuid())
+        return fmt::format("it belongs to another user, uid {}", st.st_uid);
+    if (st.st_nlink != 1)
+        return fmt::format("a hard link: the file has {} names", st.st_nlink);
+    return {};
+}
+
+// True while the open file is still the user's own with one name: only then may the store change
+// what it holds (a hole, emptied), where another name of it would show the change.
+bool OnlyName(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_nlink == 1;
+}
+
+// How many zero bytes `text` begins with (a block at a time).
+std::size_t LeadingZeros(std::string_view text)
+{
+    static const char zeros[4096] = {};
+    std::size_t n = 0;
+    while (n + sizeof zeros <= text.size() && std::memcmp(text.data() + n, zeros, sizeof zeros) == 0)
+        n += sizeof zeros;
+    const std::size_t first = text.find_first_not_of('\0', n);
+    return first == std::string_view::npos ? text.size() : first;
+}
+
+// The lines of a kept file from `from` (where its pending lines begin) to `to`, read a piece at a
+// time. Holes and zeros there, whatever their length, are lines sent before (made so after the
+// place was recorded, or the record of a file without a header), passed over silently. A part
+// read `filtered` is one another program may have left: what no program of the user writes there
+// is skipped and counted in `Junk`, costing only itself: a run of NUL bytes between lines (with
+// the part of a line before it, which the run cut off), a line with bytes that are no text, a line
+// longer than any the programs write, and a closing line an earlier version kept (a mail's, no
+// line of its body). A part of this program's own is read as it wrote it. Bytes after the last
+// line end are part of a line whose writer ended before it wrote the rest, never synced, no line
+// (`TornBytes` of them).
 class PartLines {
 public:
     PartLines(int fd, std::uint64_t from, std::uint64_t to, bool filtered)
@@ -229,7 +329,6 @@ public:
                 const bool overlong = overlong_;
                 overlong_ = false;
                 if (overlong) {
-                    leading_ = false;
                     ++Junk.tooLong;
                     continue;
                 }
@@ -255,6 +354,18 @@ public:
                 start_ += buf_.size();
                 buf_.clear();
             }
+            if (leading_ && buf_.empty()) {
+                // Holes are passed over without reading them.
+                const off_t data = ::lseek(fd_, static_cast<off_t>(have), SEEK_DATA);
+                if (data < 0 && errno == ENXIO) {
+                    start_ = to_;
+                    continue;
+                }
+                if (data > static_cast<off_t>(have)) {
+                    start_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(data), to_);
+                    continue;
+                }
+            }
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, to_ - have));
             const std::size_t old = buf_.size();
             buf_.resize(old + want);
@@ -272,6 +383,13 @@ public:
                 to_ = have; // shorter than it was: it ends here
             else if (OnBytes)
                 OnBytes(std::string_view(buf_.data() + old, static_cast<std::size_t>(n)));
+            if (leading_) {
+                // The zeros before the first line go as they are read, whatever their length.
+                const std::size_t zeros = LeadingZeros(buf_);
+                buf_.erase(0, zeros);
+                start_ += zeros;
+                leading_ = buf_.empty();
+            }
         }
     }
 
@@ -291,11 +409,6 @@ private:
         if (!filtered_) {
             line.assign(record);
             return true;
-        }
-        if (leading_) {
-            leading_ = false;
-            const std::size_t text = record.find_first_not_of('\0');
-            record.remove_prefix(text == std::string_view::npos ? record.size() : text);
         }
         if (const std::size_t nul = record.find_last_of('\0'); nul != std::string_view::npos) {
             Junk.nulBytes += static_cast<std::size_t>(std::count(record.begin(), record.end(), '\0'));
@@ -319,13 +432,14 @@ private:
     std::uint64_t to_;
     std::uint64_t start_; // where buf_ starts in the file
     bool filtered_;
-    bool leading_ = true;   // no line read yet: NUL bytes before the first are holes
+    bool leading_ = true;   // nothing but zeros read yet: lines sent before
     bool overlong_ = false; // the line being read is past the bound (what it holds is dropped)
     std::string buf_;
     std::size_t pos_ = 0;
 };
 
-// The digest of what a kept file holds from its first line on, read in pieces.
+// The digest of what a kept file holds from where its pending lines begin on, read in pieces, as
+// its taking reads it.
 std::uint64_t ContentDigest(int fd)
 {
     struct stat st {};
@@ -333,7 +447,9 @@ std::uint64_t ContentDigest(int fd)
         return kDigestStart;
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     std::uint64_t digest = kDigestStart;
-    PartLines lines(fd, DataStart(fd, size), size, false);
+    std::uint64_t begin = 0;
+    ReadHeader(fd, size, begin);
+    PartLines lines(fd, begin, size, false);
     lines.OnBytes = [&](std::string_view piece) { digest = Digest(piece, digest); };
     for (std::string line; lines.Next(line);) {}
     return digest;
@@ -527,6 +643,7 @@ std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
             std::string name;
             int fd;
             struct stat st;
+            bool writable;
         };
         std::vector<Found> found;
         for (const std::string& name : names) {
@@ -534,26 +651,49 @@ std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
             if (std::any_of(held_.begin(), held_.end(),
                             [&](const Held& h) { return h.Folder == place.Folder && h.Name == name; }))
                 continue;
-            // Written to as well, where it may be: the lines a send carries leave it.
-            int fd = ::openat(place.Fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0)
-                fd = ::openat(place.Fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0) {
-                Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path,
-                                          errno == ELOOP ? "it is a link" : plat::fileCause(path, errno)));
+            auto refuse = [&](const std::string& why) {
+                Say(problems, fmt::format("{} is not taken ({}), and is left as it is", path, why));
+            };
+            // What it is, before it is opened (a device or a pipe is never opened), and again once
+            // it is: the file read is the file checked.
+            struct stat st {};
+            if (::fstatat(place.Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT)
+                    Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path,
+                                              plat::fileCause(path, errno)));
                 continue;
             }
-            struct stat st {};
+            if (const std::string why = Refusal(st); !why.empty()) {
+                refuse(why);
+                continue;
+            }
+            // Written to as well, where it may be: the lines a send carries are marked in it.
+            constexpr int kOpen = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+            int fd = ::openat(place.Fd, name.c_str(), O_RDWR | kOpen);
+            const bool writable = fd >= 0;
+            if (fd < 0)
+                fd = ::openat(place.Fd, name.c_str(), O_RDONLY | kOpen);
+            if (fd < 0) {
+                if (errno == ELOOP)
+                    refuse("it is a link");
+                else if (errno != ENOENT)
+                    Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path,
+                                              plat::fileCause(path, errno)));
+                continue;
+            }
             struct stat now {};
-            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-                Say(problems, path + " cannot be read (not a regular file), and is left as it is");
+            if (::fstat(fd, &st) != 0) {
+                Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path, ErrorText(errno)));
+                ::close(fd);
+            } else if (const std::string why = Refusal(st); !why.empty()) {
+                refuse(why);
                 ::close(fd);
             } else if (!LockNow(fd) || ::fstatat(place.Fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
                        !SameFile(st, now) || ::fstat(fd, &st) != 0 || st.st_size == 0) {
                 // Another running program's, replaced meanwhile, or empty.
                 ::close(fd);
             } else {
-                found.push_back({name, fd, st});
+                found.push_back({name, fd, st, writable});
             }
         }
         std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -562,12 +702,23 @@ std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
         });
         for (const Found& f : found) {
             const std::string path = place.Folder + "/" + f.name;
-            // Counted, not kept: a send reads the lines again, a piece at a time, as they are read here.
             const std::uint64_t size = static_cast<std::uint64_t>(f.st.st_size);
-            const std::uint64_t begin = DataStart(f.fd, size);
+            std::uint64_t begin = 0;
+            const HeaderState header = ReadHeader(f.fd, size, begin);
+            if (header == HeaderState::Damaged) {
+                Say(problems, fmt::format("{} is not taken (its record of where its pending lines begin is damaged), "
+                                          "and is left as it is",
+                                          path));
+                ::close(f.fd);
+                continue;
+            }
+            // Counted, not kept: a send reads the lines again, a piece at a time, as they are read here.
             PartLines read(f.fd, begin, size, true);
             std::uint64_t digest = kDigestStart;
-            read.OnBytes = [&](std::string_view piece) { digest = Digest(piece, digest); };
+            // The digest of the content only where a ledger entry may name the file.
+            if (std::any_of(ledger.begin(), ledger.end(),
+                            [&](const std::string& e) { return e.ends_with(" " + path); }))
+                read.OnBytes = [&](std::string_view piece) { digest = Digest(piece, digest); };
             std::size_t count = 0;
             for (std::string line; read.Next(line);)
                 ++count;
@@ -593,14 +744,27 @@ std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
             held.Begin = begin;
             held.End = read.Offset();
             held.Lines = count;
-            taken.push_back(std::move(held));
+            held.Size = size;
+            held.Header = header == HeaderState::Valid;
+            held.Writable = f.writable;
             if (read.Junk.Any())
                 Say(problems, fmt::format("{} holds what no program of the user writes there: {}; skipped, not sent",
                                           path, read.Junk.Text()));
             if (read.TornBytes > 0)
-                Say(problems, fmt::format("{} ends in part of a line ({} bytes without a line end: its program "
-                                          "ended while writing it); that part is not sent",
-                                          path, read.TornBytes));
+                Say(problems,
+                    fmt::format("{} ends in part of a line ({}: its program ended while writing it); that "
+                                "part is not sent",
+                                path, trapmail::counted(read.TornBytes, "byte", "bytes") + " without a line end"));
+            // A file of an earlier version gets a header: its pending lines in a file of the store's
+            // own, under its name. Where it cannot, its sent lines become holes from its start.
+            if (count > 0 && (!held.Header || !held.Writable)) {
+                std::string error;
+                if (!WriteAnew(place, held, error) && !held.Writable)
+                    Say(problems, fmt::format("{} cannot be written ({}): its lines go only whole, and those of a "
+                                              "mail that carried only some of them may be sent again",
+                                              path, error));
+            }
+            taken.push_back(std::move(held));
             lines += count;
         }
     }
@@ -611,8 +775,32 @@ std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
     return lines;
 }
 
-bool TrapMailSpool::WriteOwn(const Place& place, const std::function<bool(int, std::uint64_t&, std::size_t&)>& fill,
-                             std::string& file, std::string& error)
+int TrapMailSpool::WriteNew(const Place& place, const std::string& name, const Fill& fill, const std::string& shown,
+                            std::uint64_t& size, std::size_t& lines, std::string& error)
+{
+    const std::string temp = NewName(kTempStem, ".tmp");
+    const int fd = ::openat(place.Fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    auto fail = [&](int e) {
+        error = fmt::format("Cannot write {}: {}", shown, plat::fileCause(fd < 0 ? place.Folder : shown, e));
+        if (fd >= 0) {
+            ::unlinkat(place.Fd, temp.c_str(), 0);
+            ::close(fd);
+        }
+        return -1;
+    };
+    // Locked before it is in place: no other program can take it in between.
+    size = kHeaderBytes;
+    lines = 0;
+    if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, HeaderText(kHeaderBytes)) ||
+        !fill(fd, size, lines) || ::fsync(fd) != 0)
+        return fail(errno);
+    if (::renameat(place.Fd, temp.c_str(), place.Fd, name.c_str()) != 0)
+        return fail(errno);
+    ::fsync(place.Fd);
+    return fd;
+}
+
+bool TrapMailSpool::WriteOwn(const Place& place, const Fill& fill, std::string& file, std::string& error)
 {
     // The name: the file of this place this program wrote; else the first name when it is free;
     // else a name of its own. A file taken from another's end keeps its lines until they are
@@ -640,29 +828,16 @@ bool TrapMailSpool::WriteOwn(const Place& place, const std::function<bool(int, s
         }
     }
     file = place.Folder + "/" + name;
-    const std::string temp = NewName(kTempStem, ".tmp");
-    // Read back when the file is let go of and must be entered in a ledger.
-    const int fd = ::openat(place.Fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    auto fail = [&](int e) {
-        error = fmt::format("Cannot write {}: {}", file, plat::fileCause(fd < 0 ? place.Folder : file, e));
-        if (fd >= 0) {
-            ::unlinkat(place.Fd, temp.c_str(), 0);
-            ::close(fd);
-        }
+    std::uint64_t size = 0;
+    std::size_t lines = 0;
+    const int fd = WriteNew(place, name, fill, file, size, lines, error);
+    if (fd < 0) {
         if (claimed >= 0) {
             ::unlinkat(place.Fd, name.c_str(), 0);
             ::close(claimed);
         }
         return false;
-    };
-    // Locked before it is in place: no other program can take it in between.
-    std::uint64_t size = 0;
-    std::size_t lines = 0;
-    if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::flock(fd, LOCK_EX) != 0 || !fill(fd, size, lines) || ::fsync(fd) != 0)
-        return fail(errno);
-    if (::renameat(place.Fd, temp.c_str(), place.Fd, name.c_str()) != 0)
-        return fail(errno);
-    ::fsync(place.Fd);
+    }
     syncs_ += 2;
     synced_ = appends_;
     if (claimed >= 0)
@@ -671,10 +846,84 @@ bool TrapMailSpool::WriteOwn(const Place& place, const std::function<bool(int, s
     // whose lines it holds.
     Held held{place.Folder, name, fd, {}, true};
     held.Serial = ++serials_;
-    held.End = size;
-    held.Lines = lines;
+    held.Written(fd, size, lines);
     held_.push_back(std::move(held));
     return true;
+}
+
+bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error)
+{
+    const std::string path = held.Folder + "/" + held.Name;
+    struct stat st {};
+    if (::fstat(held.Fd, &st) != 0) {
+        error = ErrorText(errno);
+        return false;
+    }
+    // Its lines as they were counted; its time kept, so that it keeps its place among the others.
+    const int old = held.Fd;
+    auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines) {
+        std::string piece;
+        PartLines read(old, held.Begin, held.End, true);
+        for (std::string line; read.Next(line);) {
+            piece += line;
+            piece += '\n';
+            ++lines;
+            if (piece.size() >= 256 * 1024) {
+                if (!WriteAll(fd, piece))
+                    return false;
+                size += piece.size();
+                piece.clear();
+            }
+        }
+        if (!read.Error.empty()) {
+            errno = EIO;
+            return false;
+        }
+        size += piece.size();
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        return WriteAll(fd, piece) && ::futimens(fd, times) == 0;
+    };
+    std::uint64_t size = 0;
+    std::size_t lines = 0;
+    struct stat now {};
+    // Still the file it took (a file put in its place meanwhile is another's to take).
+    if (::fstatat(place.Fd, held.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, now)) {
+        error = "replaced meanwhile";
+        return false;
+    }
+    const int fd = WriteNew(place, held.Name, fill, path, size, lines, error);
+    if (fd < 0)
+        return false;
+    // What was appended to the old file while it was written anew is kept after the lines, to be
+    // taken again once they are sent.
+    std::uint64_t from = static_cast<std::uint64_t>(st.st_size);
+    bool grew = false;
+    for (std::vector<char> buffer(64 * 1024);;) {
+        const ssize_t n = ::pread(old, buffer.data(), buffer.size(), static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        const std::uint64_t to = size + (from - static_cast<std::uint64_t>(st.st_size));
+        if (n <= 0 || ::pwrite(fd, buffer.data(), static_cast<std::size_t>(n), static_cast<off_t>(to)) != n)
+            break;
+        from += static_cast<std::uint64_t>(n);
+        grew = true;
+    }
+    if (grew)
+        ::fsync(fd);
+    ::close(old);
+    held.Written(fd, size, lines);
+    return true;
+}
+
+void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines)
+{
+    Fd = fd;
+    Begin = kHeaderBytes;
+    End = size;
+    Lines = lines;
+    Size = size;
+    Header = true;
+    Writable = true;
 }
 
 bool TrapMailSpool::EnterInLedger(const Held& held, const std::vector<Place>& places, std::string& error)
@@ -748,8 +997,8 @@ bool TrapMailSpool::LetGo(const Held& kept, const std::vector<Place>& places, st
         // Not removed: emptied, it holds nothing to be read again.
         const int w = ::openat(dir, held.Name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         struct stat wst {};
-        const bool emptied =
-            w >= 0 && ::fstat(w, &wst) == 0 && SameFile(wst, mine) && ::ftruncate(w, 0) == 0 && ::fsync(w) == 0;
+        const bool emptied = w >= 0 && ::fstat(w, &wst) == 0 && SameFile(wst, mine) && OnlyName(w) &&
+                             ::ftruncate(w, 0) == 0 && ::fsync(w) == 0;
         if (w >= 0)
             ::close(w);
         ::close(dir);
@@ -837,12 +1086,11 @@ void TrapMailSpool::Synced(std::uint64_t upTo, bool ok)
 
 TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, bool mayUseFallback, bool moveHeld)
 {
-    // The files whose lines move: from the first that is this program's own or still holds sent
-    // lines on, so that the lines pending keep their order (the file written goes after them).
+    // The files whose lines move: from the first that is this program's own on, so that the lines
+    // pending keep their order (the file written goes after them).
     const std::size_t before = held_.size();
     const std::size_t first = static_cast<std::size_t>(
-        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return moveHeld && (h.Own || h.Dirty); }) -
-        held_.begin());
+        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return moveHeld && h.Own; }) - held_.begin());
     TrapMailKept kept;
     kept.Lines = moreLines;
     for (std::size_t i = first; i < before; ++i)
@@ -926,7 +1174,7 @@ void TrapMailSpool::LetGoWhere(const std::function<bool(const Held&)>& which, st
             continue;
         }
         std::string error;
-        if (!LetGo(h, places, error))
+        if (!h.Release && !LetGo(h, places, error))
             stuck.push_back(error);
         ::close(h.Fd);
     }
@@ -1024,13 +1272,17 @@ private:
 };
 
 // Gives the file's bytes [from, to) back to the file system: read as NUL bytes from then on (synced
-// by the caller).
+// by the caller). Only in a file that has no other name.
 bool MakeHole(int fd, std::uint64_t from, std::uint64_t to)
 {
     if (to <= from)
         return true;
     if (plat::testHook("ORV_NO_HOLES")) {
         errno = EOPNOTSUPP;
+        return false;
+    }
+    if (!OnlyName(fd)) {
+        errno = EMLINK;
         return false;
     }
     return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
@@ -1050,82 +1302,122 @@ std::unique_ptr<trapmail::MailSource> TrapMailSpool::Open(std::vector<std::strin
     for (const Held& h : held_) {
         const int fd = ::fcntl(h.Fd, F_DUPFD_CLOEXEC, 0);
         parts.push_back({fd, h.Begin, h.End, !h.Own});
-        if (table != nullptr)
-            table->Parts.push_back({h.Serial, h.Lines});
+        if (table != nullptr) {
+            Part part;
+            part.Serial = h.Serial;
+            part.Begin = h.Begin;
+            part.End = h.End;
+            part.Lines = h.Lines;
+            part.SentTo = h.Begin;
+            table->Parts.push_back(part);
+        }
     }
     if (table != nullptr)
         table->MemoryLines = after.size();
     return std::make_unique<PartsReader>(std::move(parts), std::move(after));
 }
 
+void TrapMailSpool::RecordSent(Held& held, std::uint64_t to, std::vector<std::string>& stuck, std::vector<int>& toSync)
+{
+    if (to <= held.Begin)
+        return;
+    held.Begin = to;
+    bool marked = false;
+    int cause = EBADF;
+    if (held.Header && held.Writable) {
+        // The header first: what it says is the record; the hole only gives the space back (were
+        // the hole to reach the disk before the header, the zeros are passed over all the same).
+        const std::string header = HeaderText(to);
+        ssize_t n = -1;
+        do
+            n = ::pwrite(held.Fd, header.data(), header.size(), 0);
+        while (n < 0 && errno == EINTR);
+        marked = n == static_cast<ssize_t>(header.size());
+        cause = n < 0 ? errno : EIO;
+        if (marked && !MakeHole(held.Fd, kHeaderBytes, to))
+            held.NoHoles = true;
+    } else if (held.Writable) {
+        // Without a header the zeros at its start say where its lines begin.
+        marked = MakeHole(held.Fd, 0, to);
+        cause = errno;
+    }
+    if (marked) {
+        if (const int fd = ::fcntl(held.Fd, F_DUPFD_CLOEXEC, 0); fd >= 0)
+            toSync.push_back(fd);
+        return;
+    }
+    const std::string path = held.Folder + "/" + held.Name;
+    const std::string why = !held.Writable        ? std::string("it cannot be written")
+                            : cause == EMLINK     ? std::string("it has another name now")
+                            : cause == EOPNOTSUPP ? std::string("its file system makes no holes")
+                                                  : plat::fileCause(path, cause);
+    const std::string text = fmt::format(
+        "The lines sent from {} cannot be marked sent in it ({}): they may be sent again after this program ends", path,
+        why);
+    if (said_.insert(text).second)
+        stuck.push_back(text);
+}
+
 std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& at, std::vector<std::string>& stuck,
                                 std::vector<int>& toSync)
 {
-    if (at.lines <= table.Marked)
-        return 0;
-    std::size_t fileLines = 0;
-    for (const Part& p : table.Parts)
-        fileLines += p.Lines;
-    // The files held hold the lines pending in the send's order (none is taken, and none written
-    // anew but here, while it runs): the lines newly taken are the first of them.
-    std::size_t drop = std::min(at.lines, fileLines) - std::min(table.Marked, fileLines);
-    const std::size_t fromMemory =
-        at.lines > std::max(table.Marked, fileLines) ? at.lines - std::max(table.Marked, fileLines) : 0;
-    table.Marked = at.lines;
-    // Where the send stands, in a file it read that is still held as it read it.
-    const std::uint64_t atSerial = at.part < table.Parts.size() ? table.Parts[at.part].Serial : 0;
+    // The lines in memory are the send's last part, counted by their place in it.
+    std::size_t fromMemory = 0;
+    if (at.part >= table.Parts.size() && at.offset > table.MemorySent) {
+        fromMemory = at.offset - table.MemorySent;
+        table.MemorySent = at.offset;
+    }
+    // The files are marked by where the send stands in them, however many lines each turned out to
+    // hold (one cut shorter or grown while it was read): every part before the one it stands in is
+    // sent whole, that one up to where it stands.
     bool letGo = false;
-    bool rewrite = false;
-    for (Held& h : held_) {
-        if (drop == 0)
-            break;
-        if (h.Lines == 0)
+    auto holding = [&](const Part& p) {
+        return std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.Serial == p.Serial; });
+    };
+    // A taken file whose lines are all sent goes; one that lines were appended to since it was
+    // taken is let go of, its record past what was sent, for the next take.
+    auto done = [&](Held& h, std::uint64_t to) {
+        struct stat st {};
+        if (::fstat(h.Fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > h.Size) {
+            RecordSent(h, to, stuck, toSync);
+            h.Release = true;
+        }
+        h.Serial = 0;
+        letGo = true;
+    };
+    for (std::size_t i = 0; i < table.Parts.size() && i <= at.part; ++i) {
+        Part& p = table.Parts[i];
+        if (p.Done)
             continue;
-        const std::size_t n = std::min(drop, h.Lines);
-        std::uint64_t to = h.End;
-        if (n == h.Lines && !h.Own) {
-            // Every line of a taken file is sent: it goes.
-            h.Lines = 0;
-            h.Serial = 0;
-            letGo = true;
-            drop -= n;
+        const bool whole = i < at.part || at.offset >= p.End;
+        const std::uint64_t to = whole ? p.End : at.offset;
+        if (!whole && to <= p.SentTo)
             continue;
-        }
-        if (n < h.Lines) {
-            if (h.Serial == atSerial) {
-                to = at.offset;
-            } else {
-                PartLines read(h.Fd, h.Begin, h.End, !h.Own);
-                std::string line;
-                for (std::size_t i = 0; i < n && read.Next(line); ++i) {}
-                to = read.Offset();
-            }
-        }
-        if (!MakeHole(h.Fd, h.Begin, to)) {
-            h.Dirty = true;
-            rewrite = true;
-        } else if (const int fd = ::fcntl(h.Fd, F_DUPFD_CLOEXEC, 0); fd >= 0) {
-            toSync.push_back(fd);
-        }
-        h.Begin = std::max(h.Begin, to);
-        h.Lines -= n;
-        drop -= n;
+        const std::size_t lines = whole ? p.Lines : std::min(at.partLines, p.Lines);
+        const std::size_t newly = lines > p.SentLines ? lines - p.SentLines : 0;
+        p.SentTo = std::max(p.SentTo, to);
+        p.SentLines = std::max(p.SentLines, lines);
+        p.Done = whole;
+        const auto h = holding(p);
+        if (h == held_.end())
+            continue;
+        h->Lines -= std::min(newly, h->Lines);
+        if (whole && !h->Own)
+            done(*h, to);
+        else
+            RecordSent(*h, to, stuck, toSync);
     }
     // A taken file with no line to send (what it held was no line, or its lines were sent before
     // its program ended) goes once a mail has gone.
-    for (Held& h : held_)
-        if (!h.Own && h.Lines == 0) {
-            h.Serial = 0;
-            letGo = true;
-        }
+    for (Part& p : table.Parts) {
+        if (p.Done || p.Lines != 0)
+            continue;
+        p.Done = true;
+        if (const auto h = holding(p); h != held_.end() && !h->Own)
+            done(*h, p.End);
+    }
     if (letGo)
         LetGoWhere([](const Held& h) { return h.Serial == 0; }, stuck);
-    if (rewrite) {
-        // No hole: the lines still pending are written anew now, without those sent, so that no
-        // line the server took is in a file when this program ends.
-        TrapMailKept kept = Keep({}, 0, true, true);
-        stuck.insert(stuck.end(), kept.Stuck.begin(), kept.Stuck.end());
-    }
     return fromMemory;
 }
 
@@ -1133,12 +1425,14 @@ bool TrapMailSpool::Settle()
 {
     bool rewrite = false;
     for (const Held& h : held_) {
-        rewrite = rewrite || h.Dirty;
-        if (!h.Own || h.Begin == 0)
+        if (!h.Own || h.Begin <= kHeaderBytes)
             continue;
         // All sent: it goes (with nothing pending no file is left); else, when few lines are left
-        // behind a long gap, they are written anew.
-        rewrite = rewrite || h.Begin >= h.End || h.End - h.Begin <= kCompactBytes;
+        // behind a long gap, or fewer than the lines sent that no hole gave back, they are written
+        // anew.
+        const std::uint64_t sent = h.Begin - kHeaderBytes;
+        const std::uint64_t left = h.End > h.Begin ? h.End - h.Begin : 0;
+        rewrite = rewrite || left <= kCompactBytes || (h.NoHoles && left < sent);
     }
     return rewrite;
 }

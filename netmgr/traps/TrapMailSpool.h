@@ -4,33 +4,41 @@
 // time, and is sent by one program only:
 // - A kept file is taken by one running program, which holds a lock on it (flock) for as long as
 //   the lines are its own to send; no other program reads a file that one holds, so two copies of
-//   the network manager of one user never both send it.
+//   the network manager of one user never both send it. A file is taken only when it is the
+//   user's own regular file with one name (as its folder is checked): a link, another user's file,
+//   a hard link to a file elsewhere, a pipe or a device is named with its cause and left as it is.
+// - Every file this store writes begins with a header that says where its pending lines begin;
+//   that is how a program knows it, never by looking for data. A file kept by an earlier version
+//   (no header) is written anew with one when it is taken, under its own name, so that it
+//   replaces the old at once; where it cannot be (its folder read-only, its disk full) the file
+//   is read from its first line on, and the lines sent leave it as holes from its start.
 // - A program keeps the lines it has not sent in a file of its own, its journal: new lines are
 //   appended to it (one write, whatever the file holds before it) and the lines appended since the
-//   last sync are synced together. The lines a send carried leave the files they are in the moment
-//   the server takes them: the part of the file that held them is given back to the file system
-//   (a hole, read as NUL bytes, which a file's reader passes over), so that no line is read twice
-//   and nothing that stays is written again. A taken file whose lines are all sent goes at once,
+//   last sync are synced together. The lines a send carried are marked sent the moment the server
+//   takes them, by where they are: the header is set past them, and the part of the file that held
+//   them is given back to the file system (a hole), so that no line is read twice and nothing that
+//   stays is written again. A taken file whose lines are all sent goes at once (unless lines were
+//   appended to it meanwhile: it is let go of, its header past what was sent, for the next take),
 //   this program's own once the send has ended. Only when lines must move (another place, a file
-//   that failed to write or sync, a file system that makes no holes, a journal whose lines are few
-//   after a long gap) is this program's file written anew, with what is still pending, read from
-//   the files that held it a piece at a time: whole, synced and locked before it is put in place.
-//   A line is thus in one file at every moment, memory holds none of the lines on disk, and a
-//   program killed at any moment leaves every line it had for the next.
+//   that failed to write or sync, a journal whose lines are few after a long gap, or, where the
+//   file system makes no holes, fewer than it has sent) is this program's file written anew, with
+//   what is still pending, read from the files that held it a piece at a time: whole, synced and
+//   locked before it is put in place. A line is thus in one file at every moment, memory holds
+//   none of the lines on disk, and a program killed at any moment leaves every line it had for the
+//   next, each line a server took marked sent.
 // - A file let go of (its lines sent, or kept in another file) is removed; one that cannot be
 //   removed is emptied; one that cannot be emptied either is entered in the ledger of taken files
 //   beside the kept files, which every program reads before it takes one: it is never read again
-//   as pending.
+//   as pending. Holes are made, and files removed or emptied, only in files taken so or written here.
 //
 // Places, in the order a program keeps its lines there: the user's folder of the installation's
 // spool, var/spool/trapmail/UID (made by the user when the installation has the spool; used only
 // when it is a folder and not a link, the user's own and closed to others; when another operator
 // made that name first, a folder "UID-" and a name nobody can guess that the user made beside it),
 // then the per-user settings folder. Kept files are named "TrapMailUnsent.txt", or "TrapMailUnsent-<pid>-<n>.txt"
-// for a program that found the first name held; each holds one line of the mail per line (files of
-// every earlier version included). A file written anew is written as ".TrapMailUnsent-<pid>-<n>.tmp"
-// first; those of programs that ended midway are removed when the next program takes the files of
-// the place.
+// for a program that found the first name held; after the header each holds one line of the mail
+// per line. A file written anew is written as ".TrapMailUnsent-<pid>-<n>.tmp" first; those of
+// programs that ended midway are removed when the next program takes the files of the place.
 #include "TrapMail.h"
 
 #include <cstdint>
@@ -74,8 +82,10 @@ public:
 
     // Takes every kept file that no running program holds and that no ledger names, in place order,
     // before the lines pending (those of the files taken before, then this program's own), and
-    // returns how many lines they hold; a file is read a piece at a time, whatever its size. A file
-    // that cannot be read or could not be let go of once sent is left as it is and named in
+    // returns how many lines they hold; a file is read a piece at a time, whatever its size, from
+    // where its header says its pending lines begin (one without a header gets one: it is written
+    // anew). A file that is not the user's own regular file with one name, that cannot be read, whose
+    // header is damaged, or that could not be let go of once sent is left as it is and named in
     // `problems` (each once per program); so is a file that ends in part of a line (its program
     // ended while appending it, before any sync), whose other lines are taken and that part is
     // not. A file with no line to send goes once a mail has gone.
@@ -85,7 +95,7 @@ public:
     std::size_t OwnLines() const;
     bool HasOwn() const;
     // Puts this program's pending lines (with `moveHeld`: those of every file held from the first
-    // that is its own or still holds sent lines on, in their order, read back a piece at a time),
+    // that is its own on, in their order, read back a piece at a time),
     // then `more` (the text of `moreLines` lines, unsentMailText), into a new file of its own: in
     // the place that holds its own file, else in the first place that takes them (the first place
     // only, without `mayUseFallback`). The files whose lines it took then go. Kept nowhere, every
@@ -106,29 +116,35 @@ public:
     std::uint64_t Syncs() const { return syncs_; }
 
     // What one send carries: the files held at its start, each from its first pending line to its
-    // last whole one, then lines in memory (those no file could take).
+    // last whole one, then lines in memory (those no file could take); and what of it is marked
+    // sent so far.
     struct Part {
         std::uint64_t Serial = 0;
+        std::uint64_t Begin = 0, End = 0;
         std::size_t Lines = 0;
+        std::uint64_t SentTo = 0;  // where the lines marked sent end
+        std::size_t SentLines = 0; // how many they are
+        bool Done = false;         // all of it sent, the file let go of
     };
     struct SendTable {
         std::vector<Part> Parts;
         std::size_t MemoryLines = 0;
-        std::size_t Marked = 0; // lines marked sent so far
+        std::size_t MemorySent = 0;
     };
     // A reader of the lines pending now, `after` behind those of the files (descriptors of its own:
     // it reads on another thread while lines come), and the table of what it reads (when given).
     std::unique_ptr<trapmail::MailSource> Open(std::vector<std::string> after, SendTable* table);
-    // The server took the lines of a send up to `at`: they leave their files, which hold the lines
-    // pending in the send's order (a hole where they were; where the file system makes none, the
-    // files from the first that held them on are written anew without them; a taken file all of
-    // whose lines are sent goes; each that could not go in `stuck`; a descriptor of each file with a
-    // new hole in `toSync`, for the caller to sync and close). Returns how many of the lines after
-    // the files' it took, newly.
+    // The server took the lines of a send up to `at` (the part and the place in its file where the
+    // next line starts): every part before it and that part up to there are marked sent in their
+    // files (the header set past them and a hole where they were; a taken file all of whose lines
+    // are sent goes, each that could not go, or whose sent lines cannot be marked, said in `stuck`;
+    // a descriptor of each file changed in `toSync`, for the caller to sync and close). Returns how
+    // many of the lines after the files' it took, newly.
     std::size_t Sent(SendTable& table, const trapmail::MailPosition& at, std::vector<std::string>& stuck,
                      std::vector<int>& toSync);
     // After a send: true when the files are to be written anew (Keep): this program's file with all
-    // its lines sent (it goes), sent lines still in a file, or few lines left behind a long gap.
+    // its lines sent (it goes), or few lines left behind a long gap, or, where no hole could be made,
+    // fewer lines left than it holds sent.
     bool Settle();
 
 private:
@@ -144,8 +160,18 @@ private:
         // Its pending lines: from Begin to End (after its last whole line), Lines of them.
         std::uint64_t Begin = 0, End = 0;
         std::size_t Lines = 0;
-        // Lines before Begin were sent but are still in the file (no hole could be made).
-        bool Dirty = false;
+        // Its size when it was taken or written: more is what was appended to it since.
+        std::uint64_t Size = 0;
+        // It has a header (else its lines begin where the zeros at its start end), and it can be
+        // written to.
+        bool Header = false;
+        bool Writable = false;
+        // No hole could be made in it: the lines sent are still in it, behind its header.
+        bool NoHoles = false;
+        // Let go of without being removed: lines were appended to it while it was taken.
+        bool Release = false;
+        // It is a file the store has just written (`size` bytes, `lines` lines after its header).
+        void Written(int fd, std::uint64_t size, std::size_t lines);
     };
     struct Place {
         std::string Folder;
@@ -157,10 +183,21 @@ private:
     // The places in keeping order; `make` makes the user's spool folder when it is missing.
     std::vector<Place> OpenPlaces(bool make) const;
     static void ClosePlaces(std::vector<Place>& places);
-    // Puts lines into a file of this program's own in the place (`fill` writes them to the
-    // descriptor it is given, with how many; false with errno set); false with the reason.
-    bool WriteOwn(const Place& place, const std::function<bool(int, std::uint64_t&, std::size_t&)>& fill,
-                  std::string& file, std::string& error);
+    // Writes the lines `fill` writes to the descriptor it is given (with how many, and the size of
+    // the file it makes; false with errno set) into a new file of the place after its header:
+    // synced, locked, and put in place under `name`, replacing what had that name. The descriptor,
+    // or -1 with the reason in `error` (`shown` names the file in it).
+    using Fill = std::function<bool(int, std::uint64_t&, std::size_t&)>;
+    static int WriteNew(const Place& place, const std::string& name, const Fill& fill, const std::string& shown,
+                        std::uint64_t& size, std::size_t& lines, std::string& error);
+    // Puts lines into a file of this program's own in the place; false with the reason.
+    bool WriteOwn(const Place& place, const Fill& fill, std::string& file, std::string& error);
+    // A taken file without a header, or one that cannot be written to, is written anew with its
+    // pending lines under its own name; false with the reason (it is then held as it is).
+    bool WriteAnew(const Place& place, Held& held, std::string& error);
+    // The lines of the held file before `to` are sent: its record of them is set (its header, or
+    // the holes at its start); one that cannot be set is said in `stuck`.
+    void RecordSent(Held& held, std::uint64_t to, std::vector<std::string>& stuck, std::vector<int>& toSync);
     // The file goes (removed, else emptied, else entered in a ledger); false with the reason.
     bool LetGo(const Held& kept, const std::vector<Place>& places, std::string& error);
     // Lets go of the held files `which` picks (closing them); each that could not go in `stuck`.

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -211,6 +212,16 @@ TCreateNewDatabaseForm::TCreateNewDatabaseForm(SmallDialogHost& main, QWidget* o
     layout->addLayout(ButtonRow({BitBtn1, CancelBtn}));
     OnCreate = [&main](QObject*) { main.SetFirstRunDiscovery(false); };
     doCreate();
+}
+
+void TCreateNewDatabaseForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape, which no button takes, leaves the question as "No" does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CancelBtn->click();
+        return;
+    }
+    plat::Form::keyPressEvent(event);
 }
 
 // ---- About ------------------------------------------------------------------------------------------------

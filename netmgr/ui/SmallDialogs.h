@@ -62,7 +62,10 @@ class TCreateNewDatabaseForm : public plat::Form {
 public:
     explicit TCreateNewDatabaseForm(SmallDialogHost& main, QWidget* owner = nullptr);
     QPushButton* BitBtn1 = nullptr;   // "Yes"
-    QPushButton* CancelBtn = nullptr; // "No"
+    QPushButton* CancelBtn = nullptr; // "No", which Escape presses too
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TVersionInformationForm : public plat::Form {

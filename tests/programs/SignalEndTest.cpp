@@ -1,5 +1,6 @@
 // The eight programs of the suite ended the ways a terminal and a desktop end programs: Ctrl-C
-// (SIGINT), a closed terminal (SIGHUP) and SIGTERM, each while the program works. Each ends within
+// (SIGINT), a closed terminal (SIGHUP) and SIGTERM, each while the program works; and the MIB
+// programs, idle, on a desktop whose accessibility bus is on. Each ends within
 // 2 s of the signal with status 0, leaves nothing half written or registered behind, keeps the
 // installation whole, and starts cleanly again. The processor time it uses between the signal and
 // its end is measured: a program that waits while it ends sleeps, it never spins.
@@ -377,6 +378,170 @@ std::vector<Case> AllCases()
 INSTANTIATE_TEST_SUITE_P(EightPrograms, ProgramEnd, ::testing::ValuesIn(AllCases()), [](const auto& info) {
     return std::string(info.param.program) + "_" + SignalName(info.param.signal);
 });
+
+// ---- a desktop session with the accessibility bus on ----
+
+// The words of a gdbus call's answer between quotes ("('unix:path=...',)" gives unix:path=...).
+std::vector<std::string> Quoted(const std::string& answer)
+{
+    std::vector<std::string> words;
+    for (std::size_t at = answer.find('\''); at != std::string::npos; at = answer.find('\'', at)) {
+        const std::size_t end = answer.find('\'', at + 1);
+        if (end == std::string::npos)
+            break;
+        words.push_back(answer.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    return words;
+}
+
+// What a desktop whose accessibility support is turned on runs, with the test's own X server and
+// window manager: a D-Bus session bus, at-spi's bus launcher with the accessibility bus, its
+// status "IsEnabled" set (the desktop's switch for assistive technologies), and at-spi's registry,
+// which the bus starts when the first program registers. The programs started while it lives run
+// on it with Qt's X11 platform, whose accessibility bridge joins that bus.
+class AccessibleDesktop {
+public:
+    static bool available()
+    {
+        return orvtest::XServer::available(true) && fs::exists("/usr/libexec/at-spi-bus-launcher") &&
+               fs::exists("/usr/bin/dbus-daemon") && fs::exists("/usr/bin/gdbus");
+    }
+
+    explicit AccessibleDesktop(const std::string& folder)
+        : x_(folder + "/x.log", orvtest::XServer::Options{1280, 1000, true}), folder_(folder)
+    {
+        if (!x_.ok()) {
+            problem_ = x_.problem();
+            return;
+        }
+        bus_ = orvtest::Process({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, folder + "/bus.log");
+        std::string address;
+        orvtest::waitFor(
+            [&] {
+                const std::string text = orvtest::fileText(folder + "/bus.log");
+                if (const std::size_t at = text.find("unix:");
+                    at != std::string::npos && text.find('\n', at) != text.npos)
+                    address = text.substr(at, text.find('\n', at) - at);
+                return !address.empty() || !bus_.running();
+            },
+            120s);
+        if (address.empty()) {
+            problem_ = "no session bus: " + orvtest::fileText(folder + "/bus.log");
+            return;
+        }
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        launcher_ =
+            orvtest::Process({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, folder + "/launcher.log");
+        std::string a11y;
+        orvtest::waitFor(
+            [&] {
+                const std::vector<std::string> got =
+                    Quoted(Session({"--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
+                                    "org.a11y.Bus.GetAddress"}));
+                a11y = got.empty() ? std::string() : got.front();
+                return !a11y.empty() || !launcher_.running();
+            },
+            120s);
+        if (a11y.empty()) {
+            problem_ = "no accessibility bus: " + orvtest::fileText(folder + "/launcher.log");
+            return;
+        }
+        a11yAddress_ = a11y;
+        Session({"--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
+                 "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled", "<true>"});
+    }
+    ~AccessibleDesktop()
+    {
+        launcher_.stop();
+        bus_.stop();
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    const std::string& problem() const { return problem_; }
+    const std::string& display() const { return x_.display(); }
+
+    // Whether process `pid` has joined the accessibility bus.
+    bool onAccessibilityBus(int pid) const
+    {
+        for (const std::string& name : Quoted(A11y({"--method", "org.freedesktop.DBus.ListNames"})))
+            if (name.rfind(':', 0) == 0 && A11y({"--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name})
+                                                   .find("(uint32 " + std::to_string(pid) + ",)") != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    static std::string Session(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"gdbus", "call", "--session"});
+        return orvtest::run(args, 60s).out;
+    }
+    std::string A11y(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"gdbus", "call", "--address", a11yAddress_, "--dest", "org.freedesktop.DBus",
+                                   "--object-path", "/org/freedesktop/DBus"});
+        return orvtest::run(args, 60s).out;
+    }
+
+    orvtest::XServer x_;
+    std::string folder_;
+    orvtest::Process bus_;
+    orvtest::Process launcher_;
+    std::string a11yAddress_;
+    std::string problem_;
+};
+
+// The MIB programs on a desktop with the accessibility bus on, idle with their first window up
+// when the signal comes: each ends as everywhere else, Qt's accessibility bridge on that bus
+// included.
+class AccessibleEnd : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AccessibleEnd, EndsAtOnceWithTheAccessibilityBusOn)
+{
+    if (!AccessibleDesktop::available())
+        GTEST_SKIP() << "Xvfb, openbox, dbus-daemon, gdbus or at-spi2-core is not installed";
+    const Case& c = GetParam();
+    orvtest::ProgramFolders folders;
+    Installation inst;
+    const AccessibleDesktop desktop(inst.file(""));
+    ASSERT_EQ("", desktop.problem());
+    const std::string log = inst.file("run.log");
+    orvtest::Process process;
+    {
+        Platform xcb("xcb");
+        ::setenv("DISPLAY", desktop.display().c_str(), 1);
+        process = orvtest::Process({inst.bin(c.program)}, log);
+        ::unsetenv("DISPLAY");
+    }
+    ASSERT_TRUE(orvtest::waitFor([&] { return !plat::listWindows().empty() || !process.running(); }, 120s))
+        << orvtest::fileText(log);
+    ASSERT_TRUE(orvtest::waitFor([&] { return desktop.onAccessibilityBus(process.pid()) || !process.running(); }, 120s))
+        << orvtest::fileText(log);
+    ASSERT_TRUE(process.running()) << orvtest::fileText(log);
+    // Idle a moment, as a user leaves a program before logging out.
+    std::this_thread::sleep_for(1s);
+
+    const int pid = process.pid();
+    const orvtest::SignalEnd end = process.endBySignal(c.signal, 30s);
+    figures().push_back({c.program, SignalName(c.signal), "a11y idle", end.seconds, end.cpuSeconds});
+    std::printf("%-9s %-7s idle, accessibility bus on: ended after %5.0f ms (%5.0f ms not queued), %4.0f ms of CPU, "
+                "status %d\n",
+                c.program, SignalName(c.signal).c_str(), end.seconds * 1000, end.unqueuedSeconds * 1000,
+                end.cpuSeconds * 1000, end.status);
+    EXPECT_EQ(0, end.status) << orvtest::fileText(log);
+    // As above: within a second of its own, with room; a busy machine's queue is not the program's.
+    EXPECT_LT(end.unqueuedSeconds, 2.0) << orvtest::fileText(log);
+    EXPECT_LT(end.cpuSeconds, 0.5 * end.seconds + 0.3) << orvtest::fileText(log);
+    EXPECT_EQ(std::vector<std::string>{}, folders.leftBehind(pid));
+    EXPECT_EQ(std::vector<std::string>{}, inst.halfWritten(pid));
+}
+
+INSTANTIATE_TEST_SUITE_P(MibPrograms, AccessibleEnd,
+                         ::testing::Values(Case{"Kelvrin", SIGTERM}, Case{"Maskell", SIGTERM}, Case{"Kelvrin", SIGINT},
+                                           Case{"Maskell", SIGHUP}),
+                         [](const auto& info) {
+                             return std::string(info.param.program) + "_" + SignalName(info.param.signal);
+                         });
 
 // The figures of every case in one table.
 class FigureTable : public ::testing::Environment {

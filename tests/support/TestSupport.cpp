@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -768,28 +769,32 @@ std::string SimSwitch::dataFile(const std::string& model)
 SimSwitch::SimSwitch(const std::string& model, const SimSwitchOptions& options)
 {
     const std::string data = sourceDir() + "/tests/support/simswitch/data/" + model;
-    std::vector<std::string> argv = {binaryDir() + "/bin/simswitch",
-                                     "--data",
-                                     data + ".snmprec",
-                                     "--listen",
-                                     options.listen,
-                                     "--read",
-                                     options.readCommunity,
-                                     "--write",
-                                     options.writeCommunity,
-                                     "--control",
-                                     dir_.file("control"),
-                                     "--log",
-                                     dir_.file("pdu.log"),
-                                     "--restart-seconds",
-                                     std::to_string(options.restartSeconds)};
+    std::vector<std::string> argv = {"--data", data + ".snmprec"};
     if (fs::exists(data + ".rules"))
         argv.insert(argv.end(), {"--rules", data + ".rules"});
+    start(argv, options);
+}
+
+SimSwitch::SimSwitch(const AgentData& data, const SimSwitchOptions& options)
+{
+    dir_.write("agent.snmprec", data.snmprec);
+    dir_.write("agent.rules", data.rules);
+    start({"--data", dir_.file("agent.snmprec"), "--rules", dir_.file("agent.rules")}, options);
+}
+
+void SimSwitch::start(std::vector<std::string> argv, const SimSwitchOptions& options)
+{
+    argv.insert(argv.begin(), binaryDir() + "/bin/simswitch");
+    argv.insert(argv.end(), {"--listen", options.listen, "--read", options.readCommunity, "--write",
+                             options.writeCommunity, "--control", dir_.file("control"), "--log", dir_.file("pdu.log"),
+                             "--restart-seconds", std::to_string(options.restartSeconds)});
     proc_ = Process(argv, dir_.file("out.log"));
     const int port = firstPort(options.listen);
+    // The control socket is made before the data are served, the port bound once they are: a busy
+    // machine may take its time to get there.
     const bool up =
         waitFor([&] { return (udpPortBound(port) && fs::exists(dir_.file("control"))) || !proc_.running(); },
-                std::chrono::seconds(10)) &&
+                std::chrono::seconds(120)) &&
         proc_.running();
     if (!up)
         throw std::runtime_error("simswitch did not start: " + readFile(dir_.file("out.log")));
@@ -856,6 +861,86 @@ std::vector<std::string> SimSwitch::requests(const std::string& type, const std:
             line.find("\"oid\":\"" + oid) != std::string::npos)
             out.push_back(line);
     return out;
+}
+
+namespace {
+
+// The text of a JSON string of the agent's log that begins at `at` (just after its opening
+// quote), its escapes undone; `at` ends after the closing quote.
+std::string JsonText(const std::string& line, std::size_t& at)
+{
+    std::string out;
+    while (at < line.size() && line[at] != '"') {
+        char c = line[at++];
+        if (c == '\\' && at < line.size()) {
+            c = line[at++];
+            if (c == 'u' && at + 4 <= line.size()) {
+                c = char(std::stoi(line.substr(at, 4), nullptr, 16));
+                at += 4;
+            }
+        }
+        out += c;
+    }
+    ++at;
+    return out;
+}
+
+// The value of `"key":` from `at` on: a string's text or a number's digits; `at` ends after it.
+std::string JsonField(const std::string& line, const std::string& key, std::size_t& at)
+{
+    const std::size_t found = line.find("\"" + key + "\":", at);
+    if (found == std::string::npos) {
+        at = line.size();
+        return {};
+    }
+    at = found + key.size() + 3;
+    if (at < line.size() && line[at] == '"')
+        return JsonText(line, ++at);
+    const std::size_t end = line.find_first_of(",}]", at);
+    std::string number = line.substr(at, end - at);
+    at = end;
+    return number;
+}
+
+} // namespace
+
+std::vector<AgentPdu> SimSwitch::pdus() const
+{
+    std::vector<AgentPdu> out;
+    for (const std::string& line : log()) {
+        if (line.rfind("{\"time\":", 0) != 0)
+            continue; // an answer's line
+        AgentPdu pdu;
+        std::size_t at = 0;
+        pdu.reqid = std::stol(JsonField(line, "reqid", at));
+        pdu.type = JsonField(line, "type", at);
+        JsonField(line, "community", at);
+        while (at < line.size()) {
+            AgentVarbind vb;
+            vb.oid = JsonField(line, "oid", at);
+            if (at >= line.size())
+                break;
+            vb.type = std::stoi(JsonField(line, "type", at));
+            vb.value = JsonField(line, "value", at);
+            pdu.varbinds.push_back(vb);
+        }
+        out.push_back(pdu);
+    }
+    return out;
+}
+
+int SimSwitch::requestCount(const std::vector<AgentPdu>& pdus, const std::vector<std::string>& types,
+                            const std::string& oid)
+{
+    std::set<long> ids;
+    for (const AgentPdu& pdu : pdus) {
+        if (std::find(types.begin(), types.end(), pdu.type) == types.end())
+            continue;
+        for (const AgentVarbind& vb : pdu.varbinds)
+            if (vb.oid == oid || vb.oid.rfind(oid + ".", 0) == 0)
+                ids.insert(pdu.reqid);
+    }
+    return int(ids.size());
 }
 
 std::string Snmpd::log() const
@@ -1233,13 +1318,19 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                "ends, e = out + '-ends', itertools.count()\n"
                "class H:\n"
                "    async def handle_DATA(self, server, session, envelope):\n"
-               "        open(os.path.join(ends, '%05d' % next(e)), 'w').close()\n"
-               "        if float(sys.argv[11]) > 0:\n"
+               "        k = next(e)\n"
+               "        open(os.path.join(ends, '%05d' % k), 'w').close()\n"
+               "        if float(sys.argv[11]) > 0 and k >= int(sys.argv[14]):\n"
                "            await asyncio.sleep(float(sys.argv[11]))\n"
                "            if server.transport is None or server.transport.is_closing():\n"
                "                return '421 4.4.2 Client gone'\n"
                "        if int(sys.argv[10]) > 0 and len(envelope.original_content) > int(sys.argv[10]):\n"
                "            return '552 5.3.4 Message too big for system'\n"
+               "        if sys.argv[13] == 'drop':\n"
+               "            server.transport.abort()\n"
+               "            await asyncio.sleep(3600)\n"
+               "        if int(sys.argv[12]) > 0 and len(os.listdir(out)) >= int(sys.argv[12]):\n"
+               "            return '552 5.2.2 Mailbox full'\n"
                "        p = os.path.join(out, '%05d.eml' % next(n))\n"
                "        with open(p + '.tmp', 'wb') as f:\n"
                "            f.write(b'X-Mail-From: ' + envelope.mail_from.encode() + b'\\r\\n')\n"
@@ -1328,7 +1419,9 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
     proc_ = Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"),
                      options.login, options.password, certDir, options.refuseStarttls ? "refuse" : "serve",
                      options.address, std::to_string(options.holdQuitSeconds), std::to_string(options.sizeLimit),
-                     std::to_string(options.hiddenSizeLimit), std::to_string(options.holdEndSeconds)},
+                     std::to_string(options.hiddenSizeLimit), std::to_string(options.holdEndSeconds),
+                     std::to_string(options.takeMessages), options.dropAtEnd ? "drop" : "answer",
+                     std::to_string(options.holdEndAfter)},
                     dir_.file("smtp.log"));
     if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(60)) ||
         !proc_.running())

@@ -308,9 +308,30 @@ struct SimSwitchOptions {
     int restartSeconds = 6;
 };
 
+// An agent of the test's own making: simswitch serving the .snmprec lines and rules a test
+// wrote (a table whose walk loops back, repeats, jumps or never ends; see simswitch.cpp). It
+// answers at once from its start on.
+struct AgentData {
+    std::string snmprec; // "OID|TAG|VALUE" lines
+    std::string rules;   // rule lines, may be empty
+};
+
+// One request PDU an agent received, as its log shows it.
+struct AgentVarbind {
+    std::string oid;
+    int type = 0;
+    std::string value;
+};
+struct AgentPdu {
+    long reqid = 0;
+    std::string type; // "get", "getnext", "getbulk", "set"
+    std::vector<AgentVarbind> varbinds;
+};
+
 class SimSwitch {
 public:
     explicit SimSwitch(const std::string& model, const SimSwitchOptions& options = {});
+    SimSwitch(const AgentData& data, const SimSwitchOptions& options);
     ~SimSwitch();
     // The data file of a model.
     static std::string dataFile(const std::string& model);
@@ -325,10 +346,17 @@ public:
     std::vector<std::string> log() const;
     // Those of one type ("get", "getnext", "set") that carry an OID starting with `oid`.
     std::vector<std::string> requests(const std::string& type, const std::string& oid) const;
+    // The request PDUs received so far, read from the log.
+    std::vector<AgentPdu> pdus() const;
+    // How many requests among `pdus` of one of `types` asked about `oid` or an object below it,
+    // counted by request id: a retry of a request counts once.
+    static int requestCount(const std::vector<AgentPdu>& pdus, const std::vector<std::string>& types,
+                            const std::string& oid);
     void stop() { proc_.stop(); }
     bool running() const { return proc_.running(); }
 
 private:
+    void start(std::vector<std::string> argv, const SimSwitchOptions& options);
     TempDir dir_;
     Process proc_;
 };
@@ -390,6 +418,12 @@ struct SmtpOptions {
     // The end of each message is answered this long after it came; a client that is gone by then
     // had its message refused (RFC 5321: the transaction is complete when it is answered).
     double holdEndSeconds = 0;
+    // With holdEndSeconds: the ends of the first this many messages are answered at once.
+    long long holdEndAfter = 0;
+    // Takes this many messages, then answers each further one "552 5.2.2 Mailbox full" (0: no bound).
+    long long takeMessages = 0;
+    // Answers the end of each message by closing the connection, taking nothing.
+    bool dropAtEnd = false;
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.

@@ -448,17 +448,14 @@ TEST_F(DeviceFormTest, WalkEndsOnAnAnswerThatBringsNoNewRow)
         EXPECT_EQ(column + "\n" + column + ".1.1\n", orvtest::fileText(dir.file(c.answer))) << c.answer;
 }
 
-// An agent whose table never ends (Net-SNMP's snmpd handing it to a script): the walk takes as
-// many rows as its bound, ends there saying so, keeps the rows, and asks nothing more.
+// An agent whose table never ends (the test's own agent): the walk takes as many rows as its
+// bound, ends there saying so, keeps the rows, and asks nothing more.
 TEST_F(DeviceFormTest, WalkOfAnAgentThatNeverEndsItsViewStopsAtItsBound)
 {
     const std::string column = "1.3.6.1.4.1.32473.8.3.1";
-    orvtest::TempDir dir;
-    orvtest::SnmpdConfig cfg;
-    cfg.listen = "udp:127.0.0.7:161";
-    cfg.extraLines = {"pass_persist .1.3.6.1.4.1.32473.8.3 /usr/bin/python3 " + orvtest::sourceDir() +
-                      "/devlib/controls/tests/endless_agent.py " + column + " " + dir.file("asked")};
-    const orvtest::Snmpd agent(cfg);
+    orvtest::SimSwitchOptions options;
+    options.listen = "udp:127.0.0.7:161";
+    const orvtest::SimSwitch agent({"", "endless " + column + "\n"}, options);
     static OidDescriptor rows[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
                                    {"1.3.6.1.4.1.32473.8.3.1", "Value", CV_TYPE_INTEGER, CV_ACCESS_READ},
                                    {}};
@@ -480,10 +477,10 @@ TEST_F(DeviceFormTest, WalkOfAnAgentThatNeverEndsItsViewStopsAtItsBound)
         << memo->toPlainText().toStdString();
     // The column, then each row but the last once.
     plat::testing::processEvents(300);
-    std::istringstream asked(orvtest::fileText(dir.file("asked")));
     std::vector<std::string> lines;
-    for (std::string line; std::getline(asked, line);)
-        lines.push_back(line);
+    for (const orvtest::AgentPdu& pdu : agent.pdus())
+        if (pdu.type == "getnext" && !pdu.varbinds.empty())
+            lines.push_back(pdu.varbinds.front().oid);
     ASSERT_EQ(kBound, lines.size());
     EXPECT_EQ(column, lines.front());
     EXPECT_EQ(column + "." + std::to_string(kBound - 1), lines.back());

@@ -1,97 +1,92 @@
 #include "EntityAgent.h"
 
-#include <tests/support/TestSupport.h>
-
-#include <fstream>
-#include <sstream>
-
 namespace appwindows::testing {
 
 namespace {
 
-// The values of the table by (column, row), what a get or getnext answers and the set's log; the
-// protocol's loop is tests/support/pass_persist.py's.
-constexpr const char* kScript = R"(import sys
-import pass_persist
-LOG = sys.argv[1]
-EVERY = sys.argv[2] == "1"
-BASE = [1, 3, 6, 1, 2, 1, 47, 1, 1, 1, 1]
-VALUES = {}
-for row in (1, 2):
-    VALUES[(3, row)] = ("objectid", ".1.3.6.1.4.1.99.1.%d" % row)
-    VALUES[(5, row)] = ("integer", str(2 + row))
-    VALUES[(6, row)] = ("integer", str(row - 2))
-    VALUES[(7, row)] = ("string", "part %d" % row)
-    VALUES[(16, row)] = ("integer", "1")
-    if EVERY:
-        for column in (8, 9, 10, 12, 13, 17):
-            VALUES[(column, row)] = ("string", "")
-        VALUES[(11, row)] = ("string", "SN-%d" % row)
-        VALUES[(15, row)] = ("string", "AS-%d" % row)
-        VALUES[(18, row)] = ("string", "urn:row:%d" % row)
-# Row 1: values of other types than their objects'.
-VALUES[(2, 1)] = ("integer", "5")
-VALUES[(4, 1)] = ("string", "abc")
-VALUES[(14, 1)] = ("integer", "99")
-VALUES[(2, 2)] = ("string", "backplane")
-VALUES[(4, 2)] = ("integer", "1")
-VALUES[(14, 2)] = ("string", "spare")
-SERVED = sorted(BASE + [c, r] for (c, r) in VALUES)
+// Where the agent listens: snmpd, on port 161, hands it the table.
+constexpr const char* kListen = "udp:127.0.0.1:10161";
+constexpr const char* kTable = "1.3.6.1.2.1.47.1.1.1";
 
-def answer(command, asked):
-    for oid in SERVED:
-        if (command == "get" and oid == asked) or (command == "getnext" and oid > asked):
-            kind, value = VALUES[(oid[-2], oid[-1])]
-            return oid, kind, value
-    return None
+orvtest::AgentData EntityTable(bool every)
+{
+    struct Cell {
+        int column, row;
+        std::string value; // "TAG|VALUE"
+    };
+    std::vector<Cell> cells;
+    for (int row : {1, 2}) {
+        const std::string r = std::to_string(row);
+        cells.push_back({3, row, "6|1.3.6.1.4.1.99.1." + r});
+        cells.push_back({5, row, "2|" + std::to_string(2 + row)});
+        cells.push_back({6, row, "2|" + std::to_string(row - 2)});
+        cells.push_back({7, row, "4|part " + r});
+        cells.push_back({16, row, "2|1"});
+        if (every) {
+            for (int column : {8, 9, 10, 12, 13, 17})
+                cells.push_back({column, row, "4|"});
+            cells.push_back({11, row, "4|SN-" + r});
+            cells.push_back({15, row, "4|AS-" + r});
+            cells.push_back({18, row, "4|urn:row:" + r});
+        }
+    }
+    // Row 1: values of other types than their objects'.
+    cells.push_back({2, 1, "2|5"});
+    cells.push_back({4, 1, "4|abc"});
+    cells.push_back({14, 1, "2|99"});
+    cells.push_back({2, 2, "4|backplane"});
+    cells.push_back({4, 2, "2|1"});
+    cells.push_back({14, 2, "4|spare"});
+    orvtest::AgentData data;
+    for (const Cell& c : cells)
+        data.snmprec += EntityAgent::Oid(c.column, c.row) + "|" + c.value + "\n";
+    data.rules = std::string("accept-any ") + kTable + "\n";
+    return data;
+}
 
-def store(oid, value):
-    with open(LOG, "a") as log:
-        log.write(oid + " " + value + "\n")
-    return "DONE"
-
-pass_persist.serve(answer, store)
-)";
+orvtest::SimSwitchOptions Options()
+{
+    orvtest::SimSwitchOptions options;
+    options.listen = kListen;
+    return options;
+}
 
 } // namespace
 
-EntityAgentScript::EntityAgentScript(const std::string& folder, bool everyColumn)
-    : script_(folder + "/entity_agent.py"), log_(folder + "/entity_sets.log")
+EntityAgent::EntityAgent(bool everyColumn) : agent_(EntityTable(everyColumn), Options()) {}
+
+std::string EntityAgent::configLine() const
 {
-    std::ofstream(script_, std::ios::trunc) << PassPersistPrologue() << kScript;
-    std::ofstream(log_, std::ios::trunc);
-    // The line names the log and the table's shape after the script.
-    script_ += " " + log_ + (everyColumn ? " 1" : " 0");
+    // One try, a long time-out: the agent answers at once, and a busy machine must not make snmpd
+    // give up on it.
+    return std::string("proxy -v 2c -c private -t 60 -r 0 ") + kListen + " ." + kTable;
 }
 
-std::string EntityAgentScript::configLine() const
-{
-    return "pass_persist .1.3.6.1.2.1.47.1.1.1 /usr/bin/python3 " + script_;
-}
-
-std::vector<std::string> EntityAgentScript::sets() const
+std::vector<std::string> EntityAgent::sets() const
 {
     std::vector<std::string> out;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            out.push_back(line);
+    const std::vector<orvtest::AgentPdu> pdus = agent_.pdus();
+    for (std::size_t i = from_; i < pdus.size(); ++i) {
+        if (pdus[i].type != "set")
+            continue;
+        for (const orvtest::AgentVarbind& vb : pdus[i].varbinds) {
+            const std::string value = vb.type == 4   ? "string \"" + vb.value + "\""
+                                      : vb.type == 2 ? "integer " + vb.value
+                                                     : "type " + std::to_string(vb.type) + " " + vb.value;
+            out.push_back("." + vb.oid + " " + value);
+        }
+    }
     return out;
 }
 
-void EntityAgentScript::clearSets() const
+void EntityAgent::clearSets()
 {
-    std::ofstream(log_, std::ios::trunc);
+    from_ = agent_.pdus().size();
 }
 
-std::string PassPersistPrologue()
+std::string EntityAgent::Oid(int column, int row)
 {
-    return "import sys\nsys.path.insert(0, \"" + orvtest::sourceDir() + "/tests/support\")\n";
-}
-
-std::string EntityAgentScript::Oid(int column, int row)
-{
-    return "1.3.6.1.2.1.47.1.1.1.1." + std::to_string(column) + "." + std::to_string(row);
+    return std::string(kTable) + ".1." + std::to_string(column) + "." + std::to_string(row);
 }
 
 } // namespace appwindows::testing

@@ -72,7 +72,7 @@ QComboBox* History(QWidget* parent, const char* name)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
-    c->setEditable(true);
+    plat::setEditableAsTyped(c);
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
 }

@@ -53,9 +53,13 @@ private:
     void Prepare(const std::vector<snmpquery::QueryVar>& vars, const std::string& suffix,
                  const snmpquery::QuerySettings& settings, bool set);
     void Send(std::uint16_t pduType, const std::string& index, const std::string& subIndex, snmpquery::QueryDone done);
+    // Asks a walk's next step of the columns that have not ended, from the row listed last.
+    void SendStep(snmpquery::QueryDone done);
     void OnResult(const devlib::CvSnmpError& result, std::int32_t tag);
-    // Whether a walk's step moves on: every column answered a row after the one asked from.
-    bool StepMovesOn() const;
+    // Takes a walk step's answer (plat::TableWalkStep): false when the walk ends with it, its
+    // code and text in `reply`; else `row_` is the step's row and `cells_` where each column
+    // stands.
+    bool TakeStep(snmpquery::QueryReply& reply);
 
     std::shared_ptr<BrowserSessionShare> share_;
     std::shared_ptr<int> alive_;
@@ -63,10 +67,15 @@ private:
     std::vector<snmpquery::QueryEntry> entries_;
     snmpquery::ItemKind kind_ = snmpquery::ItemKind::Scalars;
     std::uint16_t pduType_ = 0;
-    std::int32_t tag_ = 0;      // the request whose result is awaited
-    bool firstReply_ = true;    // no reply of this query has been listed yet
-    std::string nextInstance_;  // where the next step of a walk goes on
-    std::string askedInstance_; // where the step awaited asked from
+    std::int32_t tag_ = 0;   // the request whose result is awaited
+    bool firstReply_ = true; // no reply of this query has been listed yet
+    // A walk of table columns: the columns it asks (readable and chosen), those that have ended,
+    // the row listed last (empty before the first), and after each step where every column stands
+    // (plat::TableWalkStep::Cell) with the object it answered.
+    std::vector<char> walked_, ended_;
+    std::string row_;
+    std::vector<std::uint8_t> cells_;
+    std::vector<std::string> answered_;
     snmpquery::QueryDone done_;
 };
 

@@ -166,7 +166,7 @@ protected:
                               "SNMP-NOTIFICATION-MIB", "ENTITY-MIB"})
             mibctest::StoreFiles(*inst->fresh, {corpus.at(m)}, corpus);
         // entPhysicalTable answers values of other types than their objects' in its first row.
-        entity = new appwindows::testing::EntityAgentScript(inst->tmp.path(), true);
+        entity = new appwindows::testing::EntityAgent(true);
         orvtest::SnmpdConfig cfg;
         cfg.extraLines = {// A location given in the configuration cannot be set by SNMP.
                           "syslocation machine room", "sysServices 72",
@@ -235,7 +235,7 @@ protected:
     }
 
     static Installation* inst;
-    static appwindows::testing::EntityAgentScript* entity;
+    static appwindows::testing::EntityAgent* entity;
     static orvtest::Snmpd* agent;
     std::unique_ptr<TMainForm> main;
     QPointer<Tbrowser_form> w;
@@ -243,7 +243,7 @@ protected:
     std::unique_ptr<pt::ScriptedResponder> responder;
 };
 Installation* BrowseResult::inst = nullptr;
-appwindows::testing::EntityAgentScript* BrowseResult::entity = nullptr;
+appwindows::testing::EntityAgent* BrowseResult::entity = nullptr;
 orvtest::Snmpd* BrowseResult::agent = nullptr;
 
 TEST_F(BrowseResult, InfoListsTheSystemGroup)
@@ -291,9 +291,12 @@ TEST_F(BrowseResult, InfoListsTheSystemGroup)
     appwindows::WriteKeyValue(appwindows::kReadCommunityKey, appwindows::kCurrentValue, "");
     EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "");
     const int sent = w->queriesSent();
+    const std::string before = w->status(3);
     w->QueryClick();
     EXPECT_EQ(w->queriesSent(), sent);
     EXPECT_EQ(responder->pending(), 0);
+    // Nothing was sent: the status says what it said before.
+    EXPECT_EQ(w->status(3), before);
     appwindows::WriteKeyValue(appwindows::kReadCommunityKey, appwindows::kCurrentValue, "public");
     EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "public");
 
@@ -381,10 +384,16 @@ TEST_F(BrowseResult, ReplyErrorsAndTheTimeOut)
     EXPECT_EQ(w->queryState(), Tbrowser_form::Failed);
     EXPECT_TRUE(w->RpnButton_Query->isEnabled());
     w->closeForm();
-    // ... a later one, past the table's end, as "No such name"; the rows listed stay.
+    // ... while a walk whose columns the agent answers noSuchName for at the end of that view has
+    // left the table: each such column has ended, and the walk lists every row.
     ASSERT_TRUE(Open("IF-MIB", "ifTable", 1, "127.0.0.1", "ifonly"));
-    EXPECT_EQ(w->status(3), "ERROR!   Snmp reply : No such name");
-    EXPECT_GT(w->ListView1->items().count(), 0);
+    EXPECT_EQ(w->status(3), "Query OK");
+    std::istringstream walk(Snmp("snmpwalk", {"1.3.6.1.2.1.2.2.1.1"}));
+    int rows = 0;
+    for (std::string line; std::getline(walk, line);)
+        ++rows;
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(w->ListView1->items().count(), rows);
     w->closeForm();
 
     // A paused agent: the time-out's text after the time-out of the window.
@@ -610,7 +619,7 @@ TEST_F(BrowseResult, SetTableRow)
 
 TEST_F(BrowseResult, WrongTypesAreNamedAndNeverSent)
 {
-    using appwindows::testing::EntityAgentScript;
+    using appwindows::testing::EntityAgent;
     // The rows a wrong-typed answer spoils are listed with those values unknown, named with the
     // type answered; the walk goes on to the next row.
     ASSERT_TRUE(Open("ENTITY-MIB", "entPhysicalTable", 1));
@@ -635,9 +644,32 @@ TEST_F(BrowseResult, WrongTypesAreNamedAndNeverSent)
     const std::vector<std::string> sets = entity->sets();
     EXPECT_EQ(sets.size(), 3u);
     for (const std::string& set : sets)
-        EXPECT_EQ(set.find("." + EntityAgentScript::Oid(14, 1) + " "), std::string::npos) << set;
-    EXPECT_NE(std::find(sets.begin(), sets.end(), "." + EntityAgentScript::Oid(11, 1) + " string \"SN-1\""),
-              sets.end());
+        EXPECT_EQ(set.find("." + EntityAgent::Oid(14, 1) + " "), std::string::npos) << set;
+    EXPECT_NE(std::find(sets.begin(), sets.end(), "." + EntityAgent::Oid(11, 1) + " string \"SN-1\""), sets.end());
+}
+
+// A NULL answered in a value's place is no value of any type: unknown, named, never "(NULL)".
+TEST_F(BrowseResult, ANullAnswerIsUnknown)
+{
+    orvtest::TempDir data;
+    data.write("nulls.snmprec", "1.3.6.1.2.1.1.1.0|4|a router\n"
+                                "1.3.6.1.2.1.1.2.0|6|1.3.6.1.4.1.99\n"
+                                "1.3.6.1.2.1.1.3.0|67|100\n"
+                                "1.3.6.1.2.1.1.4.0|5|\n"
+                                "1.3.6.1.2.1.1.5.0|4|edge\n"
+                                "1.3.6.1.2.1.1.6.0|4|room\n"
+                                "1.3.6.1.2.1.1.7.0|5|\n"
+                                "1.3.6.1.2.1.1.8.0|67|0\n");
+    const orvtest::SnmpSim sim(data.path(), "127.0.0.4:161");
+    ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0, "127.0.0.4", "nulls"));
+    w->Time_Out->setText("60"); // the test is not about time-outs
+    w->QueryClick();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(w->status(3), "Query OK; unknown values: sysContact (NULL answered), sysServices (NULL answered)");
+    ASSERT_TRUE(Row("sysContact") && Row("sysServices") && Row("sysName"));
+    EXPECT_EQ(Row("sysContact")->subItem(3), "(unknown: NULL answered)");
+    EXPECT_EQ(Row("sysServices")->subItem(3), "(unknown: NULL answered)");
+    EXPECT_EQ(Row("sysName")->subItem(3), "edge");
 }
 
 TEST(BrowserValues, StatusTextsConversionsAndSuffixes)

@@ -28,7 +28,7 @@ struct Results {
     {
         return [this](const CvSnmpError& e, OidDescriptor*) { list.push_back(e); };
     }
-    bool wait(std::chrono::milliseconds limit = std::chrono::seconds(5))
+    bool wait(std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         return pt::processEventsUntil([this] { return !list.empty(); }, limit);
     }
@@ -75,6 +75,9 @@ protected:
     void TearDown() override { maskell::DoneSnmpTransport(); }
 };
 
+// The time-out of a request snmpd answers: time-outs are not what those tests are about.
+constexpr std::uint32_t kLongTimeoutMs = 60000;
+
 // A scripted agent on its own loopback address.
 struct Scripted {
     devlibtest::UdpPeer agent{"127.0.0.2"};
@@ -85,11 +88,13 @@ struct Scripted {
     CvSnmpControl& session = *owned;
     Results r;
     sockaddr_in from{};
-    Scripted()
+    // `timeoutMs`: short where the time-out is what a test waits for, long where the test answers by
+    // hand (a busy machine must not time the request out first).
+    explicit Scripted(std::uint32_t timeoutMs = 400)
     {
         EXPECT_TRUE(agent.bound());
         session.SetAgent("127.0.0.2", "public", "private");
-        session.SetTimeout(400);
+        session.SetTimeout(timeoutMs);
         session.RegisterTable(table);
     }
     // Sends a Get of both rows; the request as the agent received it.
@@ -116,6 +121,7 @@ TEST_F(BrowserSession, GetOfTheSystemRows)
     std::unique_ptr<CvSnmpControl> owned = maskell::NewBrowserSession();
     CvSnmpControl& session = *owned;
     ASSERT_TRUE(session.SetAgent("127.0.0.1", "public", "private"));
+    session.SetTimeout(kLongTimeoutMs);
     session.RegisterTable(table);
     Results r;
     EXPECT_EQ(1, session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1));
@@ -141,6 +147,7 @@ TEST_F(BrowserSession, GetNextWalkOfIfTableEndsAtTheColumnsEnd)
     std::unique_ptr<CvSnmpControl> owned = maskell::NewBrowserSession();
     CvSnmpControl& session = *owned;
     session.SetAgent("127.0.0.1", "public", "private");
+    session.SetTimeout(kLongTimeoutMs);
     session.RegisterTable(table);
     std::vector<std::string> names;
     std::string instance;
@@ -169,6 +176,7 @@ TEST_F(BrowserSession, SetOfSysNameAndASetWithTheReadCommunity)
     std::unique_ptr<CvSnmpControl> owned = maskell::NewBrowserSession();
     CvSnmpControl& session = *owned;
     session.SetAgent("127.0.0.1", "public", "private");
+    session.SetTimeout(kLongTimeoutMs);
     session.RegisterTable(table);
     *table[0].value = "browser-set";
     Results r;
@@ -244,7 +252,7 @@ TEST_F(BrowserSession, CraftedAnswers)
          }},
     };
     for (const Case& c : cases) {
-        Scripted s;
+        Scripted s(60000);
         const Bytes request = s.Ask();
         if (c.box)
             responder.answerMessage(plat::mrOk, c.box);

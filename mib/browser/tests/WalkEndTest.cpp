@@ -1,5 +1,5 @@
 // The MIB browser's "Browse Result" window on an agent whose walk stops moving forward at a
-// table's last row (Net-SNMP's snmpd handing ifTable to a script in the test's private network
+// table's last row (the test's own agent serving ifTable in the test's private network
 // namespace): Info and Table View list each row once and end the walk, saying why, after one
 // request a row and the one whose answer did not move on, counted at the agent.
 #include <mib/appwindows/testing/Installation.h>
@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using appwindows::testing::Installation;
-using appwindows::testing::StuckAgentScript;
+using appwindows::testing::StuckAgent;
 using maskell::TMainForm;
 namespace pt = plat::testing;
 
@@ -41,15 +41,12 @@ TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
     const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
     for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB"})
         mibctest::StoreFiles(*inst.fresh, {corpus.at(m)}, corpus);
-    const StuckAgentScript script(inst.tmp.path());
-    orvtest::SnmpdConfig cfg;
-    cfg.extraLines = {script.configLine()};
-    const orvtest::Snmpd agent(cfg);
+    StuckAgent agent;
 
     for (const auto& m : appwindows::testing::kStuckModes) {
         for (const int view : {0, 1}) {
             SCOPED_TRACE(std::string(m.name) + (view ? ", Table View" : ", Info"));
-            script.SetMode(m.mode);
+            agent.SetMode(m.mode);
             pt::ScriptedResponder responder;
             TMainForm main({"127.0.0.1", "public", "private", "none.txt"});
             main.showForm();
@@ -65,9 +62,9 @@ TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
             QPointer<Tbrowser_form> w = main.browser_form;
             ASSERT_TRUE(w);
             // Far more requests than the table has rows: the walk went round.
-            const int tooMany = 10 * StuckAgentScript::kRows;
+            const int tooMany = 10 * StuckAgent::kRows;
             pt::processEventsUntil(
-                [&] { return w->queryState() != Tbrowser_form::Busy || script.Requests(2) > tooMany; }, 30s);
+                [&] { return w->queryState() != Tbrowser_form::Busy || agent.Requests(2) > tooMany; }, 30s);
             EXPECT_NE(Tbrowser_form::Busy, w->queryState());
             EXPECT_EQ(plat::kNoNewRowText, w->status(3));
             // The rows once, in order: one line a row in Table View, one a variable in Info.
@@ -76,7 +73,7 @@ TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
             // The first request, one after each row, and nothing after the answer that did not
             // move on.
             pt::processEvents(300);
-            EXPECT_EQ(StuckAgentScript::kRows + 1, script.Requests(2));
+            EXPECT_EQ(StuckAgent::kRows + 1, agent.Requests(2));
             EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
             w->closeForm();
             pt::processEvents(20);

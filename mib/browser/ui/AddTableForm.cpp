@@ -3,6 +3,7 @@
 #include <mib/browser/core/BrowserSession.h>
 #include <mib/browser/query/BrowserValues.h>
 #include <plat/Color.h>
+#include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Pictures.h>
@@ -161,7 +162,7 @@ void TAddTable::AddField(const std::string& caption, bool index, int top, int ta
             combo->addItem(plat::toQ(item));
             longest = std::max(longest, item.size());
         }
-        combo->setEditable(true);
+        plat::setEditableAsTyped(combo);
         combo->setGeometry(10 + width, top, list->empty() ? 40 : int(8 * longest + 10), kFieldHeight);
         field.combo = combo;
         w = combo;

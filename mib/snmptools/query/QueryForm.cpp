@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -403,19 +404,22 @@ void Tbrowser_form::EnableCommands(bool on)
 
 void Tbrowser_form::FitColumns()
 {
-    // Columns start at their caption's width and widen to what they list.
-    QFontMetrics fm(ListView1->font());
+    // Columns start at their caption's width and widen to what they list, as wide as the list's
+    // own cells need in the font and style they are drawn in (an item view may have a font of its
+    // own, which the list's widget does not show).
+    const QFontMetrics fm = ListView1->reportView()->fontMetrics();
+    const int padding = ListView1->widthForText(std::string());
     // Measuring a text is costly: a plain ASCII text too short to widen the column even were each
     // of its characters the widest of them is passed over (it cannot change the width).
     int widest = 0;
     for (char ch = ' '; ch < 127; ++ch)
         widest = std::max(widest, fm.horizontalAdvance(QChar(ch)));
-    auto cannotWiden = [widest](const std::string& text, int width) {
-        if (text.size() > 64 || (int(text.size()) * widest + 16) > width)
+    auto cannotWiden = [widest, padding](const std::string& text, int width) {
+        if (text.size() > 64 || (int(text.size()) * widest + padding) > width)
             return false;
         return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= ' ' && ch < 127; });
     };
-    const std::string font = plat::fromQ(ListView1->font().toString());
+    const std::string font = plat::fromQ(ListView1->reportView()->font().toString());
     if (font != textWidthsFont_ || textWidths_.size() > kMeasuredTextsKept) {
         textWidths_.clear();
         textWidthsFont_ = font;
@@ -423,7 +427,7 @@ void Tbrowser_form::FitColumns()
     auto measure = [&](const std::string& text) {
         auto [it, added] = textWidths_.try_emplace(text, 0);
         if (added)
-            it->second = fm.horizontalAdvance(plat::toQ(text));
+            it->second = ListView1->widthForText(text);
         return it->second;
     };
     for (int c = 0; c < ListView1->columnCount(); ++c) {
@@ -436,7 +440,7 @@ void Tbrowser_form::FitColumns()
                                                                          : std::string();
             if (width >= kWidestColumn || cannotWiden(text, width))
                 continue;
-            width = std::max(width, std::min(measure(text) + 16, kWidestColumn));
+            width = std::max(width, std::min(measure(text), kWidestColumn));
         }
         ListView1->setColumnWidth(c, width);
     }
@@ -722,9 +726,12 @@ void Tbrowser_form::KeepRecord(std::vector<QueryVar>& record)
 
 void Tbrowser_form::QueryClick()
 {
+    const std::string before = status(3);
     ShowStatus(3, "Send SNMP query...");
     if (CheckParameters(2))
         SendQuery();
+    else
+        ShowStatus(3, before); // refused: nothing was sent
 }
 
 void Tbrowser_form::StopClick()

@@ -4,6 +4,7 @@
 
 #include <mib/progress/RpnButton.h>
 #include <mib/snmptools/edits/CvSNMPRequest2Edits.h>
+#include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
 
@@ -101,7 +102,7 @@ TSet_Form::TSet_Form(QWidget* owner, SetFormHost& query)
     valueBox->setStyleSheet("QGroupBox { color: blue; }");
     ComboBox1 = new QComboBox(valueBox);
     ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->setEditable(true);
+    plat::setEditableAsTyped(ComboBox1);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setGeometry(16, 18, 289, 24);
     RpnButton1 = DialogButton(c, "Set", "RpnButton1", 72, 352, 89);

@@ -113,12 +113,11 @@ struct CvSNMPSend {
     CvSNMPRequest* request = nullptr;
     bool read = true;
     bool isSet = false;
-    bool firstStep = false; // a new query: what earlier walks received does not count
     CvSNMPCallback callback = nullptr;
     QPointer<QObject> owner;
     bool hadOwner = false;
-    std::vector<int> sent;          // the items whose bindings went out, in order
-    std::vector<std::string> asked; // a read's: the OIDs those bindings asked about
+    std::vector<int> sent; // the items whose bindings went out, in order
+    std::string row;       // a table walk's step: the row it asked from (empty: the first)
 
     void attach(CvSNMPRequest& r)
     {
@@ -219,20 +218,66 @@ void send(CvSNMPRequest& request, std::unique_ptr<CvSNMPSend> s, int op, snmppp:
     s.release()->attach(request);
 }
 
-// Whether a walk's step (GetNext of table columns) moves on: each binding comes after the object
-// it asked about. An end of the agent's view (endOfMibView, answered at the object asked) ends its
-// column only.
-bool stepMovesOn(const CvSNMPVarList& list, const CvSNMPSend* s, const snmppp::Pdu& pdu)
+// A step of a walk of table columns (plat::TableWalkStep): the row any column answered first,
+// its cells from the columns that answered it, the others unknown in it; a column that answered
+// past itself (or the end of the agent's view) has ended and is asked no more. The walk ends when
+// every column has ended, or at an answer that does not move it on.
+void takeTableStep(CvSNMPRequest* request, const CvSNMPSend* s, const snmppp::Pdu& pdu, CvSNMPError& error)
 {
-    if (list.itemType != MVT_FMV && list.itemType != MVT_UMV)
-        return true;
-    for (int i = 0; i < pdu.get_vb_count() && std::size_t(i) < s->asked.size(); ++i) {
-        const snmppp::Vb& vb = pdu.vb(i);
-        if (vb.get_syntax() != snmppp::sNMP_SYNTAX_ENDOFMIBVIEW &&
-            !plat::walkMovesOn(s->asked[std::size_t(i)], vb.get_printable_oid()))
-            return false;
+    using Cell = plat::TableWalkStep::Cell;
+    CvSNMPVarList& list = request->varList;
+    const std::size_t asked = s->sent.size();
+    // The object each binding answered: none for a short answer or the end of the agent's view.
+    std::vector<std::string> columns(asked), answered(asked);
+    plat::TableWalkStep step(s->row);
+    for (std::size_t i = 0; i < asked; ++i) {
+        columns[i] = list.BaseOid(s->sent[i]);
+        if (int(i) < pdu.get_vb_count() && pdu.vb(int(i)).get_syntax() != snmppp::sNMP_SYNTAX_ENDOFMIBVIEW)
+            answered[i] = pdu.vb(int(i)).get_printable_oid();
+        step.take(columns[i], answered[i]);
     }
-    return true;
+    if (!step.movesOn()) {
+        // The walk ends here: asked again, the agent would answer the same rows for ever.
+        error.code = kCvSNMPNoNewRow;
+        error.message = CvSNMPErrorText(kCvSNMPNoNewRow);
+        error.finished = true;
+        return;
+    }
+    error.finished = step.ended();
+    std::vector<Cell> cells(std::size_t(list.Count()), Cell::Ended);
+    for (std::size_t i = 0; i < asked; ++i)
+        cells[std::size_t(s->sent[i])] = step.cell(columns[i], answered[i]);
+    if (request->walkEnded.size() != std::size_t(list.Count()))
+        request->walkEnded.assign(std::size_t(list.Count()), false);
+    for (int k = 0; k < list.Count(); ++k) {
+        if (!list.IsReadable(k))
+            continue;
+        const Cell cell = cells[std::size_t(k)];
+        if (cell == Cell::Ended)
+            request->walkEnded[std::size_t(k)] = true;
+        if (cell == Cell::InRow && !error.finished)
+            continue;
+        CvSNMPVarItem& item = list.Item(k);
+        item.value = "(NOTDONE)";
+        item.unknown = "no value in this row";
+    }
+    if (error.finished)
+        return;
+    const std::string row(step.row());
+    for (std::size_t i = 0; i < asked; ++i)
+        if (cells[std::size_t(s->sent[i])] == Cell::InRow)
+            request->VbToValue(s->sent[i], pdu.vb(int(i)));
+    // Every cell of the row, the index items' too, stands at the row.
+    const int keys = std::min(list.keyCount, list.Count());
+    for (int k = 0; k < list.Count(); ++k)
+        if (list.IsReadable(k) || k < keys)
+            list.Item(k).receivedOid = list.BaseOid(k) + "." + row;
+    std::string rest = row;
+    for (int k = 0; k < keys; ++k)
+        rest = request->IndexToText(k, rest);
+    for (int k = 0; k < list.Count(); ++k)
+        request->ApplyFormula(k, true);
+    request->walkRow = row;
 }
 
 // Takes a reply's values into the request's items and decides whether the request has finished.
@@ -253,54 +298,69 @@ void takeReply(CvSNMPRequest* request, const CvSNMPSend* s, const snmppp::Pdu& p
         }
         for (int k = 0; k < list.Count(); ++k)
             request->ApplyFormula(k, true);
-    } else if (!stepMovesOn(list, s, pdu)) {
-        // The walk ends here: asked again, the agent would answer the same rows for ever.
-        error.code = kCvSNMPNoNewRow;
-        error.message = CvSNMPErrorText(kCvSNMPNoNewRow);
-        error.finished = true;
+    } else if (list.itemType == MVT_FMV || list.itemType == MVT_UMV) {
+        takeTableStep(request, s, pdu, error);
     } else {
-        error.finished = false;
+        // A Get of scalars: each binding to its item; an item the answer holds no binding for
+        // gets no value.
+        error.finished = true;
         int received = 0;
-        int ended = 0;
-        std::string rowIndex;
         for (int k = 0; k < list.Count(); ++k) {
             if (!list.IsReadable(k))
                 continue;
-            std::string base = list.BaseOid(k);
-            std::string oid = received < pdu.get_vb_count() ? pdu.vb(received).get_printable_oid() : std::string();
             CvSNMPVarItem& item = list.Item(k);
-            const std::string previous = s->firstStep ? std::string() : item.receivedOid;
-            bool columnEnded = received >= pdu.get_vb_count() || request->IsEndOfColumn(base, previous, oid);
-            if (columnEnded) {
-                ++ended;
+            if (received < pdu.get_vb_count()) {
+                request->VbToValue(k, pdu.vb(received));
+                item.receivedOid = pdu.vb(received).get_printable_oid();
+            } else {
                 item.value = "(NOTDONE)";
                 item.unknown = "no value in this row";
-            } else {
-                request->VbToValue(k, pdu.vb(received));
-                if (rowIndex.empty() && oid.size() > base.size() + 1)
-                    rowIndex = oid.substr(base.size() + 1);
             }
-            if (received < pdu.get_vb_count())
-                item.receivedOid = oid;
             ++received;
         }
-        if (ended == received)
-            error.finished = true;
-        if (!error.finished && (list.itemType == MVT_FMV || list.itemType == MVT_UMV)) {
-            int keys = std::min(list.keyCount, list.Count());
-            for (int k = 0; k < keys; ++k)
-                if (!list.IsReadable(k))
-                    list.Item(k).receivedOid = list.BaseOid(k) + "." + rowIndex;
-            std::string rest = rowIndex;
-            for (int k = 0; k < keys; ++k)
-                rest = request->IndexToText(k, rest);
-        }
-        if (!error.finished)
+        if (received > 0 && pdu.get_vb_count() > 0)
             for (int k = 0; k < list.Count(); ++k)
                 request->ApplyFormula(k, true);
-        if (!error.finished && (list.itemType == SVT_SV || list.itemType == MVT_SV))
-            error.finished = true;
     }
+}
+
+// An SNMPv1 agent answers a GetNext of a column that holds no object past the row asked from
+// (the table last in the agent's view) with noSuchName for the whole request, naming the column:
+// that column has ended, for itself alone. True when the answer was so taken: the step is asked
+// again of the other columns, or, none being left, the walk has ended (`error` says so).
+bool takeEndedColumn(CvSNMPRequest* request, const CvSNMPSend* s, int status, CvSNMPError& error)
+{
+    CvSNMPVarList& list = request->varList;
+    const bool table = list.itemType == MVT_FMV || list.itemType == MVT_UMV;
+    if (status != snmppp::SNMP_ERROR_NO_SUCH_NAME || !s->read || s->isSet || !table || error.errorIndex < 1 ||
+        std::size_t(error.errorIndex) > s->sent.size())
+        return false;
+    if (request->walkEnded.size() != std::size_t(list.Count()))
+        request->walkEnded.assign(std::size_t(list.Count()), false);
+    request->walkEnded[std::size_t(s->sent[std::size_t(error.errorIndex - 1)])] = true;
+    for (int k = 0; k < list.Count(); ++k) {
+        if (!list.IsReadable(k) || request->walkEnded[std::size_t(k)])
+            continue;
+        try {
+            CvSNMPGet(*request, s->callback, s->owner.data(), false);
+            return true;
+        } catch (const CvSNMPException& e) {
+            error.code = e.helpContext();
+            error.message = e.what();
+            error.finished = true;
+            return false;
+        }
+    }
+    error.code = CvSNMPStatusToError(0, error.message);
+    error.finished = true;
+    for (int k = 0; k < list.Count(); ++k) {
+        if (!list.IsReadable(k))
+            continue;
+        list.Item(k).value = "(NOTDONE)";
+        list.Item(k).unknown = "no value in this row";
+    }
+    s->callback(s->owner.data(), &error, &list);
+    return true;
 }
 
 void completion(int reason, snmppp::Snmp*, snmppp::Pdu& pdu, snmppp::SnmpTarget& target, void* data)
@@ -323,6 +383,8 @@ void completion(int reason, snmppp::Snmp*, snmppp::Pdu& pdu, snmppp::SnmpTarget&
         error.agentPort = std::uint16_t(std::atoi(printable.c_str() + slash + 1));
 
     CvSNMPVarList& list = request->varList;
+    if (reason == snmppp::SNMP_CLASS_ASYNC_RESPONSE && takeEndedColumn(request, s.get(), status, error))
+        return;
     try {
         takeReply(request, s.get(), pdu, error);
     } catch (const CvSNMPException& e) {
@@ -366,17 +428,23 @@ void CvSNMPGet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, 
     auto target = buildTarget(request, false);
     snmppp::Pdu pdu = emptyPdu(request);
     auto s = newSend(callback, owner, true);
-    s->firstStep = firstStep;
+    if (firstStep) {
+        request.walkRow.clear();
+        request.walkEnded.assign(std::size_t(list.Count()), false);
+    } else if (request.walkEnded.size() != std::size_t(list.Count())) {
+        request.walkEnded.assign(std::size_t(list.Count()), false);
+    }
     for (int k = 0; k < list.Count(); ++k) {
-        if (!list.IsReadable(k))
+        if (!list.IsReadable(k) || (table && request.walkEnded[std::size_t(k)]))
             continue;
-        std::string oid = !firstStep                ? list.Item(k).receivedOid
-                          : list.itemType == SVT_SV ? list.BaseOid(k) + ".0"
-                                                    : list.BaseOid(k);
+        // A table's columns from the row listed last (each column itself at the first step).
+        const std::string oid = list.itemType == SVT_SV             ? list.BaseOid(k) + ".0"
+                                : table && !request.walkRow.empty() ? list.BaseOid(k) + "." + request.walkRow
+                                                                    : list.BaseOid(k);
         pdu += snmppp::Vb(snmppp::Oid(oid));
         s->sent.push_back(k);
-        s->asked.push_back(std::move(oid));
     }
+    s->row = request.walkRow;
     send(request, std::move(s), scalar ? snmppp::sNMP_PDU_GET : snmppp::sNMP_PDU_GETNEXT, pdu, *target);
 }
 

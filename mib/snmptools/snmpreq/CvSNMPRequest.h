@@ -250,9 +250,6 @@ public:
     // Applies item k's get formula (afterReply) or set formula to its value.
     virtual void ApplyFormula(int k, bool afterReply);
     virtual bool EvaluateCondition(const std::string& condition);
-    // Whether a walked column has ended: the received OID does not lie under the base by whole
-    // sub-identifiers, or repeats the previous one. Never for scalar lists.
-    virtual bool IsEndOfColumn(const std::string& base, const std::string& previous, const std::string& received);
 
     std::int32_t timeout = 100; // hundredths of a second
     std::int32_t retries = 1;
@@ -261,6 +258,10 @@ public:
     CvSNMPSecurity security;
     CvSNMPVarList varList;
     bool enabled = true;
+    // Where a walk of table columns stands (plat::TableWalkStep): the row listed last, empty
+    // before the first, and the items whose columns have ended (asked no more).
+    std::string walkRow;
+    std::vector<bool> walkEnded;
 
     // Outstanding sends of this request (their completions are dropped if it goes first).
     int outstanding() const { return int(pending_.size()); }
@@ -271,7 +272,8 @@ private:
 };
 
 // Sends a Get (scalar lists) or GetNext (table columns) of the readable items; `firstStep` false
-// continues a walk from the OIDs last received (-510 for a scalar list). The callback follows once
+// continues a walk from the row last received, with the columns that have not ended (-510 for a
+// scalar list). The callback follows once
 // per reply, from the event pump. Raises before anything is sent, also when the settings lack the
 // community or user name the request needs (CvSNMPMissingSetting).
 void CvSNMPGet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, bool firstStep);

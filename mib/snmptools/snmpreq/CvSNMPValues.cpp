@@ -492,14 +492,6 @@ bool CvSNMPRequest::EvaluateCondition(const std::string& condition)
     return EvaluateLogicalExpression(SubstituteValues(condition, true, "$"));
 }
 
-bool CvSNMPRequest::IsEndOfColumn(const std::string& base, const std::string& previous, const std::string& received)
-{
-    if (varList.itemType == SVT_SV || varList.itemType == MVT_SV)
-        return false;
-    return received.size() <= base.size() + 1 || received.compare(0, base.size(), base) != 0 ||
-           received[base.size()] != '.' || received == previous;
-}
-
 std::string CvSNMPRequest::IndexToText(int k, const std::string& instance)
 {
     CvSNMPVarItem& item = varList.Item(k);

@@ -67,7 +67,7 @@ const Security kSecurities[] = {
 void configure(CvSNMPRequest& r, const Security& s, std::uint16_t port = 161, const char* community = "public")
 {
     r.device = {"127.0.0.1", port};
-    r.timeout = 100;
+    r.timeout = 3000; // 30 s: time-outs are tested apart, with an agent that never answers
     r.retries = 1;
     r.security.version = std::uint8_t(s.version);
     r.security.readCommunity = community;

@@ -476,16 +476,6 @@ TEST(RequestTexts, VariableListsCopyAndFlags)
     EXPECT_EQ(other.instanceSuffix, "7");
     EXPECT_EQ(other.Count(), 5);
     EXPECT_EQ(other.keyCount, 1);
-
-    // Column ends by whole sub-identifiers.
-    CvSNMPRequest r;
-    r.varList = CvSNMPVarList(rows, MVT_FMV, 1);
-    EXPECT_FALSE(r.IsEndOfColumn("1.3.6.1.2.1.2.2.1.1", "", "1.3.6.1.2.1.2.2.1.1.4"));
-    EXPECT_TRUE(r.IsEndOfColumn("1.3.6.1.2.1.2.2.1.1", "", "1.3.6.1.2.1.2.2.1.10.1"));
-    EXPECT_TRUE(r.IsEndOfColumn("1.3.6.1.2.1.2.2.1.1", "1.3.6.1.2.1.2.2.1.1.4", "1.3.6.1.2.1.2.2.1.1.4"));
-    EXPECT_TRUE(r.IsEndOfColumn("1.3.6.1.2.1.2.2.1.1", "", "1.3.6.1.2.1.2.2.1.1"));
-    r.varList.itemType = MVT_SV;
-    EXPECT_FALSE(r.IsEndOfColumn("1.3.6.1.2.1.2.2.1.1", "", "1.3.6.1.2.1.2.2.1.10.1"));
 }
 
 } // namespace

@@ -441,15 +441,18 @@ bool TWalk_Form::ListAnswer(Walk& walk)
         }
         // Each object must come after the one before it (the first after the one asked about):
         // an agent that loops back to an earlier row or repeats one would be walked for ever.
-        const std::string oid = vb.get_printable_oid();
+        std::string oid = vb.get_printable_oid();
         if (!plat::walkMovesOn(walk.asked, oid)) {
             ShowWalkStatus(3, std::string(plat::kNoNewRowText) + "\n" + walk.Totals("\n"));
             End(Finished);
             return false;
         }
         ++walk.objects;
-        walk.asked = oid;
-        pendingRows_.push_back({oid, {vb.get_printable_value()}});
+        // The row takes the texts made for it; the OID asked keeps its room from row to row.
+        walk.asked.assign(oid);
+        plat::NewListItem& row = pendingRows_.emplace_back();
+        row.caption = std::move(oid);
+        row.subItems.push_back(vb.get_printable_value());
     }
     if (count == 0) {
         // An answer without bindings cannot move the walk on.

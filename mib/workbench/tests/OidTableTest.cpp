@@ -156,7 +156,9 @@ TEST_F(OidTable, TableTextCompilesAndLoads)
     for (std::string d; std::getline(dirs, d, '|');)
         if (!d.empty())
             cmd.push_back("-I" + d);
-    const auto built = orvtest::run(cmd, std::chrono::seconds(120));
+    // A compile of Qt's headers: seconds on a quiet machine, minutes beside other builds. The
+    // limit only ends one that hangs.
+    const auto built = orvtest::run(cmd, std::chrono::minutes(10));
     ASSERT_EQ(built.exitCode, 0) << built.err;
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_TRUE(handle) << dlerror();

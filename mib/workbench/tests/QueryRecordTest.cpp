@@ -35,7 +35,7 @@ using namespace snmpquery;
 
 namespace {
 
-using appwindows::testing::EntityAgentScript;
+using appwindows::testing::EntityAgent;
 using appwindows::testing::Installation;
 using kelvrintest::PumpUntil;
 
@@ -70,7 +70,7 @@ protected:
         plat::testing::ensureApplication();
         inst = new Installation;
         StoreModules(*inst, {"SNMPv2-MIB", "SNMP-FRAMEWORK-MIB", "ENTITY-MIB", "IANAifType-MIB", "IF-MIB"});
-        script = new EntityAgentScript(inst->tmp.path(), false);
+        script = new EntityAgent(false);
         orvtest::SnmpdConfig cfg;
         cfg.extraLines = {script->configLine()};
         agent = new orvtest::Snmpd(cfg);
@@ -115,13 +115,13 @@ protected:
     static long SetRequests() { return std::stol(orvtest::snmpGetValue("1.3.6.1.2.1.11.17.0")); }
 
     static Installation* inst;
-    static EntityAgentScript* script;
+    static EntityAgent* script;
     static orvtest::Snmpd* agent;
     std::unique_ptr<TMainForm> main;
     plat::testing::ScriptedResponder responder;
 };
 Installation* WrongTypes::inst = nullptr;
-EntityAgentScript* WrongTypes::script = nullptr;
+EntityAgent* WrongTypes::script = nullptr;
 orvtest::Snmpd* WrongTypes::agent = nullptr;
 
 const char* kUnknownRow1 = "(unknown: INTEGER answered)";
@@ -181,8 +181,7 @@ TEST_F(WrongTypes, TableViewShowsThemUnknownAndSetAllSendsOnlyWhatWasReadOrTyped
     EXPECT_EQ(boxes[1], "No value was read whole or entered for entPhysicalSerialNum (no value in this row), "
                         "entPhysicalAlias (INTEGER answered), entPhysicalAssetID (no value in this row), "
                         "entPhysicalUris (no value in this row): nothing was written!");
-    EXPECT_EQ(script->sets(),
-              (std::vector<std::string>{"." + EntityAgentScript::Oid(14, 1) + " string \"new alias\""}));
+    EXPECT_EQ(script->sets(), (std::vector<std::string>{"." + EntityAgent::Oid(14, 1) + " string \"new alias\""}));
     EXPECT_EQ(w->status(3), "Set OK; not written: entPhysicalSerialNum (no value in this row), entPhysicalAssetID (no "
                             "value in this row), entPhysicalUris (no value in this row)");
 
@@ -199,7 +198,7 @@ TEST_F(WrongTypes, TableViewShowsThemUnknownAndSetAllSendsOnlyWhatWasReadOrTyped
         },
         "Set_Table");
     w->SetTableClick();
-    EXPECT_EQ(script->sets(), (std::vector<std::string>{"." + EntityAgentScript::Oid(14, 2) + " string \"spare\""}));
+    EXPECT_EQ(script->sets(), (std::vector<std::string>{"." + EntityAgent::Oid(14, 2) + " string \"spare\""}));
     w->closeForm();
 }
 
@@ -227,7 +226,7 @@ TEST_F(WrongTypes, SetValueSendsNoValueItNeverRead)
         "Set_Form");
     w->SetAction();
     EXPECT_EQ(responder.messageTexts().size(), 1u);
-    EXPECT_EQ(script->sets(), (std::vector<std::string>{"." + EntityAgentScript::Oid(14, 1) + " string \"typed\""}));
+    EXPECT_EQ(script->sets(), (std::vector<std::string>{"." + EntityAgent::Oid(14, 1) + " string \"typed\""}));
     EXPECT_EQ(w->status(3), "Set OK");
     w->closeForm();
 }

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,11 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kelvrin;
 using namespace cvsnmp;
@@ -88,7 +94,8 @@ protected:
     {
         appwindows::testing::StoreSnmpSettings(s);
         appwindows::WriteKeyValue(appwindows::kWriteCommunityKey, "0", "private");
-        appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "1");
+        // Long: a busy machine must not make a request time out where time-outs are not tested.
+        appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "30");
     }
 
     // A main window with the module's tree open, `node` selected and the query window of `view`
@@ -358,7 +365,7 @@ TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
     const int before = w->queriesSent();
     w->Edit1->setText("1");
     w->CheckBox1->click();
-    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() >= before + 2; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() >= before + 2; }, 60000));
     w->CheckBox1->click();
     EXPECT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }));
     EXPECT_EQ(w->ListView1->items().count(), int(indexes.size()));
@@ -368,10 +375,10 @@ TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
     agent->pause();
     const int sent = w->queriesSent();
     w->CheckBox1->click();
-    PumpUntil([&] { return w->queriesSent() > sent; }, 5000);
+    PumpUntil([&] { return w->queriesSent() > sent; }, 60000);
     PumpUntil([&] { return false; }, 2500);
     EXPECT_EQ(w->queriesSent(), sent + 1);
-    EXPECT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }, 10000));
+    EXPECT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }, 60000));
     w->CheckBox1->click();
     agent->resume();
     EXPECT_EQ(w->status(3), "(SNMPClass) SNMP request timed out!");
@@ -493,7 +500,8 @@ TEST_F(QueryWindow, SetValueChecksWhatWasTyped)
     w->Set1Click();
     EXPECT_EQ(w->status(3), "Setting...");
 
-    // A silent agent: the reply is the time-out's text.
+    // A silent agent: the reply is the time-out's text (after a time-out of a second).
+    w->Time_Out->setText("1");
     agent->pause();
     w->ListView1->setSelected(Row(*w, "sysContact"));
     responder.onModal(
@@ -600,6 +608,52 @@ TEST_F(QueryWindow, AddEntryAndSetTableRow)
         w->closeForm();
     }
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+// The address box takes the address as typed: after a longer address was used, its start typed
+// and Tab pressed stays as typed, and the request goes to it. Nothing comes to the longer
+// address (a socket of the test's own there counts what comes).
+TEST_F(QueryWindow, TheAddressBoxSendsWhereTheUserTyped)
+{
+    const int longer = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(161);
+    inet_pton(AF_INET, "127.0.0.17", &at.sin_addr);
+    ASSERT_EQ(0, bind(longer, reinterpret_cast<sockaddr*>(&at), sizeof at));
+    Use(kV2c);
+    // A long time-out: the test is not about time-outs.
+    appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "60");
+    // 127.0.0.17 the one address used before: the box lists it.
+    for (int i = 1; i <= 11; ++i)
+        appwindows::WriteKeyValue(appwindows::kAgentIpKey, std::to_string(i), "");
+    main = std::make_unique<TMainForm>();
+    main->showForm();
+    main->CB_IP->setEditText("127.0.0.17");
+    main->AgentAddressEnter();
+    ASSERT_EQ(1, main->CB_IP->count());
+    // Typed as a user types, into the box that has the focus.
+    main->activateWindow();
+    plat::testing::processEventsUntil([&] { return main->isActiveWindow(); });
+    main->CB_IP->setFocus();
+    ASSERT_TRUE(main->CB_IP->lineEdit()->hasFocus());
+    main->CB_IP->clearEditText();
+    QTest::keyClicks(main->CB_IP->lineEdit(), "127.0.0.1");
+    QTest::keyClick(main->CB_IP->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ("127.0.0.1", plat::fromQ(main->CB_IP->currentText()));
+    ASSERT_TRUE(kelvrintest::OpenTreeAt(*main, "SNMPv2-MIB", "system"));
+    main->InfoCommand(0);
+    Tbrowser_form* w = main->browser_form;
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }, 300000));
+    EXPECT_EQ("Query OK!", w->status(3));
+    EXPECT_EQ("127.0.0.1", plat::fromQ(w->Agent_IP->text()));
+    ASSERT_TRUE(Row(*w, "sysLocation"));
+    EXPECT_EQ("machine room", Row(*w, "sysLocation")->subItem(3));
+    char datagram[2048];
+    EXPECT_EQ(-1, recv(longer, datagram, sizeof datagram, 0)) << "a request went to 127.0.0.17";
+    close(longer);
+    w->closeForm();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The MIB compiler's walks on an agent whose answers stop moving forward at a table's last row
-// (Net-SNMP's snmpd handing ifTable to a script in the test's private network namespace): the query
+// (the test's own agent serving ifTable in the test's private network namespace): the query
 // window's Info and Table View and "Get Walk" list each row once and end the walk, saying why,
 // after one request a row and the one whose answer did not move on, counted at the agent.
 #include "KelvrinGui.h"
@@ -32,18 +32,17 @@ using namespace snmpwalk;
 namespace {
 
 using appwindows::testing::Installation;
-using appwindows::testing::StuckAgentScript;
+using appwindows::testing::StuckAgent;
 
 TEST(WalkForward, AWalkEndsWhenTheAgentStopsMovingForward)
 {
     plat::testing::ensureApplication();
     Installation inst;
-    const StuckAgentScript script(inst.tmp.path());
-    orvtest::SnmpdConfig cfg;
-    cfg.extraLines = {script.configLine()};
-    const orvtest::Snmpd agent(cfg);
+    StuckAgent agent;
     appwindows::testing::StoreSnmpSettings({"1", "public", "", "", "", ""});
-    appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "1");
+    // Time is not what this test is about: a request waits long for its answer, and a retry after a
+    // time-out on a busy machine is not counted as a request of its own.
+    appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "60");
     {
         TMainForm compiler;
         for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB"})
@@ -51,11 +50,11 @@ TEST(WalkForward, AWalkEndsWhenTheAgentStopsMovingForward)
     }
     const std::vector<std::string> rows = {"1", "2", "3", "4", "5"};
     // Far more requests than the table has rows: the walk went round.
-    const int tooMany = 10 * StuckAgentScript::kRows;
+    const int tooMany = 10 * StuckAgent::kRows;
     for (const auto& m : appwindows::testing::kStuckModes) {
         for (const int view : {0, 1}) {
             SCOPED_TRACE(std::string(m.name) + (view ? ", Table View" : ", Info"));
-            script.SetMode(m.mode);
+            agent.SetMode(m.mode);
             plat::testing::ScriptedResponder responder;
             // The agent's ifPhysAddress is a text, no MAC address: each row listed says so in its box.
             for (size_t i = 0; i < rows.size(); ++i)
@@ -67,7 +66,7 @@ TEST(WalkForward, AWalkEndsWhenTheAgentStopsMovingForward)
             QPointer<snmpquery::Tbrowser_form> w = main.browser_form;
             ASSERT_TRUE(w);
             kelvrintest::PumpUntil(
-                [&] { return w->queryState() != snmpquery::Tbrowser_form::Busy || script.Requests(2) > tooMany; });
+                [&] { return w->queryState() != snmpquery::Tbrowser_form::Busy || agent.Requests(2) > tooMany; });
             EXPECT_NE(snmpquery::Tbrowser_form::Busy, w->queryState());
             EXPECT_EQ(std::string("(CvSNMP++) ") + plat::kNoNewRowText, w->status(3));
             // The rows once, in order: one line a row in Table View, one a variable in Info.
@@ -75,7 +74,7 @@ TEST(WalkForward, AWalkEndsWhenTheAgentStopsMovingForward)
             // The first request, one after each row, and nothing after the answer that did not
             // move on.
             plat::testing::processEvents(300);
-            EXPECT_EQ(StuckAgentScript::kRows + 1, script.Requests(2));
+            EXPECT_EQ(StuckAgent::kRows + 1, agent.Requests(2));
             const std::vector<std::string> boxes = responder.messageTexts();
             EXPECT_EQ(rows.size(), size_t(std::count(boxes.begin(), boxes.end(), "Error MacAddress")));
             EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().size() << " more boxes";
@@ -87,7 +86,7 @@ TEST(WalkForward, AWalkEndsWhenTheAgentStopsMovingForward)
     // "Get Walk" of the table: get-bulk requests of ten objects each, every object once.
     for (const auto& m : appwindows::testing::kStuckModes) {
         SCOPED_TRACE(m.name);
-        script.SetMode(m.mode);
+        agent.SetMode(m.mode);
         TMainForm main;
         main.CB_IP->setEditText("127.0.0.1");
         mibtree::TMDIChild* tree = kelvrintest::OpenTreeAt(main, "IF-MIB", "ifTable");
@@ -99,7 +98,7 @@ TEST(WalkForward, AWalkEndsWhenTheAgentStopsMovingForward)
             if (auto* found = qobject_cast<TWalk_Form*>(widget); found && !before.contains(widget))
                 walk = found;
         ASSERT_TRUE(walk);
-        kelvrintest::PumpUntil([&] { return !walk || walk->walked() || script.Requests(1) > tooMany; });
+        kelvrintest::PumpUntil([&] { return !walk || walk->walked() || agent.Requests(1) > tooMany; });
         ASSERT_TRUE(walk);
         EXPECT_TRUE(walk->walked());
         std::vector<std::string> oids;

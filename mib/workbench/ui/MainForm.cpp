@@ -335,7 +335,7 @@ void TMainForm::BuildToolBars()
     ToolBar1->addWidget(new QLabel("Browse Agent IP :  ", ToolBar1));
     CB_IP = new QComboBox(ToolBar1);
     CB_IP->setObjectName("CB_IP");
-    CB_IP->setEditable(true);
+    plat::setEditableAsTyped(CB_IP);
     CB_IP->setInsertPolicy(QComboBox::NoInsert);
     CB_IP->setToolTip("IP Address");
     CB_IP->lineEdit()->setMaxLength(15);
@@ -495,7 +495,7 @@ void TMainForm::BuildPanels()
     ED_Version = hidden("ED_Version");
     CB_UserName = new QComboBox(this);
     CB_UserName->setObjectName("CB_UserName");
-    CB_UserName->setEditable(true);
+    plat::setEditableAsTyped(CB_UserName);
     CB_UserName->hide();
 
     QPalette listPal = Module_Panel->view()->palette();

@@ -22,6 +22,7 @@
 #include <tests/support/TestSupport.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QImage>
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -131,9 +133,22 @@ struct Window {
     {
         plat::testing::ensureApplication();
         ScriptedResponder r;
-        if (!newDatabaseAnswer.empty())
+        if (newDatabaseAnswer == "Escape") {
+            // The key, where a user's goes: to the control that has the focus, else the window.
+            r.onModal(
+                [](QWidget& w) {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus && w.isAncestorOf(focus) ? focus : &w, Qt::Key_Escape);
+                    if (w.isVisible()) {
+                        ADD_FAILURE() << "Escape left the question open";
+                        plat::testing::clickButton(w, "No");
+                    }
+                },
+                "CreateNewDatabaseForm");
+        } else if (!newDatabaseAnswer.empty()) {
             r.onModal([newDatabaseAnswer](QWidget& w) { plat::testing::clickButton(w, newDatabaseAnswer); },
                       "CreateNewDatabaseForm");
+        }
         r.onModal([](QWidget&) {}, "FindWaitingForm");
         form = std::make_unique<TmainForm>(
             inst.db, netmgrtest::TestParts([this](netmgrtest::RecordingDiscover* engine) { discover = engine; }));
@@ -205,6 +220,16 @@ TEST(MainWindowStartup, EmptyDatabaseAnsweredNoBuildsTheFixedDomains)
     EXPECT_EQ(w.form->StatusBar1->panelCount(), 2);
 }
 
+// Escape leaves the question as "No" does.
+TEST(MainWindowStartup, EmptyDatabaseAnsweredEscapeAsNo)
+{
+    Installation inst;
+    Window w(inst, "Escape");
+    EXPECT_EQ(w.outline(), "Root\n  Ethernet\n  CompanyGroup\n  Favorite\n  Topology\n");
+    EXPECT_EQ(w.discover->Calls, std::vector<std::string>{});
+    EXPECT_FALSE(w.form->FirstRunDiscovery);
+}
+
 TEST(MainWindowStartup, EmptyDatabaseAnsweredYesRunsTheFirstDiscoveryOnce)
 {
     Installation inst;
@@ -255,6 +280,37 @@ TEST(MainWindowStartup, ErrorWhileBuildingTheTreeGoesToTheMessagePane)
     ASSERT_GE(w.form->msgList->count(), 1);
     EXPECT_NE(w.form->msgList->item(0)->text().toStdString().find("DeviceMapRelationTab"), std::string::npos)
         << w.form->msgList->item(0)->text().toStdString();
+}
+
+// A message naming a kept file (its path, then what became of it) reads whole in the message pane
+// of the window as it opens: it wraps within the pane, never running past its right edge.
+TEST(MainWindowStartup, AMessageNamingAKeptFileStaysWithinTheMessagePane)
+{
+    Installation inst;
+    inst.fixture();
+    const std::string spool = inst.root.file("var/spool/trapmail/" + std::to_string(::getuid()));
+    plat::makeDirs(spool);
+    ::chmod(spool.c_str(), 0700);
+    const std::string notes = inst.root.file("notes.txt");
+    std::ofstream(notes) << "notes\n";
+    // A long name: a kept name may hold any digits and dashes after "TrapMailUnsent-".
+    std::string name = "TrapMailUnsent-";
+    for (int i = 0; i < 12; ++i)
+        name += "4194304-";
+    name += "1.txt";
+    ASSERT_EQ(::symlink(notes.c_str(), (spool + "/" + name).c_str()), 0);
+    Window w(inst);
+    QListWidget& pane = *w.form->msgList;
+    const auto found = pane.findItems(QString::fromStdString(name), Qt::MatchContains);
+    ASSERT_EQ(found.size(), 1);
+    plat::testing::processEvents(50);
+    const QRect shown = pane.visualItemRect(found[0]);
+    const int width = pane.viewport()->width();
+    EXPECT_GT(pane.fontMetrics().horizontalAdvance(found[0]->text()), width) << "longer than the pane is wide";
+    EXPECT_LE(shown.right(), width) << found[0]->text().toStdString();
+    EXPECT_GE(shown.height(), 2 * pane.fontMetrics().lineSpacing()) << "wrapped";
+    if (const char* grab = std::getenv("ORV_TEST_GRAB"))
+        w.form->grab().save(grab);
 }
 
 TEST(MainWindowStartup, RowWithAnUnreadableValueIsNamedInTheMessagePaneAndTheRestLoads)
@@ -989,7 +1045,7 @@ void ExpectNextStartSendsTheKeptLineOnce(Installation& inst, const std::string& 
     Window w(inst);
     ASSERT_GT(w.form->msgList->count(), 0);
     EXPECT_EQ(w.form->msgList->item(0)->text().toStdString(),
-              "Trap mail not sent when the program last ended: 1 lines kept for the next send");
+              "Trap mail not sent when the program last ended: 1 line kept for the next send");
     EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
     send(*w.form);
     ASSERT_TRUE(plat::testing::processEventsUntil(

@@ -302,7 +302,7 @@ void RunCell(const Cell& c)
         const orvtest::SignalEnd end = copy.proc.endBySignal(signal, 90s);
         statuses.push_back(end.status);
         const std::string log = ReadAll(copy.log);
-        asked = asked || log.find("lines of trap mail not sent yet could not be written") != std::string::npos;
+        asked = asked || log.find(" of trap mail not sent yet could not be written") != std::string::npos;
         EXPECT_EQ(end.status, 0) << log;
     }
 
@@ -459,8 +459,9 @@ TEST(TrapMailSpool, FloodOfMatchingTrapsEndsWithinASecondOnASignal)
     EXPECT_EQ(end.status, 0) << ReadAll(log);
     // Within a second of its own, with room.
     EXPECT_LT(end.unqueuedSeconds, 2.0) << ReadAll(log);
+    // Every line whole (each file begins with the line that says where its pending lines begin).
     const std::string text = kept();
-    EXPECT_EQ(Count(text, "\n"), Count(text, "  watched\n")) << "every line whole";
+    EXPECT_EQ(Count(text, "\n") - Count(text, "\x01TrapMailUnsent pending from "), Count(text, "  watched\n"));
     for (const std::string& folder : {s.spoolDir, s.userDir})
         for (const auto& e : std::filesystem::directory_iterator(folder))
             EXPECT_NE(e.path().filename().string().rfind(".TrapMailUnsent", 0), 0u) << e.path();

@@ -539,3 +539,67 @@ TEST_F(Sending, SuccessRemovesOnlyTheLinesItCarried)
 }
 
 } // namespace
+
+// A line of bytes that are no UTF-8 (a rule's message written in Latin-1) goes out as the UTF-8 the
+// mail declares: each of its bytes read as Latin-1, as the windows show such text; valid UTF-8 goes
+// as it is.
+TEST_F(Sending, BodyLinesGoOutInTheUtf8TheMailDeclares)
+{
+    orvtest::SmtpServer server(kPort);
+    for (const char* line : {"caf\xc3\xa9 as UTF-8", "\xff\xfe", "caf\xe9 as Latin-1", "cut \xe2\x82"})
+        sender.appendLine(line);
+    ASSERT_TRUE(sendNow().ok);
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].find("charset=utf-8"), std::string::npos) << mails[0];
+    EXPECT_NE(mails[0].find("\r\n\r\ncaf\xc3\xa9 as UTF-8\r\n\xc3\xbf\xc3\xbe\r\ncaf\xc3\xa9 as Latin-1\r\ncut "
+                            "\xc3\xa2\xc2\x82\r\n10:15:30 Trap Message End\r\n"),
+              std::string::npos)
+        << mails[0];
+}
+
+// A server that closes the connection where the answer to a mail's end is due is said so, and so
+// is what follows: the mail's lines stay pending, and the mail may arrive again.
+TEST_F(Sending, ConnectionDroppedAfterTheMailIsSaidSo)
+{
+    orvtest::SmtpServer server(kPort, {.dropAtEnd = true});
+    sender.appendLine("kept");
+    const SendResult r = sendNow();
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.connectFailed);
+    EXPECT_EQ(r.reason, "127.0.0.1:2525 closed the connection before it answered the end of the mail: its lines stay "
+                        "pending, and the mail may arrive again")
+        << r.reason;
+    EXPECT_EQ(sender.body(), std::vector<std::string>{"kept"});
+}
+
+// The program's end gives a running send a second: a server's answer to the end of a mail that comes
+// within it counts (the lines it carried are sent), one that does not come within it leaves them
+// pending.
+TEST_F(Sending, AnswerThatComesWhileTheSendIsAbandonedCounts)
+{
+    for (const double hold : {0.3, 8.0}) {
+        SCOPED_TRACE(hold);
+        orvtest::SmtpOptions holding;
+        holding.holdEndSeconds = hold;
+        orvtest::SmtpServer server(kPort, holding);
+        sender.appendLine("carried");
+        ASSERT_TRUE(sender.send(
+            settings, true, " ", " End", [] { return std::string("t"); }, [](const SendResult&) {}));
+        // The end of the mail came; its answer is held.
+        ASSERT_TRUE(orvtest::waitFor([&] { return server.ends() >= 1; }, 60s));
+        bool unanswered = false;
+        EXPECT_TRUE(sender.abandon(1s, &unanswered));
+        EXPECT_EQ(unanswered, hold > 1) << "the mail may arrive again";
+        if (hold < 1) {
+            EXPECT_TRUE(sender.body().empty());
+            EXPECT_EQ(server.messages().size(), 1u);
+        } else {
+            EXPECT_EQ(sender.body(), std::vector<std::string>{"carried"});
+            sender.abandon(0s);
+            server.stop();
+            pump();
+            EXPECT_TRUE(server.messages().empty());
+        }
+    }
+}

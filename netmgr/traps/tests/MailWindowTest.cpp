@@ -212,8 +212,7 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
     EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
     EXPECT_EQ(form->TrapMail->Sender.body(),
               std::vector<std::string>{"Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink"});
-    EXPECT_TRUE(
-        PaneStartsWith(*form, "Trap mail not sent when the program last ended: 1 lines kept for the next send"));
+    EXPECT_TRUE(PaneStartsWith(*form, "Trap mail not sent when the program last ended: 1 line kept for the next send"));
     form->TrapMail->SendTrapMail(" ", " Trap Message End");
     ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); }));
     ASSERT_EQ(next.messages().size(), 1u);
@@ -315,9 +314,11 @@ TEST_F(TrapMailWindowTest, ExitAsksOnlyWhenTheLinesCannotBeKept)
         EXPECT_TRUE(form->EndTrapMail()) << "nothing lost";
         form.reset();
     }
+    // After the line that says where its pending lines begin.
     std::string text;
     ASSERT_TRUE(plat::readFile(kept, text));
-    EXPECT_EQ(text, lines[0] + "\n" + lines[1] + "\n");
+    EXPECT_EQ(text.rfind("\x01TrapMailUnsent pending from ", 0), 0u);
+    EXPECT_EQ(text.substr(text.find('\n') + 1), lines[0] + "\n" + lines[1] + "\n");
     {
         orvtest::SmtpServer server(kWindowPort);
         auto form = Start("");

@@ -1050,9 +1050,11 @@ TEST_F(TrapReceiverTest, MatchingTrapsAreTakenAtThePaceOfOthersAndEachLineCostsO
     EXPECT_LE(matching.bytesWritten - other.bytesWritten, lineBytes + 4096);
     EXPECT_LE(other.writeCalls, otherBatches + other.bytesWritten / netmgr::CTrapd::kLogWriteBytes + 10);
     EXPECT_LE(matching.cpuSeconds, 1.5 * other.cpuSeconds);
-    // Every line is in the file.
+    // Every line is in the file, after the line that says where its pending lines begin.
     const netmgr::TrapMailKept kept = mail.KeepUnsent();
     ASSERT_FALSE(kept.Lost());
-    EXPECT_EQ(static_cast<long long>(ReadText(kept.File).size()), lineBytes);
+    const std::string text = ReadText(kept.File);
+    EXPECT_EQ(text.rfind("\x01TrapMailUnsent pending from ", 0), 0u);
+    EXPECT_EQ(static_cast<long long>(text.size() - text.find('\n') - 1), lineBytes);
     receiver_->SetLog(false);
 }

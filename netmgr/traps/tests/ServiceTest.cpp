@@ -7,6 +7,7 @@
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/Rtl.h>
+#include <plat/Session.h>
 #include <plat/testing/EventPump.h>
 #include <tests/support/TestSupport.h>
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,9 +31,12 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -111,6 +116,21 @@ std::string ReadAll(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The lines a kept file holds pending, as a program of the user reads them: after the header the
+// store writes ("\x01TrapMailUnsent pending from " and where they begin, in hexadecimal), past the
+// zeros of lines sent; a file of an earlier version (no header) whole.
+std::vector<std::string> KeptLines(const std::string& path)
+{
+    std::string text = ReadAll(path);
+    constexpr std::string_view header = "\x01TrapMailUnsent pending from ";
+    if (text.starts_with(header)) {
+        const std::size_t begin = std::stoull(text.substr(header.size(), 16), nullptr, 16);
+        text.erase(0, std::min(begin, text.size()));
+        text.erase(0, std::min(text.find_first_not_of('\0'), text.size()));
+    }
+    return netmgr::trapmail::parseUnsentMail(text);
 }
 
 // What a killed child of TrapMailServiceHelper.KeepsLinesUntilKilled said: the lines it said were
@@ -201,6 +221,10 @@ protected:
     // twice, and leaves no kept file. Gives the mail (empty when none went) and the problems the
     // start named, for the caller to judge.
     std::string MailEveryKeptLine(const std::set<std::string>& pending, std::vector<std::string>& problems);
+    // A start with a server that takes mails of `sizeLimit`, after programs were killed: it takes
+    // what they left, names nothing in it (but part of a line a program was killed while appending)
+    // and mails every line. Gives the mails.
+    std::vector<std::string> MailTheRest(long long sizeLimit);
     // The kept files in the spool and the per-user folder.
     std::vector<std::string> PendingFiles() const
     {
@@ -242,6 +266,23 @@ std::string TrapMailServiceTest::MailEveryKeptLine(const std::set<std::string>& 
         EXPECT_LE(n, 1) << line;
     EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
     return server.messages()[0];
+}
+
+std::vector<std::string> TrapMailServiceTest::MailTheRest(long long sizeLimit)
+{
+    orvtest::SmtpOptions options;
+    options.sizeLimit = sizeLimit;
+    orvtest::SmtpServer server(kPort, options);
+    auto mail = Start();
+    std::vector<std::string> problems;
+    mail->RestoreUnsent(problems);
+    std::erase_if(problems,
+                  [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    mail->SendTrapMail(" ", " Trap Message End");
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
+    EXPECT_EQ(mail->Sender.pending(), 0u) << ::testing::PrintToString(view.Pane);
+    return server.messages();
 }
 
 TEST_F(TrapMailServiceTest, TimersSendOnTheManualClock)
@@ -400,18 +441,18 @@ TEST_F(TrapMailServiceTest, KeptFileIsOneRunningProgramsUntilItsLinesAreSent)
     std::vector<std::string> problems;
     // A closing line an earlier version kept is no line of the body.
     EXPECT_EQ(mail->RestoreUnsent(problems), 3u);
-    EXPECT_TRUE(plat::fileExists(spoolFile())) << "read, not yet sent";
+    // Read, not yet sent: it holds them still (written anew with the header of this version).
+    EXPECT_EQ(KeptLines(spoolFile()), (std::vector<std::string>{"a b", "", "c"}));
     mail->AppendMailLine("new");
     const std::string own = mail->KeepUnsent().File;
     EXPECT_NE(own, spoolFile());
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(own), std::vector<std::string>{"new"});
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()),
-              (std::vector<std::string>{"a b", "", "c", "10:00:00 Trap Message End"}));
+    EXPECT_EQ(KeptLines(own), std::vector<std::string>{"new"});
+    EXPECT_EQ(KeptLines(spoolFile()), (std::vector<std::string>{"a b", "", "c"}));
     mail->SendTrapMail(" ", " Trap Message End"); // nobody listens
     ASSERT_TRUE(Sent(*mail));
     EXPECT_EQ(view.Pane.at(0).rfind("Send trap mail failed at ", 0), 0u);
     EXPECT_TRUE(plat::fileExists(spoolFile()));
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(own), std::vector<std::string>{"new"});
+    EXPECT_EQ(KeptLines(own), std::vector<std::string>{"new"});
     {
         orvtest::SmtpServer server(kPort);
         mail->SendTrapMail(" ", " Trap Message End");
@@ -421,7 +462,7 @@ TEST_F(TrapMailServiceTest, KeptFileIsOneRunningProgramsUntilItsLinesAreSent)
         EXPECT_EQ(Count(server.messages()[0], "Trap Message End"), 1u) << server.messages()[0];
     }
     EXPECT_FALSE(plat::fileExists(spoolFile()));
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(own), std::vector<std::string>{"during"});
+    EXPECT_EQ(KeptLines(own), std::vector<std::string>{"during"});
 
     // A second program of the user, while the first runs: nothing to take, its line in its own file.
     std::string second;
@@ -435,8 +476,8 @@ TEST_F(TrapMailServiceTest, KeptFileIsOneRunningProgramsUntilItsLinesAreSent)
         EXPECT_TRUE(kept.Failures.empty());
         second = kept.File;
         EXPECT_NE(second, own);
-        EXPECT_EQ(netmgr::trapmail::readUnsentMail(second), std::vector<std::string>{"trap"});
-        EXPECT_EQ(netmgr::trapmail::readUnsentMail(own), std::vector<std::string>{"during"});
+        EXPECT_EQ(KeptLines(second), std::vector<std::string>{"trap"});
+        EXPECT_EQ(KeptLines(own), std::vector<std::string>{"during"});
     }
     // The first ends too: its line is where it was; the next start takes both, each line once.
     EXPECT_EQ(mail->KeepUnsent().File, own);
@@ -464,9 +505,9 @@ TEST_F(TrapMailServiceTest, KeptFileIsOneRunningProgramsUntilItsLinesAreSent)
     problems.clear();
     EXPECT_EQ(other.RestoreUnsent(problems), 0u);
     ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
-    EXPECT_NE(problems[0].find("TrapMailUnsent-1-1.txt cannot be read (not a regular file)"), std::string::npos)
+    EXPECT_NE(problems[0].find("TrapMailUnsent-1-1.txt is not taken (not a regular file: a folder)"), std::string::npos)
         << problems[0];
-    EXPECT_NE(problems[1].find("TrapMailUnsent.txt cannot be read (it is a link)"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[1].find("TrapMailUnsent.txt is not taken (it is a link)"), std::string::npos) << problems[1];
     other.AppendMailLine("x");
     const TrapMailKept kept = other.KeepUnsent();
     EXPECT_FALSE(kept.Lost());
@@ -562,8 +603,8 @@ TEST_F(TrapMailServiceTest, KeptFileSkipsWhatNoProgramWrites)
     EXPECT_EQ(mail->RestoreUnsent(problems), good.size());
     EXPECT_EQ(mail->Sender.body(), good);
     ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
-    EXPECT_EQ(problems[0], spoolFile() + " holds what no program of the user writes there: 4096 NUL bytes, 1 parts "
-                                         "of a line cut off by them, 1 lines with bytes that are no text and 1 lines "
+    EXPECT_EQ(problems[0], spoolFile() + " holds what no program of the user writes there: 4096 NUL bytes, 1 part "
+                                         "of a line cut off by them, 1 line with bytes that are no text and 1 line "
                                          "longer than 1048576 bytes; skipped, not sent");
     mail->SendTrapMail(" ", " Trap Message End");
     ASSERT_TRUE(Sent(*mail));
@@ -621,7 +662,7 @@ TEST_F(TrapMailServiceTest, SpoolFolderMadeFirstByAnotherOperatorDoesNotBlockThe
             EXPECT_EQ(beside.rfind(TrapMailSpool::SpoolRoot() + "/" + std::to_string(::getuid()) + "-", 0), 0u)
                 << kept.File;
             EXPECT_EQ(ModeOf(beside), 0700u);
-            EXPECT_EQ(netmgr::trapmail::readUnsentMail(kept.File), std::vector<std::string>{"line"});
+            EXPECT_EQ(KeptLines(kept.File), std::vector<std::string>{"line"});
             EXPECT_FALSE(plat::fileExists(unsent));
         }
         // The next start finds that folder again, and sends the line once.
@@ -882,19 +923,7 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
     for (const std::string& m : mails)
         EXPECT_LE(m.size(), 8000u + 200u) << "within the size (the sink adds two lines)";
 
-    orvtest::SmtpOptions larger;
-    larger.sizeLimit = 2'000'000;
-    orvtest::SmtpServer next(kPort, larger);
-    auto mail = Start();
-    std::vector<std::string> problems;
-    mail->RestoreUnsent(problems);
-    std::erase_if(problems,
-                  [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
-    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
-    mail->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
-    EXPECT_TRUE(mail->Sender.body().empty()) << ::testing::PrintToString(view.Pane);
-    for (std::string& m : next.messages())
+    for (std::string& m : MailTheRest(2'000'000))
         mails.push_back(std::move(m));
     std::map<std::string, int> counted = MailedLines(mails);
     int missing = 0;
@@ -1051,6 +1080,297 @@ TEST(TrapMailServiceHelper, SendsTheBacklog)
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail.Sender.busy(); }, 300s));
     std::printf("taken %zu\npending %zu\nrest %zu\npeak %zu\npane %s\n", taken, mail.Sender.pending(), rest,
                 OwnKb("VmHWM:"), view.Pane.empty() ? "" : view.Pane[0].c_str());
+}
+
+// A million lines kept by an earlier run go out under a server's 2 MB: the server takes five mails
+// and refuses the rest, and the program is ended (SIGTERM, as a shutdown ends it; SIGKILL) once the
+// server has taken the fifth: while it writes a file anew, when it does, else once the server has
+// refused the sixth; on a file system that makes holes and on one that makes none. The next start,
+// the server well again, names nothing in the files damaged, and every line arrives once in all
+// the mails together.
+TEST_F(TrapMailServiceTest, AMillionLinesEndedAfterFiveMailsArriveOnceAfterTheRestart)
+{
+    LayOutSpool();
+    constexpr std::size_t kLines = 1'000'000;
+    constexpr long long kLimit = 2'000'000;
+    struct Case {
+        const char* what;
+        int signal;
+        bool holes;
+    };
+    for (const Case& c : {Case{"SIGTERM", SIGTERM, true}, Case{"SIGKILL", SIGKILL, true},
+                          Case{"SIGTERM, no holes", SIGTERM, false}, Case{"SIGKILL, no holes", SIGKILL, false}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(TrapMailSpool::SpoolFolder());
+        ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+        WriteKeptLines(spoolFile(), kLines);
+        std::vector<std::string> mails;
+        const std::string log = root.path() + "/ended.log";
+        {
+            orvtest::SmtpOptions five;
+            five.sizeLimit = kLimit;
+            five.takeMessages = 5;
+            orvtest::SmtpServer server(kPort, five);
+            std::vector<std::string> argv{"env", "ORV_SEND_UNTIL_ENDED=1"};
+            if (!c.holes)
+                argv.push_back("ORV_NO_HOLES=1");
+            argv.insert(argv.end(), {SelfExe(), "--gtest_filter=TrapMailServiceHelper.SendsUntilEnded"});
+            orvtest::Process child(argv, log);
+            ASSERT_TRUE(orvtest::waitFor(
+                [&] {
+                    return server.messages().size() >= 5 &&
+                           (server.ends() >= 6 || !Leftovers({TrapMailSpool::SpoolFolder()}).empty());
+                },
+                300s))
+                << ReadAll(log);
+            const orvtest::SignalEnd end = child.endBySignal(c.signal, 60s);
+            if (c.signal == SIGTERM)
+                EXPECT_EQ(end.status, 0) << ReadAll(log);
+            mails = server.messages();
+        }
+        EXPECT_EQ(mails.size(), 5u);
+        orvtest::SmtpOptions well;
+        well.sizeLimit = kLimit;
+        orvtest::SmtpServer server(kPort, well);
+        if (!c.holes)
+            setenv("ORV_NO_HOLES", "1", 1);
+        auto next = Start();
+        std::vector<std::string> problems;
+        const std::size_t taken = next->RestoreUnsent(problems);
+        EXPECT_GT(taken, kLines / 2);
+        EXPECT_LT(taken, kLines);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+        next->SendTrapMail(" ", " Trap Message End");
+        EXPECT_TRUE(plat::testing::processEventsUntil([&] { return !next->Sender.busy(); }, 600s));
+        unsetenv("ORV_NO_HOLES");
+        EXPECT_EQ(next->Sender.pending(), 0u) << ::testing::PrintToString(view.Pane);
+        for (std::string& m : server.messages())
+            mails.push_back(std::move(m));
+        ExpectEachLineOnce(mails, kLines, kLimit);
+        next.reset();
+        EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+    }
+}
+
+// The side of the test above that is ended: takes the kept files and sends them, then waits to be
+// ended as the program is (a signal: the send abandoned, the lines kept).
+TEST(TrapMailServiceHelper, SendsUntilEnded)
+{
+    if (!std::getenv("ORV_SEND_UNTIL_ENDED"))
+        return;
+    EnsureCoreApplication();
+    RecordingView view;
+    TrapMailService mail(view);
+    ASSERT_TRUE(mail.ReadSmtpSettings(plat::rootDir() + "/conf/"));
+    plat::handleSessionEnd([&] {
+        mail.AbandonSend(1s);
+        mail.KeepUnsent();
+    });
+    std::vector<std::string> problems;
+    std::printf("taken %zu\n", mail.RestoreUnsent(problems));
+    for (const std::string& p : problems)
+        std::printf("problem %s\n", p.c_str());
+    std::fflush(stdout);
+    mail.SendTrapMail(" ", " Trap Message End");
+    QCoreApplication::exec();
+}
+
+// Killed while files over 1 MiB go out in many mails: 100,000 lines an earlier run kept (6.5 MB)
+// and a flood of matching traps, a server that takes mails of 64 kB, and SIGKILL ending each
+// program while the server holds the end of its 21st to 41st mail (seeded; a mail whose client is
+// gone when its answer is due is not taken), every other program on a file system that makes no
+// holes. Each start takes what the ones before left and names nothing in it damaged; a start with
+// a server that takes larger mails then mails the rest: every line kept before and every line a
+// program said was pending arrives once in all the mails together.
+TEST_F(TrapMailServiceTest, KilledWhileFilesOverOneMiBGoOutInManyMailsMailsEveryLineOnce)
+{
+    LayOutSpool();
+    ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+    constexpr std::size_t kKept = 100'000;
+    WriteKeptLines(spoolFile(), kKept);
+    const int kills = std::getenv("ORV_KILLS") ? std::atoi(std::getenv("ORV_KILLS")) : 8;
+    std::mt19937 random(124);
+    std::set<std::string> pending;
+    std::vector<std::string> mails;
+    setenv("ORV_FLOOD_PAUSE_MS", "20", 1);
+    for (int run = 0; run < kills; ++run) {
+        const std::string log = root.path() + fmt::format("/many{}.log", run);
+        orvtest::SmtpOptions small;
+        small.sizeLimit = 64'000;
+        small.holdEndSeconds = 2;
+        small.holdEndAfter = std::uniform_int_distribution<long long>(20, 40)(random);
+        orvtest::SmtpServer server(kPort, small);
+        const std::string env = fmt::format("ORV_FLOOD_RUN={}{}", run, run % 2 == 1 ? " ORV_NO_HOLES=1" : "");
+        KillChildAt(env, "TakesFloodsUntilKilled", log, [&] {
+            ASSERT_TRUE(
+                orvtest::waitFor([&] { return server.ends() > static_cast<std::size_t>(small.holdEndAfter); }, 300s))
+                << ReadAll(log);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1000)(random)));
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        ReadChildLog(log, pending);
+        server.stop();
+        for (std::string& m : server.messages())
+            mails.push_back(std::move(m));
+    }
+    unsetenv("ORV_FLOOD_PAUSE_MS");
+    for (std::string& m : MailTheRest(10'000'000))
+        mails.push_back(std::move(m));
+    std::map<std::string, int> counted = MailedLines(mails);
+    for (std::size_t n = 0; n < kKept; ++n)
+        pending.insert(fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  watched {}", n));
+    int missing = 0;
+    for (const std::string& line : pending)
+        if (counted[line] != 1 && ++missing < 5)
+            ADD_FAILURE() << line << " arrived " << counted[line] << " times";
+    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
+    EXPECT_EQ(std::count_if(counted.begin(), counted.end(), [](const auto& c) { return c.second > 1; }), 0)
+        << "lines that arrived more than once";
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+}
+
+// A kept file that shrinks or grows while a send reads it (another program of the user, or the
+// user, truncates it or appends to it): the lines a mail carried are marked sent where they are,
+// so the next file's lines go once, and the lines appended are sent at the next occasion, not
+// removed with the file.
+TEST_F(TrapMailServiceTest, KeptFileThatShrinksOrGrowsDuringASendCostsNoLine)
+{
+    LayOutSpool();
+    ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+    const std::string first = TrapMailSpool::SpoolFolder() + "/TrapMailUnsent-1-1.txt";
+    const std::string second = TrapMailSpool::SpoolFolder() + "/TrapMailUnsent-1-2.txt";
+    auto write = [](const std::string& path, const char* what, int lines, int age) {
+        std::string text;
+        for (int n = 0; n < lines; ++n)
+            text += fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  {} {}\n", what, n);
+        std::ofstream(path, std::ios::binary) << text;
+        ::chmod(path.c_str(), 0600);
+        const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    };
+    for (const bool shrinks : {true, false}) {
+        SCOPED_TRACE(shrinks ? "shrinks" : "grows");
+        write(first, "first", 20'000, 120);
+        write(second, "second", 600, 60);
+        std::vector<std::string> mails;
+        {
+            orvtest::SmtpOptions slow;
+            slow.sizeLimit = 200'000;
+            slow.holdEndSeconds = 1;
+            orvtest::SmtpServer server(kPort, slow);
+            auto mail = Start();
+            std::vector<std::string> problems;
+            EXPECT_EQ(mail->RestoreUnsent(problems), 20'600u);
+            mail->SendTrapMail(" ", " Trap Message End");
+            ASSERT_TRUE(orvtest::waitFor([&] { return server.ends() >= 1; }, 60s));
+            if (shrinks) {
+                ASSERT_EQ(::truncate(first.c_str(), static_cast<off_t>(std::filesystem::file_size(first) / 2)), 0);
+            } else {
+                std::ofstream out(first, std::ios::app | std::ios::binary);
+                for (int n = 0; n < 50; ++n)
+                    out << fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  appended {}\n", n);
+            }
+            ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
+            mails = server.messages();
+        }
+        {
+            orvtest::SmtpServer server(kPort);
+            auto mail = Start();
+            std::vector<std::string> problems;
+            mail->RestoreUnsent(problems);
+            mail->SendTrapMail(" ", " Trap Message End");
+            ASSERT_TRUE(Sent(*mail));
+            for (std::string& m : server.messages())
+                mails.push_back(std::move(m));
+        }
+        std::map<std::string, int> counted = MailedLines(mails);
+        // How many of the lines "<what> <n>" for n below `lines` did not arrive once.
+        auto notOnce = [&](const char* what, int lines) {
+            int n = 0;
+            for (int i = 0; i < lines; ++i)
+                n += counted[fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  {} {}", what, i)] != 1;
+            return n;
+        };
+        EXPECT_EQ(notOnce("second", 600), 0);
+        if (!shrinks) {
+            EXPECT_EQ(notOnce("appended", 50), 0);
+            EXPECT_EQ(notOnce("first", 20'000), 0);
+        }
+        EXPECT_EQ(std::count_if(counted.begin(), counted.end(), [](const auto& c) { return c.second > 1; }), 0);
+        EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+    }
+}
+
+// A kept file is taken only when it is the user's own regular file with one name, as the folder
+// itself is checked. A hard link to a file of the user's elsewhere (a "backup" made with ln),
+// another user's file, a pipe, a device and a symbolic link are each named with their cause and
+// left as they are, the file the hard link names unchanged; so is a file whose header, which says
+// where its pending lines begin, is damaged. The user's own kept file beside them is mailed, once.
+TEST_F(TrapMailServiceTest, OnlyTheUsersOwnKeptFilesAreTaken)
+{
+    LayOutSpool();
+    const std::string folder = TrapMailSpool::SpoolFolder();
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string notes = root.path() + "/notes.txt";
+    std::string notesText;
+    for (int n = 0; n < 3000; ++n)
+        notesText += fmt::format("note {} of the user's own, kept beside the spool\n", n);
+    std::ofstream(notes, std::ios::binary) << notesText;
+    ASSERT_EQ(::link(notes.c_str(), (folder + "/TrapMailUnsent-1-1.txt").c_str()), 0);
+    const std::string other = folder + "/TrapMailUnsent-1-2.txt";
+    const std::string otherText = "Device-10.0.0.9  09:00:00  .iso.3  another user's line\n";
+    std::ofstream(other, std::ios::binary) << otherText;
+    ASSERT_EQ(::chmod(other.c_str(), 0644), 0);
+    ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::mkfifo((folder + "/TrapMailUnsent-1-3.txt").c_str(), 0600), 0);
+    const bool device = ::mknod((folder + "/TrapMailUnsent-1-4.txt").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    std::filesystem::create_symlink(notes, folder + "/TrapMailUnsent-1-5.txt");
+    // A file of the store's own whose header (where its pending lines begin) no longer checks.
+    const std::string damaged = folder + "/TrapMailUnsent-1-6.txt";
+    const std::string damagedText = "\x01TrapMailUnsent pending from 000000000000003d check 00000000\nline\n";
+    std::ofstream(damaged, std::ios::binary) << damagedText;
+    ::chmod(damaged.c_str(), 0600);
+    std::ofstream(spoolFile(), std::ios::binary) << "Device-10.0.0.5  10:00:00  .iso.3  own line\n";
+    ::chmod(spoolFile().c_str(), 0600);
+
+    // Small mails: a file taken would go in several, each marked sent in it.
+    orvtest::SmtpOptions small;
+    small.sizeLimit = 40'000;
+    orvtest::SmtpServer server(kPort, small);
+    auto mail = Start();
+    std::vector<std::string> problems;
+    EXPECT_EQ(mail->RestoreUnsent(problems), 1u);
+    std::vector<std::string> said = {
+        folder + "/TrapMailUnsent-1-1.txt is not taken (a hard link: the file has 2 names)",
+        folder + "/TrapMailUnsent-1-2.txt is not taken (it belongs to another user, uid 65534)",
+        folder + "/TrapMailUnsent-1-3.txt is not taken (not a regular file: a pipe)",
+        folder + "/TrapMailUnsent-1-5.txt is not taken (it is a link)",
+        folder + "/TrapMailUnsent-1-6.txt is not taken (its record of where its pending lines begin is damaged)",
+    };
+    if (device)
+        said.insert(said.begin() + 3, folder + "/TrapMailUnsent-1-4.txt is not taken (not a regular file: a device)");
+    for (std::string& line : said)
+        line += ", and is left as it is";
+    EXPECT_EQ(problems, said);
+    mail->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(Sent(*mail));
+    const std::map<std::string, int> mailed = MailedLines(server.messages());
+    EXPECT_EQ(mailed.size(), 1u);
+    EXPECT_EQ(mailed.count("Device-10.0.0.5  10:00:00  .iso.3  own line"), 1u);
+    mail.reset();
+    const std::string notesNow = ReadAll(notes);
+    EXPECT_TRUE(notesNow == notesText) << std::count(notesNow.begin(), notesNow.end(), '\0') << " NUL bytes in "
+                                       << notesNow.size();
+    EXPECT_TRUE(ReadAll(folder + "/TrapMailUnsent-1-1.txt") == notesText);
+    EXPECT_EQ(ReadAll(other), otherText);
+    struct stat st {};
+    ASSERT_EQ(::stat(other.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_TRUE(std::filesystem::is_fifo(folder + "/TrapMailUnsent-1-3.txt"));
+    EXPECT_TRUE(!device || std::filesystem::is_character_file(folder + "/TrapMailUnsent-1-4.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/TrapMailUnsent-1-5.txt"));
+    EXPECT_EQ(ReadAll(damaged), damagedText);
+    EXPECT_FALSE(std::filesystem::exists(spoolFile()));
 }
 
 // A server that answers the end of a mail after 40 s (past the 30 s every other reply may take)

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QLineEdit;
 class QTimer;
 class QToolBar;
@@ -117,7 +118,7 @@ private:
 // from its start as far as there is room (the outcome, then the request it answers); the whole
 // text is its tool tip.
 // An outcome longer than the panel is never shortened: it wraps, and the panel and its window
-// grow by the lines it takes.
+// grow by the lines it takes. So they do for a text of several lines, each line cut at its end.
 class StatusPanel : public QLabel {
     Q_OBJECT
 public:
@@ -136,7 +137,8 @@ private:
     void showFitted();
     QString whole_;
     qsizetype keptWhole_ = 0;
-    int grown_ = 0; // the height the panel took on for a wrapped outcome
+    int grown_ = 0;   // the height the panel took on for a wrapped outcome
+    int oneLine_ = 0; // its height as laid out for one line (0: not laid out yet)
 };
 
 // A status bar whose panels have fixed widths; the last one runs to the end of the bar.
@@ -204,5 +206,12 @@ QAction* addToolButton(QToolBar* bar, const ImageList* images, int imageIndex, c
 // The class library's PasswordChar: the edit shows `mask` in place of each character; a null
 // character shows the text itself.
 void setPasswordChar(QLineEdit* edit, QChar mask);
+
+// Makes the combo box editable, taking what the user types as typed. An editable QComboBox
+// completes a typed text to a longer entry of its list and selects the rest, which Tab or leaving
+// the box then takes (10.0.0.1 typed after 10.0.0.12 was used becomes 10.0.0.12), and takes an
+// entry that differs in case alone for the text typed: that completion is not made. An entry of
+// the list replaces the text only when the user chooses it (the drop-down list, the arrow keys).
+void setEditableAsTyped(QComboBox* combo);
 
 } // namespace plat

@@ -21,6 +21,12 @@
 
 namespace plat {
 
+// Takes the three signals from the first moment of the program, before anything else of its start
+// (plat/ProgramStart.h calls it first): until handleSessionEnd, a signal only marks the program
+// asked to end (plat::sessionEnding()), so that the start's steps stop at their next check, and is
+// taken in by the event loop once handleSessionEnd has made its socket. Without it a signal that
+// came while the application object was being made ended the program by the kernel's default.
+void takeEndSignals();
 // Installs the handling for this process (once; a later call replaces `keep`: the one place a
 // program names what it keeps). Needs the application object; the program start
 // (plat/ProgramStart.h) installs it.

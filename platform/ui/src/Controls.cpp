@@ -4,6 +4,7 @@
 #include <plat/QtText.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -356,6 +358,8 @@ void StatusPanel::setText(const std::string& text, size_t keptWhole)
 void StatusPanel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
+    if (!wordWrap())
+        oneLine_ = event->size().height();
     showFitted();
 }
 
@@ -377,7 +381,15 @@ void StatusPanel::showFitted()
     const int room = plainTextRoom(*this);
     QString shown = whole_;
     bool wrap = false;
-    if (fm.horizontalAdvance(whole_) > room) {
+    // A text of several lines (a result and its totals) shows every line, each cut at its end
+    // where it is longer than the panel; the panel grows by them as by wrapped lines.
+    if (whole_.contains(QLatin1Char('\n'))) {
+        QStringList fitted = whole_.split(QLatin1Char('\n'));
+        for (QString& line : fitted)
+            line = fm.elidedText(line, Qt::ElideRight, std::max(room, 0));
+        shown = fitted.join(QLatin1Char('\n'));
+        wrap = true;
+    } else if (fm.horizontalAdvance(whole_) > room) {
         const QString start = whole_.left(keptWhole_);
         const QString rest = whole_.mid(keptWhole_);
         const int restRoom = room - fm.horizontalAdvance(start);
@@ -398,15 +410,15 @@ void StatusPanel::showFitted()
         QLabel::setText(shown);
     // The panel grows by the lines it needs beyond its one, as the label lays them out at its
     // width, and its window with it: what the form shows above the status bar keeps its room.
-    // Measured from the one line, not from the panel's height now: before its window is first
-    // laid out the panel has no height of its own yet. It is held at exactly that height: a
-    // wrapped label's own size hint guesses its lines for a width of its own, and the bar would
-    // follow that rather than what the window grew by.
+    // Measured from the panel's height when it was last laid out for one line, not from its
+    // height now; before its window is first laid out it has none, and the font's line stands in. It is held at exactly
+    // that height: a wrapped label's own size hint guesses its lines for a width of its own, and the bar would follow
+    // that rather than what the window grew by.
     int grown = 0;
     if (wrap) {
         const int frame = height() - contentsRect().height();
         const int needed = heightForWidth(width());
-        grown = std::max(0, needed - (fm.height() + frame));
+        grown = std::max(0, needed - (oneLine_ > 0 ? oneLine_ : fm.height() + frame));
         setFixedHeight(needed);
     } else {
         setMinimumHeight(0);
@@ -630,6 +642,14 @@ void setPasswordChar(QLineEdit* edit, QChar mask)
         edit->setStyle(style);
     }
     edit->setEchoMode(QLineEdit::Password);
+}
+
+void setEditableAsTyped(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
 }
 
 } // namespace plat

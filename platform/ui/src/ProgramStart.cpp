@@ -46,6 +46,9 @@ std::vector<std::string> takeArguments(int argc, char** argv, const SecretFinder
 int runProgram(int argc, char** argv, const ProgramStart& start,
                const std::function<int(std::vector<std::string>& args)>& body)
 {
+    // A signal at any moment of the start ends the program as every signal does, never by the
+    // kernel's default: a start handed to a running program must say what became of its request.
+    takeEndSignals();
     // Nothing the caller's environment names (Qt's plugins, above all) runs with a capability.
     if (start.privileged)
         start.privileged();

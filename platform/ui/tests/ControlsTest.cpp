@@ -430,6 +430,36 @@ TEST_F(ControlsTest, AWrappedOutcomeGrowsItsWindowSoTheFormAboveKeepsItsRoom)
     EXPECT_EQ(room, clientHeight(1)) << "shown before the window";
 }
 
+// A text of several lines (a walk's end and its totals) shows every line: the panel and its window
+// grow by them, and the form above the bar keeps its room.
+TEST_F(ControlsTest, ATextOfSeveralLinesShowsEveryLine)
+{
+    const std::string text = "End of MIB Reached\nTotal # of Requests = 4\nTotal # of Objects  = 38";
+    Form form;
+    auto* bar = new StatusBar(&form);
+    form.setStatusBar(bar);
+    bar->addPanel(100);
+    StatusPanel* last = bar->addPanel(200);
+    form.resize(420, 300);
+    form.showForm();
+    last->setText("Count : 38");
+    plat::testing::processEvents(0);
+    const int room = form.client()->height();
+    last->setText(text);
+    plat::testing::processEvents(0);
+    EXPECT_EQ(last->QLabel::text().toStdString(), text);
+    const QFontMetrics fm = last->fontMetrics();
+    EXPECT_GE(last->contentsRect().height(), 2 * fm.lineSpacing() + fm.height());
+    EXPECT_GE(bar->height(), last->height());
+    // (a pixel either way where the window grew before the panel was first laid out)
+    EXPECT_NEAR(form.client()->height(), room, 1);
+    EXPECT_TRUE(plat::testing::cutTexts(form).empty());
+    last->setText("Count : 38");
+    plat::testing::processEvents(0);
+    EXPECT_NEAR(form.client()->height(), room, 1);
+    last->setText({}); // (the closing window checks its texts)
+}
+
 TEST_F(ControlsTest, PrintingGoesToPdfChosenInThePrintDialog)
 {
     const std::string pdf = plat::testing::outputDir() + "/platform_ui_print.pdf";
@@ -646,4 +676,38 @@ TEST_F(ControlsTest, TheCaretRestsWhenNoInputComes)
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return blinks.count > 0; }, std::chrono::seconds(20)));
     }
     restCaretWhenIdle(kCaretRestMs);
+}
+
+// An editable combo box takes what is typed as typed: a text that is the start of a longer entry
+// stays as typed through Tab and leaving the box, as does one that differs from an entry in case
+// alone; an entry replaces it only when chosen.
+TEST_F(ControlsTest, AnEditableComboBoxKeepsWhatIsTyped)
+{
+    QWidget window;
+    window.resize(240, 80);
+    auto* combo = new QComboBox(&window);
+    combo->setGeometry(0, 0, 200, 26);
+    auto* next = new QLineEdit(&window);
+    next->setGeometry(0, 40, 200, 26);
+    plat::setEditableAsTyped(combo);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems({"127.0.0.17", "public"});
+    window.show();
+    plat::testing::processEvents(20);
+    for (const char* typed : {"127.0.0.1", "pub", "PUBLIC"}) {
+        SCOPED_TRACE(typed);
+        combo->setFocus();
+        combo->clearEditText();
+        QTest::keyClicks(combo->lineEdit(), typed);
+        EXPECT_EQ(typed, combo->currentText().toStdString());
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+        next->setFocus();
+        plat::testing::processEvents(20);
+        EXPECT_EQ(typed, combo->currentText().toStdString());
+    }
+    // Chosen with the arrow keys, an entry replaces the text.
+    combo->setFocus();
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ("public", combo->currentText().toStdString());
 }

@@ -3,6 +3,10 @@
 // makes it, it writes down what it finds itself holding inside that program: the effective and
 // permitted capability sets, and whether it can open a raw ICMP socket and a packet socket (which
 // sees every frame on the host). One line each time into the file $ORV_PROBE_REPORT.
+//
+// With $ORV_PROBE_HOLD (a folder holding a pipe "release"), the application's making of the plugin
+// holds the program inside the making of its application object: the plugin writes the file
+// "held" there, then waits until the test opens the pipe and closes it again.
 #include <QGenericPlugin>
 
 #include <cerrno>
@@ -13,6 +17,7 @@
 #include <string>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/if_ether.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -66,7 +71,24 @@ public:
     QObject* create(const QString&, const QString&) override
     {
         Probe("create");
+        Hold();
         return nullptr;
+    }
+
+private:
+    static void Hold()
+    {
+        const char* folder = std::getenv("ORV_PROBE_HOLD");
+        if (!folder)
+            return;
+        std::ofstream(std::string(folder) + "/held") << "held\n";
+        // Opening a pipe for reading waits for its writer; reading it, for the writer to close it.
+        const int fd = ::open((std::string(folder) + "/release").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        char byte;
+        while (::read(fd, &byte, 1) > 0) {}
+        ::close(fd);
     }
 };
 

@@ -36,10 +36,19 @@
 //                                 significant byte first) and the entry's MAC
 //   survey KNOWN MODE UPLOAD      KNOWN is answered with the data file's value only after a Set of
 //                                 MODE 3 with UPLOAD 1 (until MODE changes); before, with 48 zeros
+//   next ASKED ANSWER|end         a GetNext (or a step of a get-bulk) of exactly ASKED is answered with
+//                                 the object ANSWER of the data, whatever its place (a walk that
+//                                 loops back, repeats, jumps or goes out of order), or with the end
+//                                 of the view
+//   endless COLUMN                the column holds INTEGER rows 1, 2, 3 ... without end: a GetNext
+//                                 of the column answers its row 1, of row n (or below it) row n + 1
+//   accept-any PREFIX             a Set of an object under PREFIX is answered as taken, whatever
+//                                 its type and whether the object exists; nothing is stored
 //
 // Control socket (one command per connection, answer "ok" or "error: ..."):
 //   silent on|off | error PREFIX STATUS | error off | reboot SECONDS | delay MS | set OID TAG VALUE
-//   | counter PREFIX RATE | awake ("ok" while the agent answers, "silent" while it does not)
+//   | counter PREFIX RATE | next ASKED ANSWER|end | next off (every next rule gone)
+//   | awake ("ok" while the agent answers, "silent" while it does not)
 //   | unset OID (the object is gone) | answers on|off (each object a Get or GetNext answers, and
 //   each a Set answers with a value of the agent's own (answer-stored, mac-table), is logged as a
 //   line {"answer":OID,"type":TAG,"value":...,"hex":...} after its request's line, and a refused
@@ -136,6 +145,10 @@ struct Agent {
     Oid surveyKnown, surveyMode, surveyUpload;
     bool surveyReady = false;
     bool pendingLoadDefault = false;
+    // Walk faults
+    std::map<Oid, Oid> nextAnswers; // asked, answered (empty: the end of the view)
+    std::vector<Oid> endless;
+    std::vector<Oid> acceptAny;
 };
 
 Agent g;
@@ -327,6 +340,12 @@ void loadRules(const std::string& path)
             for (const std::string& m : more)
                 g.macTableStart.push_back(parseMac(m));
             g.macTable = g.macTableStart;
+        } else if (kind == "next") {
+            g.nextAnswers[parseOid(a)] = b == "end" ? Oid() : parseOid(b);
+        } else if (kind == "endless") {
+            g.endless.push_back(parseOid(a));
+        } else if (kind == "accept-any") {
+            g.acceptAny.push_back(parseOid(a));
         } else if (kind == "survey") {
             if (more.empty())
                 throw std::runtime_error("survey needs KNOWN MODE UPLOAD");
@@ -582,6 +601,49 @@ void macRecord(netsnmp_variable_list* vb)
     snmp_set_var_typed_value(vb, ASN_OCTET_STR, answer.data(), answer.size());
 }
 
+bool acceptedAnyway(const Oid& o)
+{
+    return std::any_of(g.acceptAny.begin(), g.acceptAny.end(), [&](const Oid& p) { return startsWith(o, p); });
+}
+
+// The row of an endless column that follows `o` (empty when `o` lies past the column).
+Oid endlessNext(const Oid& o, const Oid& column)
+{
+    Oid next = column;
+    if (startsWith(o, column) && o.size() > column.size())
+        next.push_back(o[column.size()] + 1);
+    else if (std::lexicographical_compare(o.begin(), o.end(), column.begin(), column.end()) || o == column)
+        next.push_back(1);
+    else
+        return {};
+    return next;
+}
+
+// What a GetNext of `o` answers: the next object of the data or of an endless column; false at
+// the end of the view.
+bool nextObject(const Oid& o, bool inclusive, Oid& found, Value& value)
+{
+    auto it = inclusive ? g.data.lower_bound(o) : g.data.upper_bound(o);
+    while (it != g.data.end() && hiddenObject(it->first))
+        ++it;
+    bool any = it != g.data.end();
+    if (any) {
+        found = it->first;
+        value = current(it->first, it->second);
+    }
+    for (const Oid& column : g.endless) {
+        const Oid row = endlessNext(o, column);
+        if (row.empty() || (any && !std::lexicographical_compare(row.begin(), row.end(), found.begin(), found.end())))
+            continue;
+        any = true;
+        found = row;
+        value = Value{};
+        value.type = ASN_INTEGER;
+        value.integer = long(row.back());
+    }
+    return any;
+}
+
 int checkSet(netsnmp_request_info* requests, netsnmp_request_info** failed)
 {
     std::map<Oid, Value> after;
@@ -590,6 +652,8 @@ int checkSet(netsnmp_request_info* requests, netsnmp_request_info** failed)
         *failed = r;
         if (g.errorStatus && startsWith(o, g.errorPrefix))
             return g.errorStatus;
+        if (acceptedAnyway(o))
+            continue;
         auto it = g.data.find(o);
         const Value* known = it != g.data.end() ? &it->second : g.strict ? nullptr : columnNeighbour(o);
         if (!known)
@@ -667,7 +731,7 @@ void createIndexes(const Oid& o)
 }
 
 // The data files' values again, every object written or created since gone.
-void loadDefaults()
+void reloadData()
 {
     g.data.clear();
     for (const auto& f : g.dataFiles)
@@ -681,6 +745,8 @@ void commitSet(netsnmp_request_info* requests)
     bool surveyMode = false, surveyUpload = false;
     for (netsnmp_request_info* r = requests; r; r = r->next) {
         const Oid o(r->requestvb->name, r->requestvb->name + r->requestvb->name_length);
+        if (acceptedAnyway(o))
+            continue;
         const long number = r->requestvb->type == ASN_INTEGER ? *r->requestvb->val.integer : -1;
         for (const auto& [object, value] : g.loadDefaults)
             if (o == object && number == value)
@@ -735,7 +801,7 @@ void commitSet(netsnmp_request_info* requests)
         g.surveyReady = true;
     if (g.pendingLoadDefault) {
         g.pendingLoadDefault = false;
-        loadDefaults();
+        reloadData();
     }
 }
 
@@ -774,17 +840,24 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
     case MODE_GETNEXT:
         for (netsnmp_request_info* r = requests; r; r = r->next) {
             const Oid o(r->requestvb->name, r->requestvb->name + r->requestvb->name_length);
-            auto it = r->inclusive ? g.data.lower_bound(o) : g.data.upper_bound(o);
-            while (it != g.data.end() && hiddenObject(it->first))
-                ++it;
-            if (it == g.data.end())
+            Oid found;
+            Value value;
+            auto fault = r->inclusive ? g.nextAnswers.end() : g.nextAnswers.find(o);
+            if (fault != g.nextAnswers.end()) {
+                auto it = g.data.find(fault->second);
+                if (it == g.data.end())
+                    continue; // the end of the view
+                found = it->first;
+                value = current(it->first, it->second);
+            } else if (!nextObject(o, r->inclusive, found, value)) {
                 continue; // beyond the data: the agent answers the end of the view
-            if (g.errorStatus && startsWith(it->first, g.errorPrefix)) {
+            }
+            if (g.errorStatus && startsWith(found, g.errorPrefix)) {
                 netsnmp_set_request_error(reqinfo, r, g.errorStatus);
                 continue;
             }
-            snmp_set_var_objid(r->requestvb, it->first.data(), it->first.size());
-            setVarValue(r->requestvb, current(it->first, it->second));
+            snmp_set_var_objid(r->requestvb, found.data(), found.size());
+            setVarValue(r->requestvb, value);
             logAnswer(r->requestvb);
         }
         break;
@@ -876,7 +949,7 @@ std::string control(const std::string& line)
         } else if (cmd == "unset" && !a.empty()) {
             g.data.erase(parseOid(a));
         } else if (cmd == "reset" && a.empty()) {
-            loadDefaults();
+            reloadData();
         } else if (cmd == "hide" && a == "off") {
             g.hidden.clear();
         } else if (cmd == "hide" && !a.empty()) {
@@ -885,6 +958,10 @@ std::string control(const std::string& line)
             g.logAnswers = a == "on";
         } else if (cmd == "set" && !b.empty()) {
             g.data[parseOid(a)] = parseValue(b, c);
+        } else if (cmd == "next" && a == "off" && b.empty()) {
+            g.nextAnswers.clear();
+        } else if (cmd == "next" && !b.empty()) {
+            g.nextAnswers[parseOid(a)] = b == "end" ? Oid() : parseOid(b);
         } else if (cmd == "counter" && !b.empty()) {
             g.counters.insert(g.counters.begin(), CounterRule{parseOid(a), std::stod(b)});
         } else {

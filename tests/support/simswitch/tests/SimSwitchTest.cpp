@@ -192,6 +192,52 @@ TEST(SimSwitch, FaultsAndCountersFollowTheControlSocket)
     EXPECT_EQ(0u, agent.control("set 1.3.6 99 x").rfind("error: ", 0));
 }
 
+// The faults of a walk a test writes: a GetNext answered with an object at or before the one asked
+// (from the rules and the control socket), the end of the view, a column without end, Sets taken
+// whatever they carry; the requests counted by their ids.
+TEST(SimSwitch, WalkFaultsFollowTheRulesAndTheControlSocket)
+{
+    const std::string column = "1.3.6.1.2.1.2.2.1.2", endless = "1.3.6.1.4.1.32473.8.3.1";
+    orvtest::AgentData data;
+    for (int row = 1; row <= 3; ++row)
+        data.snmprec += column + "." + std::to_string(row) + "|4|port " + std::to_string(row) + "\n";
+    data.rules = "next " + column + ".3 " + column + ".1\nendless " + endless + "\naccept-any 1.3.6.1.2.1.47\n";
+    orvtest::SimSwitchOptions options;
+    options.listen = "udp:127.0.0.1:1161";
+    orvtest::SimSwitch agent(data, options);
+    const std::string host = "127.0.0.1:1161";
+    auto next = [&](const std::string& oid) {
+        return orvtest::snmpTool("snmpgetnext", {"-v2c", "-c", "public", "-t", "30", "-r", "0", "-On", host, oid}).out;
+    };
+    EXPECT_NE(std::string::npos, next(column + ".1").find("." + column + ".2 = STRING: \"port 2\"")); // in order
+    EXPECT_NE(std::string::npos, next(column + ".3").find("." + column + ".1 = STRING: \"port 1\"")); // loops back
+    EXPECT_EQ("ok", agent.control("next " + column + ".3 " + column + ".3"));
+    EXPECT_NE(std::string::npos, next(column + ".3").find("." + column + ".3 = STRING: \"port 3\"")); // repeats
+    EXPECT_EQ("ok", agent.control("next " + column + ".2 end"));
+    EXPECT_NE(std::string::npos, next(column + ".2").find("No more variables")) << next(column + ".2");
+    EXPECT_EQ("ok", agent.control("next off"));
+    EXPECT_NE(std::string::npos, next(column + ".3").find("." + endless + ".1 = INTEGER: 1"));
+    EXPECT_NE(std::string::npos, next(endless + ".41").find("." + endless + ".42 = INTEGER: 42"));
+    const orvtest::RunResult taken = orvtest::snmpTool(
+        "snmpset", {"-v2c", "-c", "private", "-t", "30", "-r", "0", host, "1.3.6.1.2.1.47.1.1.1.1.14.9", "i", "5"});
+    EXPECT_EQ(0, taken.exitCode) << taken.err;
+
+    // Every request once by its id, a retry of one (the same id) too.
+    std::vector<orvtest::AgentPdu> pdus = agent.pdus();
+    ASSERT_EQ(7u, pdus.size());
+    EXPECT_EQ("getnext", pdus.front().type);
+    ASSERT_EQ(1u, pdus.front().varbinds.size());
+    EXPECT_EQ(column + ".1", pdus.front().varbinds.front().oid);
+    EXPECT_EQ(5, orvtest::SimSwitch::requestCount(pdus, {"getnext"}, column));
+    pdus.push_back(pdus.front());
+    EXPECT_EQ(5, orvtest::SimSwitch::requestCount(pdus, {"getnext"}, column));
+    EXPECT_EQ(1, orvtest::SimSwitch::requestCount(pdus, {"getnext"}, endless));
+    EXPECT_EQ(0, orvtest::SimSwitch::requestCount(pdus, {"getnext"}, column + "0"));
+    ASSERT_EQ("set", pdus[pdus.size() - 2].type);
+    EXPECT_EQ("1.3.6.1.2.1.47.1.1.1.1.14.9", pdus[pdus.size() - 2].varbinds.front().oid);
+    EXPECT_EQ("5", pdus[pdus.size() - 2].varbinds.front().value);
+}
+
 // The access point: scalars at .0, strict types and lengths, its communities in its own objects,
 // an address that moves at the System Reset, and the records of its structured objects.
 TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
