@@ -212,6 +212,10 @@ bool CvPageRecord::GiveComputed(int row, std::string value,
         }
     }
     give(row, std::move(value), CvOrigin::Computed);
+    fields_[size_t(row)].ofIndex =
+        IsTable() && std::any_of(from.begin(), from.end(), [&](const std::pair<const CvPageRecord*, int>& f) {
+            return f.first == this && f.second != row && f.second < indexCount_;
+        });
     return true;
 }
 
@@ -230,6 +234,7 @@ void CvPageRecord::give(int row, std::string value, CvOrigin origin)
     }
     CvField& f = fields_[size_t(row)];
     f.value = std::move(value);
+    f.ofIndex = false;
     f.origin = origin;
     f.answeredTag = 0;
     f.failure.clear();
@@ -240,7 +245,7 @@ void CvPageRecord::ForgetCommands()
 {
     const std::vector<CvField>* line = chosen_ ? Line(chosen_) : nullptr;
     for (size_t r = 0; r < fields_.size(); ++r)
-        if (fields_[r].origin == CvOrigin::Given)
+        if (fields_[r].origin == CvOrigin::Given || (fields_[r].origin == CvOrigin::Computed && fields_[r].ofIndex))
             fields_[r] = line && r < line->size() ? (*line)[r] : CvField{};
 }
 

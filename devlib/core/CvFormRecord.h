@@ -39,6 +39,9 @@ struct CvField {
     // that several values share, a number a read expression scaled or rounded); empty when the
     // text is the answer. Anything the user or the form gives the field lets go of it.
     std::string exact;
+    // Computed: worked out from the index of the row the page names (a new row's edits left clear),
+    // so that it holds for that row alone.
+    bool ofIndex = false;
     // What a Set of the field sends: the agent's own value while the field is as read, else the
     // value (to which the page's write expression still applies).
     bool SendsExact() const { return origin == CvOrigin::Read && !exact.empty(); }
@@ -160,8 +163,9 @@ public:
     // restart): one of the row's labels (by text or number), or any value for a row without
     // labels. False, and the row forgotten, for a value that is none of its labels.
     bool GiveCommand(const OidDescriptor* table, int row, const std::string& value);
-    // A new press begins: the commands the buttons of an earlier one gave are gone (a field that
-    // held one is the chosen line's again, or unknown).
+    // A new press begins: the commands the buttons of an earlier one gave are gone, and so is
+    // what was worked out from the index of the row it named (a field that held one is the chosen
+    // line's again, or unknown).
     void ForgetCommands();
     // A value the form worked out from fields of this page or others (`from`: the page and row of
     // each): held when every one of them is known, else the row is forgotten and false returned.

@@ -723,6 +723,39 @@ TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
     EXPECT_EQ(nullptr, itemWith(f.PortVLAN->List(), "servers"));
 }
 
+// What a press worked out for one typed VLAN (a new VLAN's edits left clear: no description, no
+// port) is that VLAN's alone: the next VLAN ID typed names another row, an existing one here, and
+// the press for it keeps its description and ports as the switch holds them.
+TEST_F(VlanTest, WhatAPressGaveATypedVlanGoesToNoOther)
+{
+    ASSERT_TRUE(openInMode(5));
+    TPortVLANForm f(nullptr, form);
+    ASSERT_TRUE(idle(f.DefaultPortVLAN));
+    qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(1);
+    ASSERT_TRUE(idle(f.PortVLAN));
+    ASSERT_NE(nullptr, itemWith(f.PortVLAN->List(), "uplinks"));
+    const std::string entry = kVlanGroup + ".5.3.1.";
+    // The first VLAN's Set taken, then one the switch refuses (its entries are not let go of).
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        const std::string id = refused ? "12" : "9";
+        if (refused)
+            ASSERT_EQ("ok", agent->control("error " + entry + "2.12 8"));
+        type(f.Built.widget("ED_VLANID"), id);
+        ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
+        ASSERT_TRUE(idle(f.PortVLAN));
+        ASSERT_EQ("", lastSetValue(*agent, entry + "2." + id));
+        const size_t before = requestsWith(*agent, "set", entry + "2.7").size();
+        type(f.Built.widget("ED_VLANID"), "7");
+        ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
+        ASSERT_TRUE(idle(f.PortVLAN));
+        EXPECT_EQ(before, requestsWith(*agent, "set", entry + "2.7").size())
+            << requestsWith(*agent, "set", entry).back();
+        EXPECT_EQ("\"uplinks\"", snmpValue(entry + "2.7"));
+        EXPECT_EQ("00000300", hexValue(entry + "3.7"));
+    }
+}
+
 // ------------------------------------------------------------------ plain snmpsimd
 
 TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
