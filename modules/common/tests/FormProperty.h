@@ -898,6 +898,9 @@ private:
                 agent_.control("unset " + column + "." + row);
                 disturbed_.insert(column + "." + row);
             }
+            // Once the device no longer holds it, a row of that index is a new one to the user,
+            // as one a Remove took away is: the agent's answers from the log's last line on count.
+            takenAway_[row] = agent_.log().size() - 1;
             return;
         }
         const size_t dot = row.rfind('.');
