@@ -2,14 +2,13 @@
 // (snmpsimd in the test's private network namespace): Info and Table View list every row any
 // column holds, as snmpwalk lists the table, with the cells a column lacks unknown, and the walk
 // ends with "Query OK".
+#include "BrowseIfTable.h"
+
 #include <mib/appwindows/testing/GappedTables.h>
 #include <mib/appwindows/testing/Installation.h>
 #include <mib/browser/ui/BrowserMainForm.h>
-#include <mib/compiler/tests/StoreFixture.h>
 #include <mib/snmptools/query/QueryForm.h>
-#include <mib/tree/TreeWindow.h>
 #include <plat/ListView.h>
-#include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
@@ -52,9 +51,7 @@ TEST(BrowseGappedTable, EveryRowAnyColumnHoldsIsListed)
 {
     pt::ensureApplication();
     Installation inst;
-    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
-    for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB"})
-        mibctest::StoreFiles(*inst.fresh, {corpus.at(m)}, corpus);
+    maskell::testing::StoreIfMib(inst);
     const appwindows::testing::GappedTablesAgent agent("127.0.0.1:161");
 
     for (const auto& table : appwindows::testing::kGappedTables) {
@@ -65,16 +62,7 @@ TEST(BrowseGappedTable, EveryRowAnyColumnHoldsIsListed)
             pt::ScriptedResponder responder;
             TMainForm main({"127.0.0.1", table.community, "private", "none.txt"});
             main.showForm();
-            main.CreateMDIChild("IF-MIB", 1);
-            pt::processEvents(20);
-            mibtree::TMDIChild* tree = main.activeTree();
-            ASSERT_TRUE(tree);
-            const auto hits = tree->MibTree->findItems("ifTable", Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_FALSE(hits.isEmpty());
-            tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
-            tree->MibTreeClick();
-            (view == 0 ? tree->Info_Menu : tree->TableView_Menu)->trigger();
-            QPointer<Tbrowser_form> w = main.browser_form;
+            QPointer<Tbrowser_form> w = maskell::testing::BrowseIfTable(main, view == 1);
             ASSERT_TRUE(w);
             ASSERT_TRUE(pt::processEventsUntil([&] { return w->queryState() != Tbrowser_form::Busy; }, 120s));
             // Queried again with a long time-out: the test is not about time-outs.
@@ -100,15 +88,7 @@ TEST(BrowseGappedTable, EveryRowAnyColumnHoldsIsListed)
         pt::ScriptedResponder responder;
         TMainForm main({"127.0.0.1", "ragged", "private", "none.txt"});
         main.showForm();
-        main.CreateMDIChild("IF-MIB", 1);
-        pt::processEvents(20);
-        mibtree::TMDIChild* tree = main.activeTree();
-        ASSERT_TRUE(tree);
-        tree->MibTree->setSelected(
-            tree->MibTree->nodeOf(tree->MibTree->findItems("ifTable", Qt::MatchExactly | Qt::MatchRecursive).front()));
-        tree->MibTreeClick();
-        tree->TableView_Menu->trigger();
-        QPointer<Tbrowser_form> w = main.browser_form;
+        QPointer<Tbrowser_form> w = maskell::testing::BrowseIfTable(main, true);
         ASSERT_TRUE(w);
         ASSERT_TRUE(pt::processEventsUntil([&] { return w->queryState() != Tbrowser_form::Busy; }, 120s));
         w->Time_Out->setText("60");

@@ -2,16 +2,15 @@
 // table's last row (the test's own agent serving ifTable in the test's private network
 // namespace): Info and Table View list each row once and end the walk, saying why, after one
 // request a row and the one whose answer did not move on, counted at the agent.
+#include "BrowseIfTable.h"
+
 #include <mib/appwindows/testing/Installation.h>
 #include <mib/appwindows/testing/ListReport.h>
 #include <mib/appwindows/testing/StuckAgent.h>
 #include <mib/browser/ui/BrowserMainForm.h>
-#include <mib/compiler/tests/StoreFixture.h>
 #include <mib/snmptools/query/QueryForm.h>
-#include <mib/tree/TreeWindow.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>
-#include <plat/TreeView.h>
 #include <plat/WalkOrder.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
@@ -38,9 +37,7 @@ TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
 {
     pt::ensureApplication();
     Installation inst;
-    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
-    for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB"})
-        mibctest::StoreFiles(*inst.fresh, {corpus.at(m)}, corpus);
+    maskell::testing::StoreIfMib(inst);
     StuckAgent agent;
 
     for (const auto& m : appwindows::testing::kStuckModes) {
@@ -50,16 +47,7 @@ TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
             pt::ScriptedResponder responder;
             TMainForm main({"127.0.0.1", "public", "private", "none.txt"});
             main.showForm();
-            main.CreateMDIChild("IF-MIB", 1);
-            pt::processEvents(20);
-            mibtree::TMDIChild* tree = main.activeTree();
-            ASSERT_TRUE(tree);
-            const auto hits = tree->MibTree->findItems("ifTable", Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_FALSE(hits.isEmpty());
-            tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
-            tree->MibTreeClick();
-            (view == 0 ? tree->Info_Menu : tree->TableView_Menu)->trigger();
-            QPointer<Tbrowser_form> w = main.browser_form;
+            QPointer<Tbrowser_form> w = maskell::testing::BrowseIfTable(main, view == 1);
             ASSERT_TRUE(w);
             // Far more requests than the table has rows: the walk went round.
             const int tooMany = 10 * StuckAgent::kRows;
