@@ -97,6 +97,8 @@ public:
         for (; seen_ < log.size(); ++seen_) {
             const std::string& line = log[seen_];
             if (line.rfind("{\"answer\":", 0) == 0) {
+                if (seen_ < resetAt_)
+                    continue;
                 LoggedValue v{JsonField(line, "answer"), std::atoi(JsonField(line, "type").c_str()),
                               JsonField(line, "value"), JsonField(line, "hex")};
                 answered_[v.oid] = v;
@@ -125,6 +127,15 @@ public:
             }
         }
         return sets;
+    }
+    // The agent's device went back to the data file's (a form's run begins): what it answered
+    // before is no answer of the device it serves now.
+    void DeviceReset()
+    {
+        answered_.clear();
+        answeredAt_.clear();
+        history_.clear();
+        resetAt_ = agent_.log().size();
     }
     // The agent's last answer for the object before the log's line `at`.
     std::optional<LoggedValue> AnswerBefore(const std::string& oid, size_t at) const
@@ -160,6 +171,7 @@ private:
     const orvtest::SimSwitch& agent_;
     size_t seen_ = 0;
     size_t lastSet_ = 0; // where the Sets of the last Set line begin in the call's list
+    size_t resetAt_ = 0; // the log's line from which the answers are of the device served now
     std::map<std::string, LoggedValue> answered_;
     std::map<std::string, std::vector<size_t>> answeredAt_; // the log's lines, in order
     std::map<std::string, std::vector<std::pair<size_t, LoggedValue>>> history_;
@@ -744,6 +756,8 @@ public:
         // Each form's run begins with the device of the data file, whatever the runs before wrote
         // or took away (a VLAN whose line a link waits for): a run replays from its seed alone.
         agent_.control("reset");
+        ledger_.DeviceReset();
+        takenAway_.clear();
         // The seed's device serves the index columns of the form's lists as not accessible.
         if (shape_.hiddenIndexes)
             for (const std::string& column : form.indexColumns)
