@@ -868,7 +868,8 @@ private:
             if (value)
                 agent_.control("set " + o.oid + " " + *value);
             else if (fault == 0)
-                agent_.control("set " + o.oid + " 4 bad");
+                // A value of a type the object is not: a number for a text, a text for any other.
+                agent_.control("set " + o.oid + (data_.Tag(o.oid) == "4" ? " 2 7" : " 4 bad"));
             else if (fault == 1)
                 agent_.control("set " + o.oid + " 6 1.3.6.1.4.1.32473.99");
             else if (fault == 2)
