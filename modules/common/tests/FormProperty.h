@@ -1724,7 +1724,8 @@ private:
         std::map<std::pair<std::string, std::string>, std::set<std::string>> created;
         for (const ReceivedSet& v : lastChecked_) {
             const devlib::OidDescriptor* row = rowOf(v.oid);
-            if (!row || v.oid.size() <= std::strlen(row->oid) + 1)
+            // A Set the agent refused created nothing.
+            if (!row || v.oid.size() <= std::strlen(row->oid) + 1 || v.refused)
                 continue;
             const bool list = listed(row);
             if ((!list && v.oid.substr(std::strlen(row->oid) + 1) == "0") ||
