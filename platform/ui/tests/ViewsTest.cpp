@@ -492,8 +492,10 @@ TEST_F(ViewsTest, SortKeepsSelectionAndEveryStyleShowsTheItems)
     lv.setColumnWidth(1, ListView::kWidthOfTexts);
     EXPECT_GE(lv.columnWidth(1), fm.horizontalAdvance("10.0.0.10"));
     lv.items().item(0)->setSubItem(0, "10.0.0.10 (with a rather long description)");
-    plat::testing::processEvents(0);
-    EXPECT_GE(lv.columnWidth(1), fm.horizontalAdvance("10.0.0.10 (with a rather long description)"));
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] {
+        return lv.columnWidth(1) >= fm.horizontalAdvance("10.0.0.10 (with a rather long description)");
+    })) << "the column widened to the longer text: "
+        << lv.columnWidth(1);
     lv.setColumnWidth(1, 60);
     EXPECT_EQ(lv.columnWidth(1), 60);
     lv.customSort([](const ListItem* a, const ListItem* b) {
