@@ -666,7 +666,7 @@ TEST_F(ControlsTest, TheCaretRestsWhenNoInputComes)
     auto* edit = new QLineEdit(form.client());
     form.showForm();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form.isActiveWindow(); })) << "the form active";
     edit->setFocus();
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return edit->hasFocus(); })) << "the focus in the edit";
 

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,8 @@ void ShowReportList(ListView& lv)
     lv.addColumn("Value", 100);
     lv.resize(300, 200);
     lv.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lv));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return lv.windowHandle() && lv.windowHandle()->isExposed(); }))
+        << "the list shown";
 }
 
 // Rows numbered `from` on, each with a value.
@@ -319,7 +321,7 @@ TEST_F(ViewsTest, ScrollBarIsDrawnAgainOnlyWhenWhatItShowsChanges)
         settle();
         counter.paints = 0;
         change();
-        return QTest::qWaitFor([&] { return counter.paints > 0; }, 5000);
+        return plat::testing::processEventsUntil([&] { return counter.paints > 0; });
     };
     // The bar as the window shows it.
     auto shown = [&] {
