@@ -75,6 +75,10 @@ Bytes answer(int32_t requestId, const std::vector<AnswerVb>& vbs, int32_t errorS
     return devlibtest::EncodeAnswer(requestId, vbs, errorStatus, errorIndex);
 }
 
+// The time a request to snmpd is given to be answered: the agent shares a busy machine with the
+// test, and only a test of time-outs gives a request less than a live agent may take.
+constexpr uint32_t kAnswerMs = 60000;
+
 // Results collected by a callback.
 struct Results {
     std::vector<CvSnmpError> list;
@@ -91,6 +95,7 @@ struct AgentSession {
     explicit AgentSession(OidDescriptor* t) : table(t)
     {
         session.SetAgent("127.0.0.1", "public", "private");
+        session.SetTimeout(kAnswerMs);
         session.RegisterTable(table);
     }
     // One request over every row at instance 0; the result, or status -999 when none came.
@@ -126,6 +131,7 @@ TEST_F(SessionTest, GetFillsRowsFromSnmpd)
                              {}};
     CvSnmpControl session;
     ASSERT_TRUE(session.SetAgent("127.0.0.1", "public", "private"));
+    session.SetTimeout(kAnswerMs);
     session.RegisterTable(table);
     Results r;
     int32_t tag = session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_GET, r.callback(), -1);
@@ -190,6 +196,7 @@ TEST_F(SessionTest, GetNextWalkOfIfTableEndsAtTheEndOfTheColumn)
                              {}};
     CvSnmpControl session;
     session.SetAgent("127.0.0.1", "public", "private");
+    session.SetTimeout(kAnswerMs);
     session.RegisterTable(table);
     std::vector<std::pair<std::string, std::string>> rows;
     std::string instance;
@@ -521,14 +528,16 @@ TEST_F(SessionTest, CloseWaitsForTheOutstandingRequest)
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, nullptr, -1), 0);
     EXPECT_EQ(1, session.Outstanding());
     auto start = Clock::now();
+    const orvtest::ThreadClock own;
     int action = 2;
     session.FormClose(action);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_TRUE(previousRan);
     EXPECT_EQ(0, session.Outstanding());
     EXPECT_GE(ms, 250);
-    // Ended by the request's time-out, far from the 30 s limit the close would wait otherwise.
-    EXPECT_LT(ms, 10000);
+    // Ended by the request's time-out, far from the 30 s limit the close would wait otherwise: the
+    // thread's own waits, which a busy machine does not stretch.
+    EXPECT_LT(own.waited(), std::chrono::milliseconds(10000));
 }
 
 TEST_F(SessionTest, ChunkedReadAndSetAndStoreAgainstSnmpd)
@@ -541,6 +550,7 @@ TEST_F(SessionTest, ChunkedReadAndSetAndStoreAgainstSnmpd)
                              {}};
     CvSnmpControl session;
     session.SetAgent("127.0.0.1", "public", "private");
+    session.SetTimeout(kAnswerMs);
     session.RegisterTable(table);
 
     // Set-and-store writes two rows and stores what the agent answered; a plain Set stores nothing.

@@ -750,7 +750,7 @@ Snmpd::Snmpd(const SnmpdConfig& cfg, const std::string& netns)
             ? waitFor([&] { return udpPortBound(port) || !proc_.running(); }, std::chrono::seconds(60)) &&
                   proc_.running()
             : waitFor([&] { return readFile(log_).find("NET-SNMP version") != std::string::npos || !proc_.running(); },
-                      std::chrono::seconds(10)) &&
+                      std::chrono::seconds(60)) &&
                   proc_.running();
     if (!up)
         throw std::runtime_error("snmpd did not start: " + readFile(log_));

@@ -36,7 +36,9 @@ TEST(TestSupport, HostsOnABridgeAnswerBroadcasts)
     SnmpdConfig cfg;
     cfg.listen = "udp:0.0.0.0:161";
     Snmpd a2(cfg, h2), a3(cfg, h3);
-    auto r = snmpTool("snmpget", {"-v1", "-c", "public", "-t", "2", "-r", "0", net.address(3), "1.3.6.1.2.1.1.5.0"});
+    // Answered however busy the machine: only an agent the bridge does not reach stays silent that long.
+    auto r = snmpTool("snmpget", {"-v1", "-c", "public", "-t", "60", "-r", "0", net.address(3), "1.3.6.1.2.1.1.5.0"},
+                      std::chrono::seconds(90));
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 

@@ -81,7 +81,7 @@ orvtest::SnmpdConfig SystemAgent()
 // The time a control gives a live agent to answer. Tests of answers give it ample time, since the
 // agent and the test share a busy machine: a reply held up beyond the one-second default is a
 // slow machine, not a fault. Tests of time-outs set their own.
-constexpr uint32_t kAnswerMs = 15000;
+constexpr uint32_t kAnswerMs = 60000;
 
 struct SystemForm {
     OidDescriptor* table = g_system;
@@ -195,10 +195,10 @@ TEST_F(ControlsTest, TheMemoShowsItsNewestLine)
 {
     orvtest::Snmpd agent(SystemAgent());
     SystemForm f;
+    // The memo lays its lines out and scrolls as events come.
     auto atNewest = [&] {
-        plat::testing::processEvents();
         const QScrollBar* bar = f.memo->verticalScrollBar();
-        return bar->maximum() > 0 && bar->value() == bar->maximum();
+        return plat::testing::processEventsUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); });
     };
     for (int i = 0; i < 12; ++i) {
         f.control->Refresh(1);
@@ -516,7 +516,7 @@ TEST_F(ControlsTest, AnAnswerComingWhileTheFormsHandlerRunsIsDeliveredAfterItRet
         seen.push_back("first handler");
         second->Refresh(1);
         // The transport reads the second answer inside this loop; the control must not hear of it yet.
-        answerRead = plat::testing::processEventsUntil([] { return SnmpIdTableSize() == 0; }, 10s);
+        answerRead = plat::testing::processEventsUntil([] { return SnmpIdTableSize() == 0; });
         seen.push_back(second->Idle() ? "second delivered inside" : "first handler returns");
     };
     second->OnValuesReceivedEvent = [&](OidDescriptor*) { seen.push_back("second handler"); };
@@ -600,23 +600,28 @@ TEST_F(ControlsTest, WaitBoxClosesWhenTheDeviceAnswersOrAfterItsTicks)
 {
     orvtest::Snmpd agent(SystemAgent());
     SystemForm f;
-    f.control->SetTimeout(200);
     f.control->SetFlags(CV_FLAG_QUIET_FAIL);
-    // A limit of 600 ticks: the box would stay up a minute if the answer did not close it.
-    auto start = Clock::now();
+    // Each tick reads once, and says so in the memo. A limit of 600 ticks: the box would stay up
+    // for 600 reads if the first answer did not close it.
     f.control->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, 100, 600, 250);
     EXPECT_EQ(CV_STATE_DONE, f.control->State());
-    EXPECT_LT(Clock::now() - start, 20s);
+    ASSERT_EQ(1u, memoLines(f.memo).size()) << "reads before the box closed";
+    EXPECT_EQ(0u, memoLines(f.memo).back().rfind("Get:Ok!.", 0)) << memoLines(f.memo).back();
 
-    // A device that never answers: with a limit of 2 the box closes after the third tick.
-    agent.pause();
-    start = Clock::now();
+    // A device that never answers: with a limit of 2 the box closes after the third tick's read
+    // has timed out. The requests are counted where the device would read them.
+    devlibtest::UdpPeer silent("127.0.0.2");
+    ASSERT_TRUE(silent.bound());
+    f.control->SetTarget("127.0.0.2", "public", "private");
+    f.control->SetTimeout(200);
+    const auto start = Clock::now();
     f.control->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, 100, 2, 250);
-    const auto waited = Clock::now() - start;
     EXPECT_EQ(CV_STATE_FAILED, f.control->State());
-    EXPECT_GE(waited, 600ms);
-    EXPECT_LT(waited, 20s); // a box that did not count its ticks would stay up
-    agent.resume();
+    EXPECT_GE(Clock::now() - start, 600ms);
+    int reads = 0;
+    while (silent.receive(100))
+        ++reads;
+    EXPECT_EQ(3, reads) << "reads before the box closed";
 }
 
 // Settings the device first answered whole, each held exactly as answered (a value shown under a

@@ -48,6 +48,12 @@ OidDescriptor g_octets[] = {{"1.3.6.1.2.1.2.2.1.10", "In", CV_TYPE_COUNTER, CV_A
 
 constexpr plat::TColor kOff = plat::clSilver;
 
+// The time a control gives a live agent to answer: the agents share a busy machine with the test,
+// and only a test of time-outs gives a request less than an agent may take.
+constexpr uint32_t kReplyMs = 60000;
+// How long a test waits for an agent it started to answer its first request.
+constexpr auto kAgentStart = std::chrono::minutes(2);
+
 // Processes messages until `pred` holds or the time is up.
 using plat::testing::processEventsUntil;
 
@@ -138,25 +144,28 @@ struct DeviceForm {
         ledPanel->setGeometry(8, 414, 330, 20);
         chartView->setGeometry(346, 8, 586, 544);
 
+        edits->SetTimeout(kReplyMs);
         edits->Bind(g_formSystem);
         edits->AttachControl(0, name);
         edits->AttachControl(1, location);
         edits->SetStatusTarget("System", memo, nullptr);
         edits->SetFlags(CV_FLAG_SCALAR0);
 
+        table->SetTimeout(kReplyMs);
         table->Attach(list, g_interfaces, CV_MODE_TABLE, 0);
         table->SetFlags(CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES);
         table->SetStatusTarget("Interfaces", memo, count);
 
         leds->Bind(g_leds, kOff);
         leds->SetTarget("127.0.0.2", "public", "private");
-        leds->SetTimeout(300);
+        leds->SetTimeout(kReplyMs);
         leds->SetFlags(CV_FLAG_SCALAR0 | CV_FLAG_QUIET_FAIL);
         // Bytes 0-5 and one beyond the value; the high bit blinks, the low three bits pick the colour.
         leds->AddLedRow(0, "0,1,2,3,4,5,9", ledPanel, 2, 4, plat::stCircle, 14, 14, 0x80, 0x07);
 
         chartView->chart()->addSeries(in);
         chartView->chart()->addSeries(out);
+        chart->SetTimeout(kReplyMs);
         chart->Bind(g_octets, CV_MODE_SCALAR, 0, 1, 0.0);
         chart->SetIndex("1"); // the loopback
         chart->AttachCharts({chartView});
@@ -166,15 +175,26 @@ struct DeviceForm {
     }
 };
 
-// Whether the agent on the loopback answers a Get of `oid` within the wait.
-bool AgentAnswers(const std::string& oid)
+// Whether the agent at `address` answers a Get of `oid` within the wait.
+bool AgentAnswers(const std::string& oid, const std::string& address = "127.0.0.1")
 {
     return orvtest::waitFor(
         [&] {
-            return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.1", oid})
-                       .exitCode == 0;
+            return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", address, oid}).exitCode ==
+                   0;
         },
-        30s);
+        kAgentStart);
+}
+
+// Once the agent at `address` has answered a Get of the test's own (with a value or an error: snmpget
+// then ends 0 or 2), it has read every request sent to it before: those are in its log.
+bool AgentHasReadAllSent(const std::string& address)
+{
+    const int status =
+        orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "30", "-r", "3", address, "1.3.6.1.2.1.1.3.0"},
+                          std::chrono::minutes(2))
+            .exitCode;
+    return status == 0 || status == 2;
 }
 
 class DeviceFormTest : public ::testing::Test {
@@ -217,13 +237,7 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
     orvtest::Snmpd agent;
     ASSERT_EQ(0, orvtest::run({"ip", "addr", "add", "127.0.0.2/8", "dev", "lo"}).exitCode);
     auto sim = std::make_unique<SimAgent>(orvtest::sourceDir() + "/devlib/controls/tests/data/leds", "127.0.0.2:161");
-    ASSERT_TRUE(orvtest::waitFor(
-        [] {
-            return orvtest::snmpTool(
-                       "snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.2", "1.3.6.1.4.1.32473.7.2.0"})
-                       .exitCode == 0;
-        },
-        30s));
+    ASSERT_TRUE(AgentAnswers("1.3.6.1.4.1.32473.7.2.0", "127.0.0.2")) << "the LED agent started";
 
     DeviceForm f;
     f.form.show();
@@ -243,7 +257,7 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
     EXPECT_EQ(20, shapes[1]->x());
     EXPECT_EQ(38, shapes[2]->x());
     EXPECT_EQ(1, shapes[0]->y());
-    ASSERT_TRUE(processEventsUntil([&] { return f.leds->Leds()[1].colour == 0x00FF00; }, 10s));
+    ASSERT_TRUE(processEventsUntil([&] { return f.leds->Leds()[1].colour == 0x00FF00; })) << "the LEDs lit";
     const plat::TColor expected[] = {0x000000, 0x00FF00, 0x0080FF, 0xFF0000, 0x0000FF, 0x00FF00, kOff};
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(expected[i], f.leds->Leds()[i].colour) << i;
@@ -253,21 +267,19 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
     EXPECT_TRUE(f.leds->Leds()[5].blink);
     EXPECT_FALSE(f.leds->Leds()[1].blink);
     // The blinking LED goes dark at some blink step and lit again.
-    EXPECT_TRUE(processEventsUntil([&] { return shapes[5]->brushColor() == plat::clBlack; }, 5s));
-    EXPECT_TRUE(processEventsUntil([&] { return shapes[5]->brushColor() == 0x00FF00; }, 5s));
+    EXPECT_TRUE(processEventsUntil([&] { return shapes[5]->brushColor() == plat::clBlack; })) << "the LED dark";
+    EXPECT_TRUE(processEventsUntil([&] { return shapes[5]->brushColor() == 0x00FF00; })) << "the LED lit again";
 
     // The chart: traffic on the loopback makes the input rate grow.
     Traffic traffic;
     double peak = 0;
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            traffic.burst();
-            for (double v : f.chart->SeriesValues(0))
-                peak = std::max(peak, v);
-            return peak > 10000;
-        },
-        20s))
-        << "peak " << peak;
+    ASSERT_TRUE(processEventsUntil([&] {
+        traffic.burst();
+        for (double v : f.chart->SeriesValues(0))
+            peak = std::max(peak, v);
+        return peak > 10000;
+    })) << "the input rate grown: peak "
+        << peak;
     EXPECT_GE(f.chart->AxisMaximum(0), peak * 1.1 - 1);
     EXPECT_NE(std::string::npos, f.chart->ValueText(0).find("Bytes/sec"));
     const auto labels = f.chart->PointLabels(0);
@@ -278,16 +290,17 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
     ASSERT_TRUE(plat::testing::grabToPng(f.form, png));
     EXPECT_GT(std::filesystem::file_size(png), 5000u);
 
-    // The LED agent stops answering: every LED turns to the off colour.
+    // The LED agent stops answering: every LED turns to the off colour once a read has timed out.
+    // From here on the reads are given a short time, set between two of them.
+    f.leds->SetTimeout(300);
+    ASSERT_TRUE(processEventsUntil([&] { return f.leds->Idle(); })) << "the LED read in flight answered";
     sim.reset();
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            for (plat::Shape* s : shapes)
-                if (s->brushColor() != kOff)
-                    return false;
-            return true;
-        },
-        10s));
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (plat::Shape* s : shapes)
+            if (s->brushColor() != kOff)
+                return false;
+        return true;
+    })) << "every LED off";
     EXPECT_TRUE(f.leds->Polling());
 
     // A refused close leaves the polling running; a real one stops it.
@@ -314,6 +327,7 @@ TEST_F(DeviceFormTest, WalkEndingInNoSuchNameIsASuccessUnlessNothingCame)
     plat::Form form;
     auto* list = new plat::ListView(form.client());
     auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->SetTimeout(kReplyMs);
     control->Attach(list, rows, CV_MODE_TABLE, 0);
     int walkEnds = 0;
     control->OnWalkDoneEvent = [&](OidDescriptor*) { ++walkEnds; };
@@ -352,6 +366,7 @@ TEST_F(DeviceFormTest, WalkEndingInNoSuchNameIsASuccessUnlessNothingCame)
 
     // Nothing at all behind the first request: a failure.
     auto* empty = new CvSnmpOIDsListviewControl(&form, &form);
+    empty->SetTimeout(kReplyMs);
     empty->Attach(new plat::ListView(form.client()), beyond, CV_MODE_TABLE, 0);
     empty->SetFlags(CV_FLAG_QUIET_FAIL);
     empty->Refresh(1);
@@ -377,6 +392,7 @@ TEST_F(DeviceFormTest, RowWhoseLastColumnEndsTheViewIsListed)
         plat::Form form;
         auto* list = new plat::ListView(form.client());
         auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+        control->SetTimeout(kReplyMs);
         control->Attach(list, rows, CV_MODE_TABLE, 0);
         control->SetFlags(CV_FLAG_QUIET_FAIL | (chunks ? CV_FLAG_CHUNKS : 0));
         control->Refresh(1);
@@ -414,7 +430,8 @@ TEST_F(DeviceFormTest, WalkEndsOnAnAnswerThatBringsNoNewRow)
                                                      "--log", dir.file(c.answer)},
                             dir.file(std::string(c.answer) + ".err"));
     for (const Case& c : cases)
-        ASSERT_TRUE(orvtest::waitFor([&] { return std::filesystem::exists(dir.file(c.answer)); }, 30s)) << c.answer;
+        ASSERT_TRUE(orvtest::waitFor([&] { return std::filesystem::exists(dir.file(c.answer)); }, kAgentStart))
+            << c.answer << " listening";
 
     // The three walks run at once, each list with its own agent and status line.
     plat::Form form;
@@ -422,6 +439,7 @@ TEST_F(DeviceFormTest, WalkEndsOnAnAnswerThatBringsNoNewRow)
     std::vector<QPlainTextEdit*> memos;
     for (const Case& c : cases) {
         auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+        control->SetTimeout(kReplyMs);
         control->Attach(new plat::ListView(form.client()), rows, CV_MODE_TABLE, 0);
         control->SetIndexCount(2);
         control->SetTarget(c.address, "public", "private");
@@ -442,10 +460,14 @@ TEST_F(DeviceFormTest, WalkEndsOnAnAnswerThatBringsNoNewRow)
                   memos[i]->toPlainText().toStdString().find(std::string("Get:") + kNoNewRowText + ".Request:Ports."))
             << memos[i]->toPlainText().toStdString();
     }
-    // The column, then the first row's instance once; nothing more.
-    plat::testing::processEvents(5000);
-    for (const Case& c : cases)
-        EXPECT_EQ(column + "\n" + column + ".1.1\n", orvtest::fileText(dir.file(c.answer))) << c.answer;
+    // The column, then the first row's instance once; nothing more, neither at once nor a while
+    // later (then the test's own Get, after all the walk sent).
+    plat::testing::processEvents(2000);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(AgentHasReadAllSent(c.address)) << c.answer;
+        EXPECT_EQ(column + "\n" + column + ".1.1\n1.3.6.1.2.1.1.3.0\n", orvtest::fileText(dir.file(c.answer)))
+            << c.answer;
+    }
 }
 
 // An agent whose table never ends (the test's own agent): the walk takes as many rows as its
@@ -462,6 +484,7 @@ TEST_F(DeviceFormTest, WalkOfAnAgentThatNeverEndsItsViewStopsAtItsBound)
     constexpr uint32_t kBound = 40;
     plat::Form form;
     auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->SetTimeout(kReplyMs);
     control->Attach(new plat::ListView(form.client()), rows, CV_MODE_TABLE, 0);
     control->SetTarget("127.0.0.7", "public", "private");
     auto* memo = new QPlainTextEdit(form.client());
@@ -475,8 +498,10 @@ TEST_F(DeviceFormTest, WalkOfAnAgentThatNeverEndsItsViewStopsAtItsBound)
     EXPECT_EQ(std::to_string(kBound), control->List()->items().item(int(kBound) - 1)->caption());
     EXPECT_EQ(0u, memo->toPlainText().toStdString().find("Get:Too many items!.Request:Values."))
         << memo->toPlainText().toStdString();
-    // The column, then each row but the last once.
+    // The column, then each row but the last once (then the test's own Get, after all the walk
+    // sent).
     plat::testing::processEvents(300);
+    ASSERT_TRUE(AgentHasReadAllSent("127.0.0.7"));
     std::vector<std::string> lines;
     for (const orvtest::AgentPdu& pdu : agent.pdus())
         if (pdu.type == "getnext" && !pdu.varbinds.empty())

@@ -585,8 +585,7 @@ TEST(InputRules, AValueReadLongerThanItsRuleIsShortenedKeyByKeyInPlace)
     community->setText(QString::fromStdString(read));
     rules.AcceptAll();
     community->setFocus();
-    plat::testing::processEvents(20);
-    ASSERT_TRUE(community->hasFocus());
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return community->hasFocus(); })) << "the focus in the edit";
     for (int key = 1; key <= 5; ++key) {
         community->end(false);
         community->backspace();

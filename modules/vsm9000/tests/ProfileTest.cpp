@@ -65,6 +65,10 @@ protected:
     static void use(Profile p) { CreateSnmpSession("127.0.0.1", "public", "private", traitsOf(p)); }
 };
 
+// The time a control gives an agent to answer (the simulated chassis, or the test by hand): they
+// share a busy machine with the test, and only a test of time-outs gives a request less.
+constexpr uint32_t kAnswerMs = 60000;
+
 std::string lastLine(QPlainTextEdit* memo)
 {
     const QStringList lines = memo->toPlainText().split('\n', Qt::SkipEmptyParts);
@@ -166,6 +170,7 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
     plat::testing::skipGeometryCheck(form);
     auto* list = new plat::ListView(form.client());
     auto* trunks = new CvSnmpOIDsListviewControl(&form, &form);
+    trunks->SetTimeout(kAnswerMs);
     trunks->Attach(list, g_trunks, CV_MODE_TABLE, 0);
     trunks->Refresh(1);
     ASSERT_EQ(CV_STATE_DONE, trunks->Wait(1, 0)) << trunks->LastResult().message;
@@ -178,6 +183,7 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
     auto* contact = new QLineEdit(form.client());
     auto* name = new QLineEdit(form.client());
     auto* system = new CvSnmpSVIOIDsEditsControl(&form, &form);
+    system->SetTimeout(kAnswerMs);
     system->Bind(g_system);
     // Room for a description as long as the devices give.
     auto* description = new QLabel(form.client());
@@ -213,6 +219,7 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
 
     // Rows that are all write-only: the Get goes out empty and ends well.
     auto* save = new CvSnmpOIDsVisualControl(&form, &form);
+    save->SetTimeout(kAnswerMs);
     save->Bind(g_writeOnly, CV_MODE_SCALAR, 0);
     save->SetFlags(CV_FLAG_SCALAR0);
     save->Refresh(1);
@@ -221,10 +228,11 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
     EXPECT_EQ("Ok!", save->LastResult().message);
 
     // The agent goes silent mid-walk, after the first row: the form still closes, within the
-    // request's time-out.
+    // request's time-out (a second here).
+    trunks->SetTimeout(1000);
     trunks->OnRowReceivedEvent = [&](OidDescriptor*) { agent.control("silent on"); };
     trunks->Refresh(1);
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return trunks->GetCount() == 1; }));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return trunks->GetCount() == 1; })) << "the first row read";
     form.show();
     const orvtest::ThreadClock own; // its own waits: a busy machine does not stretch them
     EXPECT_TRUE(form.closeForm());
@@ -267,12 +275,13 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
     ASSERT_TRUE(forger.bound());
     plat::Form form;
     auto* control = new CvSnmpOIDsVisualControl(&form, &form);
+    control->SetTimeout(kAnswerMs); // answered by hand
     control->Bind(g_description, CV_MODE_SCALAR, 0);
     control->SetFlags(CV_FLAG_SCALAR0);
 
     auto ask = [&](sockaddr_in& from) {
         control->Refresh(1);
-        auto request = agent.receive(2000, &from);
+        auto request = agent.receive(30000, &from);
         EXPECT_TRUE(request.has_value());
         return request ? SnmpPeekRequestId(request->data(), request->size()) : 0;
     };
@@ -294,8 +303,7 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
         sockaddr_in from{};
         const int32_t id = ask(from);
         agent.sendTo(c.answer(id), from);
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::seconds(3)))
-            << c.what;
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); })) << c.what;
         EXPECT_EQ(6006, control->LastResult().status) << c.what;
         EXPECT_EQ((std::vector<std::string>{c.box, "SNMP parse error!", "Unexcept SNMP Error!"}),
                   responder.messageTexts())
@@ -312,7 +320,7 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
         sockaddr_in from{};
         const int32_t id = ask(from);
         agent.sendTo(oneValue(id, {0x46, 0x01, 0x05}), from);
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::seconds(3)));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); })) << "poll " << poll;
         EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, control->LastResult().status);
         EXPECT_EQ(poll == 0 ? std::vector<std::string>{"Bad value type in field(Description)! The agent answered "
                                                        "Counter64"}
@@ -322,14 +330,16 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
         EXPECT_TRUE(g_description[0].unknown);
     }
 
-    // An unknown id, and the right id from another address, change nothing: the request times out.
+    // An unknown id, and the right id from another address, change nothing: the request times out
+    // (after a second here).
+    control->SetTimeout(1000);
     plat::testing::ScriptedResponder responder;
     responder.answerMessage(plat::mrOk);
     sockaddr_in from{};
     const int32_t id = ask(from);
     agent.sendTo(oneValue(id + 1000, {0x04, 0x01, 'x'}), from);
     forger.sendTo(oneValue(id, {0x04, 0x01, 'x'}), from);
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); })) << "the request timed out";
     EXPECT_EQ(6003, control->LastResult().status);
     EXPECT_EQ((std::vector<std::string>{"Timeout!"}), responder.messageTexts());
     EXPECT_EQ("", RowValue(g_description[0]));
@@ -389,19 +399,19 @@ TEST_F(ProfileTest, OlderEditRules)
     form.show();
     QApplication::setActiveWindow(&form);
     o0->setFocus();
-    plat::testing::processEvents(20);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return o0->hasFocus(); })) << "the focus in the first octet";
     int beeps = CvEditConstraint::BeepCount();
     typeKeys(o0, "25");
     EXPECT_TRUE(o0->hasFocus());
     typeKeys(o0, "6");
-    plat::testing::processEvents(20);
-    EXPECT_TRUE(o1->hasFocus()); // three digits move on, and leaving refuses 256
+    // Three digits move on, and leaving refuses 256.
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return o1->hasFocus(); })) << "the focus moved on";
     EXPECT_EQ("", o0->text().toStdString());
     o1->setFocus();
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return o1->hasFocus(); })) << "the focus in the second octet";
     typeKeys(o1, "1.");
-    plat::testing::processEvents(20);
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return !o1->hasFocus(); })) << "the focus moved on";
     EXPECT_EQ("1", o1->text().toStdString());
-    EXPECT_FALSE(o1->hasFocus());
     EXPECT_EQ(0, CvEditConstraint::BeepCount() - beeps);
     auto* o2 = qobject_cast<QLineEdit*>(octets[2]);
     typeKeys(o2, ".");

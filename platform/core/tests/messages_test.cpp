@@ -36,7 +36,7 @@ QCoreApplication& app()
 }
 
 // Runs the event loop until `done` holds or the time is up.
-bool pump(const std::function<bool()>& done, int ms = 3000)
+bool pump(const std::function<bool()>& done, int ms = 120000)
 {
     QElapsedTimer t;
     t.start();

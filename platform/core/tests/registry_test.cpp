@@ -485,7 +485,8 @@ TEST_F(RegistryTest, WriterKilledMidWriteLeavesTheOldContent)
                             tmp.path() + "/writer.log");
     ::unsetenv("ORV_REGISTRY_WRITE_STALL");
     ASSERT_TRUE(orvtest::waitFor([&] { return slurp(tmp.path() + "/writer.log").find("stalled") != std::string::npos; },
-                                 std::chrono::seconds(10)));
+                                 std::chrono::seconds(60)))
+        << "the writer stalled mid-write";
     const int writerPid = writer.pid();
     ASSERT_TRUE(std::filesystem::exists(store + ".tmp" + std::to_string(writerPid)));
     ::kill(writerPid, SIGKILL);

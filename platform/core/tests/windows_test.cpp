@@ -23,6 +23,10 @@ namespace {
 
 const std::string winpeer = WINPEER_PATH;
 
+// The time a sent message waits for the window's answer: the window's program shares a busy machine
+// with the test, and no test here is about that time.
+constexpr int kAnswerMs = 60000;
+
 std::string slurp(const std::string& path)
 {
     std::string s;
@@ -84,28 +88,28 @@ TEST_F(WindowDirectoryTest, CloseAndMessagesAcrossProcesses)
     EXPECT_EQ(listWindows().size(), 1u);
 
     std::string error;
-    auto result = sendWindowMessage(*w, 0x81F5, 5, -2, 5000, &error);
+    auto result = sendWindowMessage(*w, 0x81F5, 5, -2, kAnswerMs, &error);
     ASSERT_TRUE(result) << error;
     EXPECT_EQ(*result, 0x81F5 + 5 - 2);
     ASSERT_TRUE(postWindowMessage(*w, 1025, 1, 2, &error)) << error;
     ASSERT_TRUE(logHas(log, "MSG 1025 1 2"));
     // Texts sent with a message arrive with it, whole.
     std::string text = "left over";
-    result = sendWindowMessage(*w, 0x81F5, {"/tmp/a b/IF-MIB", "-c"}, 5000, &error, &text);
+    result = sendWindowMessage(*w, 0x81F5, {"/tmp/a b/IF-MIB", "-c"}, kAnswerMs, &error, &text);
     EXPECT_EQ(result, 2) << error;
     EXPECT_EQ(text, "left over") << "no text answered, none taken";
     ASSERT_TRUE(logHas(log, "SENT 33269|/tmp/a b/IF-MIB|-c"));
     // The window's answer may carry a text back with its result.
-    result = sendWindowMessage(*w, 0x81F5, {std::string(3000, 'm'), "-x"}, 5000, &error, &text);
+    result = sendWindowMessage(*w, 0x81F5, {std::string(3000, 'm'), "-x"}, kAnswerMs, &error, &text);
     EXPECT_EQ(result, -1) << error;
     EXPECT_EQ(text, "cannot do " + std::string(3000, 'm'));
 
     // A message the window answers later: the sender waits for that answer, and the window serves
     // other requests meanwhile.
     std::optional<LResult> late;
-    std::thread sender([&] { late = sendWindowMessage(*w, 2000, 0, 77, 5000); });
+    std::thread sender([&] { late = sendWindowMessage(*w, 2000, 0, 77, kAnswerMs); });
     ASSERT_TRUE(logHas(log, "LATE")) << slurp(log);
-    result = sendWindowMessage(*w, 1026, 0, 0, 5000, &error);
+    result = sendWindowMessage(*w, 1026, 0, 0, kAnswerMs, &error);
     EXPECT_EQ(result, 1026) << error;
     sender.join();
     EXPECT_EQ(late, 77);
@@ -154,10 +158,10 @@ TEST_F(WindowDirectoryTest, AnAnswerAfterItsSenderWentLeavesTheWindowServing)
                     ++n;
                 return n == std::size_t(round + 1);
             },
-            10s))
+            60s))
             << slurp(log);
         std::string error;
-        EXPECT_EQ(sendWindowMessage(*w, 1026, 1, 2, 5000, &error), 1029) << error << slurp(log);
+        EXPECT_EQ(sendWindowMessage(*w, 1026, 1, 2, kAnswerMs, &error), 1029) << error << slurp(log);
         EXPECT_TRUE(win.running());
     }
 }
@@ -231,16 +235,16 @@ TEST_F(WindowDirectoryTest, FolderPlantedByAnotherUserDoesNotStopTheStart)
                                "unset XDG_RUNTIME_DIR ORV_RUNTIME_DIR TMPDIR\n"
                                "export ORV_USER_DIR=/tmp/user\n"
                                "\"$peer\" single Maskell > /tmp/first.log 2>&1 &\n"
-                               "for i in $(seq 100); do grep -q READY /tmp/first.log && break; sleep 0.1; done\n"
+                               "for i in $(seq 1200); do grep -q READY /tmp/first.log && break; sleep 0.1; done\n"
                                "\"$peer\" single MASKELL /Iagain\n"
-                               "for i in $(seq 100); do grep -q RAISED /tmp/first.log && break; sleep 0.1; done\n"
+                               "for i in $(seq 1200); do grep -q RAISED /tmp/first.log && break; sleep 0.1; done\n"
                                "kill $! || true\n"
                                "echo first: $(cat /tmp/first.log)\n"
                                "dir=$(cat /tmp/user/runtime-folder)\n"
                                "echo folder: $(stat -c '%a %u' \"$dir\") $(ls \"$dir\" | grep -c sock || true)\n"
                                "echo planted: $(ls -A /tmp/orvanto-" +
                                uid + " | wc -l)\n";
-    auto r = orvtest::run({"unshare", "-m", "--propagation", "private", "sh", "-c", script, winpeer}, 30s);
+    auto r = orvtest::run({"unshare", "-m", "--propagation", "private", "sh", "-c", script, winpeer}, 300s);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("HANDED\n"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.out.find("first: READY ARGS|/Iagain RAISED\n"), std::string::npos) << r.out << r.err;

@@ -49,6 +49,19 @@ protected:
     void SetUp() override { plat::testing::ensureApplication(); }
 };
 
+namespace {
+
+// The form's layout has placed its status bar along the window's bottom edge, as high as the bar's
+// panels ask now, and the client area just above it. (The bar's wish is known at once; the layout
+// that follows it runs later, and in steps.)
+bool barLaidOut(Form& form, QStatusBar* bar)
+{
+    return bar->height() == std::max(bar->sizeHint().height(), bar->minimumHeight()) &&
+           bar->geometry().bottom() == form.height() - 1 && form.client()->geometry().bottom() + 1 == bar->y();
+}
+
+} // namespace
+
 TEST_F(ControlsTest, ColoursConvertBothWays)
 {
     EXPECT_EQ(toQColor(0x000000FF), QColor(255, 0, 0));
@@ -148,12 +161,10 @@ TEST_F(ControlsTest, FocusMovesOnAndBeepsAreCounted)
     form.showForm();
     QApplication::setActiveWindow(&form);
     first->setFocus();
-    plat::testing::processEvents(10);
-    ASSERT_TRUE(first->hasFocus());
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return first->hasFocus(); })) << "the focus in the first edit";
     form.selectNextControl();
     EXPECT_TRUE(first->hasFocus()) << "queued: moves once the handler has returned";
-    plat::testing::processEvents(10);
-    EXPECT_TRUE(second->hasFocus());
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return second->hasFocus(); })) << "the focus moved on";
     EXPECT_EQ(trace, (std::vector<std::string>{"exit first", "enter second"}));
 
     ScriptedResponder responder;
@@ -335,7 +346,7 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     StatusPanel* last = bar->addPanel(150);
     form.resize(600, 300);
     form.showForm();
-    plat::testing::processEvents(0);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return barLaidOut(form, bar); })) << "the form laid out";
     first->setText("Message");
     const std::string line = "Get:Timeout!.Request:Encryption Authentication Mode";
     last->setText(line);
@@ -373,7 +384,9 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     last->setText(longLine);
     // A wider window shows more of it, the whole line once it has room.
     form.resize(1000, 300);
-    plat::testing::processEvents(0);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] {
+        return form.width() == 1000 && bar->width() == 1000 && last->geometry().right() >= bar->width() - 8;
+    })) << "the bar and its last panel laid out across the wider window";
     EXPECT_GT(last->QLabel::text().size(), shown.size());
     last->setText(line);
     EXPECT_EQ(last->QLabel::text().toStdString(), line);
@@ -415,10 +428,10 @@ TEST_F(ControlsTest, AWrappedOutcomeGrowsItsWindowSoTheFormAboveKeepsItsRoom)
         if (when == 1)
             last->setText(outcome + rest, outcome.size());
         form.showForm();
-        plat::testing::processEvents(0);
         if (when == 2)
             last->setText(outcome + rest, outcome.size());
-        plat::testing::processEvents(0);
+        EXPECT_TRUE(plat::testing::processEventsUntil([&] { return barLaidOut(form, bar); }))
+            << "the form laid out, case " << when;
         EXPECT_TRUE(when == 0 || last->QLabel::text().startsWith(QString::fromStdString(outcome)))
             << last->QLabel::text().toStdString();
         const int height = form.client()->height();
@@ -443,10 +456,13 @@ TEST_F(ControlsTest, ATextOfSeveralLinesShowsEveryLine)
     form.resize(420, 300);
     form.showForm();
     last->setText("Count : 38");
-    plat::testing::processEvents(0);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return barLaidOut(form, bar); })) << "the form laid out";
     const int room = form.client()->height();
+    const int oneLine = last->height();
     last->setText(text);
-    plat::testing::processEvents(0);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return last->height() > oneLine && barLaidOut(form, bar); }))
+        << "the form laid out with the panel's lines";
+    const int lines = last->height();
     EXPECT_EQ(last->QLabel::text().toStdString(), text);
     const QFontMetrics fm = last->fontMetrics();
     EXPECT_GE(last->contentsRect().height(), 2 * fm.lineSpacing() + fm.height());
@@ -455,7 +471,8 @@ TEST_F(ControlsTest, ATextOfSeveralLinesShowsEveryLine)
     EXPECT_NEAR(form.client()->height(), room, 1);
     EXPECT_TRUE(plat::testing::cutTexts(form).empty());
     last->setText("Count : 38");
-    plat::testing::processEvents(0);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return last->height() < lines && barLaidOut(form, bar); }))
+        << "the form laid out with the panel back to one line";
     EXPECT_NEAR(form.client()->height(), room, 1);
     last->setText({}); // (the closing window checks its texts)
 }
@@ -522,9 +539,8 @@ TEST_F(ControlsTest, BusyIndicatorAnimatesWhileActive)
     busy.resize(48, 48);
     busy.setActive(true);
     const QImage before = busy.grab().toImage();
-    plat::testing::processEvents(200);
-    const QImage after = busy.grab().toImage();
-    EXPECT_NE(before, after);
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return busy.grab().toImage() != before; }))
+        << "the ring turned";
     busy.setActive(false);
     EXPECT_FALSE(busy.active());
 }
@@ -650,17 +666,17 @@ TEST_F(ControlsTest, TheCaretRestsWhenNoInputComes)
     auto* edit = new QLineEdit(form.client());
     form.showForm();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form.isActiveWindow(); })) << "the form active";
     edit->setFocus();
-    plat::testing::processEvents(10);
-    ASSERT_TRUE(edit->hasFocus());
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return edit->hasFocus(); })) << "the focus in the edit";
 
     // Long enough for a few blinks (each half of the flash time).
     restCaretWhenIdle(2 * flashTime);
     {
         TimerCount blinks(edit);
-        ASSERT_TRUE(plat::testing::processEventsUntil(
-            [] { return QGuiApplication::styleHints()->cursorFlashTime() == 0; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(plat::testing::processEventsUntil([] {
+            return QGuiApplication::styleHints()->cursorFlashTime() == 0;
+        })) << "the caret at rest";
         EXPECT_GT(blinks.count, 0) << "it blinked until then";
     }
     {
@@ -673,7 +689,7 @@ TEST_F(ControlsTest, TheCaretRestsWhenNoInputComes)
         QTest::keyClick(edit, Qt::Key_A);
         EXPECT_EQ(edit->text(), "a");
         EXPECT_EQ(flashTime, QGuiApplication::styleHints()->cursorFlashTime());
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return blinks.count > 0; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return blinks.count > 0; })) << "the caret blinking again";
     }
     restCaretWhenIdle(kCaretRestMs);
 }
@@ -693,16 +709,18 @@ TEST_F(ControlsTest, AnEditableComboBoxKeepsWhatIsTyped)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems({"127.0.0.17", "public"});
     window.show();
-    plat::testing::processEvents(20);
+    window.activateWindow();
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return window.isActiveWindow(); })) << "the window active";
     for (const char* typed : {"127.0.0.1", "pub", "PUBLIC"}) {
         SCOPED_TRACE(typed);
         combo->setFocus();
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return combo->hasFocus(); })) << "the focus in the box";
         combo->clearEditText();
         QTest::keyClicks(combo->lineEdit(), typed);
         EXPECT_EQ(typed, combo->currentText().toStdString());
         QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
         next->setFocus();
-        plat::testing::processEvents(20);
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return next->hasFocus(); })) << "the box left";
         EXPECT_EQ(typed, combo->currentText().toStdString());
     }
     // Chosen with the arrow keys, an entry replaces the text.

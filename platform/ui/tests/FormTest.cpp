@@ -476,8 +476,7 @@ TEST_F(FormTest, ActivationAndPlacementOnFirstShow)
     int activations = 0;
     owner.OnActivate = [&](QObject*) { ++activations; };
     owner.showForm();
-    plat::testing::processEvents(20);
-    EXPECT_GE(activations, 1) << "a shown window gets activated";
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return activations >= 1; })) << "a shown window gets activated";
 
     Form dialog(&owner);
     dialog.setBorderStyle(bsDialog);
@@ -529,16 +528,15 @@ TEST_F(FormTest, FixedBorderKeepsTheUserNotTheProgramFromResizing)
     form.setBorderStyle(bsSingle);
     form.setClientSize(300, 200);
     form.showForm();
-    plat::testing::processEvents(20);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form.size() == QSize(300, 200); })) << "the form shown";
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     // The program shrinks the form to its caption, and gives it its height back.
     form.setClientSize(300, 0);
-    plat::testing::processEvents(20);
-    EXPECT_EQ(form.height(), 0);
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return form.height() == 0; })) << "the form shrunk";
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     form.setClientSize(320, 150);
-    plat::testing::processEvents(20);
-    EXPECT_EQ(form.size(), QSize(320, 150));
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return form.size() == QSize(320, 150); }))
+        << "the form given its height back";
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
 }
 
@@ -565,12 +563,13 @@ TEST_F(FormTest, AnchoredControlsFollowTheEdgesTheyAreAnchoredTo)
         controls.push_back(w);
     }
     form.showForm();
-    plat::testing::processEvents(20);
-    ASSERT_EQ(parent->size(), QSize(400, 300));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return parent->size() == QSize(400, 300); }))
+        << "the client area shown";
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(controls[i]->geometry(), cases[i].designed) << i;
     form.setClientSize(500, 350);
-    plat::testing::processEvents(20);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return parent->size() == QSize(500, 350); }))
+        << "the client area grown";
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(controls[i]->geometry(), cases[i].grown) << i;
 }
@@ -587,14 +586,17 @@ TEST_F(FormTest, AnchoredControlKeepsWhereTheProgramMovedIt)
     setAnchors(list, akLeft | akTop | akRight, QSize(400, 300));
     list->resize(300, 150); // room for the editors under it
     form.showForm();
-    plat::testing::processEvents(20);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return parent->size() == QSize(400, 300); }))
+        << "the client area shown";
     EXPECT_EQ(list->geometry(), QRect(10, 10, 300, 150));
     form.setClientSize(500, 350);
-    plat::testing::processEvents(20);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return parent->size() == QSize(500, 350); }))
+        << "the client area grown";
     EXPECT_EQ(list->geometry(), QRect(10, 10, 400, 150));
     list->resize(400, 100);
     form.setClientSize(450, 400);
-    plat::testing::processEvents(20);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return parent->size() == QSize(450, 400); }))
+        << "the client area changed";
     EXPECT_EQ(list->geometry(), QRect(10, 10, 350, 100));
 }
 
@@ -614,7 +616,8 @@ TEST_F(FormTest, AnchoredControlSqueezedToNothingGetsItsSizeBack)
     memo->setGeometry(10, 200, 380, 90);
     setAnchors(memo, akAll, QSize(400, 300));
     form.showForm();
-    plat::testing::processEvents(20);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form.client()->size() == QSize(400, 300); }))
+        << "the client area shown";
     page->resize(0, 0);
     EXPECT_EQ(list->width(), 0);
     EXPECT_EQ(memo->size(), QSize(0, 0));
@@ -622,7 +625,8 @@ TEST_F(FormTest, AnchoredControlSqueezedToNothingGetsItsSizeBack)
     EXPECT_EQ(list->geometry(), QRect(10, 10, 300, 150));
     EXPECT_EQ(memo->geometry(), QRect(10, 200, 380, 90));
     form.setClientSize(450, 310);
-    plat::testing::processEvents(20);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form.client()->size() == QSize(450, 310); }))
+        << "the client area grown";
     EXPECT_EQ(list->geometry(), QRect(10, 10, 350, 150));
     EXPECT_EQ(memo->geometry(), QRect(10, 200, 430, 100));
 }

@@ -33,15 +33,14 @@ bool OnX()
 // What a modal window looks like to the user while it is up, for the window that asked it.
 void ExpectAbove(QWidget& modal, QWidget& asking, const std::string& what)
 {
-    plat::testing::processEventsUntil([&] { return QApplication::activeWindow() == &modal; }, std::chrono::seconds(5));
+    plat::testing::processEventsUntil([&] { return QApplication::activeWindow() == &modal; });
     EXPECT_EQ(&modal, QApplication::activeWindow()) << what;
     EXPECT_TRUE(modal.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << what;
     ASSERT_NE(nullptr, modal.windowHandle()) << what;
     EXPECT_EQ(asking.windowHandle(), modal.windowHandle()->transientParent()) << what;
     if (OnX()) {
         const QPoint centre = modal.frameGeometry().center();
-        plat::testing::processEventsUntil([&] { return QApplication::topLevelAt(centre) == &modal; },
-                                          std::chrono::seconds(5));
+        plat::testing::processEventsUntil([&] { return QApplication::topLevelAt(centre) == &modal; });
         EXPECT_EQ(&modal, QApplication::topLevelAt(centre)) << what;
     }
 }

@@ -276,8 +276,8 @@ TEST(TextFit, FormsOpenInsideTheScreen)
     form.setClientSize(300, 200);
     form.move(area.right() - 100, area.bottom() - 50);
     form.showForm();
-    plat::testing::processEvents(20);
-    EXPECT_TRUE(area.contains(form.frameGeometry())) << form.frameGeometry().x() << "," << form.frameGeometry().y();
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return area.contains(form.frameGeometry()); }))
+        << form.frameGeometry().x() << "," << form.frameGeometry().y();
     EXPECT_TRUE(plat::testing::geometryFaults(form).empty());
     form.move(area.right() - 100, area.bottom() - 50);
     EXPECT_EQ(plat::testing::geometryFaults(form).size(), 1u);

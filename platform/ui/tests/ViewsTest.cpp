@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,8 @@ void ShowReportList(ListView& lv)
     lv.addColumn("Value", 100);
     lv.resize(300, 200);
     lv.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lv));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return lv.windowHandle() && lv.windowHandle()->isExposed(); }))
+        << "the list shown";
 }
 
 // Rows numbered `from` on, each with a value.
@@ -319,7 +321,7 @@ TEST_F(ViewsTest, ScrollBarIsDrawnAgainOnlyWhenWhatItShowsChanges)
         settle();
         counter.paints = 0;
         change();
-        return QTest::qWaitFor([&] { return counter.paints > 0; }, 5000);
+        return plat::testing::processEventsUntil([&] { return counter.paints > 0; });
     };
     // The bar as the window shows it.
     auto shown = [&] {
@@ -492,8 +494,10 @@ TEST_F(ViewsTest, SortKeepsSelectionAndEveryStyleShowsTheItems)
     lv.setColumnWidth(1, ListView::kWidthOfTexts);
     EXPECT_GE(lv.columnWidth(1), fm.horizontalAdvance("10.0.0.10"));
     lv.items().item(0)->setSubItem(0, "10.0.0.10 (with a rather long description)");
-    plat::testing::processEvents(0);
-    EXPECT_GE(lv.columnWidth(1), fm.horizontalAdvance("10.0.0.10 (with a rather long description)"));
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] {
+        return lv.columnWidth(1) >= fm.horizontalAdvance("10.0.0.10 (with a rather long description)");
+    })) << "the column widened to the longer text: "
+        << lv.columnWidth(1);
     lv.setColumnWidth(1, 60);
     EXPECT_EQ(lv.columnWidth(1), 60);
     lv.customSort([](const ListItem* a, const ListItem* b) {

@@ -5,10 +5,15 @@
 
 namespace plat::testing {
 
-// Lets queued events run for about `ms` milliseconds.
+// Lets queued events run for about `ms` milliseconds. A check never follows it alone: what the
+// events bring about comes at a busy machine's pace, later than any such time.
 void processEvents(int ms = 0);
 void processEventsFor(std::chrono::milliseconds d);
-// Lets events run until `pred` holds (true) or `limit` has passed (false).
-bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// How long a test waits for a state that events bring about (a window grown, an answer read): only
+// a hang takes this long, however busy the machine.
+inline constexpr std::chrono::milliseconds kStateWait = std::chrono::minutes(2);
+// Lets events run until `pred` holds (true) or `limit` has passed (false). A test asserts on the
+// result and says which state it waited for.
+bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = kStateWait);
 
 } // namespace plat::testing
