@@ -12,6 +12,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// What an installation step may take: a few seconds on an idle machine, each of its many program
+// starts slowed down on a busy one. The limit only catches a step that hangs.
+constexpr auto kInstallLimit = 10min;
+
 const char* const kPrograms[] = {"orvanto51", "Kelvrin", "Maskell", "Skylane", "vsm7421g",
                                  "vsm7422",   "vsm9000", "Brantel", "orvreg",  "mibdbinit"};
 
@@ -22,9 +26,11 @@ const std::string& builtMibDatabase()
     static orvtest::TempDir dir;
     static const std::string path = [] {
         const std::string db = dir.file("smidb.mdb");
-        const orvtest::RunResult r = orvtest::run({orvtest::binaryDir() + "/bin/mibdbinit", db}, 300s);
+        const orvtest::RunResult r = orvtest::run({orvtest::binaryDir() + "/bin/mibdbinit", db}, kInstallLimit);
         if (r.exitCode != 0)
-            throw std::runtime_error("mibdbinit failed: " + r.err);
+            throw std::runtime_error(
+                "mibdbinit failed: " +
+                (r.exitCode == -1 ? std::string("it did not end within 10 minutes ") : std::string()) + r.err);
         return db;
     }();
     return path;
@@ -47,10 +53,10 @@ Installation::Installation()
     fs::copy(orvtest::sourceDir() + "/install/conf", root + "/conf", fs::copy_options::recursive);
     for (const char* f : {"Skylane.ini", "transmitrate_opt.txt"})
         fs::copy_file(root + "/conf/" + f, bin(f));
-    const orvtest::RunResult r = orvtest::run({orvtest::sourceDir() + "/install/registry.sh", root}, 3min);
+    const orvtest::RunResult r = orvtest::run({orvtest::sourceDir() + "/install/registry.sh", root}, kInstallLimit);
     if (r.exitCode != 0)
         throw std::runtime_error("install/registry.sh failed: " +
-                                 (r.exitCode == -1 ? std::string("it did not end within 3 minutes ") : std::string()) +
+                                 (r.exitCode == -1 ? std::string("it did not end within 10 minutes ") : std::string()) +
                                  r.err);
     fs::copy_file(builtMibDatabase(), root + "/db/smidb.mdb");
 }

@@ -1021,6 +1021,9 @@ SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const 
     const std::string port = endpoint.substr(colon + 1);
     if (host == "0.0.0.0")
         host = "127.0.0.1";
+    // Python's start and the indexing of the data files take their time on a busy machine: the
+    // limit only catches a simulator that never answers.
+    constexpr auto kStartLimit = std::chrono::minutes(5);
     bool up = waitFor(
                   [&] {
                       if (!proc_.running())
@@ -1033,10 +1036,13 @@ SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const 
                           check.insert(check.begin(), {"ip", "netns", "exec", netns});
                       return run(check, std::chrono::seconds(3)).exitCode == 0;
                   },
-                  std::chrono::seconds(30)) &&
+                  kStartLimit) &&
               proc_.running();
     if (!up)
-        throw std::runtime_error("snmpsimd did not start: " + readFile(dir_.file("out.log")));
+        throw std::runtime_error(std::string("snmpsimd ") +
+                                 (proc_.running() ? "did not answer a GetNext within 5 minutes of its start: "
+                                                  : "ended before it answered: ") +
+                                 readFile(dir_.file("out.log")));
 }
 
 SnmpSim::~SnmpSim()

@@ -3,9 +3,11 @@
 #include <plat/WalkOrder.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace appwindows::testing {
 
@@ -73,8 +75,16 @@ GappedTablesAgent::~GappedTablesAgent() = default;
 
 std::vector<std::string> GappedTablesAgent::Walk(const std::string& community) const
 {
+    // snmpsimd may take its time over each answer on a busy machine: a request waits long for its
+    // answer, and the walk is given minutes in all. A walk that did not end is no oracle.
     const orvtest::RunResult r =
-        orvtest::snmpTool("snmpwalk", {"-v2c", "-c", community, "-On", host_, "1.3.6.1.2.1.2.2"});
+        orvtest::snmpTool("snmpwalk", {"-v2c", "-c", community, "-t", "60", "-r", "1", "-On", host_, "1.3.6.1.2.1.2.2"},
+                          std::chrono::minutes(5));
+    if (r.exitCode != 0)
+        throw std::runtime_error("snmpwalk of the table \"" + community + "\" " +
+                                 (r.exitCode == -1 ? std::string("did not end within 5 minutes")
+                                                   : "failed with status " + std::to_string(r.exitCode)) +
+                                 ": " + r.err);
     std::vector<std::string> oids;
     std::istringstream in(r.out);
     // (The end of the agent's view is a line of its own: "... = No more variables left in this MIB

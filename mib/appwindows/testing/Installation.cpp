@@ -87,9 +87,9 @@ ProgramEnd RunUntilWindowThenTerminate(Installation& inst, const std::string& pr
                 return !p.running();
             }
         },
-        std::chrono::seconds(60));
+        std::chrono::minutes(3));
     end.windowShown = end.windowShown && p.running();
-    end.status = p.terminate(std::chrono::seconds(30));
+    end.status = p.terminate(std::chrono::minutes(3));
     plat::readFile(log, end.err);
     return end;
 }

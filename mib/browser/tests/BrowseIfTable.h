@@ -11,6 +11,8 @@
 
 #include <QAction>
 
+#include <chrono>
+
 namespace maskell::testing {
 
 // Compiles IF-MIB and the modules it imports into the installation's store.
@@ -26,7 +28,9 @@ inline void StoreIfMib(appwindows::testing::Installation& inst)
 inline snmpquery::Tbrowser_form* BrowseIfTable(TMainForm& main, bool tableView)
 {
     main.CreateMDIChild("IF-MIB", 1);
-    plat::testing::processEvents(20);
+    EXPECT_TRUE(
+        plat::testing::processEventsUntil([&] { return main.activeTree() != nullptr; }, std::chrono::minutes(3)))
+        << "the tree window of IF-MIB";
     mibtree::TMDIChild* tree = main.activeTree();
     if (!tree)
         return nullptr;

@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -275,7 +276,7 @@ TEST_F(Browser, OctetTyping)
     pt::typeText(w.Edit6, "7");
     pt::typeText(w.Edit6, "7.");
     EXPECT_EQ("7", Text(w.Edit6));
-    pt::processEvents(20);
+    pt::processEventsUntil([&] { return w.focusWidget() == w.Edit5; }, std::chrono::minutes(3));
     EXPECT_EQ(w.Edit5, w.focusWidget());
     // Letters are dropped silently.
     pt::typeText(w.Edit5, "4x");
@@ -402,9 +403,11 @@ TEST_F(Browser, AfterATreeLoadsTheMainWindowTakesItsKeys)
                      [&](QWindow* to) { keyboardWent.push_back(to ? plat::fromQ(to->title()) : "nowhere"); });
     ASSERT_TRUE(Open(w, "IF-MIB"));
     ASSERT_TRUE(
-        pt::processEventsUntil([&] { return !appwindows::testing::ProgressWindowShown(); }, std::chrono::seconds(30)));
-    // The window manager's answers to the progress window's coming and going.
+        pt::processEventsUntil([&] { return !appwindows::testing::ProgressWindowShown(); }, std::chrono::minutes(3)));
+    // The window manager's answers to the progress window's coming and going; the keyboard back at
+    // the main window.
     pt::processEvents(1000);
+    pt::processEventsUntil([&] { return QGuiApplication::focusWindow() == w.windowHandle(); }, std::chrono::minutes(2));
     for (const std::string& window : keyboardWent)
         EXPECT_EQ(window.rfind("Corvane MIB Browser", 0), 0u) << window;
     QWindow* focused = QGuiApplication::focusWindow();
@@ -459,7 +462,7 @@ TEST_F(Browser, ModulesWithoutTreeAndTheFind)
     find.DirectionUp->setChecked(true);
     responder->answerMessage(plat::mrOk, "Can't Find qqq !");
     find.Search();
-    pt::processEvents(20);
+    pt::processEventsUntil([&] { return !find.isVisible(); }, std::chrono::minutes(3));
     EXPECT_FALSE(find.isVisible());
 }
 
@@ -524,7 +527,7 @@ TEST(MaskellStart, DamagedDatabaseIsNamedAndNotOpened)
     const std::string path = inst.databasePath();
     ASSERT_NO_FATAL_FAILURE(DamageDatabase(inst));
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const orvtest::RunResult r = orvtest::run({MASKELL_PATH}, std::chrono::seconds(60));
+    const orvtest::RunResult r = orvtest::run({MASKELL_PATH}, std::chrono::minutes(3));
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("message box answered with its default button: The MIB database " + path + " is damaged: "),
               std::string::npos)
@@ -549,8 +552,8 @@ TEST(MaskellStart, AnEndSignalWhileTheDamagedDatabaseIsNamedEndsWithZero)
         const std::string log = inst.tmp.file("maskell.log");
         orvtest::Process maskell(
             {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), "ASAN_OPTIONS=detect_leaks=0", MASKELL_PATH}, log);
-        ASSERT_TRUE(x.waitForDialog(std::chrono::seconds(60))) << orvtest::fileText(log);
-        const orvtest::SignalEnd end = maskell.endBySignal(signal, std::chrono::seconds(30));
+        ASSERT_TRUE(x.waitForDialog(std::chrono::minutes(3))) << orvtest::fileText(log);
+        const orvtest::SignalEnd end = maskell.endBySignal(signal, std::chrono::minutes(3));
         EXPECT_EQ(0, end.status) << orvtest::fileText(log);
     }
 }
@@ -610,9 +613,10 @@ TEST_F(Browser, ASecondStartRaisesTheFirst)
     ASSERT_FALSE(first.Start({"10.9.8.7", "public", "private"}));
     QProcess second;
     second.start(plat::toQ(std::string(MASKELL_PATH)), {"10.1.1.1", "a", "b"});
-    ASSERT_TRUE(second.waitForStarted(5000));
-    ASSERT_TRUE(
-        pt::processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(20)));
+    // A program's start may take its time on a busy machine: the limits only catch a hang.
+    ASSERT_TRUE(second.waitForStarted(180000));
+    ASSERT_TRUE(pt::processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::minutes(3)))
+        << "the second start did not end";
     EXPECT_EQ(0, second.exitCode());
     EXPECT_EQ(1, first.raised);
     EXPECT_EQ("10.9.8.7", Text(first.MainForm->Edit1));

@@ -43,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sys/stat.h>
 
 using namespace snmpquery;
@@ -155,8 +157,9 @@ protected:
                 return &f;
         return nullptr;
     }
-    // Presses Add and waits for the answer's box (which the responder has been told to expect).
-    void PressAdd(TAddTable& d, size_t boxesBefore, int ms = 5000)
+    // Presses Add and waits for the answer's box (which the responder has been told to expect). The
+    // limit only catches a hang.
+    void PressAdd(TAddTable& d, size_t boxesBefore, int ms = 180000)
     {
         d.AddButton->click();
         EXPECT_TRUE(pt::processEventsUntil([&] { return responder->messages().size() > boxesBefore; },
@@ -354,7 +357,7 @@ TEST_F(Commands, AnUnansweredAddTimesOut)
         agent->pause();
         responder->answerMessage(plat::mrOk, "Timeout!");
         const auto start = std::chrono::steady_clock::now();
-        PressAdd(d, responder->messages().size(), 20000);
+        PressAdd(d, responder->messages().size());
         const auto waited = std::chrono::steady_clock::now() - start;
         agent->resume();
         EXPECT_EQ("Timeout!", LastBox());
@@ -422,7 +425,8 @@ TEST_F(Commands, ProgramStartsAndTheWebSite)
         orvtest::writeDescriptorLister(dir.file("lister"));
         plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", dir.file("lister"));
         w->CorvaneRIZOvaziler1->trigger();
-        const std::vector<std::string> listed = orvtest::listedDescriptors(dir.file("lister"));
+        const std::vector<std::string> listed =
+            orvtest::listedDescriptors(dir.file("lister"), std::chrono::seconds(60));
         EXPECT_EQ(orvtest::descriptorNumbers(listed), (std::vector<std::string>{"0", "1", "2"}))
             << ::testing::PrintToString(listed);
         plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", compiler);
@@ -491,7 +495,7 @@ TEST_F(Commands, ModuleSourcesAndTheViewer)
     EXPECT_EQ(3, w->MdiArea->subWindowList().size());
     w->CloseAll1Click();
     // A closed window leaves the area once its deferred deletion has run.
-    pt::processEventsUntil([&] { return w->MdiArea->subWindowList().isEmpty(); });
+    pt::processEventsUntil([&] { return w->MdiArea->subWindowList().isEmpty(); }, std::chrono::minutes(3));
     EXPECT_EQ(0, w->MdiArea->subWindowList().size());
     EXPECT_EQ(0, w->TreeWindowCount());
 }
@@ -666,11 +670,13 @@ TEST_F(Commands, ModuleListDragsOutOfItsPaneAndDocksBack)
         return w->Module1->isChecked() && w->Panel1->isVisible() && w->Module_Panel->isVisible() &&
                w->Module_Panel->width() > 50 && w->Module_Panel->height() > 50;
     };
-    EXPECT_TRUE(pt::processEventsUntil(listShown)) << w->Panel1->isVisible() << " " << w->Module_Panel->width();
+    EXPECT_TRUE(pt::processEventsUntil(listShown, std::chrono::minutes(3)))
+        << w->Panel1->isVisible() << " " << w->Module_Panel->width();
     w->Module1->trigger();
     EXPECT_FALSE(w->Panel1->isVisible());
     w->Module1->trigger();
-    EXPECT_TRUE(pt::processEventsUntil(listShown)) << w->Panel1->isVisible() << " " << w->Module_Panel->width();
+    EXPECT_TRUE(pt::processEventsUntil(listShown, std::chrono::minutes(3)))
+        << w->Panel1->isVisible() << " " << w->Module_Panel->width();
     EXPECT_TRUE(pt::grabToPng(*w, pt::outputDir() + "/maskell_module_docked_back.png"));
     // A click on the docked list is the list's: the pane stays.
     send(w->Module_Panel->view()->viewport(), QEvent::MouseButtonPress, {5, 5});

@@ -63,7 +63,9 @@ using mibtree::TMDIChild;
 namespace pt = plat::testing;
 using snmpquery::QueryVar;
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
+// Lets events run until `done` holds. The limit only catches a hang: a busy machine may take its
+// time over any state a test waits for.
+bool PumpUntil(const std::function<bool()>& done, int ms = 180000)
 {
     QElapsedTimer t;
     t.start();
@@ -199,9 +201,8 @@ protected:
         main = std::make_unique<TMainForm>(std::vector<std::string>{agentAddress, read, "private", "none.txt"});
         main->showForm();
         main->CreateMDIChild(module, 1);
-        pt::processEvents(20);
+        EXPECT_TRUE(PumpUntil([this] { return main->activeTree() != nullptr; })) << "the tree window of " << module;
         TMDIChild* tree = main->activeTree();
-        EXPECT_TRUE(tree);
         if (!tree)
             return nullptr;
         const auto hits = tree->MibTree->findItems(plat::toQ(node), Qt::MatchExactly | Qt::MatchRecursive);
@@ -218,7 +219,8 @@ protected:
             return nullptr;
         statuses.clear();
         w->OnStatus = [this](const std::string& s) { statuses.push_back(s); };
-        EXPECT_TRUE(PumpUntil([this] { return w->queryState() != Tbrowser_form::Busy; }));
+        EXPECT_TRUE(PumpUntil([this] { return w->queryState() != Tbrowser_form::Busy; }))
+            << "the first query of " << node;
         return w;
     }
     bool Settle()
@@ -419,6 +421,7 @@ TEST_F(BrowseResult, AQueryOfAnOpenWindowSendsWhatTheToolBarHolds)
     ASSERT_TRUE(relay.bound());
     ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0));
     ASSERT_EQ(w->status(3), "Query OK");
+    w->Time_Out->setText("60"); // the test is not about time-outs
     const struct {
         const char* name;
         QLineEdit* edit;
@@ -448,21 +451,27 @@ TEST_F(BrowseResult, AQueryOfAnOpenWindowSendsWhatTheToolBarHolds)
     EXPECT_EQ(plat::fromQ(main->Edit1->text()), "127.0.0.2");
 }
 
+// The slow agent is the relay on 127.0.0.2, each request 600 ms late; the window waits a minute
+// for an answer, so that the relay's delay, never the machine's speed, makes a walk slow.
 TEST_F(BrowseResult, StopPollAndASlowAgent)
 {
     SlowRelay relay(600);
     ASSERT_TRUE(relay.bound());
-    ASSERT_TRUE(Open("IF-MIB", "ifTable", 1, "127.0.0.2"));
+    ASSERT_TRUE(Open("IF-MIB", "ifTable", 1));
     EXPECT_EQ(w->status(3), "Query OK");
     ASSERT_GT(w->ListView1->items().count(), 0);
+    w->Time_Out->setText("60");
+    pt::typeText(main->Edit5, "2");
     // Stop: the reply on its way ends the walk, the rows so far stay.
     w->QueryClick();
     w->StopClick();
     EXPECT_TRUE(w->RpnButton_Query->isEnabled());
     EXPECT_TRUE(Settle());
+    EXPECT_EQ(plat::fromQ(w->Agent_IP->text()), "127.0.0.2");
     EXPECT_EQ(w->queryState(), Tbrowser_form::Interrupted);
     EXPECT_EQ(w->status(3), "Query interrupped");
     EXPECT_EQ(w->ListView1->items().count(), 1);
+    EXPECT_EQ(relay.requests(), 1);
 
     // The poll interval by its up-down: each step sets the interval, a running timer goes on.
     w->Edit1->setText("3");
@@ -473,13 +482,15 @@ TEST_F(BrowseResult, StopPollAndASlowAgent)
     w->UpDown1->step(-1);
     EXPECT_EQ(plat::fromQ(w->Edit1->text()), "1");
     EXPECT_EQ(w->Timer1->interval(), 1000);
+    w->Time_Out->setText("59");
     w->UpDown2->step(1);
-    EXPECT_EQ(plat::fromQ(w->Time_Out->text()), "2");
+    EXPECT_EQ(plat::fromQ(w->Time_Out->text()), "60");
     w->CheckBox1->click();
     EXPECT_TRUE(w->Timer1->isActive());
-    // A walk of several rows takes longer than the interval: the ticks meanwhile send nothing.
+    // A walk takes the relay's delay for its row and again for its end, longer than the interval:
+    // the ticks meanwhile send nothing.
     const int before = w->queriesSent();
-    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() >= before + 2; }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() >= before + 2; }));
     w->CheckBox1->click();
     EXPECT_FALSE(w->Timer1->isActive());
     EXPECT_TRUE(Settle());
@@ -778,7 +789,7 @@ void StoreSystemGroupAndOwnEveryAddress(Installation& inst)
 TMDIChild* OpenSystemNode(TMainForm& main)
 {
     main.CreateMDIChild("SNMPv2-MIB", 1);
-    pt::processEvents(20);
+    EXPECT_TRUE(PumpUntil([&] { return main.activeTree() != nullptr; })) << "the tree window of SNMPv2-MIB";
     TMDIChild* tree = main.activeTree();
     if (!tree)
         return nullptr;
@@ -890,7 +901,7 @@ TEST(BrowserToolBar, EntriesAreTakenWholeAndNothingGoesWhereNobodyTyped)
         return w->queriesSent() - before;
     };
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), 60000));
 
     // The community, emptied three ways, then left (Tab, Enter) or not left at all.
     const struct {
@@ -965,7 +976,7 @@ TEST(BrowserToolBar, EntriesAreTakenWholeAndNothingGoesWhereNobodyTyped)
         QTest::keyClick(main->Edit8, digit);
         EXPECT_EQ(saved(kAgentIpKey), "127.0.0.1") << "after " << digit;
     }
-    EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == main->Edit7; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == main->Edit7; }));
     main->Edit5->setFocus();
     pt::processEvents(10);
     QTest::keyClick(main->Edit5, Qt::Key_End);

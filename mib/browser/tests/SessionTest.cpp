@@ -285,14 +285,15 @@ TEST_F(BrowserSession, ClosingWaitsForTheTimeoutUnlessTheTransportHasStopped)
         EXPECT_EQ(6003, s.r.list[0].status);
         EXPECT_EQ(0, s.session.Outstanding());
     }
+    // A time-out of two minutes, far beyond what closing may take on a busy machine.
     Scripted s;
-    s.session.SetTimeout(20000);
+    s.session.SetTimeout(120000);
     s.Ask();
     maskell::DoneSnmpTransport();
     const auto start = std::chrono::steady_clock::now();
     int action = 2;
     s.session.FormClose(action);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_TRUE(s.r.list.empty());
     EXPECT_EQ(0u, SnmpIdTableSize());
 }

@@ -52,8 +52,9 @@ TEST(BrowseWalkEnd, AWalkEndsWhenTheAgentStopsMovingForward)
             // Far more requests than the table has rows: the walk went round.
             const int tooMany = 10 * StuckAgent::kRows;
             pt::processEventsUntil(
-                [&] { return w->queryState() != Tbrowser_form::Busy || agent.Requests(2) > tooMany; }, 30s);
-            EXPECT_NE(Tbrowser_form::Busy, w->queryState());
+                [&] { return w->queryState() != Tbrowser_form::Busy || agent.Requests(2) > tooMany; }, 3min);
+            EXPECT_NE(Tbrowser_form::Busy, w->queryState())
+                << "the walk went on after " << agent.Requests(2) << " requests";
             EXPECT_EQ(plat::kNoNewRowText, w->status(3));
             // The rows once, in order: one line a row in Table View, one a variable in Info.
             EXPECT_EQ(std::vector<std::string>({"1", "2", "3", "4", "5"}),

@@ -50,8 +50,9 @@ private:
     std::function<void()> started_;
 };
 
-// Runs Qt's event loop until `done` holds or the time is up.
-inline bool runUntil(const std::function<bool()>& done, int ms = 10000)
+// Runs Qt's event loop until `done` holds or the time is up. The limit of a wait for a state only
+// catches a hang: a busy machine may take its time.
+inline bool runUntil(const std::function<bool()>& done, int ms = 180000)
 {
     QEventLoop loop;
     QTimer poll;

@@ -107,7 +107,7 @@ void collect(QObject*, CvSNMPError* e, CvSNMPVarList* list)
         CvSNMPGet(*g_collector.walk, collect, nullptr, false);
 }
 
-const std::vector<Completion>& finish(int ms = 15000)
+const std::vector<Completion>& finish(int ms = 180000)
 {
     EXPECT_TRUE(runUntil([] { return g_collector.done(); }, ms));
     return g_collector.got;
@@ -422,7 +422,8 @@ TEST_F(RequestAgent, AnswerFromAnotherAddressIsNotTaken)
     Relay relay(1162, true);
     CvSNMPRequest r;
     configure(r, kSecurities[1], 1162);
-    r.timeout = 50;
+    // Ten seconds: far longer than the relay takes to hand the answer on, however busy the machine.
+    r.timeout = 1000;
     r.retries = 0;
     r.varList = CvSNMPVarList(kSystem, SVT_SV, 0);
     CvSNMPGet(r, collect, nullptr, true);

@@ -74,6 +74,10 @@ UdpAddress agentAddress(const char* ip = "127.0.0.1")
     return a;
 }
 
+// The targets of requests the agent answers wait long for the answer (30 s a try): a busy machine
+// must not time them out. A test of a time-out sets its own.
+constexpr int kAnsweredTimeout = 3000;
+
 CTarget communityTarget(int version, const char* community = "public")
 {
     CTarget t(agentAddress());
@@ -81,7 +85,7 @@ CTarget communityTarget(int version, const char* community = "public")
     t.set_readcommunity(community);
     t.set_writecommunity("private");
     t.set_retry(1);
-    t.set_timeout(100);
+    t.set_timeout(kAnsweredTimeout);
     return t;
 }
 
@@ -91,7 +95,7 @@ UTarget userTarget(const char* user, const char* ip = "127.0.0.1")
     t.set_security_model(SNMP_SECURITY_MODEL_USM);
     t.set_security_name(user);
     t.set_retry(1);
-    t.set_timeout(100);
+    t.set_timeout(kAnsweredTimeout);
     return t;
 }
 
@@ -320,7 +324,7 @@ TEST_F(SnmpSession, AgentStartedAgainWithAnotherEngineId)
     };
     // A request that should be answered gets time to spare on a loaded machine; the one that
     // must time out waits half a second.
-    auto get = [](int timeout = 300) {
+    auto get = [](int timeout = kAnsweredTimeout) {
         UTarget t = userTarget("md5des", "127.0.0.4");
         t.set_timeout(timeout);
         return ask(&Snmp::get, onePdu(kSysDescr, SNMP_SECURITY_LEVEL_AUTH_PRIV), t).reason;
@@ -402,9 +406,12 @@ TEST_F(SnmpSession, AnsweredCommunitySessionServesOnlyTheSameAgentAndCommunity)
     EXPECT_EQ(walked.second, 0);
     EXPECT_EQ(walked.first, expected);
     EXPECT_EQ(openSockets(), kept);
-    // Another community never rides on the kept session: the agent ignores it.
+    // Another community never rides on the kept session: the agent ignores it, and the request
+    // times out (after a second: the agent never answers it).
     Pdu wrong = onePdu(kSysDescr);
-    EXPECT_EQ(snmp.get_bulk(wrong, communityTarget(version2c, "notours"), 0, 1), SNMP_CLASS_TIMEOUT);
+    CTarget notOurs = communityTarget(version2c, "notours");
+    notOurs.set_timeout(50);
+    EXPECT_EQ(snmp.get_bulk(wrong, notOurs, 0, 1), SNMP_CLASS_TIMEOUT);
     EXPECT_EQ(openSockets(), kept);
     Pdu right = onePdu(kSysDescr);
     ASSERT_EQ(snmp.get_bulk(right, communityTarget(version2c), 0, 1), 0);

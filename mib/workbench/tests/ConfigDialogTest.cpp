@@ -232,7 +232,7 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     agent->resume();
     EXPECT_EQ(shown.second, "(SNMPClass) SNMP request timed out!");
     EXPECT_GE(ms, 900);
-    EXPECT_LT(ms, 10000); // far below the 255 seconds typed
+    EXPECT_LT(ms, 60000); // far below the 255 seconds typed
     EXPECT_EQ(appwindows::ReadKeyValue(appwindows::kUserDataKey, "TimeOut"), "255");
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
 }

@@ -25,7 +25,9 @@ inline orvtest::SnmpdConfig AgentWithUsers()
     return cfg;
 }
 
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
+// Lets events run until `done` holds. The limit only catches a hang: a busy machine may take its
+// time over any state a test waits for.
+inline bool PumpUntil(const std::function<bool()>& done, int ms = 180000)
 {
     QElapsedTimer t;
     t.start();

@@ -76,7 +76,8 @@ protected:
         agent = new orvtest::Snmpd(cfg);
         appwindows::testing::StoreSnmpSettings({"1", "public", "", "", "", ""});
         appwindows::WriteKeyValue(appwindows::kWriteCommunityKey, "0", "private");
-        appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "3");
+        // Long: a busy machine must not make a request time out where time-outs are not tested.
+        appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "60");
     }
     static void TearDownTestSuite()
     {

@@ -365,20 +365,40 @@ TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
     const int before = w->queriesSent();
     w->Edit1->setText("1");
     w->CheckBox1->click();
-    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() >= before + 2; }, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() >= before + 2; }));
     w->CheckBox1->click();
     EXPECT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }));
     EXPECT_EQ(w->ListView1->items().count(), int(indexes.size()));
 
-    // A silent agent: the ticks while its query is out send nothing, then the time-out's text.
-    w->Time_Out->setText("3");
+    // A silent agent: the ticks while its query is out send nothing. The query waits a minute for
+    // its answer, far longer than the ticks counted take, however busy the machine; it is answered
+    // once the agent speaks again.
+    w->Time_Out->setText("60");
     agent->pause();
     const int sent = w->queriesSent();
+    // The ticks after the one that sent the query, while it was out (the window's own handler of a
+    // tick runs first).
+    int ticksWhileOut = 0;
+    int sentAtTick = sent;
+    const QMetaObject::Connection tick = QObject::connect(w->Timer1, &QTimer::timeout, w, [&] {
+        if (w->queriesSent() > sent && w->queriesSent() == sentAtTick && w->queryState() == Tbrowser_form::Busy)
+            ++ticksWhileOut;
+        sentAtTick = w->queriesSent();
+    });
     w->CheckBox1->click();
-    PumpUntil([&] { return w->queriesSent() > sent; }, 60000);
-    PumpUntil([&] { return false; }, 2500);
+    EXPECT_TRUE(PumpUntil([&] { return ticksWhileOut >= 2 || w->queriesSent() > sent + 1; }))
+        << ticksWhileOut << " ticks while the query was out";
     EXPECT_EQ(w->queriesSent(), sent + 1);
-    EXPECT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }, 60000));
+    w->CheckBox1->click();
+    QObject::disconnect(tick);
+    agent->resume();
+    EXPECT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }));
+    // Polled again with a time-out of three seconds: the time-out's text.
+    w->Time_Out->setText("3");
+    agent->pause();
+    const int timedOut = w->queriesSent();
+    w->CheckBox1->click();
+    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() > timedOut && w->queryState() != Tbrowser_form::Busy; }));
     w->CheckBox1->click();
     agent->resume();
     EXPECT_EQ(w->status(3), "(SNMPClass) SNMP request timed out!");

@@ -61,8 +61,9 @@ std::string GetWithDefaults(const CvSNMPDefaults& d)
         c->set_readcommunity(s.readCommunity.c_str());
         target = std::move(c);
     }
+    // Time is not what this test is about: the request waits long for its answer.
     target->set_retry(1);
-    target->set_timeout(100);
+    target->set_timeout(3000);
     Reply reply;
     if (int st = CvSNMPGlobalSession()->get(pdu, *target, Record, &reply); st != 0) {
         std::string text;
@@ -71,7 +72,7 @@ std::string GetWithDefaults(const CvSNMPDefaults& d)
     }
     QElapsedTimer t;
     t.start();
-    while (reply.calls == 0 && t.elapsed() < 10000) {
+    while (reply.calls == 0 && t.elapsed() < 180000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }

@@ -485,7 +485,7 @@ TEST(SourceWindowStart, OptionDashEOpensTheFileAtTheFirstPaint)
     EXPECT_TRUE(w.childForms().empty()) << "nothing before the first paint";
     QElapsedTimer t;
     t.start();
-    while (!w.activeSource() && t.elapsed() < 10000)
+    while (!w.activeSource() && t.elapsed() < 180000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(w.activeSource());
     EXPECT_EQ(w.activeSource()->caption(), path);

@@ -668,7 +668,7 @@ TEST(TreePrinting, SamePagesWithAnotherTimesNewRomanInstalled)
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     setenv("ORV_EXTRA_TIMES_FONT", "1", 1);
     const orvtest::RunResult r =
-        orvtest::run({self, "--gtest_filter=TreePrinting.FivePagesOfTimesNewRoman"}, std::chrono::seconds(120));
+        orvtest::run({self, "--gtest_filter=TreePrinting.FivePagesOfTimesNewRoman"}, std::chrono::minutes(5));
     unsetenv("ORV_EXTRA_TIMES_FONT");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(Contains(r.out, "[  PASSED  ] 1 test")) << r.out;

@@ -90,8 +90,7 @@ TEST(WalkEnd, SignalDuringTheWaitForASilentAgentEndsTheWalkAtOnce)
         EXPECT_EQ(std::string::npos, walk->StatusBar1->panel(3)->text().find("timed out"));
     }
     // The windows close as the program ends.
-    EXPECT_TRUE(
-        kelvrintest::PumpUntil([&] { return (!walk || !walk->isVisible()) && (!main || !main->isVisible()); }, 5000));
+    EXPECT_TRUE(kelvrintest::PumpUntil([&] { return (!walk || !walk->isVisible()) && (!main || !main->isVisible()); }));
     delete main.data();
 }
 

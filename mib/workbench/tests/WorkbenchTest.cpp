@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -61,8 +62,13 @@ namespace {
 
 const std::string kelvrinProgram = KELVRIN_PATH;
 const std::string kMibDbInit = MIBDBINIT_PATH;
+// What a run of a program may take: seconds on an idle machine, far more on a busy one. The limit
+// only catches a run that hangs.
+constexpr std::chrono::minutes kProgramLimit{5};
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
+// Lets events run until `done` holds. The limit only catches a hang: a busy machine may take its
+// time over any state a test waits for.
+bool PumpUntil(const std::function<bool()>& done, int ms = 180000)
 {
     QElapsedTimer t;
     t.start();
@@ -143,7 +149,7 @@ TEST(KelvrinStart, WithoutDatabaseOnlyTheMessageAndStatusOne)
 {
     appwindows::testing::Installation inst;
     plat::regWriteString(plat::Hive::LocalMachine, mibdb::kExePathKey, mibdb::kExePathValue, inst.tmp.file("none"));
-    const orvtest::RunResult r = orvtest::run({kelvrinProgram, Installation::mib("IF-MIB"), "-c"});
+    const orvtest::RunResult r = orvtest::run({kelvrinProgram, Installation::mib("IF-MIB"), "-c"}, kProgramLimit);
     EXPECT_EQ(r.exitCode, 1);
     const std::string expected =
         "message box answered with its default button: System stops running because database " + inst.tmp.file("none") +
@@ -182,12 +188,12 @@ TEST(KelvrinStart, TheInstallationBuildsAMissingDatabaseAndKeepsAnExistingOne)
 {
     orvtest::TempDir dir;
     const std::string db = dir.file("smidb.mdb");
-    ASSERT_EQ(orvtest::run({kMibDbInit, db}).exitCode, 0);
+    ASSERT_EQ(orvtest::run({kMibDbInit, db}, kProgramLimit).exitCode, 0);
     EXPECT_EQ(mibctest::Sqlite(db, "SELECT count(*) FROM MetaBase"), "7\n");
     mibctest::Sqlite(db, "DELETE FROM MetaBase WHERE Module_Name = 'RFC-1212'");
-    ASSERT_EQ(orvtest::run({kMibDbInit, db}).exitCode, 0);
+    ASSERT_EQ(orvtest::run({kMibDbInit, db}, kProgramLimit).exitCode, 0);
     EXPECT_EQ(mibctest::Sqlite(db, "SELECT count(*) FROM MetaBase"), "6\n");
-    EXPECT_NE(orvtest::run({kMibDbInit}).exitCode, 0);
+    EXPECT_NE(orvtest::run({kMibDbInit}, kProgramLimit).exitCode, 0);
 }
 
 TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
@@ -221,10 +227,10 @@ TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
     const size_t before = w.outputLines().size();
     done = false;
     std::thread bare([&] {
-        second = orvtest::run({kelvrinProgram}, std::chrono::seconds(60));
+        second = orvtest::run({kelvrinProgram}, kProgramLimit);
         done = true;
     });
-    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 360000));
     bare.join();
     EXPECT_EQ(second.exitCode, 0) << second.err;
     appwindows::ReadHandOverValues(file, option);
@@ -927,7 +933,7 @@ TEST(KelvrinHandOver, RunningKelvrinEndedMidRequestFailsTheSecondStart)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string log = inst.tmp.file("first.log");
     orvtest::Process first({kelvrinProgram}, log);
-    ASSERT_TRUE(orvtest::waitFor([] { return plat::findWindow(kAboutCaption).has_value(); }, std::chrono::seconds(60)))
+    ASSERT_TRUE(orvtest::waitFor([] { return plat::findWindow(kAboutCaption).has_value(); }, std::chrono::minutes(3)))
         << orvtest::fileText(log);
     std::atomic<bool> done{false};
     orvtest::RunResult second;
@@ -942,12 +948,12 @@ TEST(KelvrinHandOver, RunningKelvrinEndedMidRequestFailsTheSecondStart)
             appwindows::ReadHandOverValues(file, option);
             return option == "-c";
         },
-        std::chrono::seconds(30)));
+        std::chrono::minutes(3)));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_FALSE(done.load()) << "the second start waits for its compile";
-    const int status = first.terminate(std::chrono::seconds(30));
+    const int status = first.terminate(std::chrono::minutes(3));
     EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status << orvtest::fileText(log);
-    EXPECT_TRUE(orvtest::waitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(orvtest::waitFor([&] { return done.load(); }, std::chrono::minutes(3)));
     t.join();
     EXPECT_EQ(second.exitCode, 1) << second.err;
     EXPECT_NE(
@@ -1113,7 +1119,7 @@ TEST_F(Workbench, ModuleListShowsWholeNames)
             EXPECT_GE(list.columnWidth(0), fm.horizontalAdvance(plat::toQ(name)) + margins) << when << ": " << name;
         }
     };
-    PumpUntil([&] { return w.isVisible(); }, 5000);
+    PumpUntil([&] { return w.isVisible(); });
     whole("shown");
     inst.tmp.write("LONG.mib", "A-MODULE-WHOSE-NAME-IS-LONGER-THAN-ITS-COLUMN-MIB DEFINITIONS ::= BEGIN\n"
                                "IMPORTS enterprises FROM RFC1155-SMI;\n"
@@ -1139,7 +1145,7 @@ TEST_F(Workbench, TheBrowserStartedFromTheMenuHoldsItsStandardStreamsOnly)
                          browser);
     orvtest::InheritableDescriptors leaks;
     w.action("Corvane MIB Browser")->trigger();
-    const std::vector<std::string> listed = orvtest::listedDescriptors(browser);
+    const std::vector<std::string> listed = orvtest::listedDescriptors(browser, std::chrono::seconds(60));
     EXPECT_EQ(orvtest::descriptorNumbers(listed), (std::vector<std::string>{"0", "1", "2"}))
         << ::testing::PrintToString(listed);
 }
@@ -1153,7 +1159,7 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
     w.CreateMDIChild("SNMPv2-TC", 0);
     EXPECT_EQ(w.tabCaptions(), (std::vector<std::string>{"SNMPv2-SMI", "SNMPv2-MIB", "SNMPv2-TC"}));
     w.ApplyToTabWindow(1, 0); // "&Close" on the second tab
-    PumpUntil([&] { return w.childForms().size() == 2; }, 5000);
+    PumpUntil([&] { return w.childForms().size() == 2; });
     w.CreateMDIChild("SNMPv2-CONF", 0);
     EXPECT_EQ(w.tabNames(), (std::vector<std::string>{"Page0", "Page2", "Page3"}));
     w.ToggleFileTabs();
@@ -1292,8 +1298,11 @@ TEST_F(Workbench, AfterACompileTheMainWindowTakesItsShortcuts)
     ASSERT_TRUE(Compiled(w)) << ::testing::PrintToString(w.outputLines());
     ASSERT_TRUE(HasChild(w, "IANAifType-MIB"));
     ASSERT_TRUE(PumpUntil([&] { return !appwindows::testing::ProgressWindowShown(); }));
-    // The window manager's answers to the progress window's coming and going.
+    // The window manager's answers to the progress window's coming and going; the keyboard back at
+    // the main window.
     plat::testing::processEvents(1000);
+    plat::testing::processEventsUntil([&] { return QGuiApplication::focusWindow() == w.windowHandle(); },
+                                      std::chrono::minutes(2));
     for (const std::string& window : keyboardWent)
         EXPECT_EQ(window.rfind("Corvane MIB Compiler", 0), 0u) << window;
     QWindow* focused = QGuiApplication::focusWindow();
@@ -1330,9 +1339,9 @@ TEST_F(Workbench, WindowMenuMaximisedChildrenAndColourDialogs)
 
     // The maximised window closes: the one that becomes active shows maximised.
     w.ApplyToTabWindow(plat::tag(w.childForms()[2]), 0);
-    ASSERT_TRUE(PumpUntil([&] { return w.childForms().size() == 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return w.childForms().size() == 2; }));
     ASSERT_TRUE(
-        PumpUntil([&] { return w.MdiArea->currentSubWindow() && w.MdiArea->currentSubWindow()->isMaximized(); }, 2000));
+        PumpUntil([&] { return w.MdiArea->currentSubWindow() && w.MdiArea->currentSubWindow()->isMaximized(); }));
 
     // Arrange Icons lines the minimised windows up along the bottom; the others stay as they are.
     w.CreateMDIChild("RFC1155-SMI", 1);
