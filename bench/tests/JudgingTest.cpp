@@ -212,7 +212,9 @@ TEST(BenchJudging, ATableShowsAFailedFigureWithItsReason)
     EXPECT_NE(lines.figures().find("per row, wall (us), against peer\tfailed\tno measurable difference"),
               std::string::npos)
         << lines.figures();
-    EXPECT_NE(lines.failures().find("\tper row, wall (us)\tno measurable difference"), std::string::npos)
+    // The figure as the table names it: after the table's number when the program printed tables
+    // before it (a repeated run of these tests).
+    EXPECT_NE(lines.failures().find("per row, wall (us)\tno measurable difference"), std::string::npos)
         << lines.failures();
 }
 
