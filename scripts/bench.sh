@@ -5,10 +5,11 @@
 # time against wall time), or "no peer" where none can be fair, as the median of alternating runs
 # with the least beside it, the ratio and the goal (a goal against a peer holds the median of the
 # ratios of the paired runs). A figure whose measurement failed (a run that failed or timed out, a
-# difference of two runs at or below zero) shows "FAILED" and its reason, and fails the run: the
-# closing summary names every failed figure and goal not met with its reason, and the script exits
-# non-zero. Benchmarks run inside a private network namespace, so what they send stays on its
-# loopback.
+# difference of two runs at or below zero) shows "FAILED" and its reason, and fails the run; the
+# figures after it are still measured. The closing summary names every failed figure with its
+# reason and every goal not met with its value, each with its goal (with a peer or without one),
+# and the script exits non-zero. Benchmarks run inside a private network namespace, so what they
+# send stays on its loopback.
 #   scripts/bench.sh                       every benchmark
 #   scripts/bench.sh NAME...               only these (e.g. netmgr_startup_bench)
 #   scripts/bench.sh --compilers [NAME...] also builds the same code with the other compiler (g++

@@ -2,6 +2,7 @@
 
 #include <plat/Text.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -63,12 +64,18 @@ std::string formatted(const char* format, double v)
     return text;
 }
 
-std::string notMetReason(double value, double goal)
-{
-    return "not met: " + formatted("%.3f", value) + " (goal: at most " + formatted("%g", goal) + ")";
-}
-
 } // namespace
+
+std::string failureText(const Judgement& judgement, const Figure& figure, double goal, const std::string& unit)
+{
+    const std::string inUnit = unit.empty() ? std::string() : " " + unit;
+    std::string text = judgement.reason;
+    if (judgement.verdict == Verdict::NotMet && figure.ok())
+        text = "not met: " + formatted(std::fabs(figure.value()) < 100 ? "%.3f" : "%.1f", figure.value()) + inUnit;
+    if (goal > 0)
+        text += " (goal: at most " + formatted("%g", goal) + inUnit + ")";
+    return text;
+}
 
 void recordFigure(const std::string& figure, double value, const std::string& unit)
 {
@@ -112,8 +119,18 @@ Outcome printCompareTable(const std::string& title, const std::string& ours, con
     Outcome outcome;
     bool differences = false;
     for (const CompareRow& r : rows) {
-        std::printf("%-40s %12.2f %12.2f", r.what.c_str(), r.ours.median(), r.ours.min());
         const std::string figure = table > 1 ? "(table " + std::to_string(table) + ") " + r.what : r.what;
+        if (!r.failure.empty()) {
+            // Not measured: no number stands for it.
+            const RowJudgement j = judgeRow(r);
+            std::printf("%-40s %12s %12s %12s %12s %8s %7s %6s FAILED: %s\n", r.what.c_str(), "-", "-", "-", "-", "-",
+                        "-", r.goal > 0 ? formatted("%6.2f", r.goal).c_str() : "-", r.failure.c_str());
+            recordFigure(figure, j.ratio, "");
+            recordFailure(figure, failureText(j.judgement, j.ratio, r.goal));
+            outcome.count(j.judgement);
+            continue;
+        }
+        std::printf("%-40s %12.2f %12.2f", r.what.c_str(), r.ours.median(), r.ours.min());
         recordFigure(figure, r.ours.median(), "");
         if (r.peer.empty()) {
             std::printf(" %25s %8s %7s %6s\n", "no peer", "-", "-", "-");
@@ -137,11 +154,11 @@ Outcome printCompareTable(const std::string& title, const std::string& ours, con
         case Verdict::NotMet:
             std::printf(" %6.2f %s\n", r.goal, j.judgement.verdict == Verdict::Met ? "met" : "NOT MET");
             if (j.judgement.verdict == Verdict::NotMet)
-                recordFailure(figure, notMetReason(j.ratio.value(), r.goal));
+                recordFailure(figure, failureText(j.judgement, j.ratio, r.goal));
             break;
         case Verdict::Failed:
             std::printf(" %6.2f FAILED: %s\n", r.goal, j.judgement.reason.c_str());
-            recordFailure(figure, j.judgement.reason);
+            recordFailure(figure, failureText(j.judgement, j.ratio, r.goal));
             break;
         }
     }
@@ -166,11 +183,11 @@ Outcome printFigure(const std::string& what, const Figure& figure, double goal)
     case Verdict::Met: std::printf(" met\n"); break;
     case Verdict::NotMet:
         std::printf(" NOT MET\n");
-        recordFailure(what, notMetReason(figure.value(), goal));
+        recordFailure(what, failureText(j, figure, goal));
         break;
     case Verdict::Failed:
         std::printf(" FAILED: %s\n", j.reason.c_str());
-        recordFailure(what, j.reason);
+        recordFailure(what, failureText(j, figure, goal));
         break;
     }
     std::fflush(stdout);

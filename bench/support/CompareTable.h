@@ -41,6 +41,11 @@ void recordFigure(const std::string& figure, const Figure& value, const std::str
 // its own.
 void recordFailure(const std::string& what, const std::string& reason);
 
+// What the failures file says of a figure held to `goal` (0: none) that failed or missed it: why it
+// failed, or "not met" and its value, then the goal, each in `unit` ("not met: 1234.5 ms (goal: at
+// most 1000 ms)", "measured nothing: 0 (goal: at most 2)").
+std::string failureText(const Judgement& judgement, const Figure& figure, double goal, const std::string& unit = "");
+
 // Prints the table and records its figures; what its judged cases came to (`.status()` is the
 // program's exit status).
 Outcome printCompareTable(const std::string& title, const std::string& ours, const std::string& peer,

@@ -148,7 +148,7 @@ int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
             std::printf("%-44s %-14s %s %s\n", g.figure.c_str(), peer.c_str(),
                         j.verdict == Verdict::Failed ? "FAILED:" : "no figure:", figure.reason().c_str());
             if (j.verdict == Verdict::Failed)
-                recordFailure(g.figure, j.reason);
+                recordFailure(g.figure, failureText(j, figure, g.goal, g.unit));
             continue;
         }
         const double med = medianOf(values);
@@ -167,10 +167,12 @@ int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
         case Verdict::NotMet:
             std::printf(" %9.1f %-2s %7.2f%s\n", g.goal, g.unit.c_str(), med / g.goal,
                         j.verdict == Verdict::Met ? "" : "  (goal not met)");
+            if (j.verdict == Verdict::NotMet)
+                recordFailure(g.figure, failureText(j, figure, g.goal, g.unit));
             break;
         case Verdict::Failed:
             std::printf(" %9.1f %-2s FAILED: %s\n", g.goal, g.unit.c_str(), j.reason.c_str());
-            recordFailure(g.figure, j.reason);
+            recordFailure(g.figure, failureText(j, figure, g.goal, g.unit));
             break;
         }
     }

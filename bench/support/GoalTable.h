@@ -8,12 +8,14 @@
 // median and least of one of its counters, such as a peak memory size); the ratio is median / goal,
 // so under 1 meets it. A figure whose benchmark ended with an error (SkipWithError) is failed with
 // that message, one whose benchmark did not run when no filter was given is failed, and one held
-// to a goal that is no number above zero is failed too (Judging.h). A
-// figure measured beside a peer doing the same work names it; one that has no fair peer says "no
-// peer" and is held to an absolute goal. Beside every time stands the median
-// processor time of the same runs, so a reader can tell the program from the machine's load: the
-// counter kCpuCounter where the benchmark sets it (the processor time of a child process it timed,
-// or of its whole process), else Google Benchmark's processor time of the benchmark's thread.
+// to a goal that is no number above zero is failed too (Judging.h). Each figure that failed or
+// missed its goal is recorded for scripts/bench.sh's summary (recordFailure), with its value and
+// goal (failureText), whether or not it has a peer. A figure measured beside a peer doing the same
+// work names it; one that has no fair peer says "no peer" and is held to an absolute goal. Beside
+// every time stands the median processor time of the same runs, so a reader can tell the program
+// from the machine's load: the counter kCpuCounter where the benchmark sets it (the processor time
+// of a child process it timed, or of its whole process), else Google Benchmark's processor time of
+// the benchmark's thread.
 // Google Benchmark's own report of each run goes to standard error, which scripts/bench.sh keeps in
 // a file of its own: standard output holds the table alone.
 #include "Judging.h"

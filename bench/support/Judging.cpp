@@ -29,6 +29,14 @@ int worseStatus(int a, int b)
     return rank(a) >= rank(b) ? a : b;
 }
 
+int measureEach(const std::vector<std::function<int()>>& parts)
+{
+    int status = kAllMet;
+    for (const std::function<int()>& part : parts)
+        status = worseStatus(status, part());
+    return status;
+}
+
 Figure Figure::failed(std::string reason)
 {
     return Figure(0, reason.empty() ? std::string("failed") : std::move(reason));
@@ -111,6 +119,12 @@ Figure leastRatio(const Samples& ours, const Samples& peer)
 RowJudgement judgeRow(const CompareRow& row)
 {
     RowJudgement out;
+    if (!row.failure.empty()) {
+        out.ratio = Figure::failed(row.failure);
+        out.least = Figure::failed(row.failure);
+        out.judgement = {Verdict::Failed, row.failure};
+        return out;
+    }
     if (row.peer.empty())
         return out;
     out.ratio = row.difference ? medianRatio(row.ours, row.peer) : pairedRatio(row.ours, row.peer);

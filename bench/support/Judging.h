@@ -15,6 +15,7 @@
 // ratios and 1.15 by the least runs). A figure that is the difference of two runs (what a long
 // walk takes beyond a short one) is judged on the ratio of its medians instead: a round's
 // difference is small beside its noise, so one round's ratio is noise too.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,12 @@ inline constexpr int kNotMet = 3; // a goal not met, every figure measured
 // The worse of two exit statuses: a failure before a goal not met before all met (any status
 // other than these is a failure).
 int worseStatus(int a, int b);
+
+// A benchmark of several parts, each measuring and printing its own figures (a table, or why it
+// could not measure them): every part runs whatever the parts before it came to, and the program's
+// exit status is the worst of theirs. A failed figure fails the run; the figures after it are still
+// measured and printed.
+int measureEach(const std::vector<std::function<int()>>& parts);
 
 // A measured figure: its value, or why its measurement failed.
 class Figure {
@@ -92,6 +99,7 @@ struct CompareRow {
     Samples peer;            // empty: the case has no fair peer
     double goal = 0;         // the ratio must not exceed it; 0 for a figure shown without a goal
     bool difference = false; // the figure is the difference of two runs: judged on its medians
+    std::string failure{};   // why the case could not be measured: failed, with or without a goal
 };
 
 // What a comparison table makes of a case.

@@ -212,8 +212,101 @@ TEST(BenchJudging, ATableShowsAFailedFigureWithItsReason)
     EXPECT_NE(lines.figures().find("per row, wall (us), against peer\tfailed\tno measurable difference"),
               std::string::npos)
         << lines.figures();
-    EXPECT_NE(lines.failures().find("\tper row, wall (us)\tno measurable difference"), std::string::npos)
+    // The figure as the table names it: after the table's number when the program printed tables
+    // before it (a repeated run of these tests).
+    EXPECT_NE(lines.failures().find("per row, wall (us)\tno measurable difference"), std::string::npos)
         << lines.failures();
+}
+
+// A case that could not be measured (strace could not count a walk's system calls) is failed with
+// its reason, with a goal or without one, and shows no number; the rows after it are judged.
+TEST(BenchJudging, ACaseThatCouldNotBeMeasuredFailsAndTheRowsAfterItAreJudged)
+{
+    RecordedLines lines;
+    testing::internal::CaptureStdout();
+    const Outcome outcome = printCompareTable(
+        "a walk", "ours", "peer",
+        {{"system calls per row", {}, {}, 1.0, false, "strace could not count the system calls of ours"},
+         {"failed system calls per row", {}, {}, 0, false, "strace could not count the system calls of ours"},
+         {"walk, wall (ms)", samples({12, 13, 12}), samples({10, 10, 10}), 1.1}});
+    const std::string table = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(outcome.failed, 2);
+    EXPECT_EQ(outcome.notMet, 1);
+    EXPECT_EQ(outcome.status(), kFailed);
+    const std::size_t row = table.find("system calls per row");
+    ASSERT_NE(row, std::string::npos) << table;
+    const std::string line = table.substr(row, table.find('\n', row) - row);
+    EXPECT_EQ(line.find_first_of("0123456789"), line.find("1.00 FAILED: strace could not count")) << line;
+    const std::string failures = lines.failures();
+    EXPECT_NE(failures.find("system calls per row\tstrace could not count the system calls of ours (goal: at most 1)"),
+              std::string::npos)
+        << failures;
+    EXPECT_NE(failures.find("failed system calls per row\tstrace could not count"), std::string::npos) << failures;
+    EXPECT_NE(failures.find("walk, wall (ms)\tnot met: 1.200 (goal: at most 1.1)"), std::string::npos) << failures;
+    EXPECT_NE(lines.figures().find("system calls per row\tfailed\tstrace could not count"), std::string::npos)
+        << lines.figures();
+}
+
+// A benchmark of several tables measures and prints every table after one whose figure failed: the
+// Table View's 1,001-row walk with a round whose long walk took no longer than its short one, then
+// its 10,000-row walk, whose processor time per row is still measured, printed and judged; then a
+// part that could not measure, and one more table after it. The run fails, and the failures file
+// names each failed figure.
+TEST(BenchJudging, AFigureAfterAFailedOneIsStillMeasuredAndPrinted)
+{
+    RecordedLines lines;
+    auto side = [](std::vector<double> wallPerRow, std::vector<double> cpuPerRow, long rows) {
+        WalkSide s({"ours"}, {"ours short"});
+        s.longRows = rows;
+        s.shortRows = 1;
+        s.longWall = s.shortWall = s.shortCpu = samples({0.5, 0.5, 0.5});
+        s.wallPerRow = samples(std::move(wallPerRow));
+        s.cpuPerRow = samples(std::move(cpuPerRow));
+        return s;
+    };
+    std::vector<std::string> measured;
+    testing::internal::CaptureStdout();
+    const int status = measureEach({
+        [&] {
+            measured.push_back("1,001 rows");
+            return printWalkTable("Table View walk of a 1001-row table", "Table View", "snmptable",
+                                  side({30, -0.4, 28}, {20, 21, 19}, 1001), side({25, 26, 24}, {19, 20, 20}, 1001),
+                                  "row", 1.1)
+                .status();
+        },
+        [&] {
+            measured.push_back("10,000 rows");
+            return printWalkTable("Table View walk of a 10000-row table", "Table View", "snmptable",
+                                  side({30, 31, 29}, {20, 21, 19}, 10000), side({29, 30, 30}, {19, 20, 20}, 10000),
+                                  "row", 1.1, 1.2)
+                .status();
+        },
+        [&] {
+            measured.push_back("no agent");
+            return fail("could not make the interfaces of the table");
+        },
+        [&] {
+            measured.push_back("after it");
+            return printFigure("one more figure", Figure::of(3), 4).status();
+        },
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, kFailed);
+    EXPECT_EQ(measured, (std::vector<std::string>{"1,001 rows", "10,000 rows", "no agent", "after it"}));
+    EXPECT_NE(out.find("10000-row table"), std::string::npos) << out;
+    EXPECT_NE(out.find("one more figure: 3.00 (goal: at most 4) met"), std::string::npos) << out;
+    // The 10,000-row table's processor time per row: a ratio, met.
+    const std::string figures = lines.figures();
+    const std::size_t cpu = figures.rfind("per row, processor (us), against snmptable\t");
+    ASSERT_NE(cpu, std::string::npos) << figures;
+    EXPECT_NE(figures.compare(figures.find('\t', cpu) + 1, 6, "failed"), 0) << figures;
+    const std::string failures = lines.failures();
+    EXPECT_NE(failures.find("per row, wall (us)\tno measurable difference: ours round 2 measured -0.4"),
+              std::string::npos)
+        << failures;
+    EXPECT_NE(failures.find("\tthe measurement\tcould not make the interfaces of the table"), std::string::npos)
+        << failures;
+    EXPECT_EQ(failures.find("processor"), std::string::npos) << failures;
 }
 
 // A goal not met is named with its figure in the failures file, which scripts/bench.sh's summary
@@ -267,6 +360,15 @@ void BM_JudgingCountsNothing(benchmark::State& state)
 }
 BENCHMARK(BM_JudgingCountsNothing)->Iterations(1);
 
+void BM_JudgingMissesItsGoal(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(state.iterations());
+    state.counters["faults"] = 38600;
+    state.counters["peak_MB"] = 180;
+}
+BENCHMARK(BM_JudgingMissesItsGoal)->Iterations(1);
+
 } // namespace
 
 // The goal table: a benchmark that ended with an error, and a counter held to a goal that came out
@@ -289,6 +391,30 @@ TEST(BenchJudging, AGoalTableFailsABenchmarkThatEndedWithAnError)
     EXPECT_NE(failures.find("\twalk\tBM_JudgingTimesOut"), std::string::npos) << failures;
     EXPECT_NE(failures.find("the first request timed out"), std::string::npos) << failures;
     EXPECT_NE(failures.find("\trate\tmeasured nothing"), std::string::npos) << failures;
+}
+
+// A table without a peer names each figure that failed or missed its goal in the failures file, which
+// scripts/bench.sh's summary lists: its value and its goal, and the figures after it still stand.
+TEST(BenchJudging, AGoalTableNamesEachFigureNotMetWithItsValueAndGoal)
+{
+    RecordedLines lines;
+    char name[] = "bench_judging_test", filter[] = "--benchmark_filter=BM_Judging(CountsNothing|MissesItsGoal)";
+    char* argv[] = {name, filter, nullptr};
+    testing::internal::CaptureStdout();
+    const int status =
+        RunWithGoals(2, argv,
+                     {{"BM_JudgingCountsNothing", "rate", 2.0, "/s", "rate"},
+                      {"BM_JudgingMissesItsGoal", "page faults, 100,000 devices", 15000, "", "faults"},
+                      {"BM_JudgingMissesItsGoal", "peak memory, 100,000 devices", 400, "MB", "peak_MB"}});
+    const std::string table = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, kFailed) << table;
+    const std::string failures = lines.failures();
+    EXPECT_NE(failures.find("\trate\tmeasured nothing: 0 (goal: at most 2 /s)"), std::string::npos) << failures;
+    EXPECT_NE(failures.find("\tpage faults, 100,000 devices\tnot met: 38600.0 (goal: at most 15000)"),
+              std::string::npos)
+        << failures;
+    EXPECT_EQ(failures.find("peak memory"), std::string::npos) << failures;
+    EXPECT_NE(lines.figures().find("\tpeak memory, 100,000 devices\t180\tMB"), std::string::npos) << lines.figures();
 }
 
 // Without a filter every goal's benchmark runs: a goal naming one that does not exist fails.

@@ -145,14 +145,19 @@ int main(int argc, char** argv)
     }
     // The system calls per row (strace -c of one more long and short walk of each side, untimed):
     // what the long walk makes beyond the short one, over the rows beyond it. Ours must make fewer
-    // than snmpwalk's; the failed ones are shown beside them.
+    // than snmpwalk's; the failed ones are shown beside them. Counts that failed fail these two
+    // rows alone: the walk's figures stand.
     orvbench::Samples calls[2], failed[2];
+    std::string uncounted;
     for (int side = 0; side < 2; ++side) {
         const orvbench::WalkSide& s = sides[std::size_t(side)];
         const orvbench::SystemCalls l = orvbench::countSystemCalls(s.longWalk);
         const orvbench::SystemCalls sh = orvbench::countSystemCalls(s.shortWalk);
-        if (!l.ok || !sh.ok || l.lines <= sh.lines)
-            return orvbench::fail("strace could not count the system calls of " + s.longWalk[0]);
+        if (!l.ok || !sh.ok || l.lines <= sh.lines) {
+            uncounted +=
+                (uncounted.empty() ? "strace could not count the system calls of " : " nor of ") + s.longWalk[0];
+            continue;
+        }
         const double rows = double(l.lines - sh.lines);
         calls[side].add(double(l.calls - sh.calls) / rows);
         failed[side].add(double(l.failed - sh.failed) / rows);
@@ -160,7 +165,7 @@ int main(int argc, char** argv)
     return orvbench::printWalkTable("GetNext walk of ifTable against snmpd; whole processes, median and least of " +
                                         std::to_string(repetitions) + " alternating runs",
                                     "devlib", "snmpwalk", o, t, "row", 1.0, 1.1,
-                                    {{"system calls per row", calls[0], calls[1], 1.0},
-                                     {"failed system calls per row", failed[0], failed[1], 0}})
+                                    {{"system calls per row", calls[0], calls[1], 1.0, false, uncounted},
+                                     {"failed system calls per row", failed[0], failed[1], 0, false, uncounted}})
         .status();
 }

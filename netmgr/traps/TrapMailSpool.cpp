@@ -221,10 +221,12 @@ std::string HeaderText(std::uint64_t begin)
 
 enum class HeaderState { None, Valid, Damaged };
 
-// What a kept file of `size` bytes says of where its pending lines begin: Valid with `begin` (never
-// past its end); None for a file without a header (a file of an earlier version: its lines begin
-// where the zeros at its start end); Damaged when its header cannot be read as the store writes it,
-// or names no place where a line begins.
+// What a kept file of `size` bytes says of where its pending lines begin: Valid with `begin`; None
+// for a file without a header (a file of an earlier version: its lines begin where the zeros at its
+// start end); Damaged when its header cannot be read as the store writes it, or names no place where
+// a line begins: within the header, inside a line (the part of one the file ends in too), or past
+// the file's end, which the store never records (RecordSent). Nothing says which of such a file's
+// lines were sent: it is named and left as it is.
 HeaderState ReadHeader(int fd, std::uint64_t size, std::uint64_t& begin)
 {
     begin = 0;
@@ -246,11 +248,11 @@ HeaderState ReadHeader(int fd, std::uint64_t size, std::uint64_t& begin)
         return HeaderState::Damaged;
     const std::string_view checkText = read.substr(kHeaderStart.size() + 23, 8);
     const auto [checkEnd, checkEc] = std::from_chars(checkText.data(), checkText.data() + 8, check, 16);
-    if (checkEc != std::errc{} || checkEnd != checkText.data() + 8 || check != HeaderCheck(at) || at < kHeaderBytes)
+    if (checkEc != std::errc{} || checkEnd != checkText.data() + 8 || check != HeaderCheck(at) || at < kHeaderBytes ||
+        at > size)
         return HeaderState::Damaged;
-    // Cut shorter since (by another hand): nothing of what it held before is pending.
-    begin = std::min(at, size);
-    if (begin > kHeaderBytes && begin < size) {
+    begin = at;
+    if (begin > kHeaderBytes) {
         // A line begins there: after the end of one, or after the zeros of the lines sent.
         char before = 0;
         do
@@ -1325,15 +1327,34 @@ void TrapMailSpool::RecordSent(Held& held, std::uint64_t to, std::vector<std::st
     bool marked = false;
     int cause = EBADF;
     if (held.Header && held.Writable) {
+        // A file cut shorter while it was taken (by another hand) is first made to reach the place
+        // recorded, what it gains zeros, as the lines sent are: the store never names a place past
+        // its file's end, which ReadHeader takes for a damaged header.
+        auto reach = [&] {
+            struct stat st {};
+            if (::fstat(held.Fd, &st) != 0)
+                return false;
+            if (static_cast<std::uint64_t>(st.st_size) >= to)
+                return true;
+            if (!OnlyName(held.Fd)) {
+                errno = EMLINK;
+                return false;
+            }
+            return ::ftruncate(held.Fd, static_cast<off_t>(to)) == 0;
+        };
         // The header first: what it says is the record; the hole only gives the space back (were
         // the hole to reach the disk before the header, the zeros are passed over all the same).
-        const std::string header = HeaderText(to);
-        ssize_t n = -1;
-        do
-            n = ::pwrite(held.Fd, header.data(), header.size(), 0);
-        while (n < 0 && errno == EINTR);
-        marked = n == static_cast<ssize_t>(header.size());
-        cause = n < 0 ? errno : EIO;
+        if (!reach()) {
+            cause = errno;
+        } else {
+            const std::string header = HeaderText(to);
+            ssize_t n = -1;
+            do
+                n = ::pwrite(held.Fd, header.data(), header.size(), 0);
+            while (n < 0 && errno == EINTR);
+            marked = n == static_cast<ssize_t>(header.size());
+            cause = n < 0 ? errno : EIO;
+        }
         if (marked && !MakeHole(held.Fd, kHeaderBytes, to))
             held.NoHoles = true;
     } else if (held.Writable) {

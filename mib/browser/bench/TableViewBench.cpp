@@ -145,21 +145,21 @@ int main(int argc, char** argv)
                                               dir.file("mibs"), community, longTable, shortTable, rows, runs,
                                               "Table View walk", "Table View", agent, cpuGoal);
     };
-    int status = 0;
-    {
+    // ifTable's thousand rows: the wall time per row is held to its goal; the processor time per
+    // row is shown, held on the longer table below.
+    auto snmpdTable = [&] {
         const std::unique_ptr<orvtest::Snmpd> agent = orvbench::startWarmSnmpd(500);
         if (!agent)
             return orvbench::fail("could not make the interfaces of the table");
-        // ifTable's thousand rows: the wall time per row is held to its goal; the processor time
-        // per row is shown, held on the longer table below.
-        status = compare("public", tables[0], tables[1], 0, "snmpd", repetitions, 0);
-    }
-    if (status == orvbench::kFailed)
-        return status;
-    orvtest::TempDir data;
-    orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
-    orvtest::SnmpSim sim(data.path(), "127.0.0.1:161");
-    // Ten seconds a walk: fewer rounds than the short table's.
-    const int second = compare(kCommunity, tables[2], tables[3], kRows, "snmpsimd", std::min(repetitions, 3), 1.2);
-    return orvbench::worseStatus(status, second);
+        return compare("public", tables[0], tables[1], 0, "snmpd", repetitions, 0);
+    };
+    auto simTable = [&] {
+        orvtest::TempDir data;
+        orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
+        orvtest::SnmpSim sim(data.path(), "127.0.0.1:161");
+        // Ten seconds a walk: fewer rounds than the short table's.
+        return compare(kCommunity, tables[2], tables[3], kRows, "snmpsimd", std::min(repetitions, 3), 1.2);
+    };
+    // The longer table is measured whatever the shorter came to.
+    return orvbench::measureEach({snmpdTable, simTable});
 }

@@ -73,33 +73,49 @@ int main(int argc, char** argv)
     // Every run's database is kept until the end: removing one run's files just before the next
     // would charge the file system's clean-up of the one to the other.
     std::vector<std::unique_ptr<mibctest::FreshDatabase>> databases;
-    for (int i = 0; i < runs; ++i) {
+    // A side whose run failed fails the figures it is in, and runs no more; the other figures are
+    // still measured.
+    std::string failed, lintFailed, dumpFailed;
+    for (int i = 0; i < runs && failed.empty(); ++i) {
         mibctest::FreshDatabase& fresh = *databases.emplace_back(std::make_unique<mibctest::FreshDatabase>());
         fresh.db.close();
         std::vector<std::string> compile{exe, "--store", fresh.path, fresh.sourceFolder};
         compile.insert(compile.end(), files.begin(), files.end());
         const orvbench::ProcessRun c = orvbench::runProcess(compile);
-        // Both peers report findings in the corpus (a non-zero status); they must have run to the end.
-        const orvbench::ProcessRun l = orvbench::runProcess(smilint);
-        const orvbench::ProcessRun d = orvbench::runProcess(smidump);
-        if (!c.ok || c.lines == 0)
-            return orvbench::fail("the compiler's process failed: " + c.failure(compile));
-        if (l.wall == 0 || d.wall == 0)
-            return orvbench::fail("smilint or smidump did not run");
+        if (!c.ok || c.lines == 0) {
+            failed = "the compiler's process failed: " + c.failure(compile);
+            break;
+        }
         stored = c.lines;
         wall.add(c.wall), cpu.add(c.cpu);
-        lintWall.add(l.wall), lintCpu.add(l.cpu);
-        dumpWall.add(d.wall), dumpCpu.add(d.cpu);
+        // Both peers report findings in the corpus (a non-zero status); they must have run to the end.
+        if (lintFailed.empty()) {
+            const orvbench::ProcessRun l = orvbench::runProcess(smilint);
+            if (l.wall == 0)
+                lintFailed = "smilint did not run: " + l.failure(smilint);
+            lintWall.add(l.wall), lintCpu.add(l.cpu);
+        }
+        if (dumpFailed.empty()) {
+            const orvbench::ProcessRun d = orvbench::runProcess(smidump);
+            if (d.wall == 0)
+                dumpFailed = "smidump did not run: " + d.failure(smidump);
+            dumpWall.add(d.wall), dumpCpu.add(d.cpu);
+        }
     }
+    if (lintFailed.empty())
+        lintFailed = failed;
+    if (dumpFailed.empty())
+        dumpFailed = failed;
     std::printf("corpus %s: %zu module files given to each side; the compiler stored %ld modules a run\n", root.c_str(),
                 files.size(), stored);
     const std::string title = "compile and store into a fresh database, one whole process each side; median and "
                               "least of " +
                               std::to_string(runs) + " alternating runs (s)";
-    orvbench::Outcome outcome = orvbench::printCompareTable(
-        title, "compiler", "smilint", {{"wall time", wall, lintWall, 2.5}, {"processor time", cpu, lintCpu, 2.0}});
-    outcome +=
-        orvbench::printCompareTable("the same beside one smidump -k -f identifiers process (s)", "compiler", "smidump",
-                                    {{"wall time", wall, dumpWall, 0}, {"processor time", cpu, dumpCpu, 0}});
+    orvbench::Outcome outcome = orvbench::printCompareTable(title, "compiler", "smilint",
+                                                            {{"wall time", wall, lintWall, 2.5, false, lintFailed},
+                                                             {"processor time", cpu, lintCpu, 2.0, false, lintFailed}});
+    outcome += orvbench::printCompareTable(
+        "the same beside one smidump -k -f identifiers process (s)", "compiler", "smidump",
+        {{"wall time", wall, dumpWall, 0, false, dumpFailed}, {"processor time", cpu, dumpCpu, 0, false, dumpFailed}});
     return outcome.status();
 }

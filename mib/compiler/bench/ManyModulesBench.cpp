@@ -107,15 +107,18 @@ int main(int argc, char** argv)
     if (argc > 3)
         counts[0] = std::max(1, std::atoi(argv[2])), counts[1] = std::max(1, std::atoi(argv[3]));
     // Per count: the store's and the bare tables' milliseconds per module, by wall and processor.
+    // A count whose store failed fails its own figures and the growth; the other count's are still
+    // measured.
     orvbench::Samples wall[2], cpu[2], bareWall[2], bareCpu[2];
+    std::string failure[2];
     for (int c = 0; c < 2; ++c) {
         dir.write("many.mib", ManyModules(counts[c]));
         for (int r = 0; r < repetitions; ++r) {
             size_t stored = 0;
             const Cost store = Run(dir.file("many.mib"), stored);
             if (stored != static_cast<size_t>(counts[c])) {
-                return orvbench::fail("only " + std::to_string(stored) + " of " + std::to_string(counts[c]) +
-                                      " modules stored");
+                failure[c] = "only " + std::to_string(stored) + " of " + std::to_string(counts[c]) + " modules stored";
+                break;
             }
             const Cost bare = BareTables(counts[c]);
             wall[c].add(store.wall * 1e3 / counts[c]), cpu[c].add(store.cpu * 1e3 / counts[c]);
@@ -126,21 +129,22 @@ int main(int argc, char** argv)
     // the smaller's. A cost measured as zero gives no growth; the row's judging fails it.
     auto growth = [](const orvbench::Samples* perModule) {
         orvbench::Samples g;
-        for (std::size_t r = 0; r < perModule[0].runs.size(); ++r)
+        for (std::size_t r = 0; r < std::min(perModule[0].runs.size(), perModule[1].runs.size()); ++r)
             g.add(perModule[0].runs[r] > 0 ? perModule[1].runs[r] / perModule[0].runs[r] : 0);
         return g;
     };
     const std::string small = std::to_string(counts[0]), large = std::to_string(counts[1]);
+    const std::string both = !failure[0].empty() ? failure[0] : failure[1];
     return orvbench::printCompareTable(
                "modules in one file compiled and stored into a fresh database, beside SQLite making the same tables "
                "alone; median and least of " +
                    std::to_string(repetitions) + " runs",
                "store", "tables",
-               {{"per module, " + small + " modules, wall (ms)", wall[0], bareWall[0], 0},
-                {"per module, " + large + " modules, wall (ms)", wall[1], bareWall[1], 0},
-                {"per module, " + small + " modules, processor (ms)", cpu[0], bareCpu[0], 0},
-                {"per module, " + large + " modules, processor (ms)", cpu[1], bareCpu[1], 0},
-                {"growth " + large + " / " + small + ", wall", growth(wall), growth(bareWall), 1.2},
-                {"growth " + large + " / " + small + ", processor", growth(cpu), growth(bareCpu), 1.2}})
+               {{"per module, " + small + " modules, wall (ms)", wall[0], bareWall[0], 0, false, failure[0]},
+                {"per module, " + large + " modules, wall (ms)", wall[1], bareWall[1], 0, false, failure[1]},
+                {"per module, " + small + " modules, processor (ms)", cpu[0], bareCpu[0], 0, false, failure[0]},
+                {"per module, " + large + " modules, processor (ms)", cpu[1], bareCpu[1], 0, false, failure[1]},
+                {"growth " + large + " / " + small + ", wall", growth(wall), growth(bareWall), 1.2, false, both},
+                {"growth " + large + " / " + small + ", processor", growth(cpu), growth(bareCpu), 1.2, false, both}})
         .status();
 }

@@ -135,18 +135,18 @@ int main(int argc, char** argv)
             {exe, "--walk", community, longTable.name}, {exe, "--walk", community, shortTable.name}, dir.file("mibs"),
             community, longTable, shortTable, rows, repetitions, "Request layer walk", "CvSNMPGet", agent);
     };
-    int status = 0;
-    {
+    auto snmpdTable = [&] {
         const std::unique_ptr<orvtest::Snmpd> agent = orvbench::startWarmSnmpd(kVethPairs);
         if (!agent)
             return orvbench::fail("could not make the interfaces of the table");
-        status = compare("public", orvbench::snmpdLongTable(), orvbench::snmpdShortTable(), 0, "snmpd");
-    }
-    if (status == orvbench::kFailed)
-        return status;
-    orvtest::TempDir data;
-    orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
-    orvtest::SnmpSim sim(data.path());
-    const int second = compare(kCommunity, orvbench::simLongTable(), orvbench::simShortTable(), kRows, "snmpsimd");
-    return orvbench::worseStatus(status, second);
+        return compare("public", orvbench::snmpdLongTable(), orvbench::snmpdShortTable(), 0, "snmpd");
+    };
+    auto simTable = [&] {
+        orvtest::TempDir data;
+        orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
+        orvtest::SnmpSim sim(data.path());
+        return compare(kCommunity, orvbench::simLongTable(), orvbench::simShortTable(), kRows, "snmpsimd");
+    };
+    // The longer table is measured whatever the shorter came to.
+    return orvbench::measureEach({snmpdTable, simTable});
 }

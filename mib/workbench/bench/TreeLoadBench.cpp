@@ -101,6 +101,7 @@ struct Size {
     std::string mibFolder;
     orvbench::Samples ours, oursInWindow, peer;
     long ourLines = 0, peerLines = 0;
+    std::string failure; // why this size's figures could not be measured; the other size's still are
 };
 
 } // namespace
@@ -129,20 +130,25 @@ int main(int argc, char** argv)
         s.db = std::make_unique<mibctest::FreshDatabase>();
         const auto start = std::chrono::steady_clock::now();
         if (mibctest::StoreFiles(*s.db, {file}, {}) != 1)
-            return orvbench::fail("the module of " + std::to_string(objects) + " objects was not stored");
-        std::printf("module of %d objects compiled and stored in %.0f ms\n", objects,
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            s.failure = "the module of " + std::to_string(objects) + " objects was not stored";
+        else
+            std::printf("module of %d objects compiled and stored in %.0f ms\n", objects,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         sizes.push_back(std::move(s));
     }
     const std::string timeFile = dir.path() + "/shown-ms";
     for (int r = 0; r <= repetitions; ++r) {
         for (Size& s : sizes) {
+            if (!s.failure.empty())
+                continue;
             const std::vector<std::string> ours{exe, "--tree", s.db->path, timeFile};
             const std::vector<std::string> peer{"snmptranslate", "-M", s.mibFolder, "-m", kModule, "-Tp"};
             const orvbench::ProcessRun o = orvbench::runProcess(ours);
             const orvbench::ProcessRun t = orvbench::runProcess(peer);
-            if (!o.ok || !t.ok)
-                return orvbench::fail("a run failed: " + (o.ok ? t.failure(peer) : o.failure(ours)));
+            if (!o.ok || !t.ok) {
+                s.failure = "a run failed: " + (o.ok ? t.failure(peer) : o.failure(ours));
+                continue;
+            }
             s.ourLines = o.lines;
             s.peerLines = t.lines;
             if (r == 0)
@@ -155,11 +161,10 @@ int main(int argc, char** argv)
             s.oursInWindow.add(ms);
         }
     }
-    for (const Size& s : sizes)
-        if (s.ourLines < s.objects || s.peerLines < s.objects) {
-            return orvbench::fail("the trees of " + std::to_string(s.objects) + " objects showed " +
-                                  std::to_string(s.ourLines) + " and " + std::to_string(s.peerLines) + " lines");
-        }
+    for (Size& s : sizes)
+        if (s.failure.empty() && (s.ourLines < s.objects || s.peerLines < s.objects))
+            s.failure = "the trees of " + std::to_string(s.objects) + " objects showed " + std::to_string(s.ourLines) +
+                        " and " + std::to_string(s.peerLines) + " lines";
     const Size& small = sizes[0];
     const Size& large = sizes[1];
     std::printf("tree lines: %ld and %ld (ours), %ld and %ld (snmptranslate)\n", small.ourLines, large.ourLines,
@@ -169,11 +174,14 @@ int main(int argc, char** argv)
         "median and least of " +
             std::to_string(repetitions) + " alternating runs",
         "tree", "snmptr",
-        {{"5,000 objects, whole process (ms)", small.ours, small.peer, 0},
-         {"50,000 objects, whole process (ms)", large.ours, large.peer, 2.0},
-         {"5,000 objects, store to tree shown (ms)", small.oursInWindow, {}, 0},
-         {"50,000 objects, store to tree shown (ms)", large.oursInWindow, {}, 0}});
+        {{"5,000 objects, whole process (ms)", small.ours, small.peer, 0, false, small.failure},
+         {"50,000 objects, whole process (ms)", large.ours, large.peer, 2.0, false, large.failure},
+         {"5,000 objects, store to tree shown (ms)", small.oursInWindow, {}, 0, false, small.failure},
+         {"50,000 objects, store to tree shown (ms)", large.oursInWindow, {}, 0, false, large.failure}});
+    const std::string failure = !small.failure.empty() ? small.failure : large.failure;
     outcome += orvbench::printFigure("store to tree shown, 50,000 / 5,000 objects",
-                                     orvbench::medianRatio(large.oursInWindow, small.oursInWindow), 12.0);
+                                     failure.empty() ? orvbench::medianRatio(large.oursInWindow, small.oursInWindow)
+                                                     : orvbench::Figure::failed(failure),
+                                     12.0);
     return outcome.status();
 }

@@ -267,6 +267,11 @@ void MailServerDown(const Installation& inst)
 // between its turns).
 void BM_MainWindow(benchmark::State& state)
 {
+    // The rates are measured with the traps snmptrap made; the figures of the line cost are not.
+    if (Datagrams()[0].empty() || Datagrams()[1].empty()) {
+        state.SkipWithError("snmptrap recorded no trap");
+        return;
+    }
     Installation inst;
     MailServerDown(inst);
     plat::DialogHooks hooks;
@@ -426,10 +431,6 @@ int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    if (Datagrams()[0].empty() || Datagrams()[1].empty()) {
-        std::fprintf(stderr, "traps_throughput_bench: snmptrap recorded no trap\n");
-        return 1;
-    }
     return orvbench::RunWithGoals(
         argc, argv,
         {{"BM_MainWindow", "snmptrapd: highest lossless rate", 0, "/s", "peer_rate"},

@@ -1373,6 +1373,130 @@ TEST_F(TrapMailServiceTest, OnlyTheUsersOwnKeptFilesAreTaken)
     EXPECT_FALSE(std::filesystem::exists(spoolFile()));
 }
 
+// A kept file whose header holds its check but names no place where a line begins is as damaged as
+// one whose check fails: a place past the file's end (its 500 whole lines were never sent), inside a
+// line, inside the part of a line the file ends in, or within the header itself. Each is named and
+// left as it is, byte for byte, once a mail has gone, and none of its lines is mailed. Beside them
+// a file whose header names the start of its third line mails the lines from there on, and one
+// whose header names its end (all its lines sent) goes.
+TEST_F(TrapMailServiceTest, KeptFileWhoseHeaderNamesNoLineStartIsLeftAsItIs)
+{
+    LayOutSpool();
+    const std::string folder = TrapMailSpool::SpoolFolder();
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    // The header the store writes: where the pending lines begin, and its check of that number.
+    constexpr std::uint64_t kHeader = 61;
+    auto header = [&](std::uint64_t begin) {
+        std::uint64_t h = 0xcbf29ce484222325ULL;
+        for (int i = 0; i < 8; ++i) {
+            h ^= (begin >> (8 * i)) & 0xff;
+            h *= 0x100000001b3ULL;
+        }
+        const std::string text = fmt::format("\x01TrapMailUnsent pending from {:016x} check {:08x}\n", begin,
+                                             static_cast<std::uint32_t>(h ^ (h >> 32)));
+        EXPECT_EQ(text.size(), kHeader);
+        return text;
+    };
+    auto lines = [](const std::string& what, int count) {
+        std::string text;
+        for (int n = 0; n < count; ++n)
+            text += fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  {} {}\n", what, n);
+        return text;
+    };
+    const std::string pastEnd = lines("past the end", 500);
+    const std::string inside = lines("inside a line", 5);
+    const std::string torn = lines("before a torn line", 5) + "Device-10.0.0.5  10:00:00  .iso.3  torn";
+    const std::string within = lines("within the header", 5);
+    const std::string third = lines("from the third", 5);
+    const std::string sent = lines("sent", 3);
+    const struct {
+        const char* name;
+        std::string text;
+        bool damaged;
+    } files[] = {
+        {"TrapMailUnsent-1-1.txt", header(kHeader + pastEnd.size() + 4096) + pastEnd, true},
+        {"TrapMailUnsent-1-2.txt", header(kHeader + 10) + inside, true},
+        {"TrapMailUnsent-1-3.txt", header(kHeader + torn.size()) + torn, true},
+        {"TrapMailUnsent-1-4.txt", header(20) + within, true},
+        {"TrapMailUnsent-1-5.txt", header(kHeader + 2 * third.find('\n') + 2) + third, false},
+        {"TrapMailUnsent-1-6.txt", header(kHeader + sent.size()) + sent, false},
+    };
+    std::vector<std::string> said;
+    int age = 600;
+    for (const auto& f : files) {
+        const std::string path = folder + "/" + f.name;
+        std::ofstream(path, std::ios::binary) << f.text;
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        // Taken oldest first: named in this order.
+        const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        age -= 60;
+        if (f.damaged)
+            said.push_back(path + " is not taken (its record of where its pending lines begin is damaged), and is "
+                                  "left as it is");
+    }
+
+    orvtest::SmtpServer server(kPort);
+    auto mail = Start();
+    std::vector<std::string> problems;
+    EXPECT_EQ(mail->RestoreUnsent(problems), 3u);
+    EXPECT_EQ(problems, said);
+    mail->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(Sent(*mail));
+    const std::map<std::string, int> mailed = MailedLines(server.messages());
+    std::map<std::string, int> expected;
+    for (int n = 2; n < 5; ++n)
+        expected[fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  from the third {}", n)] = 1;
+    EXPECT_EQ(mailed, expected);
+    mail.reset();
+    std::vector<std::string> left;
+    for (const auto& f : files) {
+        const std::string path = folder + "/" + f.name;
+        EXPECT_EQ(std::filesystem::exists(path), f.damaged) << path;
+        if (f.damaged) {
+            EXPECT_TRUE(ReadAll(path) == f.text) << path;
+            left.push_back(path);
+        }
+    }
+    std::vector<std::string> pending = PendingFiles();
+    std::sort(pending.begin(), pending.end());
+    EXPECT_EQ(pending, left);
+}
+
+// A kept file cut shorter (by another hand) while a send read it, all its lines sent: they are
+// recorded sent with no place past the file's end, so that a program ended before it wrote its
+// file anew leaves nothing the next start takes for damaged.
+TEST_F(TrapMailServiceTest, KeptFileCutShorterWhileSentLeavesNoDamagedHeader)
+{
+    LayOutSpool();
+    std::vector<std::string> lines;
+    for (int n = 0; n < 500; ++n)
+        lines.push_back(fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  cut {}", n));
+    {
+        TrapMailSpool spool;
+        const TrapMailKept kept = spool.Keep(netmgr::trapmail::unsentMailText(lines), lines.size(), true);
+        ASSERT_EQ(kept.File, spoolFile());
+        TrapMailSpool::SendTable table;
+        const auto source = spool.Open({}, &table);
+        std::size_t read = 0;
+        for (std::string line; source->next(line);)
+            ++read;
+        ASSERT_EQ(read, lines.size());
+        ASSERT_EQ(::truncate(kept.File.c_str(), static_cast<off_t>(std::filesystem::file_size(kept.File) / 2)), 0);
+        std::vector<std::string> stuck;
+        std::vector<int> toSync;
+        spool.Sent(table, source->where(), stuck, toSync);
+        for (const int fd : toSync)
+            ::close(fd);
+        EXPECT_EQ(stuck, std::vector<std::string>{});
+        // Ended here, before the file is written anew.
+    }
+    TrapMailSpool next;
+    std::vector<std::string> problems;
+    EXPECT_EQ(next.Take(&problems), 0u);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
 // A server that answers the end of a mail after 40 s (past the 30 s every other reply may take)
 // took it: one mail, said sent, nothing pending.
 TEST_F(TrapMailServiceTest, MailWhoseEndIsAnsweredAfterFortySecondsIsSentOnce)
