@@ -166,10 +166,10 @@ TEST_F(PropertyTest, PlantedRowsAndAnchorsAreCaught)
     const std::vector<modules::testing::FoundForm> forms =
         modules::testing::WalkForms(main_, modules::testing::PortPressedIn(main_, {modes[2]})).forms;
     const modules::testing::Plant plants[] = {
-        {"-> q802ForwardingForm$", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", "1", "other than the one the user named",
-         "ORV_PLANT_FIRST_VLAN"},
-        {"-> q802_MacFilter$", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", "1", "other than the one the user named",
-         "ORV_PLANT_FIRST_VLAN"},
+        {"^802.1Q VLAN / .* -> q802ForwardingForm$", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", "1",
+         "other than the one the user named", "ORV_PLANT_FIRST_VLAN"},
+        {"^802.1Q VLAN / .* -> q802_MacFilter$", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", "1",
+         "other than the one the user named", "ORV_PLANT_FIRST_VLAN"},
         // The anchors of groups Slot1.1 and Slot1.2 read in slot 2 (port 1, a member's number in
         // the groups' slot).
         {"-> Port_Trunk$",
