@@ -1430,7 +1430,7 @@ private:
             // for the line chosen (or chooses one and types), then clicks another line and presses
             // at once: what was typed was for the line before, and the form shows the new line's.
             const bool lines = p.list && p.list->List()->items().count() > 1;
-            if (lines && ((editedChosen_ && p.list->List()->selected()) ? roll(4) != 0 : roll(3) == 0))
+            if (lines && ((editedChosen_ && p.list->List()->selected()) ? roll(4) != 0 : roll(2) == 0))
                 what = editThenAnotherLine(p) + " of " + p.name() + ", " + what;
             else if (p.list && !p.list->List()->selected() && roll(2) == 0)
                 what = selectLine(p) + " of " + p.name() + ", " + what;
