@@ -123,7 +123,7 @@ void Tq802ForwardingForm::BT_AddUpdateClick()
         return;
     }
     Forwarding->SetCommand(kStateRow, "valid");
-    Forwarding->Apply(1, 1, 0);
+    ApplyVlanEntry(Forwarding, 1);
 }
 
 void Tq802ForwardingForm::BT_DeleteClick()
@@ -132,10 +132,10 @@ void Tq802ForwardingForm::BT_DeleteClick()
     qobject_cast<QComboBox*>(Widget("CB_Snooping"))->setCurrentIndex(0);
     Forwarding->SetCommandOf(Widget("CB_Snooping"));
     modules::KeepEntryState(Forwarding, kStateRow);
-    Forwarding->Apply(1, 0, 0);
+    ApplyVlanEntry(Forwarding, 0);
     Forwarding->Wait(1, 0);
     Forwarding->SetCommand(kStateRow, "invalid");
-    Forwarding->Apply(1, 1, 0);
+    ApplyVlanEntry(Forwarding, 1);
 }
 
 } // namespace vsm9000

@@ -31,36 +31,105 @@ TMain_Form* OpenMain(const modules::ModuleArguments& args)
     return new TMain_Form(args);
 }
 
-using PropertyTest = modules::testing::FormRecordSuite<TMain_Form, int, kModel, OpenMain>;
+class PropertyTest : public modules::testing::FormRecordSuite<TMain_Form, int, kModel, OpenMain> {
+protected:
+    // Every form the program opens for a /T value it knows; each opening is a new form, as each
+    // start of the program makes one.
+    static modules::testing::Walk BrantelWalk()
+    {
+        modules::testing::Walk walk;
+        for (const std::string& name : BrantelTableParameters()) {
+            auto run = [name](const modules::testing::InWindow& body) {
+                std::unique_ptr<plat::Form> form(CreateBrantelForm(name, *main_));
+                if (!form)
+                    return false;
+                form->show();
+                modules::testing::Settle(form.get());
+                body(*form);
+                form->hide();
+                modules::testing::SettleAll();
+                return true;
+            };
+            std::unique_ptr<plat::Form> probe(CreateBrantelForm(name, *main_));
+            walk.Tried("/T" + name, probe != nullptr);
+            if (probe && modules::testing::WritesSomething(probe.get()))
+                walk.Add({"/T" + name, probe->objectName().toStdString(), run}, *probe);
+        }
+        return walk;
+    }
+};
 
 TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
     ASSERT_NE(nullptr, main_);
-    // Each opening is a new form, as each start of the program makes one.
-    modules::testing::Walk walk;
-    for (const std::string& name : BrantelTableParameters()) {
-        auto run = [name](const modules::testing::InWindow& body) {
-            std::unique_ptr<plat::Form> form(CreateBrantelForm(name, *main_));
-            if (!form)
-                return false;
-            form->show();
-            modules::testing::Settle(form.get());
-            body(*form);
-            form->hide();
-            modules::testing::SettleAll();
-            return true;
-        };
-        std::unique_ptr<plat::Form> probe(CreateBrantelForm(name, *main_));
-        walk.Tried("/T" + name, probe != nullptr);
-        if (probe && modules::testing::WritesSomething(probe.get()))
-            walk.Add({"/T" + name, probe->objectName().toStdString(), run}, *probe);
-    }
+    modules::testing::Walk walk = BrantelWalk();
     modules::testing::RunFormProperty(walk, *agent_, *data_, kGives, modules::testing::kSuiteSeeds);
+}
+
+// The judge finds faults planted in the forms by test hooks of the program: a Remove of an IGMP
+// entry that sends nothing and says nothing (its button must send the entry's state), a community
+// typed for one receiver carried into the receiver chosen next (a value neither read nor entered
+// for that row), and a receiver's write that goes to another listed receiver than the one chosen.
+TEST_F(PropertyTest, PlantedFaultsAreCaught)
+{
+    ASSERT_NE(nullptr, main_);
+    const std::vector<modules::testing::FoundForm> forms = BrantelWalk().forms;
+    const std::string receivers = "1.3.6.1.4.1.32473.12.1.4.1.1.";
+    const modules::testing::Plant plants[] = {
+        {"^/TBrantel_IGMP$", "1.3.6.1.4.1.32473.12.2.3.3.1.7", "1", "sent nothing", "ORV_PLANT_SILENT_REMOVE"},
+        {"^/TBrantel_Trap$", receivers + "2", receivers + "2", "neither read nor entered", "ORV_PLANT_CARRY_EDIT"},
+        {"^/TBrantel_Trap$", receivers + "3", "1", "other than the one the user named", "ORV_PLANT_OTHER_ROW"},
+    };
+    for (const modules::testing::Plant& plant : plants)
+        EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
+            << "not caught: " << plant.hook << " in " << plant.forms;
 }
 
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
 {
     modules::testing::ExpectEachListedValueGiven(kGives);
+}
+
+// The row the window names, as the judge reads it from the index columns' texts: the instance of a
+// Set must end with them.
+TEST(NamedRowTest, AnInstanceEndsWithTheIndexShown)
+{
+    static const devlib::OidLabel kGroups[] = {{1, "Slot1.1"}, {2, "Slot1.2"}, {}};
+    const devlib::OidDescriptor vlan{"1.1", "VLAN", devlib::CV_TYPE_INTEGER};
+    const devlib::OidDescriptor mac{"1.2", "MAC", devlib::CV_TYPE_MAC};
+    const devlib::OidDescriptor address{"1.3", "Address", devlib::CV_TYPE_IPADDRESS};
+    const devlib::OidDescriptor group{"1.4", "Group", devlib::CV_TYPE_INTEGER, 0, kGroups};
+    const devlib::OidDescriptor name{"1.5", "Name", devlib::CV_TYPE_OCTETS};
+    struct Case {
+        std::vector<std::pair<const devlib::OidDescriptor*, std::string>> shown;
+        std::string instance;
+        bool names;
+    } cases[] = {
+        {{{&vlan, "10"}, {&mac, "00A0C900000A"}}, "10.0.160.201.0.0.10", true},
+        {{{&vlan, "10"}, {&mac, "00-a0-c9-00-00-0a"}}, "10.0.160.201.0.0.10", true},
+        {{{&vlan, "10"}, {&mac, "00A0C900000A"}}, "5.0.160.201.0.0.10", false}, // another VLAN's entry
+        {{{&vlan, "10"}, {&mac, "00A0C900000A"}}, "10.0.160.201.0.0.11", false},
+        {{{&address, "192.168.0.5"}}, "192.168.0.5", true},
+        {{{&address, "192.168.0.5"}}, "192.168.0.6", false}, // the next listed receiver
+        {{{&group, "Slot1.2"}}, "2", true},
+        {{{&group, "Slot1.2"}}, "1", false},
+        {{{&name, "ab"}}, "2.97.98", true}, // a text's length before its bytes, or none
+        {{{&name, "ab"}}, "97.98", true},
+        {{{&name, "ab"}}, "2.97.99", false},
+        {{{&vlan, "7"}}, "3.7", true}, // a part the form fixes before the index (a port)
+    };
+    for (const Case& c : cases) {
+        std::vector<modules::testing::IndexWays> columns;
+        for (const auto& [row, text] : c.shown)
+            columns.push_back(modules::testing::IndexWaysOf(*row, text));
+        EXPECT_EQ(c.names, modules::testing::EndsWithIndex(modules::testing::SubIds(c.instance), columns))
+            << c.shown.front().second << " ... -> " << c.instance;
+    }
+    // Texts that say nothing of the column's type name no row.
+    EXPECT_TRUE(modules::testing::IndexWaysOf(mac, "00A0C9").empty());
+    EXPECT_TRUE(modules::testing::IndexWaysOf(address, "10.0.0").empty());
+    EXPECT_TRUE(modules::testing::IndexWaysOf(vlan, "").empty());
+    EXPECT_TRUE(modules::testing::IndexWaysOf(vlan, "ten").empty());
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // judge weighs every value of a Set by what the agent answered and the test's user entered, and
 // by these tables alone beside them: it never asks the form under test what it meant to send.
 // A table also says what a button must send: a press that writes a row of the entry's table and
-// leaves the value out (a Remove that writes the row but not its state "invalid") is a violation.
+// leaves the value out (a Remove that writes the row but not its state "invalid"), or that sends
+// nothing while the form did not refuse it, is a violation.
 //
 // Each program keeps its table in its random-use test (kGives); a violation names the table's file
 // and line. A new button that gives a value of its own, or must send one, gets its entry there.
@@ -182,6 +183,24 @@ inline std::vector<std::string> MissingMusts(const ButtonGives& table, const std
         }
     }
     return missing;
+}
+
+// What a press of `button` in `form` must send, the table says (a Remove its entry's state): one
+// text per entry ("COLUMN.* = VALUE"), none for a button that need send nothing. A press of such a
+// button that sends nothing, while the form did not refuse it, leaves it all out.
+inline std::vector<std::string> MustSend(const ButtonGives& table, const std::string& form, const std::string& button)
+{
+    std::vector<std::string> musts;
+    for (const ButtonGive& g : table) {
+        if (g.kind != Give::Must || g.form != form || (!g.button.empty() && g.button != button))
+            continue;
+        std::string values;
+        for (const std::string& v : g.values)
+            values += (values.empty() ? "" : " or ") + (g.type == 4 ? "\"" + v + "\"" : v);
+        musts.push_back(g.column + ".* = " + (values.empty() ? "its worked-out value" : values) + " (" + button +
+                        " must write it)");
+    }
+    return musts;
 }
 
 // A number in decimal, for a worked-out value.

@@ -2,12 +2,15 @@
 // Random use of every form of a program that writes, checked at the agent. The forms are found by
 // walking the program in each state that gates them (a port pressed, each VLAN mode): every menu
 // item of its windows is chosen, and every button of a form that opens another window is pressed
-// (a line chosen first where it waits for one), two links deep; each window that appears with a
-// page that writes is a form to try (a new form is covered without touching the test). A menu
-// item or link no state enabled is named and fails the run: the forms behind it were never tried.
+// (a line chosen first where it waits for one: while a form found is used, a line drawn from the
+// seed at each opening, so that a linked form is used for other owner rows), two links deep; each
+// window that appears with a page that writes is a form to try (a new form is covered without
+// touching the test). A menu item or link no state enabled is named and fails the run: the forms
+// behind it were never tried.
 // On each form, seeded random actions of a user (select and let go of lines, Refresh, type valid,
 // empty and out-of-range values, tick boxes, make choices, switch tabs, press the buttons that
-// write, close and open again) run while the simulated switch answers each object of the form's
+// write, often right after choosing another line with an edit typed for the one before, close and
+// open again) run while the simulated switch answers each object of the form's
 // tables, at random, whole, in a wrong type, not at all (missing), or with an error; the seed also
 // shapes the device (AgentShape: index columns it does not serve, values no form offers, a good
 // read after a wrong-typed one, rows that come and go). After every action each Set the agent
@@ -15,9 +18,13 @@
 // that type, or one the test entered into that column in this opening (a box ticked, a choice
 // made, a text typed), or worked out from those (a port bit read for that instance or ticked), or
 // one that the judge's own table of the program (ButtonGives.h) says the button pressed gives that
-// column; a press sends what its table says it must (a Remove its entry's state); a column the
-// device does not serve is never written; and no "Ok" of a Set is shown for a click that sent
-// nothing. The judge reads nothing the form under test records or marks about what it sent.
+// column (a value it works out, from what it is worked out from); every Set of a list's table
+// writes the row the window names at the press (the index its editors show: one typed, the owner's
+// row a link put on the form; else the chosen line's); a press sends what its table says it must
+// (a Remove its entry's state), and sends something unless the user sees the form refuse it (a
+// message box, a status line saying why, no row named); a column the device does not serve is
+// never written; and no "Ok" of a Set is shown for a click that sent nothing. The judge reads
+// nothing the form under test records or marks about what it sent.
 //
 //   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3"); the suite's fixed ones without it
 //   ORV_PROPERTY_ACTIONS  actions per form and seed (12 without it)
@@ -29,6 +36,7 @@
 #include "FormRecordCases.h"
 
 #include <modules/common/PortButton.h>
+#include <plat/Text.h>
 #include <plat/testing/ScriptedResponder.h>
 
 #include <QAbstractItemView>
@@ -227,6 +235,127 @@ inline std::vector<std::string> IndexColumnsOf(QWidget& window)
     return columns;
 }
 
+// The sub-identifiers of an instance ("10.0.17" -> 10, 0, 17).
+inline std::vector<unsigned long> SubIds(const std::string& instance)
+{
+    std::vector<unsigned long> ids;
+    std::stringstream in(instance);
+    for (std::string part; std::getline(in, part, '.');)
+        ids.push_back(std::strtoul(part.c_str(), nullptr, 10));
+    return ids;
+}
+
+// The ways an index column's value, as a user reads it (the text its editor or its list cell
+// shows), stands in an instance: a number, the four of an address, the six bytes of a MAC address,
+// a text's or a bit string's bytes with their count before them or without; each number a label
+// stands for. None where the text says nothing the judge reads (empty, not of the column's type).
+using IndexWays = std::vector<std::vector<unsigned long>>;
+
+inline IndexWays IndexWaysOf(const devlib::OidDescriptor& row, const std::string& shown)
+{
+    const std::string text(plat::trimmed(shown, " \t"));
+    IndexWays ways;
+    if (text.empty())
+        return ways;
+    auto number = [](const std::string& t, int base) -> std::optional<unsigned long> {
+        const char* digits = base == 16 ? "0123456789abcdefABCDEF" : "0123456789";
+        if (t.empty() || t.size() > 10 || t.find_first_not_of(digits) != std::string::npos)
+            return std::nullopt;
+        return std::strtoul(t.c_str(), nullptr, base);
+    };
+    // The text's parts between the characters that are none of `kept`.
+    auto parts = [&](const char* kept) {
+        std::vector<std::string> out(1);
+        for (char c : text) {
+            if (std::strchr(kept, c))
+                out.back() += c;
+            else if (!out.back().empty())
+                out.emplace_back();
+        }
+        if (out.back().empty())
+            out.pop_back();
+        return out;
+    };
+    auto bytes = [&](std::vector<unsigned long> b) {
+        std::vector<unsigned long> counted{b.size()};
+        counted.insert(counted.end(), b.begin(), b.end());
+        ways.push_back(std::move(counted));
+        ways.push_back(std::move(b));
+    };
+    switch (row.type) {
+    case devlib::CV_TYPE_INTEGER:
+    case devlib::CV_TYPE_UNSIGNED:
+    case devlib::CV_TYPE_COUNTER:
+    case devlib::CV_TYPE_GAUGE:
+        for (const devlib::OidLabel* l = row.labels; l && l->label; ++l)
+            if (text == l->label && l->value >= 0)
+                ways.push_back({static_cast<unsigned long>(l->value)});
+        if (const auto n = number(text, 10); n && ways.empty())
+            ways.push_back({*n});
+        break;
+    case devlib::CV_TYPE_IPADDRESS: {
+        const std::vector<std::string> p = parts("0123456789");
+        std::vector<unsigned long> address;
+        for (const std::string& part : p)
+            if (const auto n = number(part, 10); n && *n < 256)
+                address.push_back(*n);
+        if (p.size() == 4 && address.size() == 4 && text.find_first_not_of("0123456789.") == std::string::npos)
+            ways.push_back(address);
+        break;
+    }
+    case devlib::CV_TYPE_MAC: {
+        std::vector<std::string> p = parts("0123456789abcdefABCDEF");
+        if (p.size() == 1 && p[0].size() == 12)
+            p = {p[0].substr(0, 2), p[0].substr(2, 2), p[0].substr(4, 2),
+                 p[0].substr(6, 2), p[0].substr(8, 2), p[0].substr(10, 2)};
+        std::vector<unsigned long> mac;
+        for (const std::string& part : p)
+            if (const auto n = number(part, 16); n && part.size() <= 2)
+                mac.push_back(*n);
+        if (p.size() == 6 && mac.size() == 6)
+            ways.push_back(mac);
+        break;
+    }
+    case devlib::CV_TYPE_OCTETS:
+        if (!row.labels)
+            bytes(std::vector<unsigned long>(text.begin(), text.end()));
+        break;
+    case devlib::CV_TYPE_BINARY: {
+        std::string hex;
+        for (const std::string& part : parts("0123456789abcdefABCDEF"))
+            hex += part;
+        std::vector<unsigned long> b;
+        for (size_t i = 0; hex.size() % 2 == 0 && i < hex.size(); i += 2)
+            b.push_back(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+        if (!b.empty())
+            bytes(std::move(b));
+        break;
+    }
+    default: break;
+    }
+    return ways;
+}
+
+// Whether the instance ends with the index columns' values (`columns`, each one of its ways, in
+// their order): the row they name. A fixed part before them (a port the form is opened for) is
+// the instance's own.
+inline bool EndsWithIndex(const std::vector<unsigned long>& instance, const std::vector<IndexWays>& columns,
+                          size_t count, size_t end)
+{
+    if (count == 0)
+        return true;
+    for (const std::vector<unsigned long>& way : columns[count - 1])
+        if (way.size() <= end && std::equal(way.begin(), way.end(), instance.begin() + long(end - way.size())) &&
+            EndsWithIndex(instance, columns, count - 1, end - way.size()))
+            return true;
+    return false;
+}
+
+inline bool EndsWithIndex(const std::vector<unsigned long>& instance, const std::vector<IndexWays>& columns)
+{
+    return EndsWithIndex(instance, columns, columns.size(), instance.size());
+}
+
 inline bool Dangerous(const QString& caption)
 {
     // Leaving the program or restarting the device ends the run rather than trying a form.
@@ -398,8 +527,17 @@ inline std::vector<QPushButton*> LinkButtons(QWidget& window)
     return out;
 }
 
-// Whether the button can be pressed, a line chosen first where a link waits for one: the first line
-// of each list of the window, as a user chooses one, until the button comes on.
+// Which line of an owner's list the walk chooses where a link waits for one (given the count of
+// lines): the first while the walk looks for forms; while a form found is used, one drawn from
+// its seed at each opening, so that a form a link opens is used for other owner rows too.
+inline std::function<int(int lines)>& OwnerLine()
+{
+    static std::function<int(int)> choose;
+    return choose;
+}
+
+// Whether the button can be pressed, a line chosen first where a link waits for one: a line of
+// each list of the window (OwnerLine), as a user chooses one, until the button comes on.
 inline bool EnableWithALine(QWidget& window, QAbstractButton* b)
 {
     if (b)
@@ -411,7 +549,7 @@ inline bool EnableWithALine(QWidget& window, QAbstractButton* b)
         if (!p.list || p.list->List()->items().count() == 0 || !ReachableWidget(p.list->List()))
             continue;
         p.page = p.list->List();
-        ChooseLine(p, 0);
+        ChooseLine(p, OwnerLine() ? OwnerLine()(p.list->List()->items().count()) : 0);
     }
     return b && b->isEnabled();
 }
@@ -757,16 +895,25 @@ public:
         // or took away (a VLAN whose line a link waits for): a run replays from its seed alone.
         agent_.control("reset");
         ledger_.DeviceReset();
+        for (const std::string& control : device_)
+            agent_.control(control);
         takenAway_.clear();
         // The seed's device serves the index columns of the form's lists as not accessible.
         if (shape_.hiddenIndexes)
             for (const std::string& column : form.indexColumns)
                 if (agent_.control("hide " + column) == "ok")
                     hidden_.insert(column);
+        // A link opens the form for an owner's line drawn from the seed at each opening.
+        OwnerLine() = [this](int lines) {
+            const int i = roll(std::max(1, lines));
+            trace("open through the owner's line " + std::to_string(i + 1));
+            return i;
+        };
         int left = actions;
         while (left > 0 && !::testing::Test::HasFatalFailure() && !timedOut_) {
             // Each opening: what was entered before is no entry any more.
             entries_.Clear();
+            editedChosen_ = false;
             reopen_ = false;
             const bool opened = form.run([&](QWidget& w) {
                 window_ = &w;
@@ -792,12 +939,17 @@ public:
             }
         }
         restoreAgent();
+        OwnerLine() = nullptr;
         if (!hidden_.empty())
             agent_.control("hide off");
         hidden_.clear();
     }
 
     static constexpr std::chrono::seconds kFormLimit{60};
+
+    // What the device holds beside its data file at the start of each form's run (a judge's test
+    // sets up the state a planted fault shows in): simulated switch controls.
+    void DeviceHolds(std::vector<std::string> controls) { device_ = std::move(controls); }
 
 private:
     std::vector<FormPage> pages() const
@@ -877,7 +1029,7 @@ private:
             else if (fault == 3)
                 erred = agent_.control("error " + o.oid + " 5") == "ok";
             else
-                data_.Restore(agent_, o.oid);
+                restore(o.oid);
             if (fault == 0 || fault == 1)
                 wrongTyped_.insert(o.oid);
             disturbed_.insert(o.oid);
@@ -1132,11 +1284,21 @@ private:
         return parts;
     }
 
+    // Puts the object back as the device holds it: the data file's value, or the one the run's
+    // device holds beside it (DeviceHolds).
+    void restore(const std::string& oid) const
+    {
+        data_.Restore(agent_, oid);
+        for (const std::string& control : device_)
+            if (control.rfind("set " + oid + " ", 0) == 0)
+                agent_.control(control);
+    }
+
     void restoreAgent()
     {
         agent_.control("error off");
         for (const std::string& oid : disturbed_)
-            data_.Restore(agent_, oid);
+            restore(oid);
         disturbed_.clear();
         for (const std::string& oid : added_)
             agent_.control("unset " + oid);
@@ -1207,6 +1369,7 @@ private:
         const devlib::OidDescriptor* table = p.control->Table();
         if (kind == 0) {
             what = "Refresh " + p.name();
+            editedChosen_ = false;
             // The user refreshes the page in front: a page behind its tab is read again when it
             // comes to the front (a form that splits one table between tabs), not by this read.
             ShowPage(p);
@@ -1218,8 +1381,10 @@ private:
                 checkListed(p, from, what);
         } else if (kind == 1 && p.list) {
             what = selectLine(p) + " of " + p.name();
+            editedChosen_ = false;
         } else if (kind == 2 && p.list) {
             what = "let go of the line of " + p.name();
+            editedChosen_ = false;
             LetGo(p);
         } else if (kind == 3 && p.tabs) {
             // To a tab the user sees and may choose.
@@ -1258,11 +1423,18 @@ private:
             ShowPage(p);
             what = "edit " + devlib::StatusRowName(q.control->Table(), r) + " of " + q.name();
             editRow(q, r, kind);
+            editedChosen_ = editedChosen_ || lineChosen();
         } else {
             what = "press " + Caption(p.writer->text()) + " of " + p.name();
-            // Most often the user chooses a line before pressing.
-            if (p.list && !p.list->List()->selected() && roll(2) == 0)
+            // Most often the user chooses a line before pressing. Often the user has typed an edit
+            // for the line chosen (or chooses one and types), then clicks another line and presses
+            // at once: what was typed was for the line before, and the form shows the new line's.
+            const bool lines = p.list && p.list->List()->items().count() > 1;
+            if (lines && ((editedChosen_ && p.list->List()->selected()) ? roll(4) != 0 : roll(2) == 0))
+                what = editThenAnotherLine(p) + " of " + p.name() + ", " + what;
+            else if (p.list && !p.list->List()->selected() && roll(2) == 0)
                 what = selectLine(p) + " of " + p.name() + ", " + what;
+            editedChosen_ = false;
             trace(what);
             press(p, what);
             return;
@@ -1352,6 +1524,48 @@ private:
         if (chosen() != was)
             forgetEntriesOf(p);
         return said;
+    }
+
+    // With a line of the page's list chosen (clicked first where none is) and an edit typed for it
+    // (typed now into a field of the row where none is), clicks another line; says what it did.
+    std::string editThenAnotherLine(const FormPage& p)
+    {
+        std::string said;
+        const int n = p.list->List()->items().count();
+        if (!p.list->List()->selected()) {
+            const int i = roll(n);
+            ChooseLine(p, i);
+            forgetEntriesOf(p);
+            said = "click line " + std::to_string(i + 1) + ", ";
+        }
+        const devlib::CvRowEditors* editors = editorsOf(p);
+        std::vector<int> rows;
+        for (int r : WritableRows(p.control->Table()))
+            if (r >= p.control->IndexCount() && editors && UserCanChange(*editors, r))
+                rows.push_back(r);
+        if (!editedChosen_ && !rows.empty()) {
+            const int r = pick(rows);
+            editRow(p, r, 5);
+            said += "edit " + devlib::StatusRowName(p.control->Table(), r) + ", ";
+        }
+        return said + chooseAnotherLine(p);
+    }
+
+    // Clicks a line of the page's list other than the one chosen; says which.
+    std::string chooseAnotherLine(const FormPage& p)
+    {
+        ShowPage(p);
+        const plat::ListView* list = p.list->List();
+        const plat::ListItem* was = list->selected();
+        const int n = list->items().count();
+        if (!was || n < 2)
+            return "no other line";
+        int i = roll(n - 1);
+        if (i >= was->index())
+            ++i;
+        ChooseLine(p, i);
+        forgetEntriesOf(p);
+        return "click line " + std::to_string(i + 1) + " (another)";
     }
 
     // Whether a line of some list of the form is chosen.
@@ -1586,6 +1800,11 @@ private:
         const ShownTexts before = FormTexts(window_);
         const std::map<std::string, std::string> open = openColumns();
         shownEmpty_ = emptyColumns();
+        const std::vector<NamedRow> named = namedRows();
+        for (const NamedRow& n : named)
+            trace("  the window names " + n.shown);
+        const bool rowNamed = lineChosen() || indexTyped();
+        const std::string form = window_->objectName().toStdString();
         const std::string pressed = what + " [" + Caption(b->text()) + "]";
         pressed_ = Caption(b->text());
         std::string boxes; // what message boxes the click opened said
@@ -1607,13 +1826,149 @@ private:
              MissingMusts(gives_, window_ ? window_->objectName().toStdString() : std::string(), Caption(b->text()),
                           lastChecked_, facts()))
             fail("a press left out what its button must send after " + pressed, missing + tableNote());
-        const std::string said = window_ ? ShownSince(before, FormTexts(window_)) : std::string();
+        const ShownTexts after = window_ ? FormTexts(window_) : ShownTexts{};
+        const std::string said = window_ ? ShownSince(before, after) : std::string();
+        for (const std::string& line : TextLines(said + boxes))
+            trace("  the window says " + line);
         checkCreatedWhole(open, pressed, TakesAway(b->text()), said + boxes);
         checkFixedRowsCarried(pressed);
+        checkNamedRows(named, pressed);
         if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
             fail("\"Ok\" shown for a write that sent nothing after " + what, said);
+        if (sent == 0 && rowNamed && !RefusalShown(said, boxes, after))
+            for (const std::string& must : MustSend(gives_, form, Caption(b->text())))
+                fail("a press sent nothing where its button must send after " + pressed,
+                     must + ", and the window showed no refusal" + tableNote());
         if (window_)
             checkNamedFields(said + boxes, pressed);
+    }
+
+    // Whether the user sees that the form refused a press: a message box, a line its memo or
+    // status bar showed that is no Ok, or a status line that still says why nothing was written (a
+    // refusal said again within its second shows no new text).
+    static bool RefusalShown(const std::string& said, const std::string& boxes, const ShownTexts& after)
+    {
+        if (!boxes.empty())
+            return true;
+        for (const std::string& line : TextLines(said))
+            if (!line.empty() && !std::regex_search(line, std::regex(": ?Ok")))
+                return true;
+        for (const std::string& text : after) {
+            const std::vector<std::string> lines = TextLines(text);
+            if (!lines.empty() && lines.back().find("nothing was written") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether an index is typed into some list page's index edits (a new entry's row named).
+    bool indexTyped() const
+    {
+        for (const FormPage& p : pages())
+            for (int r : p.list ? typedIndexRows(p) : std::vector<int>{})
+                for (QWidget* w : editorsOf(p)->Editors(r))
+                    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->text().isEmpty())
+                        return true;
+        return false;
+    }
+
+    // The row of a list's table that the user names at a press, as the window shows it.
+    struct NamedRow {
+        const devlib::OidDescriptor* table = nullptr;
+        std::vector<IndexWays> columns; // per index column, the ways its value stands in an instance
+        std::string shown;              // what names it, for a finding
+    };
+
+    // The rows the window's lists name now: per index column of a list's table, what its editor
+    // shows the user (an index typed, the owner's row a link put on the form), else the cell of the
+    // chosen line. A list with an index column that shows nothing readable names none.
+    std::vector<NamedRow> namedRows() const
+    {
+        std::vector<NamedRow> named;
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsListviewControl>(window_)) {
+            const devlib::OidDescriptor* table = c->Table();
+            if (c->window() != window_->window() || !c->List() || c->Mode() == devlib::CV_MODE_SCALAR || !table)
+                continue;
+            const plat::ListItem* line = c->List()->selected();
+            NamedRow row{table, {}, {}};
+            for (int r = 0; r < c->IndexCount() && table[r].oid; ++r) {
+                std::string shown = ShownBy(c->RowEditors(), r);
+                if (shown.empty() && line)
+                    shown = CellOf(*line, table, r, c->Mode());
+                IndexWays ways = IndexWaysOf(table[r], shown);
+                if (ways.empty()) {
+                    row.columns.clear();
+                    break;
+                }
+                row.columns.push_back(std::move(ways));
+                row.shown += (row.shown.empty() ? "" : ", ") + devlib::StatusRowName(table, r) + " " + shown;
+            }
+            if (!row.columns.empty())
+                named.push_back(std::move(row));
+        }
+        return named;
+    }
+
+    // What the row's editors show the user: an edit's text (an address's edits joined by dots), a
+    // box's choice, a label's text; nothing where an editor is hidden, disabled (it holds nobody's
+    // entry) or shows no choice, or none shows a text.
+    static std::string ShownBy(const devlib::CvRowEditors& editors, int r)
+    {
+        if (r >= editors.Rows() || editors.Editors(r).empty())
+            return {};
+        std::vector<std::string> texts;
+        for (QWidget* w : editors.Editors(r)) {
+            if (!ReachableWidget(w))
+                return {};
+            if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isEnabled())
+                texts.push_back(edit->text().toStdString());
+            else if (auto* combo = qobject_cast<QComboBox*>(w);
+                     combo && combo->isEnabled() && combo->currentIndex() >= 0)
+                texts.push_back(combo->currentText().toStdString());
+            else if (auto* label = qobject_cast<QLabel*>(w))
+                texts.push_back(label->text().toStdString());
+            else
+                return {};
+        }
+        std::string shown;
+        for (const std::string& t : texts)
+            shown += (shown.empty() && &t == &texts.front() ? "" : ".") + t;
+        return std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty(); }) ? std::string()
+                                                                                                       : shown;
+    }
+
+    // The cell of the line that shows row `r` of the table; empty for a row the list does not show.
+    static std::string CellOf(const plat::ListItem& line, const devlib::OidDescriptor* table, int r, int mode)
+    {
+        if (!devlib::IsListedRow(table[r], mode))
+            return {};
+        int column = 0;
+        for (int k = 0; k < r; ++k)
+            column += devlib::IsListedRow(table[k], mode) ? 1 : 0;
+        return column == 0 ? line.caption() : line.subItem(column - 1);
+    }
+
+    // Every Set of a table whose list names a row at the press writes that row: its instance ends
+    // with the index the window shows (the chosen line, the index typed, the owner's row a link put
+    // on the form). A Set of another row (a list writing another listed line, a linked form writing
+    // under an owner row it showed before) is a violation.
+    void checkNamedRows(const std::vector<NamedRow>& named, const std::string& what)
+    {
+        for (const ReceivedSet& v : lastChecked_) {
+            std::string shown;
+            bool weighed = false, holds = false;
+            for (const NamedRow& n : named) {
+                const devlib::OidDescriptor* row = rowIn({n.table}, v.oid);
+                if (!row || v.oid.size() <= std::strlen(row->oid) + 1)
+                    continue;
+                weighed = true;
+                holds = holds || EndsWithIndex(SubIds(v.oid.substr(std::strlen(row->oid) + 1)), n.columns);
+                shown += (shown.empty() ? "" : "; ") + n.shown;
+            }
+            if (weighed && !holds)
+                fail("a Set writes a row other than the one the user named after " + what,
+                     v.oid + " = " + v.value + " (the window names " + shown + ")");
+        }
     }
 
     // A modal window opened by a button: a few random actions in it, each checked, then closed.
@@ -1624,6 +1979,7 @@ private:
             const QPointer<QWidget> owner = window_;
             const Entries entries = entries_;
             const bool reopen = reopen_;
+            const bool editedChosen = editedChosen_;
             const std::string pressed = pressed_;
             check(opener + ", before " + w.objectName().toStdString() + " opened");
             entries_.Clear();
@@ -1636,6 +1992,7 @@ private:
             window_ = owner;
             entries_ = entries;
             reopen_ = reopen;
+            editedChosen_ = editedChosen;
             pressed_ = pressed;
         }
         if (w.isVisible()) {
@@ -1889,7 +2246,7 @@ private:
             }
             if (!allowed(v) &&
                 !GivenBy(gives_, form, pressed_, sets, i, known, [this](const ReceivedSet& s) { return allowed(s); }))
-                fail("after " + what + " in " + form,
+                fail("a value neither read nor entered after " + what + " in " + form,
                      v.oid + " = " + v.value + " (type " + std::to_string(v.type) + ", hex " + v.hex + "; " +
                          (v.answered ? "answered " + v.answered->value + " of type " + std::to_string(v.answered->type)
                                      : std::string("never answered")) +
@@ -2093,8 +2450,10 @@ private:
     FoundForm* form_ = nullptr;
     QPointer<QWidget> window_;
     bool reopen_ = false;
+    bool editedChosen_ = false; // an edit made since a line was chosen (for that line)
     Entries entries_;
     AgentShape shape_;
+    std::vector<std::string> device_; // controls given to the device after its reset
     std::set<std::string> disturbed_;
     std::set<std::string> hidden_;            // columns the agent serves as not accessible in this run
     std::set<std::string> added_;             // objects of rows that came at a read
@@ -2172,12 +2531,17 @@ inline std::vector<WalkState> PortPressedIn(QWidget* main, std::vector<WalkState
 }
 
 // A fault planted in a form for a test of the judge: every write of the column gives it the value
-// as the command of the click, whatever the user did (the programs' ORV_PLANT_SET test hook).
+// as the command of the click, whatever the user did (the programs' ORV_PLANT_SET test hook); or
+// the fault another test hook of the program plants, set to the value.
 struct Plant {
     std::string forms;       // the forms it is planted in: a regular expression of their paths
-    std::string column;      // the column's OID
-    std::string value;       // what every write gives it, a number or a text
+    std::string column;      // the column's OID: the judge's findings name its Sets
+    std::string value;       // what every write gives it, a number or a text; the other hook's value
     std::string caught = {}; // what the judge's finding must say (the rule that catches it); any without
+    std::string hook = {};   // the other test hook (ORV_PLANT_SILENT_REMOVE ...); ORV_PLANT_SET without
+    // What the device holds beside its data file in each form's run (simulated switch controls:
+    // "set OID TAG VALUE"): a state the fault shows in (an anchor in another slot than its group's).
+    std::vector<std::string> device = {};
 };
 
 // How many of the Sets of the plant's column the judge finds wrong while the forms are used with
@@ -2193,17 +2557,19 @@ inline int CaughtPlant(const std::vector<FoundForm>& forms, const orvtest::SimSw
     EXPECT_FALSE(planted.empty()) << "no form for the plant: " << plant.forms;
     const PropertyTally tally = Tally();
     ::testing::TestPartResultArray found;
-    ::setenv("ORV_PLANT_SET", (plant.column + "=" + plant.value).c_str(), 1);
+    const std::string hook = plant.hook.empty() ? "ORV_PLANT_SET" : plant.hook;
+    ::setenv(hook.c_str(), (plant.hook.empty() ? plant.column + "=" + plant.value : plant.value).c_str(), 1);
     {
         ::testing::ScopedFakeTestPartResultReporter judged(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
         for (uint64_t seed : seeds)
             for (FoundForm& f : planted) {
                 FormProperty property(agent, data, gives, seed);
+                property.DeviceHolds(plant.device);
                 property.Run(f, PropertyActions());
             }
     }
-    ::unsetenv("ORV_PLANT_SET");
+    ::unsetenv(hook.c_str());
     Tally() = tally;
     int caught = 0;
     for (int i = 0; i < found.size(); ++i)

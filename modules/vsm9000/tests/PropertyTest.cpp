@@ -18,9 +18,10 @@ bool IsPort(const modules::testing::ReceivedSet& v, const modules::testing::Clic
     return n && *n >= 1 && *n <= 128;
 }
 
-// A trunk group's anchor as the chassis numbers it, (slot - 1) * 16 + port: the slot the group
-// belongs to (group 2t - 1 and 2t are slot t) or that of the anchor read, the port typed or that of
-// the anchor read.
+// A trunk group's anchor as the chassis numbers it, (slot - 1) * 16 + port, worked out from what it
+// is worked out from: the port typed in this opening, in the slot of the anchor read (the group's
+// own slot, group 2t - 1 and 2t being slot t, for a group read with no anchor). With no port typed
+// nothing is worked out: the anchor goes back as it was read, which the judge holds by the answer.
 bool IsAnchor(const modules::testing::ReceivedSet& v, const modules::testing::ClickFacts& facts)
 {
     const std::string column = "1.3.6.1.4.1.32473.11.28.2.6.1.1.2";
@@ -28,21 +29,14 @@ bool IsAnchor(const modules::testing::ReceivedSet& v, const modules::testing::Cl
     const auto anchor = modules::testing::NumberOf(v.value);
     if (!group || !anchor)
         return false;
-    std::set<long> slotNumbers = {(*group + 1) / 2};
-    std::set<long> ports;
+    long slot = (*group + 1) / 2;
     if (const auto read = facts.answered(v.oid, v.at); read && read->type == 2)
-        if (const auto a = modules::testing::NumberOf(read->value); a && *a > 0) {
-            slotNumbers.insert((*a - 1) / 16 + 1);
-            ports.insert((*a - 1) % 16 + 1);
-        }
+        if (const auto a = modules::testing::NumberOf(read->value); a && *a > 0)
+            slot = (*a - 1) / 16 + 1;
     // The port typed: the form's anchor edit stands for no object of the chassis.
     for (const std::string& typed : facts.entered(""))
-        if (const auto p = modules::testing::NumberOf(typed))
-            ports.insert(*p);
-    for (long slot : slotNumbers)
-        for (long port : ports)
-            if ((slot - 1) * 16 + port == *anchor)
-                return true;
+        if (const auto port = modules::testing::NumberOf(typed); port && (slot - 1) * 16 + *port == *anchor)
+            return true;
     return false;
 }
 
@@ -159,6 +153,38 @@ TEST_F(PropertyTest, PlantedValuesAreCaught)
             << "not caught: " << plant.column << " = " << plant.value;
 }
 
+// The judge finds faults planted by other test hooks of the program: the 802.1Q VLAN's forwarding
+// and MAC filter tables writing under the VLAN of their first write, not the one the form shows
+// now (the owner's line it was opened from); and Port Trunking moving an anchor read in another
+// slot into the group's own with nothing changed.
+TEST_F(PropertyTest, PlantedRowsAndAnchorsAreCaught)
+{
+    ASSERT_NE(nullptr, main_);
+    main_->show();
+    modules::testing::Settle(main_);
+    const std::vector<modules::testing::WalkState> modes = VlanModes();
+    const std::vector<modules::testing::FoundForm> forms =
+        modules::testing::WalkForms(main_, modules::testing::PortPressedIn(main_, {modes[2]})).forms;
+    const modules::testing::Plant plants[] = {
+        {"^802.1Q VLAN / .* -> q802ForwardingForm$", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", "1",
+         "other than the one the user named", "ORV_PLANT_FIRST_VLAN"},
+        {"^802.1Q VLAN / .* -> q802_MacFilter$", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", "1",
+         "other than the one the user named", "ORV_PLANT_FIRST_VLAN"},
+        // The anchors of groups Slot1.1 and Slot1.2 read in slot 2 (port 1, a member's number in
+        // the groups' slot).
+        {"-> Port_Trunk$",
+         "1.3.6.1.4.1.32473.11.28.2.6.1.1.2",
+         "1",
+         "neither read nor entered",
+         "ORV_PLANT_ANCHOR_SLOT",
+         {"set 1.3.6.1.4.1.32473.11.28.2.6.1.1.2.1 2 17", "set 1.3.6.1.4.1.32473.11.28.2.6.1.1.2.2 2 17"}},
+    };
+    for (const modules::testing::Plant& plant : plants)
+        EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
+            << "not caught: " << plant.hook << " in " << plant.forms;
+    modes[0].ready();
+}
+
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
 {
     modules::testing::ExpectEachListedValueGiven(kGives);
@@ -197,7 +223,8 @@ TEST(ButtonGivesTest, SparePortIsOnlyAStep)
     }
 }
 
-// A trunk's anchor is worked out from the group's slot or the anchor read, and the port typed.
+// A trunk's anchor is worked out from the port typed, in the slot of the anchor read (the group's
+// for a group without one); with nothing typed it is not worked out at all.
 TEST(ButtonGivesTest, AnchorIsWorkedOut)
 {
     struct Case {
@@ -206,10 +233,13 @@ TEST(ButtonGivesTest, AnchorIsWorkedOut)
     } cases[] = {
         {"3", "", "5", "21", true},    // group Slot2.1, port 5 typed
         {"4", "", "12", "28", true},   // group Slot2.2, port 12 typed
+        {"3", "0", "5", "21", true},   // a group read with no anchor gets one in its slot
         {"3", "", "5", "37", false},   // another slot
-        {"3", "", "", "21", false},    // no port typed or read
+        {"3", "", "", "21", false},    // no port typed
         {"3", "40", "5", "37", true},  // the slot of the anchor read, port 5 typed
-        {"3", "40", "", "24", true},   // the group's slot, the port of the anchor read
+        {"3", "40", "5", "21", false}, // the group's slot, though the anchor read is in slot 3
+        {"3", "40", "", "24", false},  // moved into the group's slot with nothing typed
+        {"3", "40", "", "40", false},  // as read: the answer holds it, not a working out
         {"3", "40", "5", "53", false}, // a slot neither the group's nor read
     };
     for (const Case& c : cases) {

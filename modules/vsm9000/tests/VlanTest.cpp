@@ -719,6 +719,55 @@ TEST_F(VlanTest, DefaultEntriesShowTheirMembersInTheGrid)
     EXPECT_EQ(0u, agent.requests("set", kEnterprise).size());
 }
 
+// The forwarding and MAC filter tables of a default entry write under the VLAN of the line each
+// opening was made for, the VLAN they show: VLAN 3, then VLAN 1.
+TEST_F(VlanTest, DefaultEntryTablesWriteUnderTheVlanTheyShow)
+{
+    openInMode(kPortBase);
+    EXPECT_TRUE(fromMenu("DefaultVLANEntryInformation1", "DefaultEntry", [&](QWidget& w) {
+        auto& f = dynamic_cast<TDefaultEntry&>(w);
+        ASSERT_TRUE(idle(f.Entries));
+        plat::ListView* list = f.Entries->List();
+        struct Opening {
+            int line;
+            std::string vlan;
+            std::string mac, macIndex; // typed; as the instance gives it
+        };
+        for (const Opening& o : {Opening{1, "3", "00A0C9000031", "0.160.201.0.0.49"},
+                                 Opening{0, "1", "00A0C9000011", "0.160.201.0.0.17"}}) {
+            SCOPED_TRACE("VLAN " + o.vlan);
+            list->setSelected(list->items().item(o.line));
+            qobject_cast<QPushButton*>(f.Built.widget("StaticForwarding"))->click();
+            ASSERT_NE(nullptr, q802ForwardingForm);
+            ASSERT_TRUE(idle(q802ForwardingForm->Forwarding));
+            EXPECT_EQ(o.vlan, text(q802ForwardingForm->ST_VLANID));
+            plat::testing::typeInto(q802ForwardingForm->Widget("ED_MACAddress"), o.mac);
+            size_t mark = agent.log().size();
+            q802ForwardingForm->Button("BT_AddUpdate")->click();
+            ASSERT_TRUE(idle(q802ForwardingForm->Forwarding));
+            std::vector<std::string> sets = setsSince(mark);
+            EXPECT_NE(sets.end(),
+                      std::find(sets.begin(), sets.end(), kForwarding + ".5." + o.vlan + "." + o.macIndex + "=3"))
+                << ::testing::PrintToString(sets);
+            q802ForwardingForm->Button("BT_Close")->click();
+
+            qobject_cast<QPushButton*>(f.Built.widget("MACFiltering"))->click();
+            ASSERT_NE(nullptr, q802_MacFilter);
+            ASSERT_TRUE(idle(q802_MacFilter->MacFilter));
+            EXPECT_EQ(o.vlan, text(q802_MacFilter->ST_VLANID));
+            plat::testing::typeInto(q802_MacFilter->Widget("ED_MACAddress"), o.mac);
+            mark = agent.log().size();
+            q802_MacFilter->Button("BT_Update")->click();
+            ASSERT_TRUE(idle(q802_MacFilter->MacFilter));
+            sets = setsSince(mark);
+            EXPECT_NE(sets.end(),
+                      std::find(sets.begin(), sets.end(), kFilterState + "." + o.vlan + "." + o.macIndex + "=4"))
+                << ::testing::PrintToString(sets);
+            q802_MacFilter->Button("BT_Close")->click();
+        }
+    }));
+}
+
 TEST(StaticEntryPortsTest, FreeOwnAndAnchorPortsAreEnabled)
 {
     modules::ChassisSlots chassis;
