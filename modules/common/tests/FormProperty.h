@@ -1475,8 +1475,29 @@ private:
         QApplication::sendEvent(view, &release);
     }
 
+    // Whether the row's editors write the object that holds the switch's own address: a single
+    // value's, or a list's column of it (interface 1's address) for the line chosen when that
+    // line shows the address, or for whichever row a press names with no line chosen.
+    bool writesAgentAddress(const FormPage& p, int r) const
+    {
+        if (data_.HoldsAgentAddress(p.control->ObjectOf(r)))
+            return true;
+        if (!p.list || !data_.ColumnHoldsAgentAddress(p.control->Table()[r].oid))
+            return false;
+        const plat::ListItem* line = p.list->List()->selected();
+        if (!line)
+            return true;
+        const std::vector<std::string>& cells = line->subItems();
+        return line->caption() == AgentData::kAgentAddress ||
+               std::find(cells.begin(), cells.end(), AgentData::kAgentAddress) != cells.end();
+    }
+
     void editRow(const FormPage& p, int r, int kind)
     {
+        // The switch's own address: the user keeps it, as the run keeps its agent (a program
+        // given another address for the switch follows it, and the switch no longer answers).
+        if (writesAgentAddress(p, r))
+            return;
         const devlib::CvRowEditors* editors = editorsOf(p);
         const devlib::OidDescriptor& row = p.control->Table()[r];
         const std::vector<QWidget*>& e = editors->Editors(r);
@@ -1531,10 +1552,7 @@ private:
             noteEntry(p, r);
             return;
         }
-        if (const std::string oid = p.control->ObjectOf(r); data_.HoldsAgentAddress(oid)) {
-            // The switch's own address: the user keeps it, as the run keeps its agent.
-            return;
-        } else if (data_.Tied(oid)) {
+        if (const std::string oid = p.control->ObjectOf(r); data_.Tied(oid)) {
             // A field the agent's own working hangs on (a community) takes only a value the
             // agent would work on as well (another of its communities): the run keeps its agent.
             std::vector<std::string> values = data_.TiedTexts();

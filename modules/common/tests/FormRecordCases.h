@@ -86,9 +86,20 @@ public:
             agent.control("set " + oid + " " + it->second.first + " " + it->second.second);
     }
     bool Has(const std::string& oid) const { return objects_.count(oid) != 0; }
+    // The address the simulated switch answers at.
+    static constexpr const char* kAgentAddress = "127.0.0.1";
     // Whether the object holds the address the simulated switch answers at (a management
     // interface's): a program given another address for the switch talks to it there from then on.
-    bool HoldsAgentAddress(const std::string& oid) const { return Tag(oid) == "64" && Value(oid) == "127.0.0.1"; }
+    bool HoldsAgentAddress(const std::string& oid) const { return Tag(oid) == "64" && Value(oid) == kAgentAddress; }
+    // Whether some instance of the column holds that address (one interface of a list of them).
+    bool ColumnHoldsAgentAddress(const std::string& column) const
+    {
+        for (auto it = objects_.lower_bound(column + ".");
+             it != objects_.end() && it->first.rfind(column + ".", 0) == 0; ++it)
+            if (HoldsAgentAddress(it->first))
+                return true;
+        return false;
+    }
     // Whether the agent's rules tie its own working to the object (the address it answers on,
     // its communities, a restart): a test that changes it loses the agent, not a form's value.
     bool Tied(const std::string& oid) const { return tied_.count(oid) != 0; }
