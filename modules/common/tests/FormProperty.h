@@ -1722,7 +1722,8 @@ private:
     }
 
     // A row the click created (an instance of which the agent answered nothing before) carries
-    // every column of its table the user could change: what the user left clear goes as cleared;
+    // every column of its table the user could change but its index columns (its instance says
+    // them): what the user left clear goes as cleared;
     // a column the window says it left out (its name in a "field(...)" of what the click showed)
     // is withheld and named. A row of a list is created by any column the click sent of it (its
     // state alone, say); a button that takes an entry away, and a write of other rows, create one
@@ -1751,10 +1752,15 @@ private:
                 continue;
             created[{entryOf(row->oid), v.oid.substr(std::strlen(row->oid) + 1)}].insert(row->oid);
         }
+        // A list's index columns are never written: the row's instance says what they hold.
+        const std::vector<std::string> indexes = window_ ? IndexColumnsOf(*window_) : std::vector<std::string>{};
+        auto isIndex = [&](const std::string& column) {
+            return std::find(indexes.begin(), indexes.end(), column) != indexes.end();
+        };
         for (const auto& [instance, sent] : created) {
             std::string missing;
             for (const auto& [column, name] : open)
-                if (entryOf(column) == instance.first && !sent.count(column) &&
+                if (entryOf(column) == instance.first && !sent.count(column) && !isIndex(column) &&
                     !named.count(Normalized(QString::fromStdString(name), false)))
                     missing += (missing.empty() ? "" : ", ") + name;
             if (!missing.empty())
