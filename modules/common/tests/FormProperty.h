@@ -137,6 +137,8 @@ public:
         history_.clear();
         resetAt_ = agent_.log().size();
     }
+    // The log's line from which the agent serves the device of this run.
+    size_t ResetAt() const { return resetAt_; }
     // The agent's last answer for the object before the log's line `at`.
     std::optional<LoggedValue> AnswerBefore(const std::string& oid, size_t at) const
     {
@@ -836,7 +838,10 @@ private:
             int row = 0; // its row of that control's table
         };
         std::vector<Shown> objects;
-        const std::vector<std::string> log = agent_.log(); // read once: it grows with every answer
+        // Read once (it grows with every answer), from this run's device on: the rows an earlier
+        // run's device held, gone with the reset, are not this one's to disturb.
+        std::vector<std::string> log = agent_.log();
+        log.erase(log.begin(), log.begin() + long(std::min(log.size(), ledger_.ResetAt())));
         for (const FormPage& q : shownOn(p)) {
             const devlib::OidDescriptor* table = q.control->Table();
             if (q.list && shape_.rowsComeAndGo && roll(3) == 0)
