@@ -74,8 +74,11 @@ public:
             static const std::set<std::string> kTied = {"address", "communities", "restart", "return-copy",
                                                         "load-default"};
             if (kTied.count(rule))
-                for (std::string oid; words >> oid;)
+                for (std::string oid; words >> oid;) {
                     tied_.insert(oid);
+                    if (rule == "address")
+                        addresses_.insert(oid);
+                }
         }
     }
     // Puts the object back as the data file has it (an object the file does not have is left).
@@ -89,8 +92,12 @@ public:
     // The address the simulated switch answers at.
     static constexpr const char* kAgentAddress = "127.0.0.1";
     // Whether the object holds the address the simulated switch answers at (a management
-    // interface's): a program given another address for the switch talks to it there from then on.
-    bool HoldsAgentAddress(const std::string& oid) const { return Tag(oid) == "64" && Value(oid) == kAgentAddress; }
+    // interface's, or the one its rules answer at): a program given another address for the
+    // switch talks to it there from then on.
+    bool HoldsAgentAddress(const std::string& oid) const
+    {
+        return (Tag(oid) == "64" && Value(oid) == kAgentAddress) || addresses_.count(oid) != 0;
+    }
     // Whether some instance of the column holds that address (one interface of a list of them).
     bool ColumnHoldsAgentAddress(const std::string& column) const
     {
@@ -128,6 +135,7 @@ public:
 private:
     std::map<std::string, std::pair<std::string, std::string>> objects_;
     std::set<std::string> tied_;
+    std::set<std::string> addresses_; // the objects whose address the agent answers at
 };
 
 // The OID-bound controls under the widget (the controls are no QObject classes of their own, so
