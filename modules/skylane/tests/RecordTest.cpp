@@ -30,13 +30,15 @@ namespace {
 
 class SkylaneRecordTest : public ::testing::Test {
 protected:
+    // The data of the simulated access point.
+    virtual std::string Model() const { return "simap"; }
     void SetUp() override
     {
         startProgram();
         orvtest::SimSwitchOptions options;
         options.listen = "udp:127.0.0.2:161,udp:127.0.0.3:161";
         options.restartSeconds = 1;
-        agent_ = std::make_unique<orvtest::SimSwitch>("simap", options);
+        agent_ = std::make_unique<orvtest::SimSwitch>(Model(), options);
         // Apply ends with a System Reset: the access point is back before it is read again.
         modules::testing::AfterWrite() = [this] { agent_->waitAwake(); };
         form_ = new TMainForm(program_.path(), program_.ini());
@@ -448,7 +450,20 @@ std::vector<modules::testing::WalkState> OperationalModes(const orvtest::SimSwit
 // (modules/common/tests/FormProperty.h).
 TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
-    const modules::testing::AgentData data("simap");
+    const modules::testing::AgentData data(Model());
+    modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
+    modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
+}
+
+// The same on another access point: other names, rates, keys, counts, stations and domain.
+class SkylaneOtherApTest : public SkylaneRecordTest {
+protected:
+    std::string Model() const override { return "simap2"; }
+};
+
+TEST_F(SkylaneOtherApTest, EveryFormSendsOnlyWhatWasReadOrEntered)
+{
+    const modules::testing::AgentData data(Model());
     modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
     modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
 }
