@@ -756,8 +756,12 @@ public:
         });
         watch.start();
         // Each form's run begins with the device of the data file, whatever the runs before wrote
-        // or took away (a VLAN whose line a link waits for): a run replays from its seed alone.
+        // or took away (a VLAN whose line a link waits for), and with the program as a fresh start
+        // has it (an access point's communities it wrote and follows): a run replays from its
+        // seed alone.
         agent_.control("reset");
+        if (FreshStart())
+            FreshStart()();
         ledger_.DeviceReset();
         takenAway_.clear();
         // The seed's device serves the index columns of the form's lists as not accessible.

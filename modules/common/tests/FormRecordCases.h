@@ -345,6 +345,15 @@ inline std::function<void()>& AfterWrite()
     return after;
 }
 
+// When the random-use test gives a form's run the data file's device again: what a fresh start
+// of the program gives it that it follows when written (the address and communities an access
+// point's program talks to it with), so that the run begins as it does alone.
+inline std::function<void()>& FreshStart()
+{
+    static std::function<void()> start;
+    return start;
+}
+
 inline void Press(const FormPage& p)
 {
     ShowPage(p);

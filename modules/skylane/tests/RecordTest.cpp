@@ -41,6 +41,14 @@ protected:
         agent_ = std::make_unique<orvtest::SimSwitch>(Model(), options);
         // Apply ends with a System Reset: the access point is back before it is read again.
         modules::testing::AfterWrite() = [this] { agent_->waitAwake(); };
+        // A form's run of the random-use test begins with the access point of the data file and
+        // the program as it started: it talks to the access point with the address and
+        // communities of its start, whatever an earlier run wrote and the program followed.
+        modules::testing::FreshStart() = [started = SnmpData] {
+            SnmpData = started;
+            devlib::SetSessionAgent(started.agentAddress);
+            devlib::SetSessionCommunities(started.readCommunity, started.writeCommunity);
+        };
         form_ = new TMainForm(program_.path(), program_.ini());
         ProgressWatch watch(form_);
         form_->show();
@@ -49,6 +57,7 @@ protected:
     void TearDown() override
     {
         modules::testing::AfterWrite() = nullptr;
+        modules::testing::FreshStart() = nullptr;
         delete form_;
         devlib::DestroySnmpSession();
     }
