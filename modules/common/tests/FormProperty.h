@@ -93,7 +93,7 @@ public:
     {
         std::vector<ReceivedSet> sets;
         lastSet_ = 0;
-        const std::vector<std::string> log = agent_.log();
+        const std::vector<std::string>& log = agent_.log();
         for (; seen_ < log.size(); ++seen_) {
             const std::string& line = log[seen_];
             if (line.rfind("{\"answer\":", 0) == 0) {
@@ -844,8 +844,8 @@ private:
         std::vector<Shown> objects;
         // Read once (it grows with every answer), from this run's device on: the rows an earlier
         // run's device held, gone with the reset, are not this one's to disturb.
-        std::vector<std::string> log = agent_.log();
-        log.erase(log.begin(), log.begin() + long(std::min(log.size(), ledger_.ResetAt())));
+        const std::vector<std::string>& all = agent_.log();
+        const std::vector<std::string> log(all.begin() + long(std::min(all.size(), ledger_.ResetAt())), all.end());
         for (const FormPage& q : shownOn(p)) {
             const devlib::OidDescriptor* table = q.control->Table();
             if (q.list && shape_.rowsComeAndGo && roll(3) == 0)
@@ -1296,7 +1296,7 @@ private:
         if (p.control->Record().ReadState() == devlib::CvReadState::Failed || !p.control->RowFilter().empty())
             return;
         const devlib::OidDescriptor* table = p.control->Table();
-        const std::vector<std::string> log = agent_.log();
+        const std::vector<std::string>& log = agent_.log();
         std::set<std::string> instances;
         for (size_t i = from; i < log.size(); ++i) {
             if (log[i].rfind("{\"answer\":", 0) != 0)
@@ -1829,7 +1829,7 @@ private:
     // Adds the objects the agent's requests since the last call named to `asked_` (reads only).
     void noteAsked()
     {
-        const std::vector<std::string> log = agent_.log();
+        const std::vector<std::string>& log = agent_.log();
         for (; askedSeen_ < log.size(); ++askedSeen_) {
             const std::string& line = log[askedSeen_];
             if (line.find("\"type\":\"get") == std::string::npos)
