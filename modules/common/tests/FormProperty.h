@@ -81,11 +81,13 @@ inline std::string JsonField(const std::string& line, const std::string& key, si
 // What the agent said and received, read from its log as it grows.
 class AgentLedger {
 public:
-    // The Sets received before are not this ledger's; the answers given before are.
+    // What the agent received and answered before is not this ledger's: a form's run begins with
+    // the data file's device (DeviceReset). The log is not parsed again from its start for each
+    // form's run: in a run of many seeds it holds every run before.
     explicit AgentLedger(const orvtest::SimSwitch& agent) : agent_(agent)
     {
         agent_.control("answers on");
-        NewSets();
+        seen_ = resetAt_ = agent_.log().size();
     }
     ~AgentLedger() { agent_.control("answers off"); }
     // The Sets received since the last call, each with the answers given before it.
