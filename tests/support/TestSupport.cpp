@@ -842,15 +842,20 @@ bool SimSwitch::waitAwake(std::chrono::milliseconds limit) const
     }
 }
 
-std::vector<std::string> SimSwitch::log() const
+const std::vector<std::string>& SimSwitch::log() const
 {
-    std::vector<std::string> lines;
-    std::istringstream in(readFile(dir_.file("pdu.log")));
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
+    // The agent writes a line at a time: a line not yet ended is read at the next call.
+    std::ifstream f(dir_.file("pdu.log"), std::ios::binary);
+    f.seekg(std::streamoff(logRead_));
+    std::ostringstream added;
+    added << f.rdbuf();
+    const std::string text = added.str();
+    std::size_t at = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; at = end + 1, end = text.find('\n', at))
+        if (end > at)
+            log_.push_back(text.substr(at, end - at));
+    logRead_ += at;
+    return log_;
 }
 
 std::vector<std::string> SimSwitch::requests(const std::string& type, const std::string& oid) const

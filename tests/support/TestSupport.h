@@ -342,8 +342,9 @@ public:
     // Waits until the agent answers again after a restart or reboot; false when it is still silent
     // after `limit`.
     bool waitAwake(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
-    // The request PDUs received so far, one JSON line each.
-    std::vector<std::string> log() const;
+    // The request PDUs received so far, one JSON line each. Each call reads on from where the
+    // last one ended (a long run's log grows to many megabytes); a later call may move the lines.
+    const std::vector<std::string>& log() const;
     // Those of one type ("get", "getnext", "set") that carry an OID starting with `oid`.
     std::vector<std::string> requests(const std::string& type, const std::string& oid) const;
     // The request PDUs received so far, read from the log.
@@ -359,6 +360,8 @@ private:
     void start(std::vector<std::string> argv, const SimSwitchOptions& options);
     TempDir dir_;
     Process proc_;
+    mutable std::vector<std::string> log_; // the log's whole lines read so far
+    mutable std::size_t logRead_ = 0;      // the bytes of the log they take
 };
 
 // An installation of the switch modules laid out as scripts/install.sh lays it out (bin/ conf/

@@ -89,11 +89,13 @@ inline std::string JsonField(const std::string& line, const std::string& key, si
 // What the agent said and received, read from its log as it grows.
 class AgentLedger {
 public:
-    // The Sets received before are not this ledger's; the answers given before are.
+    // What the agent received and answered before is not this ledger's: a form's run begins with
+    // the data file's device (DeviceReset). The log is not parsed again from its start for each
+    // form's run: in a run of many seeds it holds every run before.
     explicit AgentLedger(const orvtest::SimSwitch& agent) : agent_(agent)
     {
         agent_.control("answers on");
-        NewSets();
+        seen_ = resetAt_ = agent_.log().size();
     }
     ~AgentLedger() { agent_.control("answers off"); }
     // The Sets received since the last call, each with the answers given before it.
@@ -101,7 +103,7 @@ public:
     {
         std::vector<ReceivedSet> sets;
         lastSet_ = 0;
-        const std::vector<std::string> log = agent_.log();
+        const std::vector<std::string>& log = agent_.log();
         for (; seen_ < log.size(); ++seen_) {
             const std::string& line = log[seen_];
             if (line.rfind("{\"answer\":", 0) == 0) {
@@ -145,6 +147,8 @@ public:
         history_.clear();
         resetAt_ = agent_.log().size();
     }
+    // The log's line from which the agent serves the device of this run.
+    size_t ResetAt() const { return resetAt_; }
     // The agent's last answer for the object before the log's line `at`.
     std::optional<LoggedValue> AnswerBefore(const std::string& oid, size_t at) const
     {
@@ -892,8 +896,12 @@ public:
         });
         watch.start();
         // Each form's run begins with the device of the data file, whatever the runs before wrote
-        // or took away (a VLAN whose line a link waits for): a run replays from its seed alone.
+        // or took away (a VLAN whose line a link waits for), and with the program as a fresh start
+        // has it (an access point's communities it wrote and follows): a run replays from its
+        // seed alone.
         agent_.control("reset");
+        if (FreshStart())
+            FreshStart()();
         ledger_.DeviceReset();
         for (const std::string& control : device_)
             agent_.control(control);
@@ -988,7 +996,10 @@ private:
             int row = 0; // its row of that control's table
         };
         std::vector<Shown> objects;
-        const std::vector<std::string> log = agent_.log(); // read once: it grows with every answer
+        // Read once (it grows with every answer), from this run's device on: the rows an earlier
+        // run's device held, gone with the reset, are not this one's to disturb.
+        const std::vector<std::string>& all = agent_.log();
+        const std::vector<std::string> log(all.begin() + long(std::min(all.size(), ledger_.ResetAt())), all.end());
         for (const FormPage& q : shownOn(p)) {
             const devlib::OidDescriptor* table = q.control->Table();
             if (q.list && shape_.rowsComeAndGo && roll(3) == 0)
@@ -1459,7 +1470,7 @@ private:
         if (p.control->Record().ReadState() == devlib::CvReadState::Failed || !p.control->RowFilter().empty())
             return;
         const devlib::OidDescriptor* table = p.control->Table();
-        const std::vector<std::string> log = agent_.log();
+        const std::vector<std::string>& log = agent_.log();
         std::set<std::string> instances;
         for (size_t i = from; i < log.size(); ++i) {
             if (log[i].rfind("{\"answer\":", 0) != 0)
@@ -1689,8 +1700,29 @@ private:
         QApplication::sendEvent(view, &release);
     }
 
+    // Whether the row's editors write the object that holds the switch's own address: a single
+    // value's, or a list's column of it (interface 1's address) for the line chosen when that
+    // line shows the address, or for whichever row a press names with no line chosen.
+    bool writesAgentAddress(const FormPage& p, int r) const
+    {
+        if (data_.HoldsAgentAddress(p.control->ObjectOf(r)))
+            return true;
+        if (!p.list || !data_.ColumnHoldsAgentAddress(p.control->Table()[r].oid))
+            return false;
+        const plat::ListItem* line = p.list->List()->selected();
+        if (!line)
+            return true;
+        const std::vector<std::string>& cells = line->subItems();
+        return line->caption() == AgentData::kAgentAddress ||
+               std::find(cells.begin(), cells.end(), AgentData::kAgentAddress) != cells.end();
+    }
+
     void editRow(const FormPage& p, int r, int kind)
     {
+        // The switch's own address: the user keeps it, as the run keeps its agent (a program
+        // given another address for the switch follows it, and the switch no longer answers).
+        if (writesAgentAddress(p, r))
+            return;
         const devlib::CvRowEditors* editors = editorsOf(p);
         const devlib::OidDescriptor& row = p.control->Table()[r];
         const std::vector<QWidget*>& e = editors->Editors(r);
@@ -1745,10 +1777,7 @@ private:
             noteEntry(p, r);
             return;
         }
-        if (const std::string oid = p.control->ObjectOf(r); data_.HoldsAgentAddress(oid)) {
-            // The switch's own address: the user keeps it, as the run keeps its agent.
-            return;
-        } else if (data_.Tied(oid)) {
+        if (const std::string oid = p.control->ObjectOf(r); data_.Tied(oid)) {
             // A field the agent's own working hangs on (a community) takes only a value the
             // agent would work on as well (another of its communities): the run keeps its agent.
             std::vector<std::string> values = data_.TiedTexts();
@@ -2061,7 +2090,8 @@ private:
     }
 
     // A row the click created (an instance of which the agent answered nothing before) carries
-    // every column of its table the user could change: what the user left clear goes as cleared;
+    // every column of its table the user could change but its index columns (its instance says
+    // them): what the user left clear goes as cleared;
     // a column the window says it left out (its name in a "field(...)" of what the click showed)
     // is withheld and named. A row of a list is created by any column the click sent of it (its
     // state alone, say); a button that takes an entry away, and a write of other rows, create one
@@ -2090,10 +2120,15 @@ private:
                 continue;
             created[{entryOf(row->oid), v.oid.substr(std::strlen(row->oid) + 1)}].insert(row->oid);
         }
+        // A list's index columns are never written: the row's instance says what they hold.
+        const std::vector<std::string> indexes = window_ ? IndexColumnsOf(*window_) : std::vector<std::string>{};
+        auto isIndex = [&](const std::string& column) {
+            return std::find(indexes.begin(), indexes.end(), column) != indexes.end();
+        };
         for (const auto& [instance, sent] : created) {
             std::string missing;
             for (const auto& [column, name] : open)
-                if (entryOf(column) == instance.first && !sent.count(column) &&
+                if (entryOf(column) == instance.first && !sent.count(column) && !isIndex(column) &&
                     !named.count(Normalized(QString::fromStdString(name), false)))
                     missing += (missing.empty() ? "" : ", ") + name;
             if (!missing.empty())
@@ -2153,7 +2188,7 @@ private:
     // Adds the objects the agent's requests since the last call named to `asked_` (reads only).
     void noteAsked()
     {
-        const std::vector<std::string> log = agent_.log();
+        const std::vector<std::string>& log = agent_.log();
         for (; askedSeen_ < log.size(); ++askedSeen_) {
             const std::string& line = log[askedSeen_];
             if (line.find("\"type\":\"get") == std::string::npos)

@@ -74,8 +74,11 @@ public:
             static const std::set<std::string> kTied = {"address", "communities", "restart", "return-copy",
                                                         "load-default"};
             if (kTied.count(rule))
-                for (std::string oid; words >> oid;)
+                for (std::string oid; words >> oid;) {
                     tied_.insert(oid);
+                    if (rule == "address")
+                        addresses_.insert(oid);
+                }
         }
     }
     // Puts the object back as the data file has it (an object the file does not have is left).
@@ -86,9 +89,24 @@ public:
             agent.control("set " + oid + " " + it->second.first + " " + it->second.second);
     }
     bool Has(const std::string& oid) const { return objects_.count(oid) != 0; }
+    // The address the simulated switch answers at.
+    static constexpr const char* kAgentAddress = "127.0.0.1";
     // Whether the object holds the address the simulated switch answers at (a management
-    // interface's): a program given another address for the switch talks to it there from then on.
-    bool HoldsAgentAddress(const std::string& oid) const { return Tag(oid) == "64" && Value(oid) == "127.0.0.1"; }
+    // interface's, or the one its rules answer at): a program given another address for the
+    // switch talks to it there from then on.
+    bool HoldsAgentAddress(const std::string& oid) const
+    {
+        return (Tag(oid) == "64" && Value(oid) == kAgentAddress) || addresses_.count(oid) != 0;
+    }
+    // Whether some instance of the column holds that address (one interface of a list of them).
+    bool ColumnHoldsAgentAddress(const std::string& column) const
+    {
+        for (auto it = objects_.lower_bound(column + ".");
+             it != objects_.end() && it->first.rfind(column + ".", 0) == 0; ++it)
+            if (HoldsAgentAddress(it->first))
+                return true;
+        return false;
+    }
     // Whether the agent's rules tie its own working to the object (the address it answers on,
     // its communities, a restart): a test that changes it loses the agent, not a form's value.
     bool Tied(const std::string& oid) const { return tied_.count(oid) != 0; }
@@ -117,6 +135,7 @@ public:
 private:
     std::map<std::string, std::pair<std::string, std::string>> objects_;
     std::set<std::string> tied_;
+    std::set<std::string> addresses_; // the objects whose address the agent answers at
 };
 
 // The OID-bound controls under the widget (the controls are no QObject classes of their own, so
@@ -324,6 +343,15 @@ inline std::function<void()>& AfterWrite()
 {
     static std::function<void()> after;
     return after;
+}
+
+// When the random-use test gives a form's run the data file's device again: what a fresh start
+// of the program gives it that it follows when written (the address and communities an access
+// point's program talks to it with), so that the run begins as it does alone.
+inline std::function<void()>& FreshStart()
+{
+    static std::function<void()> start;
+    return start;
 }
 
 inline void Press(const FormPage& p)

@@ -30,15 +30,25 @@ namespace {
 
 class SkylaneRecordTest : public ::testing::Test {
 protected:
+    // The data of the simulated access point.
+    virtual std::string Model() const { return "simap"; }
     void SetUp() override
     {
         startProgram();
         orvtest::SimSwitchOptions options;
         options.listen = "udp:127.0.0.2:161,udp:127.0.0.3:161";
         options.restartSeconds = 1;
-        agent_ = std::make_unique<orvtest::SimSwitch>("simap", options);
+        agent_ = std::make_unique<orvtest::SimSwitch>(Model(), options);
         // Apply ends with a System Reset: the access point is back before it is read again.
         modules::testing::AfterWrite() = [this] { agent_->waitAwake(); };
+        // A form's run of the random-use test begins with the access point of the data file and
+        // the program as it started: it talks to the access point with the address and
+        // communities of its start, whatever an earlier run wrote and the program followed.
+        modules::testing::FreshStart() = [started = SnmpData] {
+            SnmpData = started;
+            devlib::SetSessionAgent(started.agentAddress);
+            devlib::SetSessionCommunities(started.readCommunity, started.writeCommunity);
+        };
         form_ = new TMainForm(program_.path(), program_.ini());
         ProgressWatch watch(form_);
         form_->show();
@@ -47,6 +57,7 @@ protected:
     void TearDown() override
     {
         modules::testing::AfterWrite() = nullptr;
+        modules::testing::FreshStart() = nullptr;
         delete form_;
         devlib::DestroySnmpSession();
     }
@@ -448,7 +459,20 @@ std::vector<modules::testing::WalkState> OperationalModes(const orvtest::SimSwit
 // (modules/common/tests/FormProperty.h).
 TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
-    const modules::testing::AgentData data("simap");
+    const modules::testing::AgentData data(Model());
+    modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
+    modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
+}
+
+// The same on another access point: other names, rates, keys, counts, stations and domain.
+class SkylaneOtherApTest : public SkylaneRecordTest {
+protected:
+    std::string Model() const override { return "simap2"; }
+};
+
+TEST_F(SkylaneOtherApTest, EveryFormSendsOnlyWhatWasReadOrEntered)
+{
+    const modules::testing::AgentData data(Model());
     modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
     modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
 }

@@ -850,6 +850,50 @@ TEST_F(ConfigFormsTest, MirroringEndsEachPressWithTheEntryAsShown)
     }
 }
 
+// A mirroring entry the switch answers only with a source port of another type exists on the
+// switch: it is listed by its index, its cells unknown, between entries read whole or as the only
+// one, whether the switch serves the index column or not; the read names the field.
+TEST_F(ConfigFormsTest, MirroringListsAnEntryAnsweredOnlyInAnotherType)
+{
+    ASSERT_TRUE(open());
+    const std::string m = kSwitch + ".7.1.1.";
+    const struct {
+        const char* source; // entry 4's source port, its only object
+        bool hideIndex;
+        bool alone; // entries 1 and 7, read whole, gone
+    } cases[] = {{"4 bad", false, false},
+                 {"6 1.3.6.1.4.1.32473.99", false, false},
+                 {"4 bad", true, false},
+                 {"4 bad", false, true},
+                 {"6 1.3.6.1.4.1.32473.99", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + (c.hideIndex ? ", index hidden" : "") + (c.alone ? ", alone" : ""));
+        ASSERT_EQ("ok", agent->control("reset"));
+        for (const char* column : {"2.7 2 5", "3.7 2 1", "4.7 2 3"})
+            ASSERT_EQ("ok", agent->control("set " + m + column));
+        if (c.alone)
+            for (const char* column : {"1.1", "2.1", "3.1", "4.1", "2.7", "3.7", "4.7"})
+                ASSERT_EQ("ok", agent->control("unset " + m + column));
+        if (c.hideIndex)
+            ASSERT_EQ("ok", agent->control("hide " + m + "1"));
+        ASSERT_EQ("ok", agent->control("set " + m + "2.4 " + c.source));
+        fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+            plat::ListView* list = listOf(f, "Mirroring");
+            std::vector<std::string> lines;
+            for (int i = 0; i < list->items().count(); ++i)
+                lines.push_back(rowText(list, i));
+            const std::vector<std::string> expected =
+                c.alone ? std::vector<std::string>{"4|||"}
+                        : std::vector<std::string>{"1|Port5|Port1|enable", "4|||", "7|Port5|Port1|enable"};
+            EXPECT_EQ(expected, lines);
+            EXPECT_NE(std::string::npos, memoText(f, "Memo_MirroringConfig").find("Source Port"))
+                << memoText(f, "Memo_MirroringConfig");
+        });
+        ASSERT_EQ("ok", agent->control("hide off"));
+    }
+    ASSERT_EQ("ok", agent->control("reset"));
+}
+
 // With no line chosen the list forms' editors show nothing: no port, no status, before a line is
 // chosen and once it is let go of.
 TEST_F(ConfigFormsTest, EditorsWithNoLineChosenShowNothing)

@@ -55,7 +55,8 @@
 //   Set as {"refused":OID,"status":N})
 //   | hide PREFIX (the objects under it are served as a not-accessible column is: never answered,
 //   passed over by GetNext, a Set of one refused notWritable; rows created later too) | hide off
-//   | reset (the data files' values again, as load-default puts them back)
+//   | reset (the data files' device again: their values, as load-default puts them back, answered
+//   at once, a restart under way ended, at the address they give)
 // Log: one JSON line per request PDU: time, request id, type, community, varbinds (OID, type, value
 // as text and as hex digits).
 #include <net-snmp/net-snmp-config.h>
@@ -949,7 +950,11 @@ std::string control(const std::string& line)
         } else if (cmd == "unset" && !a.empty()) {
             g.data.erase(parseOid(a));
         } else if (cmd == "reset" && a.empty()) {
+            // The device of the data files as it starts: awake, at the address they give it.
             reloadData();
+            g.silentUntil = {};
+            g.pendingRestart = false;
+            takeAddress();
         } else if (cmd == "hide" && a == "off") {
             g.hidden.clear();
         } else if (cmd == "hide" && !a.empty()) {

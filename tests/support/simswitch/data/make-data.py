@@ -561,39 +561,69 @@ def le32s(values):
     return "".join(v.to_bytes(4, "little").hex().upper() for v in values)
 
 
-def simap():
-    """The access point: every object a scalar at .0 under enterprise 410 (subtree .1)."""
+# The access point of the tests, and another one (other names, rates, keys, counts, stations, known
+# access points and regulatory domain) on which the random-use test runs as well. Both answer at
+# 127.0.0.2 with the communities the tests start the program with.
+SIMAP = {
+    "description": "Skylane test access point", "domain": 0x10, "mask": "255.0.0.0", "mac": "0060B3010203",
+    "gateway": "127.0.0.1", "dhcp": "2", "port": "1", "mode": "2", "bssid": "0060B3A0B0C0",
+    "channel": "1", "ssid": "wireless", "rts": "2346", "fragmentation": "2346", "preamble": "2", "auth": "1",
+    "rates": "82848B96", "fallback": "1", "name": "AP-1", "trap": "1",
+    "keys": ["0102030405", "00" * 5, "00" * 13, "00" * 5], "wep": "2", "key": "1",
+    "rx": [100 * i + 1 for i in range(16)], "rx_wrap": 3, "tx": [1000 + i for i in range(14)],
+    "wireless": {0: 7, 7: 70},
+    "stations": [(1, "001122AABBCC"), (2, "00DEADBEEF01")],
+    "known": [("001122334455", 20, 30, 6, 0x01, "office"),
+              ("00AABBCCDDEE", 60, 50, 11, 0x00, "adhoc-net"),
+              ("0200000000AB", 40, 10, 10, 0x15, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")],
+}
+SIMAP2 = {
+    "description": "Skylane AP, east wing, floor 3", "domain": 0x30, "mask": "255.255.255.0",
+    "mac": "0060B3F1E2D3", "gateway": "127.0.0.254", "dhcp": "1", "port": "2", "mode": "2",
+    "bssid": "0060B3C4D5E6", "channel": "13", "ssid": "lab-east-3", "rts": "512", "fragmentation": "1600",
+    "preamble": "1", "auth": "3", "rates": "8284", "fallback": "2", "name": "East-3", "trap": "2",
+    "keys": ["A1B2C3D4E5F60718293A4B5C6D", "0A0B0C0D0E0F10111213141516", "00" * 13, "FFEEDDCCBBAA99887766554433"],
+    "wep": "3", "key": "2",
+    "rx": [7919 * i + 13 for i in range(16)], "rx_wrap": 9, "tx": [250000 + 37 * i for i in range(14)],
+    "wireless": {0: 1234, 3: 56, 7: 9, 13: 4000000000},
+    "stations": [(1, "3C5AB4010101"), (2, "3C5AB4020202"), (3, "F0DEF1A0B1C2"), (4, "000D3A112233")],
+    "known": [("0060B3C4D5E6", 55, 70, 13, 0x01, "lab-east-3"),
+              ("0060B3C4D5E7", 30, 45, 1, 0x01, "lab-east-2"),
+              ("02AABBCC0001", 80, 15, 7, 0x02, "guest")],
+}
+
+
+def simap(ap=SIMAP):
+    """An access point: every object a scalar at .0 under enterprise 410 (subtree .1)."""
     a = "1.3.6.1.4.1.410.1"
-    known = [("001122334455", 20, 30, 6, 0x01, "office"),
-             ("00AABBCCDDEE", 60, 50, 11, 0x00, "adhoc-net"),
-             ("0200000000AB", 40, 10, 10, 0x15, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")]
     records = ""
-    for bssid, rssi, quality, channel, flags, ssid in known:
+    for bssid, rssi, quality, channel, flags, ssid in ap["known"]:
         record = bytes.fromhex(bssid) + bytes([rssi, quality, channel, 0, flags]) + bytes(5)
         records += (record + ssid.encode().ljust(32, b"\0")).hex().upper()
     records += "00" * 48
-    stations = "".join(n.to_bytes(2, "little").hex().upper() + mac
-                       for n, mac in [(1, "001122AABBCC"), (2, "00DEADBEEF01")])
-    rx = [100 * i + 1 for i in range(16)]
-    rx[3] = 0xFFFFFFFF
+    stations = "".join(n.to_bytes(2, "little").hex().upper() + mac for n, mac in ap["stations"])
+    rx = list(ap["rx"])
+    rx[ap["rx_wrap"]] = 0xFFFFFFFF
     wireless = [0] * 14
-    wireless[0], wireless[7] = 7, 70
+    for i, count in ap["wireless"].items():
+        wireless[i] = count
     rows = [
-        ("1.1.1.1", "4", "Skylane test access point"), ("1.1.1.2", "2", "0"), ("1.1.1.3", "2", "1"),
-        ("1.1.1.4", "2", "0"), ("1.1.1.5", "4x", "000102030405060708090A0B" + le32s([0x10])[:8]),
+        ("1.1.1.1", "4", ap["description"]), ("1.1.1.2", "2", "0"), ("1.1.1.3", "2", ap["trap"]),
+        ("1.1.1.4", "2", "0"), ("1.1.1.5", "4x", "000102030405060708090A0B" + le32s([ap["domain"]])[:8]),
         ("1.1.1.6", "2", "0"),
-        ("1.1.2.1", "64", "127.0.0.2"), ("1.1.2.2", "64", "255.0.0.0"), ("1.1.2.3", "4x", "0060B3010203"),
-        ("1.1.2.4", "64", "127.0.0.1"), ("1.1.2.5", "2", "2"), ("1.1.2.6", "2", "1"),
-        ("1.1.4.1", "2", "2"), ("1.1.4.2", "4x", "0060B3A0B0C0"),
-        ("1.1.7.1", "4x", le32s(rx)), ("1.1.7.2", "4x", le32s([1000 + i for i in range(14)])),
+        ("1.1.2.1", "64", "127.0.0.2"), ("1.1.2.2", "64", ap["mask"]), ("1.1.2.3", "4x", ap["mac"]),
+        ("1.1.2.4", "64", ap["gateway"]), ("1.1.2.5", "2", ap["dhcp"]), ("1.1.2.6", "2", ap["port"]),
+        ("1.1.4.1", "2", ap["mode"]), ("1.1.4.2", "4x", ap["bssid"]),
+        ("1.1.7.1", "4x", le32s(rx)), ("1.1.7.2", "4x", le32s(ap["tx"])),
         ("1.1.9.1", "4", "public"), ("1.1.9.2", "4", "private"), ("1.1.9.3", "4", ""),
-        ("1.2.1.1", "2", "1"), ("1.2.1.2", "2", "8"), ("1.2.1.3", "4", "wireless"), ("1.2.1.4", "2", "2346"),
-        ("1.2.1.5", "2", "2346"), ("1.2.1.6", "2", "2"), ("1.2.1.7", "2", "1"), ("1.2.1.8", "4x", "82848B96"),
-        ("1.2.1.9", "2", "1"), ("1.2.1.10", "4", "AP-1"), ("1.2.1.11", "2", "1"),
-        ("1.2.2.1", "4x", "0102030405"), ("1.2.2.2", "4x", "00" * 5), ("1.2.2.3", "4x", "00" * 13),
-        ("1.2.2.4", "4x", "00" * 5), ("1.2.2.5", "2", "2"), ("1.2.2.6", "2", "1"),
+        ("1.2.1.1", "2", ap["channel"]), ("1.2.1.2", "2", str(len(ap["ssid"]))), ("1.2.1.3", "4", ap["ssid"]),
+        ("1.2.1.4", "2", ap["rts"]), ("1.2.1.5", "2", ap["fragmentation"]), ("1.2.1.6", "2", ap["preamble"]),
+        ("1.2.1.7", "2", ap["auth"]), ("1.2.1.8", "4x", ap["rates"]), ("1.2.1.9", "2", ap["fallback"]),
+        ("1.2.1.10", "4", ap["name"]), ("1.2.1.11", "2", "1"),
+        ("1.2.2.1", "4x", ap["keys"][0]), ("1.2.2.2", "4x", ap["keys"][1]), ("1.2.2.3", "4x", ap["keys"][2]),
+        ("1.2.2.4", "4x", ap["keys"][3]), ("1.2.2.5", "2", ap["wep"]), ("1.2.2.6", "2", ap["key"]),
         ("1.2.3.1", "4x", le32s(wireless)),
-        ("1.2.5.1", "2", "2"), ("1.2.5.2", "4x", stations),
+        ("1.2.5.1", "2", str(len(ap["stations"]))), ("1.2.5.2", "4x", stations),
         ("1.2.6.1", "2", "2"), ("1.2.6.2", "4x", "00" * 12),
         ("1.2.7.1", "4x", records),
     ]
@@ -621,3 +651,4 @@ if __name__ == "__main__":
     write("vsm7422.snmprec", vsm7422())
     write("vsm7422-100fx.snmprec", vsm7422("100fx"))
     write("simap.snmprec", simap())
+    write("simap2.snmprec", simap(SIMAP2))

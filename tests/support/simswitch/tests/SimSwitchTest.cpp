@@ -156,6 +156,12 @@ TEST(SimSwitch, RestartGoesSilentAndReturnsInTheRestartMode)
     // The system reset with cold-start restarts as well.
     ASSERT_EQ(0, set({"1.3.6.1.4.1.32473.11.1.2.6.0", "i", "2"}).exitCode);
     EXPECT_NE(std::string::npos, get("1.3.6.1.2.1.1.1.0").err.find("Timeout"));
+    // A reset gives the data file's device back at once: the restart under way is over.
+    ASSERT_EQ("ok", agent.control("reset"));
+    EXPECT_EQ("ok", agent.control("awake"));
+    const orvtest::RunResult mode =
+        orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "30", "-r", "0", kAgent, k7421 + ".5.1.2.0"});
+    EXPECT_NE(std::string::npos, mode.out.find("INTEGER: 2")) << mode.err;
 }
 
 TEST(SimSwitch, FaultsAndCountersFollowTheControlSocket)
