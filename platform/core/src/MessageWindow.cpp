@@ -505,7 +505,13 @@ bool waitForEvents(std::chrono::steady_clock::time_point deadline, const std::fu
     QTimer wake; // ends the sleep at the deadline
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    while (!done()) {
+    for (;;) {
+        // An event posted by another thread wakes the sleep below, but is handled only at the start
+        // of the next pass, which then sleeps again: handled here, before the check, it ends the
+        // wait at once instead of at the deadline.
+        QCoreApplication::sendPostedEvents();
+        if (done())
+            return true;
         if (sessionEnding())
             return false;
         const auto left =
@@ -515,7 +521,6 @@ bool waitForEvents(std::chrono::steady_clock::time_point deadline, const std::fu
         wake.start(int(std::min<std::int64_t>(left, std::numeric_limits<int>::max())));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    return true;
 }
 
 } // namespace plat
