@@ -789,13 +789,18 @@ void SimSwitch::start(std::vector<std::string> argv, const SimSwitchOptions& opt
                              options.writeCommunity, "--control", dir_.file("control"), "--log", dir_.file("pdu.log"),
                              "--restart-seconds", std::to_string(options.restartSeconds)});
     proc_ = Process(argv, dir_.file("out.log"));
-    const int port = firstPort(options.listen);
-    // The control socket is made before the data are served, the port bound once they are: a busy
-    // machine may take its time to get there.
-    const bool up =
-        waitFor([&] { return (udpPortBound(port) && fs::exists(dir_.file("control"))) || !proc_.running(); },
-                std::chrono::seconds(120)) &&
-        proc_.running();
+    // The control socket is made before the data are served, and the agent says where it serves
+    // them once its addresses are bound (a busy machine may take its time to get there). Another
+    // agent of the test on the same port at another address does not count: the first request
+    // would be lost.
+    const bool up = waitFor(
+                        [&] {
+                            return (readFile(dir_.file("out.log")).find(" objects on ") != std::string::npos &&
+                                    fs::exists(dir_.file("control"))) ||
+                                   !proc_.running();
+                        },
+                        std::chrono::seconds(120)) &&
+                    proc_.running();
     if (!up)
         throw std::runtime_error("simswitch did not start: " + readFile(dir_.file("out.log")));
 }
