@@ -1315,6 +1315,16 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
     dir_.write("mailsink.py",
                "import sys, os, asyncio, itertools, ssl, logging\n"
                "logging.basicConfig(level=logging.DEBUG, format='%(message)s')\n"
+               // The log has the commands; a message's lines are in its file. Logged line by line
+               // (even a record dropped costs its making), a backlog of a million lines cost the
+               // server more than taking them.
+               "import aiosmtpd.smtp\n"
+               "class CommandLog:\n"
+               "    def __init__(self, log): self.log = log\n"
+               "    def debug(self, msg, *args, **kw):\n"
+               "        if not msg.startswith('DATA readline'): self.log.debug(msg, *args, **kw)\n"
+               "    def __getattr__(self, name): return getattr(self.log, name)\n"
+               "aiosmtpd.smtp.log = CommandLog(aiosmtpd.smtp.log)\n"
                "from aiosmtpd.controller import Controller\n"
                "from aiosmtpd.smtp import AuthResult, LoginPassword\n"
                "out = sys.argv[2]\n"
@@ -1480,6 +1490,14 @@ std::size_t SmtpServer::quits() const
 std::size_t SmtpServer::ends() const
 {
     return filesIn(dir_.file("mail-ends"));
+}
+
+std::size_t SmtpServer::messageCount() const
+{
+    std::size_t n = 0;
+    for (auto& e : fs::directory_iterator(dir_.file("mail")))
+        n += e.path().extension() == ".eml";
+    return n;
 }
 
 std::vector<std::string> SmtpServer::messages() const

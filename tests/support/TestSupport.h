@@ -433,11 +433,14 @@ public:
     ~SmtpServer();
     // Every message received so far, as raw text.
     std::vector<std::string> messages() const;
+    // How many there are, none of them read (for a wait that asks often while large ones come).
+    std::size_t messageCount() const;
     // How many QUIT commands came so far (each after its session's mails were taken).
     std::size_t quits() const;
     // How many message ends came so far (with holdEndSeconds: each as its hold begins).
     std::size_t ends() const;
-    // The server's own log, with every line it was sent (after STARTTLS, as decrypted).
+    // The server's own log, with every command it was sent (after STARTTLS, as decrypted); the
+    // lines of a message are in messages().
     std::string log() const;
     void stop();
     // Freezes the server (SIGSTOP): connections are accepted by the kernel but never answered.

@@ -2,13 +2,14 @@
 // aiosmtpd on loopback in the test's private network namespace, and the lines it keeps between runs
 // in the user's folder of the installation's spool or, when that cannot take them, in the per-user
 // folder.
+#include <netmgr/core/data/NetmgrSettings.h>
 #include <netmgr/core/data/NetworkDatabase.h>
 #include <netmgr/traps/TrapMailService.h>
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
+#include <plat/Registry.h>
 #include <plat/Rtl.h>
 #include <plat/Session.h>
-#include <plat/testing/EventPump.h>
 #include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -169,6 +171,14 @@ std::map<std::string, int> MailedLines(const std::vector<std::string>& mails)
     return counted;
 }
 
+// Lets events run, asleep between them, until the send of `mail` has ended; false when it had not
+// within `limit`. (A loop that polls would take a processor from the send it waits for, and from
+// the server, which on a busy machine made a backlog's send several times slower.)
+bool SendEnded(TrapMailService& mail, std::chrono::seconds limit)
+{
+    return plat::waitForEvents(std::chrono::steady_clock::now() + limit, [&] { return !mail.Sender.busy(); });
+}
+
 class TrapMailServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -177,6 +187,12 @@ protected:
         setenv("ORV_ROOT", root.path().c_str(), 1);
         setenv("ORV_USER_DIR", userDir.c_str(), 1);
         plat::makePrivateDir(userDir, "per-user settings folder");
+        // How long one mail may take to be handed over is traps_mail_test's subject, not this one's:
+        // a backlog's mails of 10 MB to a server on a busy machine get ten minutes.
+        std::filesystem::create_directories(root.path() + "/etc");
+        plat::Registry machine(plat::Hive::LocalMachine, plat::machineStorePath());
+        machine.openKey(netmgr::kOrvantoKey, true);
+        machine.writeInteger(netmgr::kTrapMailTimeLimitValue, 600);
         root.write("conf/Mail.ini", "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(kPort) +
                                         "\n[Email]\nPersonalEmail=nm@example.com\nTrapEmail=ops@example.com\n"
                                         "CCEmail=None\n");
@@ -204,10 +220,7 @@ protected:
         return mail;
     }
     std::string resources() const { return root.path() + "/conf/"; }
-    static bool Sent(TrapMailService& mail)
-    {
-        return plat::testing::processEventsUntil([&] { return !mail.Sender.busy(); }, 60s);
-    }
+    static bool Sent(TrapMailService& mail) { return SendEnded(mail, 300s); }
     // The spool as the installation lays it out: sticky, writable by every user of the suite.
     void LayOutSpool()
     {
@@ -280,7 +293,7 @@ std::vector<std::string> TrapMailServiceTest::MailTheRest(long long sizeLimit)
                   [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     mail->SendTrapMail(" ", " Trap Message End");
-    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
+    EXPECT_TRUE(SendEnded(*mail, 300s));
     EXPECT_EQ(mail->Sender.pending(), 0u) << ::testing::PrintToString(view.Pane);
     return server.messages();
 }
@@ -939,10 +952,16 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
 // Writes `count` lines, as a program keeps them, to `path`: "... watched <n>" for n from 0.
 void WriteKeptLines(const std::string& path, std::size_t count)
 {
+    // A piece at a time, not a character at a time: a million lines are four of this test's cases.
+    constexpr std::string_view prefix = "Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  watched ";
     std::string text;
     text.reserve(count * 64);
-    for (std::size_t n = 0; n < count; ++n)
-        fmt::format_to(std::back_inserter(text), "Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  watched {}\n", n);
+    char digits[24];
+    for (std::size_t n = 0; n < count; ++n) {
+        text.append(prefix);
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        text.push_back('\n');
+    }
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -1077,7 +1096,7 @@ TEST(TrapMailServiceHelper, SendsTheBacklog)
     std::vector<std::string> problems;
     const std::size_t taken = mail.RestoreUnsent(problems);
     mail.SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail.Sender.busy(); }, 300s));
+    ASSERT_TRUE(SendEnded(mail, 300s));
     std::printf("taken %zu\npending %zu\nrest %zu\npeak %zu\npane %s\n", taken, mail.Sender.pending(), rest,
                 OwnKb("VmHWM:"), view.Pane.empty() ? "" : view.Pane[0].c_str());
 }
@@ -1118,12 +1137,13 @@ TEST_F(TrapMailServiceTest, AMillionLinesEndedAfterFiveMailsArriveOnceAfterTheRe
             orvtest::Process child(argv, log);
             ASSERT_TRUE(orvtest::waitFor(
                 [&] {
-                    return server.messages().size() >= 5 &&
+                    return server.messageCount() >= 5 &&
                            (server.ends() >= 6 || !Leftovers({TrapMailSpool::SpoolFolder()}).empty());
                 },
                 300s))
                 << ReadAll(log);
-            const orvtest::SignalEnd end = child.endBySignal(c.signal, 60s);
+            // A limit for a hang only: what the program keeps as it ends may be written anew (50 MB).
+            const orvtest::SignalEnd end = child.endBySignal(c.signal, 300s);
             if (c.signal == SIGTERM)
                 EXPECT_EQ(end.status, 0) << ReadAll(log);
             mails = server.messages();
@@ -1141,7 +1161,7 @@ TEST_F(TrapMailServiceTest, AMillionLinesEndedAfterFiveMailsArriveOnceAfterTheRe
         EXPECT_LT(taken, kLines);
         EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
         next->SendTrapMail(" ", " Trap Message End");
-        EXPECT_TRUE(plat::testing::processEventsUntil([&] { return !next->Sender.busy(); }, 600s));
+        EXPECT_TRUE(SendEnded(*next, 600s));
         unsetenv("ORV_NO_HOLES");
         EXPECT_EQ(next->Sender.pending(), 0u) << ::testing::PrintToString(view.Pane);
         for (std::string& m : server.messages())
@@ -1270,7 +1290,7 @@ TEST_F(TrapMailServiceTest, KeptFileThatShrinksOrGrowsDuringASendCostsNoLine)
                 for (int n = 0; n < 50; ++n)
                     out << fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  appended {}\n", n);
             }
-            ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
+            ASSERT_TRUE(SendEnded(*mail, 300s));
             mails = server.messages();
         }
         {
@@ -1384,7 +1404,7 @@ TEST_F(TrapMailServiceTest, MailWhoseEndIsAnsweredAfterFortySecondsIsSentOnce)
     auto mail = Start();
     mail->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
     mail->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 200s));
+    ASSERT_TRUE(SendEnded(*mail, 200s));
     EXPECT_EQ(server.messages().size(), 1u);
     EXPECT_EQ(server.ends(), 1u);
     ASSERT_FALSE(view.Pane.empty());
