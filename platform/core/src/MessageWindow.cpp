@@ -505,13 +505,7 @@ bool waitForEvents(std::chrono::steady_clock::time_point deadline, const std::fu
     QTimer wake; // ends the sleep at the deadline
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    for (;;) {
-        // An event posted by another thread wakes the sleep below, but is handled only at the start
-        // of the next pass, which then sleeps again: handled here, before the check, it ends the
-        // wait at once instead of at the deadline.
-        QCoreApplication::sendPostedEvents();
-        if (done())
-            return true;
+    while (!done()) {
         if (sessionEnding())
             return false;
         const auto left =
@@ -520,7 +514,13 @@ bool waitForEvents(std::chrono::steady_clock::time_point deadline, const std::fu
             return false;
         wake.start(int(std::min<std::int64_t>(left, std::numeric_limits<int>::max())));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // An event posted by another thread wakes the sleep above, but a pass handles posted events
+        // only at its start: the next pass would handle it and then sleep on to the deadline.
+        // Handled here, before the check, it ends the wait at once. A wait whose condition already
+        // holds still returns without handling any event.
+        QCoreApplication::sendPostedEvents();
     }
+    return true;
 }
 
 } // namespace plat
