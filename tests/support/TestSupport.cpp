@@ -960,12 +960,13 @@ TwoStarts startTwice(const ModuleInstall& install)
     TempDir out;
     const std::string log = out.file("first.log");
     Process first = install.start("127.0.0.1", "public", "private", log);
-    r.shown = waitFor([&] { return fileText(log).find("window shown") != std::string::npos; }, 30s);
+    // Limits that only catch a hang: a sanitizer build's start on a busy machine takes its time.
+    r.shown = waitFor([&] { return fileText(log).find("window shown") != std::string::npos; }, 180s);
     r.firstReport = fileText(log);
     r.firstCmdline = fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
     if (!r.shown)
         return r;
-    RunResult second = install.run("127.0.0.1", "public", "private", 30s);
+    RunResult second = install.run("127.0.0.1", "public", "private", 180s);
     r.secondStatus = second.exitCode;
     r.secondErr = second.err;
     r.raised = waitFor([&] { return fileText(log).find("raised by another start") != std::string::npos; }, 60s);

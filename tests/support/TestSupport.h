@@ -390,7 +390,7 @@ private:
 // "public" and "private"): what the first window reported and showed in the process table, and
 // what the second start did. The first process ends when this returns.
 struct TwoStarts {
-    bool shown = false;       // the first window showed within 30 s
+    bool shown = false;       // the first window showed within 3 minutes
     std::string firstReport;  // its start-up report
     std::string firstCmdline; // its /proc/PID/cmdline
     int secondStatus = -1;

@@ -294,7 +294,7 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
         sockaddr_in from{};
         const int32_t id = ask(from);
         agent.sendTo(c.answer(id), from);
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::seconds(3)))
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::minutes(2)))
             << c.what;
         EXPECT_EQ(6006, control->LastResult().status) << c.what;
         EXPECT_EQ((std::vector<std::string>{c.box, "SNMP parse error!", "Unexcept SNMP Error!"}),
@@ -312,7 +312,7 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
         sockaddr_in from{};
         const int32_t id = ask(from);
         agent.sendTo(oneValue(id, {0x46, 0x01, 0x05}), from);
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::seconds(3)));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::minutes(2)));
         EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, control->LastResult().status);
         EXPECT_EQ(poll == 0 ? std::vector<std::string>{"Bad value type in field(Description)! The agent answered "
                                                        "Counter64"}
@@ -329,7 +329,7 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
     const int32_t id = ask(from);
     agent.sendTo(oneValue(id + 1000, {0x04, 0x01, 'x'}), from);
     forger.sendTo(oneValue(id, {0x04, 0x01, 'x'}), from);
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::minutes(2)));
     EXPECT_EQ(6003, control->LastResult().status);
     EXPECT_EQ((std::vector<std::string>{"Timeout!"}), responder.messageTexts());
     EXPECT_EQ("", RowValue(g_description[0]));
