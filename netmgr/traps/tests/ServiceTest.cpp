@@ -897,6 +897,69 @@ TEST(TrapMailServiceHelper, TakesFloodsUntilKilled)
     }
 }
 
+// What a server had done when a program sending to it was killed, counted from its start: the
+// mail ends that came, the mails it took, the connections it accepted and those it saw end.
+struct ServerCounts {
+    std::size_t ends = 0, taken = 0, opened = 0, lost = 0;
+};
+
+ServerCounts CountsOf(const orvtest::SmtpServer& server)
+{
+    const std::string log = server.log();
+    return {server.ends(), server.messageCount(), Count(log, "Peer: "), Count(log, " connection lost\n")};
+}
+
+// Once a program sending to `server` was killed while the server held the end of a mail: waits
+// until the server has seen each of its connections end (a mail whose end it held then is never
+// taken), and gives the lines of the last mail it took from it when it took every mail whose end
+// came, which is when the kill came after the server took it. The program marks a mail's lines
+// sent right after the server's answer; a kill between the two leaves them pending, and the next
+// start mails them again. No client can close that window, so these lines may arrive twice; they
+// must still arrive.
+std::set<std::string> LinesTakenAsTheKillCame(const orvtest::SmtpServer& server, const ServerCounts& before)
+{
+    const auto ended = [&] {
+        const ServerCounts now = CountsOf(server);
+        return now.lost >= now.opened;
+    };
+    EXPECT_TRUE(orvtest::waitFor(ended, 300s)) << "the server did not see the killed program's connection end, in 5 "
+                                                  "minutes:\n"
+                                               << server.log();
+    const ServerCounts after = CountsOf(server);
+    std::set<std::string> lines;
+    if (after.taken > before.taken && after.taken - before.taken == after.ends - before.ends)
+        for (const auto& [line, n] : MailedLines({server.messages()[after.taken - 1]}))
+            lines.insert(line);
+    return lines;
+}
+
+// Whether each line of `pending` arrived once (or twice, for a line of `mayRepeat`) and no other
+// line more than once: the failures name the first few.
+void ExpectEveryLineOnce(const std::map<std::string, int>& counted, const std::set<std::string>& pending,
+                         const std::set<std::string>& mayRepeat)
+{
+    const auto allowed = [&](const std::string& line) { return mayRepeat.count(line) != 0 ? 2 : 1; };
+    int missing = 0;
+    for (const std::string& line : pending) {
+        const auto at = counted.find(line);
+        const int n = at == counted.end() ? 0 : at->second;
+        if ((n < 1 || n > allowed(line)) && ++missing < 5)
+            ADD_FAILURE() << line << " arrived " << n << " times";
+    }
+    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
+    int repeated = 0;
+    for (const auto& [line, n] : counted)
+        if (n > allowed(line) && ++repeated < 5)
+            ADD_FAILURE() << line << " arrived " << n << " times";
+    EXPECT_EQ(repeated, 0) << "lines that arrived more than once, not taken as a program was killed";
+    std::printf("%zu of %zu lines were taken as their program was killed; %zu of them arrived twice\n",
+                mayRepeat.size(), pending.size(),
+                static_cast<std::size_t>(std::count_if(mayRepeat.begin(), mayRepeat.end(), [&](const std::string& l) {
+                    const auto at = counted.find(l);
+                    return at != counted.end() && at->second == 2;
+                })));
+}
+
 // Killed during a flood of matching traps while the mail server is up but slow and takes small
 // mails only: each program sends mail after mail (a size of 8 kB), each mail's end answered two
 // seconds after it came, and SIGKILL ends it while the server holds the end of its first, second,
@@ -908,7 +971,7 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
     LayOutSpool();
     const int kills = std::getenv("ORV_KILLS") ? std::atoi(std::getenv("ORV_KILLS")) : 10;
     std::mt19937 random(118);
-    std::set<std::string> pending;
+    std::set<std::string> pending, mayRepeat;
     orvtest::SmtpOptions slow;
     slow.sizeLimit = 8000;
     slow.holdEndSeconds = 2;
@@ -922,12 +985,14 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
         // Every other program on a file system that makes no holes: the lines its mails carried stay
         // in its file until it is written anew.
         const std::string env = fmt::format("ORV_FLOOD_RUN={}{}", run, run % 2 == 1 ? " ORV_NO_HOLES=1" : "");
+        const ServerCounts before = CountsOf(server);
         KillChildAt(env, "TakesFloodsUntilKilled", log, [&] {
             ASSERT_TRUE(orvtest::waitFor([&] { return server.ends() >= ends + nth; }, 120s)) << ReadAll(log);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1000)(random)));
         });
         ASSERT_FALSE(HasFatalFailure());
         ReadChildLog(log, pending);
+        mayRepeat.merge(LinesTakenAsTheKillCame(server, before));
     }
     unsetenv("ORV_FLOOD_PAUSE_MS");
     server.stop();
@@ -938,14 +1003,7 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
 
     for (std::string& m : MailTheRest(2'000'000))
         mails.push_back(std::move(m));
-    std::map<std::string, int> counted = MailedLines(mails);
-    int missing = 0;
-    for (const std::string& line : pending)
-        if (counted[line] != 1 && ++missing < 5)
-            ADD_FAILURE() << line << " arrived " << counted[line] << " times";
-    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
-    for (const auto& [line, n] : counted)
-        EXPECT_LE(n, 1) << line;
+    ExpectEveryLineOnce(MailedLines(mails), pending, mayRepeat);
     EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
 }
 
@@ -1210,7 +1268,7 @@ TEST_F(TrapMailServiceTest, KilledWhileFilesOverOneMiBGoOutInManyMailsMailsEvery
     WriteKeptLines(spoolFile(), kKept);
     const int kills = std::getenv("ORV_KILLS") ? std::atoi(std::getenv("ORV_KILLS")) : 8;
     std::mt19937 random(124);
-    std::set<std::string> pending;
+    std::set<std::string> pending, mayRepeat;
     std::vector<std::string> mails;
     setenv("ORV_FLOOD_PAUSE_MS", "20", 1);
     for (int run = 0; run < kills; ++run) {
@@ -1229,6 +1287,7 @@ TEST_F(TrapMailServiceTest, KilledWhileFilesOverOneMiBGoOutInManyMailsMailsEvery
         });
         ASSERT_FALSE(HasFatalFailure());
         ReadChildLog(log, pending);
+        mayRepeat.merge(LinesTakenAsTheKillCame(server, ServerCounts{}));
         server.stop();
         for (std::string& m : server.messages())
             mails.push_back(std::move(m));
@@ -1239,13 +1298,7 @@ TEST_F(TrapMailServiceTest, KilledWhileFilesOverOneMiBGoOutInManyMailsMailsEvery
     std::map<std::string, int> counted = MailedLines(mails);
     for (std::size_t n = 0; n < kKept; ++n)
         pending.insert(fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  watched {}", n));
-    int missing = 0;
-    for (const std::string& line : pending)
-        if (counted[line] != 1 && ++missing < 5)
-            ADD_FAILURE() << line << " arrived " << counted[line] << " times";
-    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
-    EXPECT_EQ(std::count_if(counted.begin(), counted.end(), [](const auto& c) { return c.second > 1; }), 0)
-        << "lines that arrived more than once";
+    ExpectEveryLineOnce(counted, pending, mayRepeat);
     EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
 }
 
