@@ -285,10 +285,10 @@ function(orv_program name)
 endfunction()
 
 # orv_test(name SOURCES ... LIBS ... LABELS ... [NETNS] [TIMEOUT s] [COST s] [LOCKS ...] [NO_UNITY]
-#          [UNITY_EXCLUDE ...] [SPLIT part FILTER])
+#          [UNITY_EXCLUDE ...] [SPLIT part FILTER [part FILTER ...]])
 # One GoogleTest executable = one CTest test; CTest runs them in parallel. SPLIT runs the cases
-# that the GoogleTest FILTER finds as a CTest test of their own, `part`, beside the others (the same
-# executable, the same limits). NETNS runs it inside a
+# that each GoogleTest FILTER finds as a CTest test of their own, `part`, beside the others (the
+# same executable, the same limits). NETNS runs it inside a
 # private network namespace (loopback up) so it may use the real SNMP ports without touching the
 # host. LOCKS names what the test uses that others may use too (a fixed port outside a namespace,
 # a fixed file): tests sharing a lock never run at the same time. COST is about how many seconds
@@ -310,10 +310,20 @@ function(orv_test name)
   set(tests ${name})
   set(filters "")
   if(T_SPLIT)
-    list(GET T_SPLIT 0 part)
-    list(GET T_SPLIT 1 filter)
-    list(APPEND tests ${part})
-    set(filters "GTEST_FILTER=-${filter}" "GTEST_FILTER=${filter}")
+    set(parts "")
+    set(all "")
+    set(split ${T_SPLIT})
+    while(split)
+      list(POP_FRONT split part filter)
+      list(APPEND tests ${part})
+      list(APPEND parts "GTEST_FILTER=${filter}")
+      if(all)
+        string(APPEND all ":${filter}")
+      else()
+        set(all "${filter}")
+      endif()
+    endwhile()
+    set(filters "GTEST_FILTER=-${all}" ${parts})
   endif()
   foreach(test IN LISTS tests)
     if(T_NETNS)

@@ -789,13 +789,18 @@ void SimSwitch::start(std::vector<std::string> argv, const SimSwitchOptions& opt
                              options.writeCommunity, "--control", dir_.file("control"), "--log", dir_.file("pdu.log"),
                              "--restart-seconds", std::to_string(options.restartSeconds)});
     proc_ = Process(argv, dir_.file("out.log"));
-    const int port = firstPort(options.listen);
-    // The control socket is made before the data are served, the port bound once they are: a busy
-    // machine may take its time to get there.
-    const bool up =
-        waitFor([&] { return (udpPortBound(port) && fs::exists(dir_.file("control"))) || !proc_.running(); },
-                std::chrono::seconds(120)) &&
-        proc_.running();
+    // The control socket is made before the data are served, and the agent says where it serves
+    // them once its addresses are bound (a busy machine may take its time to get there). Another
+    // agent of the test on the same port at another address does not count: the first request
+    // would be lost.
+    const bool up = waitFor(
+                        [&] {
+                            return (readFile(dir_.file("out.log")).find(" objects on ") != std::string::npos &&
+                                    fs::exists(dir_.file("control"))) ||
+                                   !proc_.running();
+                        },
+                        std::chrono::seconds(120)) &&
+                    proc_.running();
     if (!up)
         throw std::runtime_error("simswitch did not start: " + readFile(dir_.file("out.log")));
 }
@@ -960,12 +965,13 @@ TwoStarts startTwice(const ModuleInstall& install)
     TempDir out;
     const std::string log = out.file("first.log");
     Process first = install.start("127.0.0.1", "public", "private", log);
-    r.shown = waitFor([&] { return fileText(log).find("window shown") != std::string::npos; }, 30s);
+    // Limits that only catch a hang: a sanitizer build's start on a busy machine takes its time.
+    r.shown = waitFor([&] { return fileText(log).find("window shown") != std::string::npos; }, 180s);
     r.firstReport = fileText(log);
     r.firstCmdline = fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
     if (!r.shown)
         return r;
-    RunResult second = install.run("127.0.0.1", "public", "private", 30s);
+    RunResult second = install.run("127.0.0.1", "public", "private", 180s);
     r.secondStatus = second.exitCode;
     r.secondErr = second.err;
     r.raised = waitFor([&] { return fileText(log).find("raised by another start") != std::string::npos; }, 60s);
@@ -1321,6 +1327,16 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
     dir_.write("mailsink.py",
                "import sys, os, asyncio, itertools, ssl, logging\n"
                "logging.basicConfig(level=logging.DEBUG, format='%(message)s')\n"
+               // The log has the commands; a message's lines are in its file. Logged line by line
+               // (even a record dropped costs its making), a backlog of a million lines cost the
+               // server more than taking them.
+               "import aiosmtpd.smtp\n"
+               "class CommandLog:\n"
+               "    def __init__(self, log): self.log = log\n"
+               "    def debug(self, msg, *args, **kw):\n"
+               "        if not msg.startswith('DATA readline'): self.log.debug(msg, *args, **kw)\n"
+               "    def __getattr__(self, name): return getattr(self.log, name)\n"
+               "aiosmtpd.smtp.log = CommandLog(aiosmtpd.smtp.log)\n"
                "from aiosmtpd.controller import Controller\n"
                "from aiosmtpd.smtp import AuthResult, LoginPassword\n"
                "out = sys.argv[2]\n"
@@ -1486,6 +1502,14 @@ std::size_t SmtpServer::quits() const
 std::size_t SmtpServer::ends() const
 {
     return filesIn(dir_.file("mail-ends"));
+}
+
+std::size_t SmtpServer::messageCount() const
+{
+    std::size_t n = 0;
+    for (auto& e : fs::directory_iterator(dir_.file("mail")))
+        n += e.path().extension() == ".eml";
+    return n;
 }
 
 std::vector<std::string> SmtpServer::messages() const

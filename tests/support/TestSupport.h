@@ -393,7 +393,7 @@ private:
 // "public" and "private"): what the first window reported and showed in the process table, and
 // what the second start did. The first process ends when this returns.
 struct TwoStarts {
-    bool shown = false;       // the first window showed within 30 s
+    bool shown = false;       // the first window showed within 3 minutes
     std::string firstReport;  // its start-up report
     std::string firstCmdline; // its /proc/PID/cmdline
     int secondStatus = -1;
@@ -436,11 +436,14 @@ public:
     ~SmtpServer();
     // Every message received so far, as raw text.
     std::vector<std::string> messages() const;
+    // How many there are, none of them read (for a wait that asks often while large ones come).
+    std::size_t messageCount() const;
     // How many QUIT commands came so far (each after its session's mails were taken).
     std::size_t quits() const;
     // How many message ends came so far (with holdEndSeconds: each as its hold begins).
     std::size_t ends() const;
-    // The server's own log, with every line it was sent (after STARTTLS, as decrypted).
+    // The server's own log, with every command it was sent (after STARTTLS, as decrypted); the
+    // lines of a message are in messages().
     std::string log() const;
     void stop();
     // Freezes the server (SIGSTOP): connections are accepted by the kernel but never answered.

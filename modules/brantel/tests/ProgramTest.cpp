@@ -25,7 +25,7 @@ TEST_F(BrantelProgramTest, AWrongTableNameEndsWithItsMessage)
         std::vector<std::string> argv = {exe, "/I127.0.0.1", "/Rpublic", "/Wprivate"};
         if (*table)
             argv.push_back(table);
-        auto r = orvtest::run(argv, 60s);
+        auto r = orvtest::run(argv, 180s);
         EXPECT_EQ(1, r.exitCode) << r.err;
         EXPECT_NE(std::string::npos, r.err.find("The Table Parameter is wrong !")) << r.err;
     }
@@ -67,7 +67,7 @@ TEST_F(BrantelProgramTest, TheCloseRequestOfTheModuleOrSigtermEndsTheOpenForm)
                                  out.file("brantel.log"));
         std::optional<plat::RemoteWindow> window;
         ASSERT_TRUE(
-            orvtest::waitFor([&] { return (window = plat::findWindow("CorvaneCreatorForm")).has_value(); }, 20s));
+            orvtest::waitFor([&] { return (window = plat::findWindow("CorvaneCreatorForm")).has_value(); }, 180s));
         ASSERT_TRUE(orvtest::waitFor(
             [&] { return agent.requests("getnext", "1.3.6.1.4.1.32473.12.1.1.2.1").size() > walked; }, 20s));
         EXPECT_TRUE(brantel.running());

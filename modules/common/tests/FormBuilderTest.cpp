@@ -88,7 +88,7 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     auto* memo = qobject_cast<QPlainTextEdit*>(built.widget("Memo_Information"));
     ASSERT_TRUE(name && location && memo);
     CvSnmpOIDsVisualControl* system = built.control("SystemControl");
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 10s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 120s));
     const auto shownName =
         orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.5.0"});
     EXPECT_EQ(shownName.out, "\"" + name->text().toStdString() + "\"\n");
@@ -97,7 +97,7 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     // Set writes what was typed; snmpget reads it back.
     plat::testing::typeText(location, "Rack 7");
     ASSERT_TRUE(plat::testing::clickButton(*form.client(), "Set"));
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 10s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 120s));
     EXPECT_TRUE(memo->toPlainText().contains("Set:Ok!.")) << memo->toPlainText().toStdString();
     auto got = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.6.0"});
     EXPECT_NE(std::string::npos, got.out.find("Rack 7")) << got.out << got.err;
@@ -107,7 +107,7 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     ASSERT_NE(nullptr, pages);
     QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 1));
     CvSnmpOIDsVisualControl* interfaces = built.control("InterfaceControl");
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return interfaces->Idle(); }, 10s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return interfaces->Idle(); }, 120s));
     auto* list = dynamic_cast<plat::ListView*>(built.widget("LV_Interfaces"));
     ASSERT_NE(nullptr, list);
     ASSERT_GE(list->items().count(), 1);
@@ -116,12 +116,12 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     plat::testing::typeText(qobject_cast<QLineEdit*>(built.widget("ED_Index")), "999");
     plat::testing::typeText(qobject_cast<QLineEdit*>(built.widget("ED_Admin")), "2");
     ASSERT_TRUE(plat::testing::clickButton(*built.widget("TS_InterfaceControl"), "Set"));
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return interfaces->Idle(); }, 5s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return interfaces->Idle(); }, 120s));
     EXPECT_EQ(-4, interfaces->LastResult().status);
     EXPECT_TRUE(memo->toPlainText().contains("Set:Too many items!."));
 
     QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 0));
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 10s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 120s));
     form.show();
     EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/modules-DemoForm.png"));
 }

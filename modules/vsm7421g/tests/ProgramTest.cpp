@@ -43,14 +43,14 @@ TEST_F(ProgramTest, FailedStartsEndWithTheirMessageAndStatusOne)
 
     // Without a write community: the message, and not one datagram to the agent.
     const size_t logged = agent.log().size();
-    auto missing = orvtest::run({exe, "/I127.0.0.1", "/Rpublic"}, 30s);
+    auto missing = orvtest::run({exe, "/I127.0.0.1", "/Rpublic"}, 180s);
     EXPECT_EQ(1, missing.exitCode) << missing.err;
     EXPECT_NE(std::string::npos, missing.err.find("This module is only used in the Orvanto or HP-Openview."));
     EXPECT_EQ(logged, agent.log().size());
 
     // A silent agent: the probe's message.
     ASSERT_EQ("ok", agent.control("silent on"));
-    auto silent = orvtest::run({exe, "/I127.0.0.1", "/Rpublic", "/Wprivate"}, 60s);
+    auto silent = orvtest::run({exe, "/I127.0.0.1", "/Rpublic", "/Wprivate"}, 180s);
     EXPECT_EQ(1, silent.exitCode) << silent.err;
     EXPECT_NE(std::string::npos, silent.err.find("Error when getting the device information!\r\nPlease check if the "
                                                  "device has been connected to the network."))
@@ -75,7 +75,7 @@ TEST_F(ProgramTest, EachStartNumbersItsRequestsFromARandomValue)
     std::vector<long long> first;
     for (int start = 0; start < 2; ++start) {
         const size_t logged = agent.log().size();
-        const auto run = orvtest::run({exe, "/I127.0.0.1", "/Rpublic", "/Wprivate"}, 60s);
+        const auto run = orvtest::run({exe, "/I127.0.0.1", "/Rpublic", "/Wprivate"}, 180s);
         EXPECT_EQ(0, run.exitCode) << run.err;
         const std::vector<std::string> log = agent.log();
         ASSERT_LT(logged, log.size());

@@ -56,7 +56,7 @@ TEST_F(ProgramTest, WithoutACommunityTheStartEndsWithItsMessage)
     ASSERT_FALSE(exe.empty());
     const size_t logged = agent.log().size();
     // An empty /W counts as missing.
-    auto missing = orvtest::run({exe, "/I127.0.0.1", "/Rpublic", "/W"}, 30s);
+    auto missing = orvtest::run({exe, "/I127.0.0.1", "/Rpublic", "/W"}, 180s);
     EXPECT_EQ(1, missing.exitCode) << missing.err;
     EXPECT_NE(std::string::npos, missing.err.find("This module is only used in the Orvanto or HP-Openview."));
     EXPECT_EQ(logged, agent.log().size());

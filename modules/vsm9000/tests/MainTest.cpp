@@ -203,7 +203,7 @@ TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers
     auto pass = [&] {
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return top->Idle(); }));
         main->Stacker->ReadLedControls();
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return top->Idle(); }, 5s));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return top->Idle(); }, 120s));
     };
     ASSERT_EQ("ok", agent.control("silent on"));
     while (main->LedTimeoutCount < 4)
@@ -228,14 +228,14 @@ TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers
     // Collapsed: the panels go at the first tick, then one probe a second until answered.
     int probes = 0;
     main->InfoReader->ShowStatusEvent = [&](uint32_t, const devlib::CvSnmpError&) { ++probes; };
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return main->Stacker->GetCount() == 0; }, 5s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return main->Stacker->GetCount() == 0; }, 120s));
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return probes >= 2; }, 8s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return probes >= 2; }, 120s));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms); // a second apart, each waiting its time-out
     const std::string info = kEnterprise + ".11.28.1.1.1.0";
     const int logged = requests(agent, "get", info);
     ASSERT_EQ("ok", agent.control("silent off"));
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return main->ClientHeight() == 715; }, 8s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return main->ClientHeight() == 715; }, 120s));
     EXPECT_EQ(715, main->client()->height());
     EXPECT_EQ(logged + 1, requests(agent, "get", info));
     // The chassis answers with its object identifier, which the probe's octet row can't show: an

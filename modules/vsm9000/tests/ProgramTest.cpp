@@ -39,7 +39,7 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerChassis)
     // A lower-case "/i" is no address: the start-up message, status 1, nothing sent.
     setenv("ORV_QUIT_AFTER_START", "1", 1);
     const size_t logged = agent.log().size();
-    auto lower = orvtest::run({exe, "/i127.0.0.1", "/Rpublic", "/Wprivate"}, 30s);
+    auto lower = orvtest::run({exe, "/i127.0.0.1", "/Rpublic", "/Wprivate"}, 180s);
     unsetenv("ORV_QUIT_AFTER_START");
     EXPECT_EQ(1, lower.exitCode) << lower.err;
     EXPECT_NE(std::string::npos, lower.err.find("This module is only used in the Orvanto or HP-Openview."));

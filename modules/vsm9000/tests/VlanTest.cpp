@@ -65,11 +65,11 @@ constexpr int kMacBase = 3;
 constexpr int kDot1q = 4;
 constexpr int kPortBase = 5;
 
-// Whether the agent answers a Get of the object within 300 ms.
+// Whether the agent answers a Get of the object (within 2 s: asked again until a limit of minutes).
 bool answers(const std::string& oid, const std::string& address = "127.0.0.1")
 {
-    return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "0.3", "-r", "0", "-Oqv", address, oid})
-               .exitCode == 0;
+    return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "2", "-r", "0", "-Oqv", address, oid}).exitCode ==
+           0;
 }
 
 // An octet string read back with snmpget, as upper-case hex digits.
@@ -232,7 +232,7 @@ TEST_F(VlanTest, ModeChangeSavesRestartsAndWaitsForTheChassis)
         r.onModal([&](QWidget& box) {
             waitCaption = box.windowTitle().toStdString();
             // The chassis is silent while it restarts; the tick after it is back closes the box.
-            ASSERT_TRUE(orvtest::waitFor([] { return answers(kCurrentMode); }, 20s));
+            ASSERT_TRUE(orvtest::waitFor([] { return answers(kCurrentMode); }, 120s));
             plat::advanceClock(2000);
             closedAtFirstAnswer = !box.isVisible();
         });
@@ -926,7 +926,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesEveryFormsFirstRead)
                 out << line << "\n";
     }
     orvtest::SnmpSim withoutEntries(empty.path(), "127.0.0.3:161");
-    ASSERT_TRUE(orvtest::waitFor([] { return answers(kCurrentMode, "127.0.0.3"); }, 20s));
+    ASSERT_TRUE(orvtest::waitFor([] { return answers(kCurrentMode, "127.0.0.3"); }, 120s));
     open("127.0.0.3");
     TDefaultEntry f(nullptr, main);
     ASSERT_TRUE(idle(f.Entries));

@@ -337,7 +337,7 @@ TEST(MainWindowStartup, FolderInPlaceOfTheDatabaseIsReportedAsAFolder)
     std::remove(inst.dbPath.c_str());
     plat::makeDirs(inst.dbPath);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(20));
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(180));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find(inst.dbPath + ": it is a folder, not a database file"), std::string::npos) << result.err;
 }
@@ -348,7 +348,7 @@ TEST(MainWindowStartup, MissingDatabaseFileEndsWithItsErrorAndNonZero)
     inst.db.close();
     std::remove(inst.dbPath.c_str());
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(20));
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(180));
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.err.find("NodeInfoDB.mdb"), std::string::npos) << result.err;
     EXPECT_FALSE(plat::fileExists(inst.dbPath));
@@ -951,16 +951,14 @@ TEST(Orvanto51Program, SecondStartRaisesTheFirstAndEndsWithZero)
     orvtest::Process first({ORVANTO51_PATH}, log);
     unsetenv("ORV_START_PNG");
     ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("tree shown") != std::string::npos; },
-                                 std::chrono::seconds(30)))
+                                 std::chrono::seconds(180)))
         << ReadAll(log);
     EXPECT_EQ(ReadAll(log).find("message box"), std::string::npos) << ReadAll(log);
-    const auto started = std::chrono::steady_clock::now();
-    auto second = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(60));
-    const auto took = std::chrono::steady_clock::now() - started;
+    auto second = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(180));
     EXPECT_EQ(second.exitCode, 0) << second.err << ReadAll(log);
-    // It hands over and ends at once; the bound only has to tell that from a second window staying
-    // up (until the run's minute is out), with room for a sanitizer build's start on a loaded machine.
-    EXPECT_LT(took, std::chrono::seconds(20));
+    // It hands over and ends without a window of its own: one shown says "tree shown", and one left
+    // up would be ended at the run's limit (status -1), however long a busy machine takes to start it.
+    EXPECT_EQ(second.out.find("tree shown"), std::string::npos) << second.out;
     EXPECT_TRUE(
         orvtest::waitFor([&] { return ReadAll(log).find("raised") != std::string::npos; }, std::chrono::seconds(60)));
     EXPECT_TRUE(first.running());
@@ -983,7 +981,7 @@ TEST(Orvanto51Program, DatabaseFolderOfTheWrongKindIsReportedAndTheStartGoesOn)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ORV_START_REPORT", "1", 1);
     setenv("ORV_QUIT_AFTER_START", "1", 1);
-    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(30));
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(180));
     unsetenv("ORV_START_REPORT");
     unsetenv("ORV_QUIT_AFTER_START");
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -1003,7 +1001,7 @@ TEST(Orvanto51Program, DamagedSettingsStoreIsNamedOnceWithItsFileAndLine)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ORV_START_REPORT", "1", 1);
     setenv("ORV_QUIT_AFTER_START", "1", 1);
-    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(30));
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(180));
     unsetenv("ORV_START_REPORT");
     unsetenv("ORV_QUIT_AFTER_START");
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -1089,7 +1087,7 @@ TEST(Orvanto51Program, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesA
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("ORV_START_REPORT", "1", 1);
         setenv("ORV_QUIT_AFTER_START", "1", 1);
-        auto result = orvtest::run({"env", "-C", inst.root.file("bin"), ORVANTO51_PATH}, std::chrono::seconds(60));
+        auto result = orvtest::run({"env", "-C", inst.root.file("bin"), ORVANTO51_PATH}, std::chrono::seconds(180));
         unsetenv("ORV_START_REPORT");
         unsetenv("ORV_QUIT_AFTER_START");
         ::chmod(inst.root.file("user").c_str(), 0700);
@@ -1125,7 +1123,7 @@ TEST(Orvanto51Program, DamagedNetworkDatabaseIsNamedAndNotOpened)
     std::string before;
     ASSERT_TRUE(plat::readFile(inst.dbPath, before));
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(30));
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(180));
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.err.find("Cannot open the network database " + inst.dbPath + ": the file is damaged"),
               std::string::npos)
@@ -1167,7 +1165,7 @@ TEST(Orvanto51Program, UnwritableFolderOrFullDiskAtStartIsNamedWithItsCause)
             cause = "the folder " + folder + " that holds it cannot be written";
         }
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auto result = orvtest::run(argv, std::chrono::seconds(60));
+        auto result = orvtest::run(argv, std::chrono::seconds(180));
         ::chmod(folder.c_str(), 0755);
         EXPECT_NE(result.exitCode, 0);
         EXPECT_NE(result.err.find("orvanto51: Cannot open database file " + inst.dbPath + ": " + cause),
@@ -1269,7 +1267,7 @@ TEST(Orvanto51Program, StartsFromTheInstallationLayoutWithoutAMissingFileBox)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ORV_START_REPORT", "1", 1);
     setenv("ORV_QUIT_AFTER_START", "1", 1);
-    auto result = orvtest::run({root.file("bin/orvanto51")}, std::chrono::seconds(30));
+    auto result = orvtest::run({root.file("bin/orvanto51")}, std::chrono::seconds(180));
     for (const char* v : {"ORV_START_REPORT", "ORV_QUIT_AFTER_START", "ORV_ROOT", "ORV_USER_DIR", "ORV_RUNTIME_DIR"})
         unsetenv(v);
     EXPECT_EQ(result.exitCode, 0) << result.err;

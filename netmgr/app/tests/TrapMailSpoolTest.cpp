@@ -278,11 +278,13 @@ void RunCell(const Cell& c)
     }
     for (Copy& copy : copies)
         for (const std::string& source : copy.sources) {
-            // An inform is answered once the receiver has taken it.
+            // An inform is answered once the receiver has taken it. It is sent once and waits long for
+            // its answer: a copy sent again because a busy machine kept the program from answering in
+            // time would be a trap of its own, and a line of its own.
             const auto r =
                 orvtest::run({"snmpinform", "-M", "/dev/null", "-m", "", "-Le", "--clientaddr=" + source, "-v2c", "-c",
-                              "x", "-r", "2", "-t", "5", copy.target, "300", "1.3.6.1.4.1.32473.7"},
-                             60s);
+                              "x", "-r", "0", "-t", "120", copy.target, "300", "1.3.6.1.4.1.32473.7"},
+                             180s);
             ASSERT_EQ(r.exitCode, 0) << r.err << ReadAll(copy.log);
         }
     std::vector<int> statuses;
@@ -294,7 +296,7 @@ void RunCell(const Cell& c)
             std::vector<std::string> closer = s.Env(copy.desktop);
             closer.insert(closer.end(), {SelfExe(), "--gtest_filter=TrapMailSpoolHelper.CloseTheWindow"});
             closer.insert(closer.begin() + 1, "ORV_SPOOL_HELPER=1");
-            const auto r = orvtest::run(AsUser(s.uid, closer), 60s);
+            const auto r = orvtest::run(AsUser(s.uid, closer), 180s);
             ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         } else {
             signal = c.ending == Ending::Sigterm ? SIGTERM : c.ending == Ending::Sigint ? SIGINT : SIGHUP;

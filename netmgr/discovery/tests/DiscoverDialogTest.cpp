@@ -84,6 +84,16 @@ void TypeRange(TForm_AutoDiscover& d, const std::string& from, const std::string
     }
 }
 
+// On the manual clock, with every answer in: moves the clock on a tenth of a second and tells
+// whether the run has ended, its requests' time-outs passed.
+bool TimedOutOnTheTestClock(TForm_AutoDiscover& d)
+{
+    const auto ended = [&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); };
+    if (!ended())
+        plat::advanceClock(100);
+    return ended();
+}
+
 // Start, then the answers until every request has ended.
 void RunAndDrain(TForm_AutoDiscover& d)
 {
@@ -1171,14 +1181,17 @@ TEST_F(DefaultAgentTest, DialogRangeListsAgentsWithoutSysServicesAndEndsEachRequ
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         TypeRange(d, Addr(11), Addr(13));
         typeText(d.ED_Timeout, "5000");
+        // The requests' time-outs on the test's clock: the answers take what a busy machine makes of
+        // them, and no time-out comes before they are in.
+        plat::enableManualClock();
+        const auto realClock = qScopeGuard([] { plat::disableManualClock(); });
         ASSERT_TRUE(clickButton(d, "Start"));
         const auto answered = [&] { return d.ListView1->items().count() == 2 && d.RequestAddresses->empty(); };
-        ASSERT_TRUE(pumpUntil(answered, 4s)) << ::testing::PrintToString(d.MemoLines());
+        ASSERT_TRUE(pumpUntil(answered, 120s)) << ::testing::PrintToString(d.MemoLines());
         // Three Gets and two without sysServices, none timed out yet.
         EXPECT_EQ(5, d.Outstanding);
         EXPECT_TRUE(d.PendingDeadlines.empty());
-        ASSERT_TRUE(
-            pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
+        ASSERT_TRUE(pumpUntil([&] { return TimedOutOnTheTestClock(d); }, 120s));
         // Rows are numbered in the order the agents answered.
         std::map<std::string, std::string> listed;
         for (const auto& row : Rows(d.ListView1))
@@ -1380,19 +1393,21 @@ TEST_F(WrongTypeAgentTest, DialogBroadcastAndRangeListNoAnswerOfAnotherType)
         typeText(d.ED_SRead, "kestro");
         TypeRange(d, Addr(11), Addr(18));
         typeText(d.ED_Timeout, "5000");
+        // As above: the time-outs on the test's clock.
+        plat::enableManualClock();
+        const auto realClock = qScopeGuard([] { plat::disableManualClock(); });
         ASSERT_TRUE(clickButton(d, "Start"));
         const auto refusals = [&] {
             const auto memo = d.MemoLines();
             return std::count_if(memo.begin(), memo.end(),
                                  [](const std::string& l) { return l.rfind("answer from ", 0) == 0; });
         };
-        ASSERT_TRUE(pumpUntil([&] { return d.ListView1->items().count() == 2 && refusals() == 6; }, 4s))
+        ASSERT_TRUE(pumpUntil([&] { return d.ListView1->items().count() == 2 && refusals() == 6; }, 120s))
             << ::testing::PrintToString(d.MemoLines());
         EXPECT_EQ(8, d.Outstanding);
         EXPECT_TRUE(d.RequestAddresses->empty());
         EXPECT_TRUE(d.PendingDeadlines.empty());
-        ASSERT_TRUE(
-            pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
+        ASSERT_TRUE(pumpUntil([&] { return TimedOutOnTheTestClock(d); }, 120s));
         EXPECT_EQ(
             (std::map<std::string, std::string>{{Addr(11), "Simulated agent 11"}, {Addr(18), "Simulated agent 18"}}),
             Descriptions(d));

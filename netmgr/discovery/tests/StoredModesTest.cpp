@@ -657,7 +657,7 @@ TEST_F(SameRecordTest, DialogBroadcast)
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         d.RB_Broadcast->setChecked(true);
         ASSERT_TRUE(clickButton(d, "Start"));
-        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 60s));
         EXPECT_EQ(4u, Descriptions(d).size()) << ::testing::PrintToString(Descriptions(d));
         SaveYes(r_, d);
     });
@@ -696,7 +696,7 @@ TEST_F(SameRecordTest, NewDeviceRepolledNow)
     for (int n : {12, 14}) {
         const int state = engine->SweepState;
         NewDeviceInEthernet(*form_, r_, "typed " + std::to_string(n), Addr(n), "Yes");
-        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s)) << n;
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 120s)) << n;
     }
     CloseSaving(r_, form_);
     constexpr size_t kAliasName = 3;

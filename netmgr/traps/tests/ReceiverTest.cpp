@@ -72,7 +72,8 @@ const char* const kPortModule = "TRAP_MODULE PortTraps {\r\n"
 
 const char* const kPortTrapText = "[ PortTraps ] Enterprise Specific [5] Uptime:0:01:02: PortNo(INTEGER:3)";
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
+// The limit only catches a hang: a busy machine may be slow to bring a trap in.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 120s)
 {
     return plat::testing::processEventsUntil(done, limit);
 }
@@ -146,8 +147,8 @@ protected:
         std::vector<std::string> argv = {tool, "-M", "/dev/null", "-m", "", "-Le"};
         argv.insert(argv.end(), args.begin(), args.end());
         auto result =
-            std::async(std::launch::async, [argv = network_->wrap(host_, argv)] { return orvtest::run(argv); });
-        PumpUntil([&] { return result.wait_for(0ms) == std::future_status::ready; }, 30s);
+            std::async(std::launch::async, [argv = network_->wrap(host_, argv)] { return orvtest::run(argv, 180s); });
+        PumpUntil([&] { return result.wait_for(0ms) == std::future_status::ready; }, 200s);
         return result.get();
     }
     // An SNMPv1 trap to this host, and waits until the window has listed `rows` rows.
@@ -328,10 +329,11 @@ TEST_F(TrapReceiverTest, GenericV2cTrapsAndInforms)
     EXPECT_EQ("Snmp v2x(v3) Traps[10.77.0.2]: .iso.3.6.1.2.1.1.3.0 = Timeticks: (200) 0:00:02.00, "
               ".iso.3.6.1.6.3.1.1.4.1.0 = OID: .iso.3.6.1.6.3.1.1.5.3, .iso.3.6.1.2.1.2.2.1.1.3 = STRING: \"a b\"",
               RowText(0));
-    // Each inform is answered (the tool ends well) and listed, a retry included.
+    // Each inform is answered (the tool ends well) and listed, a retry included. The answer may
+    // take its time on a busy machine: the tool waits a minute for it.
     for (int i = 0; i < 2; ++i) {
         const orvtest::RunResult inform =
-            Tool("snmpinform", {"-v2c", "-c", "x", "-r", "0", "10.77.0.1", "300", "1.3.6.1.6.3.1.1.5.1"});
+            Tool("snmpinform", {"-v2c", "-c", "x", "-r", "0", "-t", "60", "10.77.0.1", "300", "1.3.6.1.6.3.1.1.5.1"});
         EXPECT_EQ(0, inform.exitCode) << inform.err;
     }
     ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 4; }));

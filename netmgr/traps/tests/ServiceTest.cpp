@@ -2,13 +2,14 @@
 // aiosmtpd on loopback in the test's private network namespace, and the lines it keeps between runs
 // in the user's folder of the installation's spool or, when that cannot take them, in the per-user
 // folder.
+#include <netmgr/core/data/NetmgrSettings.h>
 #include <netmgr/core/data/NetworkDatabase.h>
 #include <netmgr/traps/TrapMailService.h>
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
+#include <plat/Registry.h>
 #include <plat/Rtl.h>
 #include <plat/Session.h>
-#include <plat/testing/EventPump.h>
 #include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -169,6 +171,14 @@ std::map<std::string, int> MailedLines(const std::vector<std::string>& mails)
     return counted;
 }
 
+// Lets events run, asleep between them, until the send of `mail` has ended; false when it had not
+// within `limit`. (A loop that polls would take a processor from the send it waits for, and from
+// the server, which on a busy machine made a backlog's send several times slower.)
+bool SendEnded(TrapMailService& mail, std::chrono::seconds limit)
+{
+    return plat::waitForEvents(std::chrono::steady_clock::now() + limit, [&] { return !mail.Sender.busy(); });
+}
+
 class TrapMailServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -177,6 +187,12 @@ protected:
         setenv("ORV_ROOT", root.path().c_str(), 1);
         setenv("ORV_USER_DIR", userDir.c_str(), 1);
         plat::makePrivateDir(userDir, "per-user settings folder");
+        // How long one mail may take to be handed over is traps_mail_test's subject, not this one's:
+        // a backlog's mails of 10 MB to a server on a busy machine get ten minutes.
+        std::filesystem::create_directories(root.path() + "/etc");
+        plat::Registry machine(plat::Hive::LocalMachine, plat::machineStorePath());
+        machine.openKey(netmgr::kOrvantoKey, true);
+        machine.writeInteger(netmgr::kTrapMailTimeLimitValue, 600);
         root.write("conf/Mail.ini", "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(kPort) +
                                         "\n[Email]\nPersonalEmail=nm@example.com\nTrapEmail=ops@example.com\n"
                                         "CCEmail=None\n");
@@ -204,10 +220,7 @@ protected:
         return mail;
     }
     std::string resources() const { return root.path() + "/conf/"; }
-    static bool Sent(TrapMailService& mail)
-    {
-        return plat::testing::processEventsUntil([&] { return !mail.Sender.busy(); }, 60s);
-    }
+    static bool Sent(TrapMailService& mail) { return SendEnded(mail, 300s); }
     // The spool as the installation lays it out: sticky, writable by every user of the suite.
     void LayOutSpool()
     {
@@ -280,7 +293,7 @@ std::vector<std::string> TrapMailServiceTest::MailTheRest(long long sizeLimit)
                   [](const std::string& p) { return p.find(" ends in part of a line (") != std::string::npos; });
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     mail->SendTrapMail(" ", " Trap Message End");
-    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
+    EXPECT_TRUE(SendEnded(*mail, 300s));
     EXPECT_EQ(mail->Sender.pending(), 0u) << ::testing::PrintToString(view.Pane);
     return server.messages();
 }
@@ -884,6 +897,69 @@ TEST(TrapMailServiceHelper, TakesFloodsUntilKilled)
     }
 }
 
+// What a server had done when a program sending to it was killed, counted from its start: the
+// mail ends that came, the mails it took, the connections it accepted and those it saw end.
+struct ServerCounts {
+    std::size_t ends = 0, taken = 0, opened = 0, lost = 0;
+};
+
+ServerCounts CountsOf(const orvtest::SmtpServer& server)
+{
+    const std::string log = server.log();
+    return {server.ends(), server.messageCount(), Count(log, "Peer: "), Count(log, " connection lost\n")};
+}
+
+// Once a program sending to `server` was killed while the server held the end of a mail: waits
+// until the server has seen each of its connections end (a mail whose end it held then is never
+// taken), and gives the lines of the last mail it took from it when it took every mail whose end
+// came, which is when the kill came after the server took it. The program marks a mail's lines
+// sent right after the server's answer; a kill between the two leaves them pending, and the next
+// start mails them again. No client can close that window, so these lines may arrive twice; they
+// must still arrive.
+std::set<std::string> LinesTakenAsTheKillCame(const orvtest::SmtpServer& server, const ServerCounts& before)
+{
+    const auto ended = [&] {
+        const ServerCounts now = CountsOf(server);
+        return now.lost >= now.opened;
+    };
+    EXPECT_TRUE(orvtest::waitFor(ended, 300s)) << "the server did not see the killed program's connection end, in 5 "
+                                                  "minutes:\n"
+                                               << server.log();
+    const ServerCounts after = CountsOf(server);
+    std::set<std::string> lines;
+    if (after.taken > before.taken && after.taken - before.taken == after.ends - before.ends)
+        for (const auto& [line, n] : MailedLines({server.messages()[after.taken - 1]}))
+            lines.insert(line);
+    return lines;
+}
+
+// Whether each line of `pending` arrived once (or twice, for a line of `mayRepeat`) and no other
+// line more than once: the failures name the first few.
+void ExpectEveryLineOnce(const std::map<std::string, int>& counted, const std::set<std::string>& pending,
+                         const std::set<std::string>& mayRepeat)
+{
+    const auto allowed = [&](const std::string& line) { return mayRepeat.count(line) != 0 ? 2 : 1; };
+    int missing = 0;
+    for (const std::string& line : pending) {
+        const auto at = counted.find(line);
+        const int n = at == counted.end() ? 0 : at->second;
+        if ((n < 1 || n > allowed(line)) && ++missing < 5)
+            ADD_FAILURE() << line << " arrived " << n << " times";
+    }
+    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
+    int repeated = 0;
+    for (const auto& [line, n] : counted)
+        if (n > allowed(line) && ++repeated < 5)
+            ADD_FAILURE() << line << " arrived " << n << " times";
+    EXPECT_EQ(repeated, 0) << "lines that arrived more than once, not taken as a program was killed";
+    std::printf("%zu of %zu lines were taken as their program was killed; %zu of them arrived twice\n",
+                mayRepeat.size(), pending.size(),
+                static_cast<std::size_t>(std::count_if(mayRepeat.begin(), mayRepeat.end(), [&](const std::string& l) {
+                    const auto at = counted.find(l);
+                    return at != counted.end() && at->second == 2;
+                })));
+}
+
 // Killed during a flood of matching traps while the mail server is up but slow and takes small
 // mails only: each program sends mail after mail (a size of 8 kB), each mail's end answered two
 // seconds after it came, and SIGKILL ends it while the server holds the end of its first, second,
@@ -895,7 +971,7 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
     LayOutSpool();
     const int kills = std::getenv("ORV_KILLS") ? std::atoi(std::getenv("ORV_KILLS")) : 10;
     std::mt19937 random(118);
-    std::set<std::string> pending;
+    std::set<std::string> pending, mayRepeat;
     orvtest::SmtpOptions slow;
     slow.sizeLimit = 8000;
     slow.holdEndSeconds = 2;
@@ -909,12 +985,14 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
         // Every other program on a file system that makes no holes: the lines its mails carried stay
         // in its file until it is written anew.
         const std::string env = fmt::format("ORV_FLOOD_RUN={}{}", run, run % 2 == 1 ? " ORV_NO_HOLES=1" : "");
+        const ServerCounts before = CountsOf(server);
         KillChildAt(env, "TakesFloodsUntilKilled", log, [&] {
             ASSERT_TRUE(orvtest::waitFor([&] { return server.ends() >= ends + nth; }, 120s)) << ReadAll(log);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1000)(random)));
         });
         ASSERT_FALSE(HasFatalFailure());
         ReadChildLog(log, pending);
+        mayRepeat.merge(LinesTakenAsTheKillCame(server, before));
     }
     unsetenv("ORV_FLOOD_PAUSE_MS");
     server.stop();
@@ -925,24 +1003,23 @@ TEST_F(TrapMailServiceTest, KilledDuringAFloodWhileASlowServerTakesSmallMailsMai
 
     for (std::string& m : MailTheRest(2'000'000))
         mails.push_back(std::move(m));
-    std::map<std::string, int> counted = MailedLines(mails);
-    int missing = 0;
-    for (const std::string& line : pending)
-        if (counted[line] != 1 && ++missing < 5)
-            ADD_FAILURE() << line << " arrived " << counted[line] << " times";
-    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
-    for (const auto& [line, n] : counted)
-        EXPECT_LE(n, 1) << line;
+    ExpectEveryLineOnce(MailedLines(mails), pending, mayRepeat);
     EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
 }
 
 // Writes `count` lines, as a program keeps them, to `path`: "... watched <n>" for n from 0.
 void WriteKeptLines(const std::string& path, std::size_t count)
 {
+    // A piece at a time, not a character at a time: a million lines are four of this test's cases.
+    constexpr std::string_view prefix = "Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  watched ";
     std::string text;
     text.reserve(count * 64);
-    for (std::size_t n = 0; n < count; ++n)
-        fmt::format_to(std::back_inserter(text), "Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  watched {}\n", n);
+    char digits[24];
+    for (std::size_t n = 0; n < count; ++n) {
+        text.append(prefix);
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        text.push_back('\n');
+    }
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -1077,7 +1154,7 @@ TEST(TrapMailServiceHelper, SendsTheBacklog)
     std::vector<std::string> problems;
     const std::size_t taken = mail.RestoreUnsent(problems);
     mail.SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail.Sender.busy(); }, 300s));
+    ASSERT_TRUE(SendEnded(mail, 300s));
     std::printf("taken %zu\npending %zu\nrest %zu\npeak %zu\npane %s\n", taken, mail.Sender.pending(), rest,
                 OwnKb("VmHWM:"), view.Pane.empty() ? "" : view.Pane[0].c_str());
 }
@@ -1118,12 +1195,13 @@ TEST_F(TrapMailServiceTest, AMillionLinesEndedAfterFiveMailsArriveOnceAfterTheRe
             orvtest::Process child(argv, log);
             ASSERT_TRUE(orvtest::waitFor(
                 [&] {
-                    return server.messages().size() >= 5 &&
+                    return server.messageCount() >= 5 &&
                            (server.ends() >= 6 || !Leftovers({TrapMailSpool::SpoolFolder()}).empty());
                 },
                 300s))
                 << ReadAll(log);
-            const orvtest::SignalEnd end = child.endBySignal(c.signal, 60s);
+            // A limit for a hang only: what the program keeps as it ends may be written anew (50 MB).
+            const orvtest::SignalEnd end = child.endBySignal(c.signal, 300s);
             if (c.signal == SIGTERM)
                 EXPECT_EQ(end.status, 0) << ReadAll(log);
             mails = server.messages();
@@ -1141,7 +1219,7 @@ TEST_F(TrapMailServiceTest, AMillionLinesEndedAfterFiveMailsArriveOnceAfterTheRe
         EXPECT_LT(taken, kLines);
         EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
         next->SendTrapMail(" ", " Trap Message End");
-        EXPECT_TRUE(plat::testing::processEventsUntil([&] { return !next->Sender.busy(); }, 600s));
+        EXPECT_TRUE(SendEnded(*next, 600s));
         unsetenv("ORV_NO_HOLES");
         EXPECT_EQ(next->Sender.pending(), 0u) << ::testing::PrintToString(view.Pane);
         for (std::string& m : server.messages())
@@ -1190,7 +1268,7 @@ TEST_F(TrapMailServiceTest, KilledWhileFilesOverOneMiBGoOutInManyMailsMailsEvery
     WriteKeptLines(spoolFile(), kKept);
     const int kills = std::getenv("ORV_KILLS") ? std::atoi(std::getenv("ORV_KILLS")) : 8;
     std::mt19937 random(124);
-    std::set<std::string> pending;
+    std::set<std::string> pending, mayRepeat;
     std::vector<std::string> mails;
     setenv("ORV_FLOOD_PAUSE_MS", "20", 1);
     for (int run = 0; run < kills; ++run) {
@@ -1209,6 +1287,7 @@ TEST_F(TrapMailServiceTest, KilledWhileFilesOverOneMiBGoOutInManyMailsMailsEvery
         });
         ASSERT_FALSE(HasFatalFailure());
         ReadChildLog(log, pending);
+        mayRepeat.merge(LinesTakenAsTheKillCame(server, ServerCounts{}));
         server.stop();
         for (std::string& m : server.messages())
             mails.push_back(std::move(m));
@@ -1219,13 +1298,7 @@ TEST_F(TrapMailServiceTest, KilledWhileFilesOverOneMiBGoOutInManyMailsMailsEvery
     std::map<std::string, int> counted = MailedLines(mails);
     for (std::size_t n = 0; n < kKept; ++n)
         pending.insert(fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  watched {}", n));
-    int missing = 0;
-    for (const std::string& line : pending)
-        if (counted[line] != 1 && ++missing < 5)
-            ADD_FAILURE() << line << " arrived " << counted[line] << " times";
-    EXPECT_EQ(missing, 0) << "of " << pending.size() << " lines pending";
-    EXPECT_EQ(std::count_if(counted.begin(), counted.end(), [](const auto& c) { return c.second > 1; }), 0)
-        << "lines that arrived more than once";
+    ExpectEveryLineOnce(counted, pending, mayRepeat);
     EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
 }
 
@@ -1270,7 +1343,7 @@ TEST_F(TrapMailServiceTest, KeptFileThatShrinksOrGrowsDuringASendCostsNoLine)
                 for (int n = 0; n < 50; ++n)
                     out << fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  appended {}\n", n);
             }
-            ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 300s));
+            ASSERT_TRUE(SendEnded(*mail, 300s));
             mails = server.messages();
         }
         {
@@ -1508,7 +1581,7 @@ TEST_F(TrapMailServiceTest, MailWhoseEndIsAnsweredAfterFortySecondsIsSentOnce)
     auto mail = Start();
     mail->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
     mail->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return !mail->Sender.busy(); }, 200s));
+    ASSERT_TRUE(SendEnded(*mail, 200s));
     EXPECT_EQ(server.messages().size(), 1u);
     EXPECT_EQ(server.ends(), 1u);
     ASSERT_FALSE(view.Pane.empty());

@@ -514,6 +514,11 @@ bool waitForEvents(std::chrono::steady_clock::time_point deadline, const std::fu
             return false;
         wake.start(int(std::min<std::int64_t>(left, std::numeric_limits<int>::max())));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // An event posted by another thread wakes the sleep above, but a pass handles posted events
+        // only at its start: the next pass would handle it and then sleep on to the deadline.
+        // Handled here, before the check, it ends the wait at once. A wait whose condition already
+        // holds still returns without handling any event.
+        QCoreApplication::sendPostedEvents();
     }
     return true;
 }

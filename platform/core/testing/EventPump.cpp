@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 namespace plat::testing {
 
@@ -21,10 +22,16 @@ void processEventsFor(std::chrono::milliseconds d)
 bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
 {
     QDeadlineTimer deadline(limit);
+    QTimer look; // ends a sleep with no event after 5 ms
+    look.setSingleShot(true);
     while (!pred()) {
         if (deadline.hasExpired())
             return false;
-        processEvents(5);
+        look.start(5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // An event another thread posted woke the sleep but waits for the next pass: handled
+        // before the look.
+        QCoreApplication::sendPostedEvents();
     }
     return true;
 }

@@ -279,6 +279,31 @@ TEST_F(MessageWindowTest, ManualClockDrivesTimersWithoutWaiting)
     disableManualClock();
 }
 
+// A wait whose condition another thread's work makes true (its result posted to this thread) ends
+// with that event. The event is posted once the wait has gone to sleep: its wake-up ends the
+// sleep, and the wait must not sleep again once the event has been handled, until its deadline.
+TEST_F(MessageWindowTest, WaitEndsWithTheEventAnotherThreadPosted)
+{
+    QObject receiver;
+    bool done = false;
+    std::thread poster;
+    const auto connection =
+        QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+            if (!poster.joinable())
+                poster = std::thread([&] {
+                    QMetaObject::invokeMethod(
+                        &receiver, [&] { done = true; }, Qt::QueuedConnection);
+                });
+        });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitForEvents(start + std::chrono::minutes(2), [&] { return done; }));
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited.count(), 120.0) << "the wait slept on to its deadline, two minutes, the event handled";
+    QObject::disconnect(connection);
+    ASSERT_TRUE(poster.joinable());
+    poster.join();
+}
+
 TEST(TickTest, MonotonicAndReplaceable)
 {
     std::uint64_t a = tickCount64();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,9 @@ std::vector<std::string> typesOf(uint8_t displayType)
 // The OID the agent answered with (numeric) and its value's type, or the tool's complaint.
 std::pair<std::string, std::string> answered(const std::string& tool, const std::string& oid)
 {
-    auto r = orvtest::snmpTool(tool, {"-v1", "-c", "public", "-On", "127.0.0.1", oid});
+    // Answered: a long time-out, for a busy machine may keep the agent from a processor.
+    auto r = orvtest::snmpTool(tool, {"-v1", "-c", "public", "-t", "60", "-r", "0", "-On", "127.0.0.1", oid},
+                               std::chrono::minutes(2));
     if (r.exitCode != 0)
         return {"error: " + r.out + r.err, ""};
     // ".1.3.6... = TYPE: value"

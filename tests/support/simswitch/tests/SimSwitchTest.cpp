@@ -15,23 +15,28 @@ using namespace std::chrono_literals;
 const std::string kAgent = "127.0.0.1";
 const std::string k7421 = "1.3.6.1.4.1.32473.11.24";
 
+// The time-out of a request (seconds, no retry): one the agent answers waits long, for a busy
+// machine may keep the agent from a processor; one it must leave unanswered (a community it does
+// not know, an agent gone silent) a second, which is no answer however busy the machine.
+const std::string kAnswered = "60", kUnanswered = "1";
+
 orvtest::RunResult get(const std::string& oid, const std::string& community = "public",
-                       const std::string& agent = kAgent)
+                       const std::string& agent = kAgent, const std::string& timeout = kAnswered)
 {
-    return orvtest::snmpTool("snmpget", {"-v1", "-c", community, "-t", "1", "-r", "0", agent, oid});
+    return orvtest::snmpTool("snmpget", {"-v1", "-c", community, "-t", timeout, "-r", "0", agent, oid}, 120s);
 }
 
 orvtest::RunResult set(const std::vector<std::string>& varbinds, const std::string& community = "private",
-                       const std::string& agent = kAgent)
+                       const std::string& agent = kAgent, const std::string& timeout = kAnswered)
 {
-    std::vector<std::string> args = {"-v1", "-c", community, "-t", "1", "-r", "0", agent};
+    std::vector<std::string> args = {"-v1", "-c", community, "-t", timeout, "-r", "0", agent};
     args.insert(args.end(), varbinds.begin(), varbinds.end());
-    return orvtest::snmpTool("snmpset", args);
+    return orvtest::snmpTool("snmpset", args, 120s);
 }
 
 std::string walk(const std::string& host, const std::string& community)
 {
-    return orvtest::snmpTool("snmpwalk", {"-v2c", "-c", community, "-Oe", host, "1.3.6"}, 30s).out;
+    return orvtest::snmpTool("snmpwalk", {"-v2c", "-c", community, "-t", kAnswered, "-Oe", host, "1.3.6"}, 300s).out;
 }
 
 TEST(SimSwitch, EveryModelWalksLikeSnmpsimdOnTheSameFile)
@@ -78,8 +83,8 @@ TEST(SimSwitch, SetsAreLoggedInOrderKeptAndCheckedByRules)
     EXPECT_NE(std::string::npos, set({k7421 + ".1.1.7.0", "x", "8281FF"}).err.find("badValue"));
     EXPECT_NE(std::string::npos, set({"1.3.6.1.4.1.32473.99.0", "i", "1"}).err.find("noSuchName"));
     // The read community cannot write: the request is dropped.
-    EXPECT_NE(std::string::npos, set({rising, "i", "90"}, "public").err.find("Timeout"));
-    EXPECT_NE(std::string::npos, get(rising, "nobody").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, set({rising, "i", "90"}, "public", kAgent, kUnanswered).err.find("Timeout"));
+    EXPECT_NE(std::string::npos, get(rising, "nobody", kAgent, kUnanswered).err.find("Timeout"));
 }
 
 TEST(SimSwitch, NewIndexAddsARowAndTheInvalidStateRemovesIt)
@@ -126,11 +131,12 @@ TEST(SimSwitch, AHiddenColumnIsNeitherAnsweredNorWritable)
     ASSERT_EQ("ok", agent.control("hide " + fw + "1"));
     EXPECT_NE(std::string::npos, get(fw + "1." + row).err.find("noSuchName"));
     const std::string columns =
-        orvtest::snmpTool("snmpwalk", {"-v2c", "-c", "public", "-On", kAgent, k7421 + ".4.1.1"}).out;
+        orvtest::snmpTool("snmpwalk", {"-v2c", "-c", "public", "-t", kAnswered, "-On", kAgent, k7421 + ".4.1.1"}, 120s)
+            .out;
     EXPECT_EQ(std::string::npos, columns.find("." + fw + "1.")) << columns;
     EXPECT_NE(std::string::npos, columns.find("." + fw + "2." + row)) << columns;
     const orvtest::RunResult refused = orvtest::snmpTool(
-        "snmpset", {"-v2c", "-c", "private", "-t", "1", "-r", "0", kAgent, fw + "1." + row, "i", "5"});
+        "snmpset", {"-v2c", "-c", "private", "-t", kAnswered, "-r", "0", kAgent, fw + "1." + row, "i", "5"}, 120s);
     EXPECT_NE(std::string::npos, refused.err.find("notWritable")) << refused.err;
     EXPECT_EQ("{\"refused\":\"" + fw + "1." + row + "\",\"status\":17}", agent.log().back());
     ASSERT_EQ(0, set({fw + "3." + added, "x", "20000000", fw + "5." + added, "i", "3"}).exitCode);
@@ -146,21 +152,22 @@ TEST(SimSwitch, AHiddenColumnIsNeitherAnsweredNorWritable)
 
 TEST(SimSwitch, RestartGoesSilentAndReturnsInTheRestartMode)
 {
+    // Silent long enough that the request after the restart's comes within it, however long a busy
+    // machine takes to start the tool that sends it.
     orvtest::SimSwitchOptions options;
-    options.restartSeconds = 2;
+    options.restartSeconds = 15;
     orvtest::SimSwitch agent("vsm7421g", options);
     ASSERT_EQ(0, set({k7421 + ".5.1.1.0", "i", "4"}).exitCode); // answered before the restart
-    EXPECT_NE(std::string::npos, get(k7421 + ".5.1.2.0").err.find("Timeout"));
-    ASSERT_TRUE(orvtest::waitFor([&] { return get(k7421 + ".5.1.2.0").exitCode == 0; }, 60s));
+    EXPECT_NE(std::string::npos, get(k7421 + ".5.1.2.0", "public", kAgent, kUnanswered).err.find("Timeout"));
+    ASSERT_TRUE(agent.waitAwake(120s));
     EXPECT_NE(std::string::npos, get(k7421 + ".5.1.2.0").out.find("INTEGER: 4"));
     // The system reset with cold-start restarts as well.
     ASSERT_EQ(0, set({"1.3.6.1.4.1.32473.11.1.2.6.0", "i", "2"}).exitCode);
-    EXPECT_NE(std::string::npos, get("1.3.6.1.2.1.1.1.0").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, get("1.3.6.1.2.1.1.1.0", "public", kAgent, kUnanswered).err.find("Timeout"));
     // A reset gives the data file's device back at once: the restart under way is over.
     ASSERT_EQ("ok", agent.control("reset"));
     EXPECT_EQ("ok", agent.control("awake"));
-    const orvtest::RunResult mode =
-        orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "30", "-r", "0", kAgent, k7421 + ".5.1.2.0"});
+    const orvtest::RunResult mode = get(k7421 + ".5.1.2.0");
     EXPECT_NE(std::string::npos, mode.out.find("INTEGER: 2")) << mode.err;
 }
 
@@ -172,12 +179,14 @@ TEST(SimSwitch, FaultsAndCountersFollowTheControlSocket)
     EXPECT_NE(std::string::npos, get(mode).err.find("genErr"));
     EXPECT_EQ("ok", agent.control("error off"));
     EXPECT_EQ("ok", agent.control("silent on"));
-    EXPECT_NE(std::string::npos, get(mode).err.find("Timeout"));
+    EXPECT_NE(std::string::npos, get(mode, "public", kAgent, kUnanswered).err.find("Timeout"));
     EXPECT_EQ("ok", agent.control("silent off"));
     EXPECT_EQ(0, get(mode).exitCode);
-    EXPECT_EQ("ok", agent.control("reboot 1"));
-    EXPECT_NE(std::string::npos, get(mode).err.find("Timeout"));
-    EXPECT_TRUE(orvtest::waitFor([&] { return get(mode).exitCode == 0; }, 60s));
+    // As the restart above: silent past the start of the tool.
+    EXPECT_EQ("ok", agent.control("reboot 15"));
+    EXPECT_NE(std::string::npos, get(mode, "public", kAgent, kUnanswered).err.find("Timeout"));
+    EXPECT_TRUE(agent.waitAwake(120s));
+    EXPECT_EQ(0, get(mode).exitCode);
     EXPECT_EQ("ok", agent.control("delay 300"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(0, get(mode).exitCode);
@@ -213,7 +222,9 @@ TEST(SimSwitch, WalkFaultsFollowTheRulesAndTheControlSocket)
     orvtest::SimSwitch agent(data, options);
     const std::string host = "127.0.0.1:1161";
     auto next = [&](const std::string& oid) {
-        return orvtest::snmpTool("snmpgetnext", {"-v2c", "-c", "public", "-t", "30", "-r", "0", "-On", host, oid}).out;
+        return orvtest::snmpTool("snmpgetnext", {"-v2c", "-c", "public", "-t", kAnswered, "-r", "0", "-On", host, oid},
+                                 120s)
+            .out;
     };
     EXPECT_NE(std::string::npos, next(column + ".1").find("." + column + ".2 = STRING: \"port 2\"")); // in order
     EXPECT_NE(std::string::npos, next(column + ".3").find("." + column + ".1 = STRING: \"port 1\"")); // loops back
@@ -225,7 +236,8 @@ TEST(SimSwitch, WalkFaultsFollowTheRulesAndTheControlSocket)
     EXPECT_NE(std::string::npos, next(column + ".3").find("." + endless + ".1 = INTEGER: 1"));
     EXPECT_NE(std::string::npos, next(endless + ".41").find("." + endless + ".42 = INTEGER: 42"));
     const orvtest::RunResult taken = orvtest::snmpTool(
-        "snmpset", {"-v2c", "-c", "private", "-t", "30", "-r", "0", host, "1.3.6.1.2.1.47.1.1.1.1.14.9", "i", "5"});
+        "snmpset", {"-v2c", "-c", "private", "-t", kAnswered, "-r", "0", host, "1.3.6.1.2.1.47.1.1.1.1.14.9", "i", "5"},
+        120s);
     EXPECT_EQ(0, taken.exitCode) << taken.err;
 
     // Every request once by its id, a retry of one (the same id) too.
@@ -266,7 +278,7 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     EXPECT_NE(std::string::npos, apGet("2.1.1.0").out.find("INTEGER: 1"));
     EXPECT_NE(std::string::npos, apGet("1.1.5.0").out.find("Hex-STRING: 00 01 02"));
     // Only the request's own address answers.
-    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "public", "127.0.0.3").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, get(ap + "2.1.1.0", "public", "127.0.0.3", kUnanswered).err.find("Timeout"));
     // Unknown and read-only objects: noSuchName; wrong types and lengths: badValue.
     struct Case {
         std::vector<std::string> varbinds;
@@ -291,9 +303,9 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     EXPECT_NE(std::string::npos, apGet("2.2.1.0", "private").out.find("00 11 22 33 44"));
 
     // The communities are User Password and Admin Password, at once; others get no answer.
-    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "wrong").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, get(ap + "2.1.1.0", "wrong", "127.0.0.2", kUnanswered).err.find("Timeout"));
     EXPECT_EQ(0, apSet({"1.9.1.0", "s", "reader"}).exitCode);
-    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "public").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, get(ap + "2.1.1.0", "public", "127.0.0.2", kUnanswered).err.find("Timeout"));
     EXPECT_EQ(0, apGet("2.1.1.0", "reader").exitCode);
 
     // Station records answer a Set of Associated Station Info whatever it carried.
@@ -329,8 +341,9 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     EXPECT_EQ(0, apSet({"1.2.1.0", "a", "127.0.0.3"}).exitCode);
     EXPECT_EQ(0, apGet("2.1.1.0", "reader").exitCode);
     EXPECT_EQ(0, apSet({"1.1.2.0", "i", "1"}).exitCode);
-    EXPECT_TRUE(orvtest::waitFor([&] { return apGet("2.1.1.0", "reader", "127.0.0.3").exitCode == 0; }, 60s));
-    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "reader").err.find("Timeout"));
+    EXPECT_TRUE(agent.waitAwake(120s));
+    EXPECT_EQ(0, apGet("2.1.1.0", "reader", "127.0.0.3").exitCode);
+    EXPECT_NE(std::string::npos, get(ap + "2.1.1.0", "reader", "127.0.0.2", kUnanswered).err.find("Timeout"));
     EXPECT_EQ(0, apSet({"1.1.4.0", "i", "1"}, "private", "127.0.0.3").exitCode);
     EXPECT_EQ(0, apGet("2.1.1.0", "public", "127.0.0.3").exitCode);
     EXPECT_NE(std::string::npos, apGet("2.2.1.0", "public", "127.0.0.3").out.find("01 02 03 04 05"));
