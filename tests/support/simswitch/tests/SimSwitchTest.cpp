@@ -15,14 +15,32 @@ using namespace std::chrono_literals;
 const std::string kAgent = "127.0.0.1";
 const std::string k7421 = "1.3.6.1.4.1.32473.11.24";
 
+// A request waits for its answer as long as the support's tools do (a minute, sent again every
+// 5 s): a busy machine does not time out an agent that answers.
 orvtest::RunResult get(const std::string& oid, const std::string& community = "public",
                        const std::string& agent = kAgent)
 {
-    return orvtest::snmpTool("snmpget", {"-v1", "-c", community, "-t", "1", "-r", "0", agent, oid});
+    return orvtest::snmpTool("snmpget", {"-v1", "-c", community, agent, oid});
 }
 
 orvtest::RunResult set(const std::vector<std::string>& varbinds, const std::string& community = "private",
                        const std::string& agent = kAgent)
+{
+    std::vector<std::string> args = {"-v1", "-c", community, agent};
+    args.insert(args.end(), varbinds.begin(), varbinds.end());
+    return orvtest::snmpTool("snmpset", args);
+}
+
+// The same, sent once and given a second, for an agent that must not answer: a busy machine can
+// only make it pass where it should fail, never the other way.
+orvtest::RunResult silentGet(const std::string& oid, const std::string& community = "public",
+                             const std::string& agent = kAgent)
+{
+    return orvtest::snmpTool("snmpget", {"-v1", "-c", community, "-t", "1", "-r", "0", agent, oid});
+}
+
+orvtest::RunResult silentSet(const std::vector<std::string>& varbinds, const std::string& community = "private",
+                             const std::string& agent = kAgent)
 {
     std::vector<std::string> args = {"-v1", "-c", community, "-t", "1", "-r", "0", agent};
     args.insert(args.end(), varbinds.begin(), varbinds.end());
@@ -78,8 +96,8 @@ TEST(SimSwitch, SetsAreLoggedInOrderKeptAndCheckedByRules)
     EXPECT_NE(std::string::npos, set({k7421 + ".1.1.7.0", "x", "8281FF"}).err.find("badValue"));
     EXPECT_NE(std::string::npos, set({"1.3.6.1.4.1.32473.99.0", "i", "1"}).err.find("noSuchName"));
     // The read community cannot write: the request is dropped.
-    EXPECT_NE(std::string::npos, set({rising, "i", "90"}, "public").err.find("Timeout"));
-    EXPECT_NE(std::string::npos, get(rising, "nobody").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, silentSet({rising, "i", "90"}, "public").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, silentGet(rising, "nobody").err.find("Timeout"));
 }
 
 TEST(SimSwitch, NewIndexAddsARowAndTheInvalidStateRemovesIt)
@@ -129,8 +147,8 @@ TEST(SimSwitch, AHiddenColumnIsNeitherAnsweredNorWritable)
         orvtest::snmpTool("snmpwalk", {"-v2c", "-c", "public", "-On", kAgent, k7421 + ".4.1.1"}).out;
     EXPECT_EQ(std::string::npos, columns.find("." + fw + "1.")) << columns;
     EXPECT_NE(std::string::npos, columns.find("." + fw + "2." + row)) << columns;
-    const orvtest::RunResult refused = orvtest::snmpTool(
-        "snmpset", {"-v2c", "-c", "private", "-t", "1", "-r", "0", kAgent, fw + "1." + row, "i", "5"});
+    const orvtest::RunResult refused =
+        orvtest::snmpTool("snmpset", {"-v2c", "-c", "private", kAgent, fw + "1." + row, "i", "5"});
     EXPECT_NE(std::string::npos, refused.err.find("notWritable")) << refused.err;
     EXPECT_EQ("{\"refused\":\"" + fw + "1." + row + "\",\"status\":17}", agent.log().back());
     ASSERT_EQ(0, set({fw + "3." + added, "x", "20000000", fw + "5." + added, "i", "3"}).exitCode);
@@ -147,15 +165,16 @@ TEST(SimSwitch, AHiddenColumnIsNeitherAnsweredNorWritable)
 TEST(SimSwitch, RestartGoesSilentAndReturnsInTheRestartMode)
 {
     orvtest::SimSwitchOptions options;
-    options.restartSeconds = 2;
+    // Long enough that the requests meant for the silence fall inside it on a busy machine.
+    options.restartSeconds = 30;
     orvtest::SimSwitch agent("vsm7421g", options);
     ASSERT_EQ(0, set({k7421 + ".5.1.1.0", "i", "4"}).exitCode); // answered before the restart
-    EXPECT_NE(std::string::npos, get(k7421 + ".5.1.2.0").err.find("Timeout"));
-    ASSERT_TRUE(orvtest::waitFor([&] { return get(k7421 + ".5.1.2.0").exitCode == 0; }, 60s));
+    EXPECT_NE(std::string::npos, silentGet(k7421 + ".5.1.2.0").err.find("Timeout"));
+    ASSERT_TRUE(orvtest::waitFor([&] { return get(k7421 + ".5.1.2.0").exitCode == 0; }, 5min));
     EXPECT_NE(std::string::npos, get(k7421 + ".5.1.2.0").out.find("INTEGER: 4"));
     // The system reset with cold-start restarts as well.
     ASSERT_EQ(0, set({"1.3.6.1.4.1.32473.11.1.2.6.0", "i", "2"}).exitCode);
-    EXPECT_NE(std::string::npos, get("1.3.6.1.2.1.1.1.0").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, silentGet("1.3.6.1.2.1.1.1.0").err.find("Timeout"));
 }
 
 TEST(SimSwitch, FaultsAndCountersFollowTheControlSocket)
@@ -166,12 +185,12 @@ TEST(SimSwitch, FaultsAndCountersFollowTheControlSocket)
     EXPECT_NE(std::string::npos, get(mode).err.find("genErr"));
     EXPECT_EQ("ok", agent.control("error off"));
     EXPECT_EQ("ok", agent.control("silent on"));
-    EXPECT_NE(std::string::npos, get(mode).err.find("Timeout"));
+    EXPECT_NE(std::string::npos, silentGet(mode).err.find("Timeout"));
     EXPECT_EQ("ok", agent.control("silent off"));
     EXPECT_EQ(0, get(mode).exitCode);
-    EXPECT_EQ("ok", agent.control("reboot 1"));
-    EXPECT_NE(std::string::npos, get(mode).err.find("Timeout"));
-    EXPECT_TRUE(orvtest::waitFor([&] { return get(mode).exitCode == 0; }, 60s));
+    EXPECT_EQ("ok", agent.control("reboot 30"));
+    EXPECT_NE(std::string::npos, silentGet(mode).err.find("Timeout"));
+    EXPECT_TRUE(orvtest::waitFor([&] { return get(mode).exitCode == 0; }, 5min));
     EXPECT_EQ("ok", agent.control("delay 300"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(0, get(mode).exitCode);
@@ -249,6 +268,8 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     orvtest::SimSwitch agent("simap", options);
     auto apGet = [&](const std::string& tail, const std::string& community = "public",
                      const std::string& to = "127.0.0.2") { return get(ap + tail, community, to); };
+    auto apSilentGet = [&](const std::string& tail, const std::string& community = "public",
+                           const std::string& to = "127.0.0.2") { return silentGet(ap + tail, community, to); };
     auto apSet = [&](const std::vector<std::string>& varbinds, const std::string& community = "private",
                      const std::string& to = "127.0.0.2") {
         std::vector<std::string> full;
@@ -260,7 +281,7 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     EXPECT_NE(std::string::npos, apGet("2.1.1.0").out.find("INTEGER: 1"));
     EXPECT_NE(std::string::npos, apGet("1.1.5.0").out.find("Hex-STRING: 00 01 02"));
     // Only the request's own address answers.
-    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "public", "127.0.0.3").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, apSilentGet("2.1.1.0", "public", "127.0.0.3").err.find("Timeout"));
     // Unknown and read-only objects: noSuchName; wrong types and lengths: badValue.
     struct Case {
         std::vector<std::string> varbinds;
@@ -285,9 +306,9 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     EXPECT_NE(std::string::npos, apGet("2.2.1.0", "private").out.find("00 11 22 33 44"));
 
     // The communities are User Password and Admin Password, at once; others get no answer.
-    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "wrong").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, apSilentGet("2.1.1.0", "wrong").err.find("Timeout"));
     EXPECT_EQ(0, apSet({"1.9.1.0", "s", "reader"}).exitCode);
-    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "public").err.find("Timeout"));
+    EXPECT_NE(std::string::npos, apSilentGet("2.1.1.0", "public").err.find("Timeout"));
     EXPECT_EQ(0, apGet("2.1.1.0", "reader").exitCode);
 
     // Station records answer a Set of Associated Station Info whatever it carried.
@@ -323,8 +344,8 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     EXPECT_EQ(0, apSet({"1.2.1.0", "a", "127.0.0.3"}).exitCode);
     EXPECT_EQ(0, apGet("2.1.1.0", "reader").exitCode);
     EXPECT_EQ(0, apSet({"1.1.2.0", "i", "1"}).exitCode);
-    EXPECT_TRUE(orvtest::waitFor([&] { return apGet("2.1.1.0", "reader", "127.0.0.3").exitCode == 0; }, 60s));
-    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "reader").err.find("Timeout"));
+    EXPECT_TRUE(orvtest::waitFor([&] { return apGet("2.1.1.0", "reader", "127.0.0.3").exitCode == 0; }, 5min));
+    EXPECT_NE(std::string::npos, apSilentGet("2.1.1.0", "reader").err.find("Timeout"));
     EXPECT_EQ(0, apSet({"1.1.4.0", "i", "1"}, "private", "127.0.0.3").exitCode);
     EXPECT_EQ(0, apGet("2.1.1.0", "public", "127.0.0.3").exitCode);
     EXPECT_NE(std::string::npos, apGet("2.2.1.0", "public", "127.0.0.3").out.find("01 02 03 04 05"));
