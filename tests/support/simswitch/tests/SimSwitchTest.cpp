@@ -49,7 +49,8 @@ orvtest::RunResult silentSet(const std::vector<std::string>& varbinds, const std
 
 std::string walk(const std::string& host, const std::string& community)
 {
-    return orvtest::snmpTool("snmpwalk", {"-v2c", "-c", community, "-Oe", host, "1.3.6"}, 30s).out;
+    // The support's limit of minutes: a whole device's walk on a busy machine takes past 30 s.
+    return orvtest::snmpTool("snmpwalk", {"-v2c", "-c", community, "-Oe", host, "1.3.6"}).out;
 }
 
 TEST(SimSwitch, EveryModelWalksLikeSnmpsimdOnTheSameFile)
