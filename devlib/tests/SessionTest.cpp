@@ -6,6 +6,7 @@
 
 #include <devlib/core/CvSnmpControl.h>
 #include <devlib/core/SnmpTransport.h>
+#include <plat/MessageWindow.h>
 #include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
@@ -480,14 +481,10 @@ TEST_F(SessionTest, BroadcastReportsEveryAgentThenTheTimeout)
     cfg.listen = "udp:161";
     orvtest::Snmpd agentA(cfg, a);
     orvtest::Snmpd agentB(cfg, b);
+    // Each answers across the bridge too.
     for (const char* host : {"10.77.0.2", "10.77.0.3"}) {
-        ASSERT_TRUE(orvtest::waitFor(
-            [&] {
-                return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-r0", "-t1", host, "1.3.6.1.2.1.1.5.0"})
-                           .exitCode == 0;
-            },
-            std::chrono::seconds(60)))
-            << host;
+        const orvtest::RunResult got = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", host, "1.3.6.1.2.1.1.5.0"});
+        ASSERT_EQ(0, got.exitCode) << host << ": " << got.err;
     }
 
     // snmpd can't answer from a subnet broadcast address, only after a limited broadcast; this
@@ -497,13 +494,24 @@ TEST_F(SessionTest, BroadcastReportsEveryAgentThenTheTimeout)
     CvSnmpControl session;
     session.SetAgent("255.255.255.255", "public", "private");
     session.SetBroadcast(1);
-    // The answers count only within the time-out: long enough for agents on a busy machine.
-    session.SetTimeout(5000);
+    // The answers count only within the time-out, which runs on the test's clock: however long
+    // the agents take on a busy machine, it ends the broadcast only once both have answered and
+    // the test moves the clock past it.
+    plat::enableManualClock();
+    struct RealClockAgain {
+        ~RealClockAgain() { plat::disableManualClock(); }
+    } realClockAgain;
+    constexpr uint32_t kTimeoutMs = 5000;
+    session.SetTimeout(kTimeoutMs);
     session.RegisterTable(table);
     Results r;
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);
-    ASSERT_TRUE(
-        pumpUntil([&] { return !r.list.empty() && r.list.back().status == CVSNMP_TIMEOUT; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(pumpUntil([&] { return r.list.size() >= 2; }, plat::testing::kStateWait))
+        << "both agents' answers\n"
+        << agentA.log() << agentB.log();
+    plat::advanceClock(kTimeoutMs + 1);
+    ASSERT_TRUE(pumpUntil([&] { return r.list.back().status == CVSNMP_TIMEOUT; }, plat::testing::kStateWait))
+        << "the time-out";
     ASSERT_EQ(3u, r.list.size()) << agentA.log() << agentB.log();
     std::vector<std::string> agents{r.list[0].agent, r.list[1].agent};
     std::sort(agents.begin(), agents.end());

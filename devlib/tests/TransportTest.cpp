@@ -414,16 +414,17 @@ TEST_F(TransportTest, AnswersWaitingTogetherAreAllTakenBeforeAnyTimeOut)
     Owner owner;
     constexpr size_t kCount = 40;
     static_assert(kCount > 2 * kAnswersPerRead);
-    // Deadlines far enough that a busy machine still reads every request before them (reading
-    // them runs the program's loop, which would judge them); the sleep then takes it past them.
-    constexpr auto kDeadline = std::chrono::milliseconds(3000);
+    // The program's loop does not run from the first request to the last answer (the requests
+    // are read without it), so no deadline can be judged before the answers are in, however long
+    // a busy machine takes; the sleep then takes the time past every deadline.
+    constexpr auto kDeadline = std::chrono::milliseconds(500);
     const auto sent = Clock::now();
     for (size_t i = 0; i < kCount; ++i)
         sendGet(owner.handle(), uint32_t(kDeadline.count()));
     std::vector<std::pair<Bytes, sockaddr_in>> requests;
     for (size_t i = 0; i < kCount; ++i) {
         sockaddr_in from{};
-        const auto request = agent.receive(30000, &from);
+        const auto request = agent.receiveUnpumped(60000, &from);
         ASSERT_TRUE(request);
         requests.emplace_back(*request, from);
     }

@@ -34,10 +34,23 @@ UdpPeer::~UdpPeer()
 
 std::optional<std::vector<uint8_t>> UdpPeer::receive(int ms, sockaddr_in* from)
 {
+    return take(ms, from, true);
+}
+
+std::optional<std::vector<uint8_t>> UdpPeer::receiveUnpumped(int ms, sockaddr_in* from)
+{
+    return take(ms, from, false);
+}
+
+std::optional<std::vector<uint8_t>> UdpPeer::take(int ms, sockaddr_in* from, bool pump)
+{
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    // A datagram already waiting is taken even when the thread got the processor back only after
+    // `ms` had run out.
+    for (bool first = true; first || Clock::now() < end; first = false) {
+        if (pump)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, 2) > 0) {
             std::vector<uint8_t> b(kMaxDatagramSize);

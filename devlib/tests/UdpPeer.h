@@ -21,9 +21,13 @@ public:
 
     // One datagram within `ms` (pumping messages meanwhile), with its sender.
     std::optional<std::vector<uint8_t>> receive(int ms, sockaddr_in* from = nullptr);
+    // The same without pumping messages: the program's loop does not run meanwhile, so nothing of
+    // its own (a time-out) can come while the test reads.
+    std::optional<std::vector<uint8_t>> receiveUnpumped(int ms, sockaddr_in* from = nullptr);
     void sendTo(const std::vector<uint8_t>& b, const sockaddr_in& to);
 
 private:
+    std::optional<std::vector<uint8_t>> take(int ms, sockaddr_in* from, bool pump);
     int fd_ = -1;
     bool bound_ = false;
 };

@@ -164,6 +164,9 @@ RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds ti
             ::close(f.fd);
     if (!killed && WIFEXITED(status))
         r.exitCode = WEXITSTATUS(status);
+    if (killed)
+        r.err += "\n(" + argv[0] + " was stopped: it had not ended within " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) + " s)\n";
     return r;
 }
 
@@ -440,9 +443,9 @@ bool XServer::available(bool windowManager)
 
 namespace {
 
-// How long the test's X server and window manager may take to come up: a minute, for a machine
-// busy with other tests.
-constexpr auto kDesktopStartLimit = std::chrono::seconds(60);
+// How long the test's X server and window manager may take to come up: a limit that only catches
+// one that never does, however busy the machine.
+constexpr auto kDesktopStartLimit = std::chrono::minutes(5);
 
 // The last lines of a log, for a message.
 std::string logTail(const std::string& path)
@@ -703,6 +706,36 @@ static int firstPort(const std::string& listen)
     return colon == std::string::npos ? 161 : std::atoi(first.c_str() + colon + 1);
 }
 
+// The address of an agent's first endpoint (`listen`, "udp:ADDRESS:PORT" or "udp:PORT") that a
+// request from inside `netns` (empty: this namespace) reaches: the address it names, else loopback,
+// or the namespace's own first address where loopback has none.
+static std::string probeAddress(const std::string& listen, const std::string& netns)
+{
+    std::string first = listen.substr(0, listen.find(','));
+    if (first.rfind("udp:", 0) == 0)
+        first.erase(0, 4);
+    const auto colon = first.rfind(':');
+    const std::string host = colon == std::string::npos ? std::string() : first.substr(0, colon);
+    if (!host.empty() && host != "0.0.0.0")
+        return host;
+    if (netns.empty())
+        return "127.0.0.1";
+    std::istringstream lines(run({"ip", "-n", netns, "-4", "-o", "addr", "show"}).out);
+    std::string own;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            if (word == "inet" && words >> word) {
+                const std::string address = word.substr(0, word.find('/'));
+                if (address == "127.0.0.1")
+                    return address;
+                if (own.empty())
+                    own = address;
+            }
+    }
+    return own.empty() ? "127.0.0.1" : own;
+}
+
 Snmpd::Snmpd(const SnmpdConfig& cfg, const std::string& netns)
 {
     std::ostringstream c;
@@ -744,16 +777,36 @@ Snmpd::Snmpd(const SnmpdConfig& cfg, const std::string& netns)
     if (!netns.empty())
         argv.insert(argv.begin(), {"ip", "netns", "exec", netns});
     proc_ = Process(argv);
-    int port = firstPort(cfg.listen);
-    bool up =
-        netns.empty()
-            ? waitFor([&] { return udpPortBound(port) || !proc_.running(); }, std::chrono::seconds(60)) &&
-                  proc_.running()
-            : waitFor([&] { return readFile(log_).find("NET-SNMP version") != std::string::npos || !proc_.running(); },
-                      std::chrono::seconds(60)) &&
-                  proc_.running();
+    // Ready once it answers a request: an SNMPv3 request of a user it does not know, which it
+    // answers with a report whatever its communities, views and users. It is sent once the agent
+    // has bound its port (said in its log in another namespace), and again until answered: a
+    // busy machine may start the agent late, never the test's limit, which only catches an agent
+    // that never answers.
+    constexpr auto kStartLimit = std::chrono::minutes(5);
+    const int port = firstPort(cfg.listen);
+    const std::string target = "udp:" + probeAddress(cfg.listen, netns) + ":" + std::to_string(port);
+    const bool up =
+        waitFor(
+            [&] {
+                if (!proc_.running())
+                    return true;
+                if (netns.empty() ? !udpPortBound(port) : readFile(log_).find("NET-SNMP version") == std::string::npos)
+                    return false;
+                std::vector<std::string> probe = {
+                    "snmpget", "-M",           "/dev/null", "-m", "",   "-v3", "-u",   "orvprobe",
+                    "-l",      "noAuthNoPriv", "-t",        "5",  "-r", "0",   target, "1.3.6.1.2.1.1.3.0"};
+                if (!netns.empty())
+                    probe.insert(probe.begin(), {"ip", "netns", "exec", netns});
+                return run(probe, std::chrono::minutes(1)).err.find("Unknown user name") != std::string::npos;
+            },
+            kStartLimit) &&
+        proc_.running();
     if (!up)
-        throw std::runtime_error("snmpd did not start: " + readFile(log_));
+        throw std::runtime_error(std::string("snmpd ") +
+                                 (proc_.running()
+                                      ? "did not answer a request on " + target + " within 5 minutes of its start: "
+                                      : "ended before it answered: ") +
+                                 readFile(log_));
 }
 
 Snmpd::~Snmpd()
@@ -983,7 +1036,8 @@ TwoStarts startTwice(const ModuleInstall& install)
 
 RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args, std::chrono::milliseconds timeout)
 {
-    std::vector<std::string> argv = {tool, "-M", "/dev/null", "-m", "", "-On", "-Le"};
+    // The arguments' own -t and -r come later and win.
+    std::vector<std::string> argv = {tool, "-M", "/dev/null", "-m", "", "-On", "-Le", "-t", "5", "-r", "11"};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv, timeout);
 }
@@ -1260,10 +1314,11 @@ ModuleInstall::ModuleInstall()
         if (fs::exists(built))
             fs::copy_file(built, root + "/bin/" + p, fs::copy_options::overwrite_existing);
     }
-    RunResult r = orvtest::run({sourceDir() + "/install/registry.sh", root}, std::chrono::minutes(3));
+    // It starts the registry tool some forty times: minutes on a busy machine.
+    RunResult r = orvtest::run({sourceDir() + "/install/registry.sh", root}, std::chrono::minutes(10));
     if (r.exitCode != 0)
         throw std::runtime_error("install/registry.sh failed: " +
-                                 (r.exitCode == -1 ? std::string("it did not end within 3 minutes ") : std::string()) +
+                                 (r.exitCode == -1 ? std::string("it did not end within 10 minutes ") : std::string()) +
                                  r.err);
 }
 

@@ -79,8 +79,11 @@ struct RunResult {
     std::string err;   // stderr
 };
 
-// Runs a program with an argument list (no shell) and waits at most `timeout` for it.
-RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(20),
+// Runs a program with an argument list (no shell) and waits at most `timeout` for it: a limit that
+// only catches a hang, however busy the machine. One that had not ended by then is killed; its
+// exit code is -1 and its standard error ends with a line that says it was stopped, and after how
+// long.
+RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::minutes(5),
               const std::string& input = {});
 
 // How a process ended on a signal: its exit code (128 plus the signal that ended it; -1 when it
@@ -127,8 +130,9 @@ private:
 // (-displayfd) and this object then reached, stopped with the object. With a window manager,
 // openbox runs on it and has announced itself (its _NET_SUPPORTING_WM_CHECK window is set) before
 // the constructor returns, so the first window a test maps is managed. ok() is false, and
-// problem() says why, when either did not come up within a minute (long enough for a machine busy
-// with other tests): a fault of the test's environment, not of the program under test.
+// problem() says why, when either did not come up within five minutes (a limit that only catches
+// one that never comes up, however busy the machine): a fault of the test's environment, not of
+// the program under test.
 class XServer {
 public:
     struct Options {
@@ -277,9 +281,11 @@ private:
 };
 
 // Net-SNMP command-line tools (snmpget, snmpset, snmptrap, snmpinform ...) with -M/-m switched off
-// so they read no MIB files: numeric OIDs only.
+// so they read no MIB files: numeric OIDs only. A request waits a minute for its answer (sent again
+// every 5 s), unless `args` give their own -t and -r: a busy machine does not time out an agent
+// that answers.
 RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                   std::chrono::milliseconds timeout = std::chrono::minutes(5));
 // The value of one object as `snmpget -v1 -Oqv` prints it, without its line end and the quotes
 // of a string.
 std::string snmpGetValue(const std::string& oid, const std::string& agent = "127.0.0.1",

@@ -12,8 +12,35 @@
 
 namespace appwindows::testing {
 
+namespace {
+
+constexpr const char* kFixedTimeoutHook = "ORV_FIXED_TIMEOUT";
+
+void SetFixedTimeouts(const std::optional<std::string>& seconds)
+{
+    if (seconds && !seconds->empty())
+        ::setenv(kFixedTimeoutHook, seconds->c_str(), 1);
+    else
+        ::unsetenv(kFixedTimeoutHook);
+}
+
+} // namespace
+
+FixedTimeouts::FixedTimeouts(const std::string& seconds)
+{
+    if (const char* now = std::getenv(kFixedTimeoutHook))
+        before_ = now;
+    SetFixedTimeouts(seconds);
+}
+
+FixedTimeouts::~FixedTimeouts()
+{
+    SetFixedTimeouts(before_);
+}
+
 Installation::Installation()
 {
+    SetFixedTimeouts("60");
     ::setenv("ORV_ROOT", tmp.file("root").c_str(), 1);
     ::setenv("ORV_USER_DIR", tmp.file("user").c_str(), 1);
     ::setenv("ORV_RUNTIME_DIR", tmp.file("run").c_str(), 1);
@@ -28,6 +55,7 @@ Installation::~Installation()
     ::unsetenv("ORV_ROOT");
     ::unsetenv("ORV_USER_DIR");
     ::unsetenv("ORV_RUNTIME_DIR");
+    SetFixedTimeouts(std::nullopt);
 }
 
 std::string Installation::mib(const std::string& name)

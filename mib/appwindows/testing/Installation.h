@@ -1,9 +1,13 @@
 #pragma once
 // A private installation for one test: per-user store, runtime folder and root in a temporary
 // folder, and a fresh MIB database (with its SMIDB folder) that the compiler's settings point at.
+// While it lives, the time-outs the programs fix themselves (cvsnmp::FixedTimeoutSeconds: the
+// browser's query window as it opens, its add dialog, the contact test, Get Walk, a query window
+// while nothing is stored) are a minute: a busy machine does not time out an agent that answers.
 #include <mib/compiler/tests/StoreFixture.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace appwindows::testing {
@@ -25,6 +29,19 @@ public:
 
     orvtest::TempDir tmp;
     std::unique_ptr<mibctest::FreshDatabase> fresh;
+};
+
+// While it lives, the time-outs the programs fix themselves are `seconds` (empty: the programs'
+// own), for a test of such a time-out; then what they were.
+class FixedTimeouts {
+public:
+    explicit FixedTimeouts(const std::string& seconds);
+    ~FixedTimeouts();
+    FixedTimeouts(const FixedTimeouts&) = delete;
+    FixedTimeouts& operator=(const FixedTimeouts&) = delete;
+
+private:
+    std::optional<std::string> before_;
 };
 
 // A per-user store that cannot be used, for a program's start: the values the test wrote to the

@@ -5,6 +5,7 @@
 #include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/appwindows/core/SnmpDefaults.h>
 #include <mib/progress/RpnButton.h>
+#include <mib/snmptools/snmpreq/FixedTimeout.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/MessageWindow.h>
@@ -28,11 +29,20 @@ namespace appwindows {
 
 namespace {
 
+// The contact test waits one second for its answer, and tries once, whatever the edits hold.
+int ContactTimeoutSeconds()
+{
+    return cvsnmp::FixedTimeoutSeconds(1);
+}
+
 // How long closing waits for the contact test: its answer or time-out ends the wait. The test may
-// wait one second for each of its steps (for SNMPv3 the discovery of the agent's engine, then the
+// wait its time-out for each of its steps (for SNMPv3 the discovery of the agent's engine, then the
 // request), and a busy machine runs its timers late; the bound only keeps a contact that never
 // ends from holding the dialog.
-constexpr int kContactWaitMs = 2 * 1000 + 8000;
+int ContactWaitMs()
+{
+    return 2 * ContactTimeoutSeconds() * 1000 + 8000;
+}
 
 std::string Text(const QLineEdit* e)
 {
@@ -498,9 +508,8 @@ void TConfigForm::SetClick()
     ShowConfigStatus(0, "Try to contact remote agent : " + address_ + " ...");
     main_.ShowStatusText(0, "");
     try {
-        // One second and no retry, whatever the edits hold.
         contact_ = std::make_unique<cvsnmp::CvSNMPRequest>(chosen);
-        contact_->timeout = 100;
+        contact_->timeout = ContactTimeoutSeconds() * 100;
         contact_->retries = 0;
         const cvsnmp::CvSNMPVar rows[] = {{"1.3.6.1.2.1.1.3", "System Uptime", CV_SNMP_TIMETICKS, CV_SNMP_READONLY},
                                           {}};
@@ -567,7 +576,8 @@ void TConfigForm::CloseDialog(plat::CloseAction& action)
         return;
     closing_ = true;
     // The contact test's answer or time-out is waited for: the main window then shows it.
-    plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::milliseconds(kContactWaitMs - clock_.elapsed()),
+    plat::waitForEvents(std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(ContactWaitMs() - clock_.elapsed()),
                         [this] { return contactState_ != Running; });
     (void)action;
 }

@@ -356,6 +356,8 @@ TEST_F(Commands, AnUnansweredAddTimesOut)
         EditOf(d, 1)->setText("3");
         agent->pause();
         responder->answerMessage(plat::mrOk, "Timeout!");
+        // The dialog's own time-out, ten seconds.
+        const appwindows::testing::FixedTimeouts own("");
         const auto start = std::chrono::steady_clock::now();
         PressAdd(d, responder->messages().size());
         const auto waited = std::chrono::steady_clock::now() - start;

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -64,10 +63,8 @@ TEST(BrowseGappedTable, EveryRowAnyColumnHoldsIsListed)
             main.showForm();
             QPointer<Tbrowser_form> w = maskell::testing::BrowseIfTable(main, view == 1);
             ASSERT_TRUE(w);
-            ASSERT_TRUE(pt::processEventsUntil([&] { return w->queryState() != Tbrowser_form::Busy; }, 120s));
-            // Queried again with a long time-out: the test is not about time-outs.
-            w->Time_Out->setText("60");
-            w->QueryClick();
+            // Its first query waits a minute for each answer (the installation's): the test is
+            // not about time-outs.
             ASSERT_TRUE(pt::processEventsUntil([&] { return w->queryState() != Tbrowser_form::Busy; }, 300s));
             EXPECT_EQ("Query OK", w->status(3));
             EXPECT_EQ(std::vector<std::string>{},
@@ -90,9 +87,6 @@ TEST(BrowseGappedTable, EveryRowAnyColumnHoldsIsListed)
         main.showForm();
         QPointer<Tbrowser_form> w = maskell::testing::BrowseIfTable(main, true);
         ASSERT_TRUE(w);
-        ASSERT_TRUE(pt::processEventsUntil([&] { return w->queryState() != Tbrowser_form::Busy; }, 120s));
-        w->Time_Out->setText("60");
-        w->QueryClick();
         ASSERT_TRUE(pt::processEventsUntil([&] { return w->queryState() != Tbrowser_form::Busy; }, 300s));
         ASSERT_EQ("Query OK", w->status(3));
         EXPECT_EQ(std::vector<std::string>{}, pt::geometryFaults(*w));

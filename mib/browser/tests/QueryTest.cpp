@@ -254,7 +254,6 @@ TEST_F(BrowseResult, InfoListsTheSystemGroup)
     EXPECT_EQ(w->caption(), "Browse Result    Node : system");
     EXPECT_EQ(statuses, (std::vector<std::string>{"Listing data...", "Query OK"}));
     EXPECT_EQ(w->status(3), "Query OK");
-    EXPECT_EQ(plat::fromQ(w->Time_Out->text()), "1");
     EXPECT_EQ(w->ListView1->columnCaption(0), "Name");
     const struct {
         const char* name;
@@ -310,6 +309,14 @@ TEST_F(BrowseResult, InfoListsTheSystemGroup)
     responder->answerMessage(plat::mrOk, "SNMP send error : Network error");
     maskell::ShowSnmpSendError(-3);
     EXPECT_EQ(responder->pending(), 0);
+
+    // The window opens with the program's own time-out of a second (the other tests choose a
+    // minute); whatever came of its first query in that second does not matter here.
+    {
+        const appwindows::testing::FixedTimeouts own("");
+        ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0));
+    }
+    EXPECT_EQ(plat::fromQ(w->Time_Out->text()), "1");
 }
 
 TEST_F(BrowseResult, TableViewWalksIfTableSavesAndPrints)
@@ -398,8 +405,9 @@ TEST_F(BrowseResult, ReplyErrorsAndTheTimeOut)
     EXPECT_EQ(w->ListView1->items().count(), rows);
     w->closeForm();
 
-    // A paused agent: the time-out's text after the time-out of the window.
+    // A paused agent: the time-out's text after the time-out of the window, a second.
     ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0));
+    w->Time_Out->setText("1");
     agent->pause();
     QElapsedTimer t;
     t.start();

@@ -101,7 +101,7 @@ struct Scripted {
     Bytes Ask()
     {
         EXPECT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);
-        auto got = agent.receive(3000, &from);
+        auto got = agent.receive(60000, &from); // a limit that only catches a request never sent
         EXPECT_TRUE(got);
         return got ? *got : Bytes();
     }

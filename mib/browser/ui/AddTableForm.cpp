@@ -2,6 +2,7 @@
 
 #include <mib/browser/core/BrowserSession.h>
 #include <mib/browser/query/BrowserValues.h>
+#include <mib/snmptools/snmpreq/FixedTimeout.h>
 #include <plat/Color.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
@@ -28,7 +29,7 @@ SendErrorSink& Sink()
 constexpr int kFieldHeight = 15;
 constexpr int kEditWidth = 121;
 constexpr int kLineStep = 25;
-constexpr uint32_t kAddTimeoutMs = 10000;
+constexpr int kAddTimeoutSeconds = 10;
 constexpr plat::TColor kDialogColour = 12568251;
 
 void ShowBox(const std::string& text)
@@ -299,7 +300,7 @@ void TAddTable::Add_TableEntry()
     }
     sessions_.push_back(NewSession());
     devlib::CvSnmpControl& s = *sessions_.back();
-    s.SetTimeout(kAddTimeoutMs);
+    s.SetTimeout(uint32_t(cvsnmp::FixedTimeoutSeconds(kAddTimeoutSeconds)) * 1000);
     const int32_t rc = s.SendRequest(
         rowTable_.data(), {}, {}, {}, devlib::SNMP_PDU_SET,
         [this](const devlib::CvSnmpError& result, devlib::OidDescriptor*) { AddTableEntryReply(result); }, -1);

@@ -5,6 +5,7 @@
 #include "SetForms.h"
 
 #include <mib/progress/RpnButton.h>
+#include <mib/snmptools/snmpreq/FixedTimeout.h>
 #include <mib/snmptools/snmpreq/SettingsWatch.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
@@ -156,7 +157,8 @@ void Tbrowser_form::BuildControls()
     Agent_IP = AddEdit(second, "   Agent IP :  ", "Agent_IP", 110);
     Agent_IP->setEnabled(false);
     Time_Out = AddEdit(second, "   Time out :  ", "Time_Out", 40);
-    Time_Out->setText("1");
+    // The browser's window opens with one second; the compiler's takes its stored time-out.
+    Time_Out->setText(QString::number(cvsnmp::FixedTimeoutSeconds(1)));
     UpDown2 = new plat::UpDown(second, Time_Out, 1, 3600, 1);
     UpDown2->setObjectName("UpDown2");
     QAction* upDown2 = second->addWidget(UpDown2);
@@ -301,7 +303,7 @@ void Tbrowser_form::FormCreate()
     TakeSettings();
     if (ctx_.timeoutText) {
         const std::string timeout = ctx_.timeoutText();
-        Time_Out->setText(plat::toQ(timeout.empty() ? "2" : timeout));
+        Time_Out->setText(timeout.empty() ? QString::number(cvsnmp::FixedTimeoutSeconds(2)) : plat::toQ(timeout));
     }
 
     std::string module, node;

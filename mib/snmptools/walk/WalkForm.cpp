@@ -1,6 +1,7 @@
 #include "WalkForm.h"
 
 #include <mib/snmptools/snmpreq/CvSNMPSession.h>
+#include <mib/snmptools/snmpreq/FixedTimeout.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
@@ -319,8 +320,9 @@ bool TWalk_Form::OpenSession(Walk& walk)
         walk.pdu.set_context_engine_id(scope.contextEngineId.c_str());
         walk.target = std::move(u);
     }
+    // Three seconds a try, and one retry.
     walk.target->set_retry(1);
-    walk.target->set_timeout(300);
+    walk.target->set_timeout(std::uint32_t(cvsnmp::FixedTimeoutSeconds(3)) * 100);
     if (sec.version != 0 && sec.version != 1)
         return StartEngine(*walk.session, sec);
     return true;

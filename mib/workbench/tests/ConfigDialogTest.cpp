@@ -220,15 +220,19 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     main->ConfigurationButton();
     EXPECT_EQ(reopened, 1) << "the dialog reopens with the stored CBC_DES";
 
-    // A silent agent: one second, whatever the time-out edit holds.
+    // A silent agent: the program's own second, whatever the time-out edit holds.
     agent->pause();
     qint64 ms = 0;
-    const auto shown = Configure(
-        [](TConfigForm& c) {
-            Choose({1, "", 0, "", 0, ""})(c);
-            c.ED_TimeOut->setText("255");
-        },
-        &ms);
+    std::pair<std::string, std::string> shown;
+    {
+        const appwindows::testing::FixedTimeouts own("");
+        shown = Configure(
+            [](TConfigForm& c) {
+                Choose({1, "", 0, "", 0, ""})(c);
+                c.ED_TimeOut->setText("255");
+            },
+            &ms);
+    }
     agent->resume();
     EXPECT_EQ(shown.second, "(SNMPClass) SNMP request timed out!");
     EXPECT_GE(ms, 900);

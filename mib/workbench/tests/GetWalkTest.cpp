@@ -258,7 +258,12 @@ TEST_F(GetWalk, SilentAgentTimesOut)
 {
     StoreSnmpSettings({"1", "public", "", "", "", ""});
     agent->pause();
-    Run r = Start("system");
+    Run r;
+    {
+        // The walk's own time-out: three seconds a try, and one retry.
+        const appwindows::testing::FixedTimeouts own("");
+        r = Start("system");
+    }
     agent->resume();
     ASSERT_TRUE(r.walk);
     EXPECT_EQ(r.walk->walkState(), TWalk_Form::Failed);

@@ -287,7 +287,7 @@ protected:
     static long BadCommunities() { return std::stol(orvtest::snmpGetValue("1.3.6.1.2.1.11.4.0")); }
 
     // Saves SNMPv1 with `community` in the "SNMP Configuration" dialog and waits for its contact
-    // test to end.
+    // test to end. The time-out saved with it is a minute: the test is not about time-outs.
     void SaveVersion1(TMainForm& main, const std::string& community)
     {
         responder.onModal(
@@ -296,6 +296,7 @@ protected:
                 c.Version[0]->setChecked(true);
                 c.CB_RComm->setEditText(plat::toQ(community));
                 c.CB_WComm->setEditText(plat::toQ(community));
+                c.ED_TimeOut->setText("60");
                 c.BT_Set->click();
             },
             "ConfigForm");
@@ -345,6 +346,7 @@ TEST_F(NewUser, FirstRequestIsWhatTheDialogShows)
             EXPECT_TRUE(c.isVisible());
             c.CB_RComm->setEditText("v1only");
             c.CB_WComm->setEditText("v1only");
+            c.ED_TimeOut->setText("60"); // the test is not about time-outs
             c.BT_Set->click();
         },
         "ConfigForm");
@@ -388,10 +390,17 @@ TEST_F(NewUser, OpenQueryWindowsSendTheSettingsSavedLast)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->status(3), "Query OK!");
 
-    SaveVersion1(*main, "renamed");
+    {
+        // The agent never answers a community it does not know: a second's time-out ends the
+        // contact test.
+        const appwindows::testing::FixedTimeouts quick("1");
+        SaveVersion1(*main, "renamed");
+    }
     for (Tbrowser_form* w : {first, second}) {
         EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "renamed");
         const long bad = BadCommunities();
+        // Nor does it answer the query: a second's time-out ends it.
+        w->Time_Out->setText("1");
         w->QueryClick();
         ASSERT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }));
         EXPECT_GT(BadCommunities(), bad) << "the agent saw the community saved last";

@@ -18,7 +18,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include <sys/resource.h>
@@ -28,6 +31,28 @@ using namespace kelvrin;
 using namespace snmpwalk;
 
 namespace {
+
+// The datagrams waiting in the receive queues of this network namespace's UDP sockets on `port`
+// (in bytes, as /proc/net/udp counts them): a frozen agent's requests stay there.
+long QueuedForPort(int port)
+{
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line); // the heading
+    long queued = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const std::size_t colon = local.rfind(':');
+        const std::size_t split = queues.find(':');
+        if (colon == std::string::npos || split == std::string::npos ||
+            std::stoi(local.substr(colon + 1), nullptr, 16) != port)
+            continue;
+        queued += std::stol(queues.substr(split + 1), nullptr, 16);
+    }
+    return queued;
+}
 
 double CpuSeconds()
 {
@@ -62,26 +87,29 @@ TEST(WalkEnd, SignalDuringTheWaitForASilentAgentEndsTheWalkAtOnce)
             walk = found;
     ASSERT_TRUE(walk);
 
-    // The walk's first request waits for the silent agent (3 s a try, one retry); the signal
-    // comes from another thread while the program is blocked in that wait.
+    // The walk's first request waits for the silent agent (a minute a try with the installation's
+    // time-outs, and one retry); the signal comes from another thread once the request has
+    // reached the agent, while the program is blocked in that wait.
     std::atomic<Clock::rep> signalled{0};
+    std::atomic<bool> requestSeen{false};
     std::atomic<double> cpuAtSignal{0};
     // What this thread waits of its own accord from the signal on: a busy machine does not stretch
-    // it, while the rest of the request's tries (5 s) would be in it.
+    // it, while the rest of the request's tries (about two minutes) would be in it.
     const int mainThread = orvtest::ThreadClock::currentThread();
     std::optional<orvtest::ThreadClock> fromSignal;
     std::thread terminal([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        requestSeen = orvtest::waitFor([] { return QueuedForPort(161) > 0; }, std::chrono::minutes(3));
         cpuAtSignal = CpuSeconds();
         fromSignal.emplace(int(::getpid()), mainThread);
         signalled = Clock::now().time_since_epoch().count();
         ::kill(::getpid(), SIGINT);
     });
-    const bool ended = kelvrintest::PumpUntil([&] { return signalled && (!walk || walk->walked()); }, 60000);
+    const bool ended = kelvrintest::PumpUntil([&] { return signalled && (!walk || walk->walked()); }, 300000);
     const auto waited = signalled ? fromSignal->waited() : std::chrono::milliseconds::max();
     const double cpu = CpuSeconds() - cpuAtSignal;
     terminal.join();
     agent.resume();
+    EXPECT_TRUE(requestSeen) << "the walk's request did not reach the agent within 3 minutes";
     ASSERT_TRUE(ended);
     EXPECT_LT(waited, std::chrono::seconds(1));
     EXPECT_LT(cpu, 0.5);

@@ -313,6 +313,7 @@ TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompi
     orvtest::RunResult second;
     std::thread starter;
     double cpu = -1;
+    bool handedOver = false;
     bool endedDuringQuestion = true;
     plat::DialogHooks hooks = plat::dialogHooks();
     const auto answer = hooks.message;
@@ -321,16 +322,12 @@ TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompi
             return answer(r);
         storedAtStart = Stored("RFC1213-MIB");
         starter = std::thread([&] {
-            second = orvtest::run({kelvrinProgram, Installation::mib("RFC1213-MIB"), "-c"}, std::chrono::seconds(120));
+            second = orvtest::run({kelvrinProgram, Installation::mib("RFC1213-MIB"), "-c"}, kProgramLimit);
             storedAtEnd = Stored("RFC1213-MIB");
             done = true;
         });
-        std::string file, option;
-        PumpUntil([&] {
-            appwindows::ReadHandOverValues(file, option);
-            return file == Installation::mib("RFC1213-MIB");
-        });
-        Wait(500); // the hand-over itself arrives
+        // The hand-over itself has arrived: its request waits for the question.
+        handedOver = PumpUntil([&] { return w.requestsWaiting() == 1; });
         const double before = ThreadCpuSeconds();
         Wait(3000);
         cpu = ThreadCpuSeconds() - before;
@@ -339,12 +336,13 @@ TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompi
     };
     const plat::DialogHooks previous = plat::setDialogHooks(hooks);
     w.CompileMibFile(Installation::mib("IF-MIB"));
-    const bool ended = PumpUntil([&] { return done.load(); }, 120000);
+    const bool ended = PumpUntil([&] { return done.load(); }, 360000);
     plat::setDialogHooks(previous);
     if (starter.joinable())
         starter.join();
     ASSERT_TRUE(ended);
 
+    EXPECT_TRUE(handedOver) << "the second start's request did not arrive during the question";
     EXPECT_GE(cpu, 0);
     EXPECT_LT(cpu, 0.1) << "the first instance's CPU time while the question was open";
     EXPECT_FALSE(endedDuringQuestion) << "the second start ended before its compile ran";
@@ -932,24 +930,23 @@ TEST(KelvrinHandOver, RunningKelvrinEndedMidRequestFailsTheSecondStart)
                                    "impRoot OBJECT IDENTIFIER ::= { nowhereRoot 1 }\nEND\n");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string log = inst.tmp.file("first.log");
+    // The first Kelvrin names each dialog it opens in its log.
+    ::setenv("ORV_MODAL_REPORT", "1", 1);
     orvtest::Process first({kelvrinProgram}, log);
+    ::unsetenv("ORV_MODAL_REPORT");
     ASSERT_TRUE(orvtest::waitFor([] { return plat::findWindow(kAboutCaption).has_value(); }, std::chrono::minutes(3)))
         << orvtest::fileText(log);
     std::atomic<bool> done{false};
     orvtest::RunResult second;
     std::thread t([&] {
-        second = orvtest::run({kelvrinProgram, inst.tmp.file("IMPORTER.mib"), "-c"}, std::chrono::seconds(120));
+        second = orvtest::run({kelvrinProgram, inst.tmp.file("IMPORTER.mib"), "-c"}, kProgramLimit);
         done = true;
     });
-    // The request has arrived (its values are stored first) and its path dialog is open.
+    // The request has arrived and its path dialog is open.
     EXPECT_TRUE(orvtest::waitFor(
-        [&] {
-            std::string file, option;
-            appwindows::ReadHandOverValues(file, option);
-            return option == "-c";
-        },
-        std::chrono::minutes(3)));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+        [&] { return orvtest::fileText(log).find("modal form: TModule_Edit_Form") != std::string::npos; },
+        std::chrono::minutes(3)))
+        << orvtest::fileText(log);
     EXPECT_FALSE(done.load()) << "the second start waits for its compile";
     const int status = first.terminate(std::chrono::minutes(3));
     EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status << orvtest::fileText(log);

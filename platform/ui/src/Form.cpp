@@ -294,6 +294,12 @@ int Form::showModal()
     modalLoop_ = &loop;
     QPointer<Form> self(this);
     showForm();
+    // ORV_MODAL_REPORT (a test hook, for a test that acts on another program while one of its
+    // dialogs is open): each modal form is named on stderr as it opens, as "modal form: <name>".
+    if (testHook("ORV_MODAL_REPORT")) {
+        std::fprintf(stderr, "modal form: %s\n", objectName().toUtf8().constData());
+        std::fflush(stderr);
+    }
     if (const auto& hook = dialogHooks().modalShown) {
         auto run = hook;
         QTimer::singleShot(0, this, [self, run] {
