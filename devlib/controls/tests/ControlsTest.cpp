@@ -353,9 +353,14 @@ TEST_F(ControlsTest, TableWritesTheSelectedLineOrAWholeIndexOnly)
     EXPECT_EQ(CV_STATE_BUSY, control->State());
     control->Wait(1, 1);
     EXPECT_NE(CVSNMP_NO_ROW_SELECTED, control->LastResult().status);
+    // The line chosen by the program drove the form as a click does; what follows is the read's.
+    EXPECT_EQ(1, clicks);
+    clicks = 0;
     control->Refresh(1);
     ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
-    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return clicks == 1; }));
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return clicks > 0; }))
+        << "the wait for the list's click after the read took the selection away ran out";
+    EXPECT_EQ(1, clicks);
     EXPECT_EQ(nullptr, list->selected());
 
     // A form that gives the index itself: never an empty or partial one.

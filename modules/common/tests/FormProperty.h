@@ -867,7 +867,7 @@ class FormProperty {
 public:
     FormProperty(const orvtest::SimSwitch& agent, const AgentData& data, const ButtonGives& gives, uint64_t seed)
         : agent_(agent), data_(data), gives_(gives), ledger_(agent), rng_(seed), seed_(seed),
-          shape_(AgentShape::Of(seed))
+          shape_(AgentShape::Of(seed)), askedSeen_(agent.log().size())
     {}
 
     // Random use of one found form; every violation fails the test with the seed.
@@ -2497,7 +2497,7 @@ private:
     std::set<std::string> shownEmpty_;        // columns whose edits showed no text (a box not ticked) at the last press
     std::map<std::string, size_t> takenAway_; // a row's instance, at the agent's log line of its removal
     std::set<std::string> asked_;             // the objects a read asked the agent for
-    size_t askedSeen_ = 0;                    // the agent's log lines noteAsked took
+    size_t askedSeen_ = 0;                    // the agent's log lines noteAsked took: none of the seeds run before
     int depth_ = 0;                           // modal windows opened by a button, one inside another
     bool timedOut_ = false;
     std::string pressed_; // the caption of the button whose click the next check weighs
