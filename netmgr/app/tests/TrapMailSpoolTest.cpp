@@ -498,10 +498,26 @@ TEST(TrapMailSpool, MillionsOfWaitingLinesStayOnDiskAndASignalEndsTheProgramAtOn
         argv.push_back(ORVANTO51_PATH);
         return std::make_unique<orvtest::Process>(argv, log);
     };
+    // Once the program has taken in the waiting lines: it holds the kept file open (from its start
+    // until they are sent) and has shown its tree.
+    const std::string keptFile =
+        std::filesystem::weakly_canonical(s.spoolDir + "/" + netmgr::TrapMailSpool::kKeptName).string();
+    auto holdsKeptFile = [&](int pid) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(fmt::format("/proc/{}/fd", pid), ec)) {
+            std::error_code linkError;
+            if (std::filesystem::read_symlink(e.path(), linkError).string() == keptFile)
+                return true;
+        }
+        return false;
+    };
     auto settled = [&](orvtest::Process& program, const std::string& log) {
         EXPECT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("tree shown") != std::string::npos; }, 300s))
+            << "the tree was not shown in 5 minutes:\n"
             << ReadAll(log);
-        std::this_thread::sleep_for(3s);
+        EXPECT_TRUE(orvtest::waitFor([&] { return holdsKeptFile(program.pid()); }, 300s))
+            << "the program did not take in " << keptFile << " in 5 minutes:\n"
+            << ReadAll(log);
         return StatusKb(program.pid(), "VmHWM:");
     };
     // At rest: the two lines the cell keeps.

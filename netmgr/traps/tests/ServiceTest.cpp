@@ -737,29 +737,44 @@ TEST_F(TrapMailServiceTest, KilledAtAnyMomentLosesNoLineAndSendsNoneTwice)
     EXPECT_EQ(Count(mail, "Trap Message End"), 1u);
 }
 
-// Killed right after the server took a mail: the server holds each QUIT for two seconds, and each
-// program is killed at a random moment (seeded) of that hold, once the session after its first
-// mail has reached QUIT. The lines that mail carried were marked sent the moment the server took
-// it: no start sends them again, and every line a program said was pending still arrives, each
-// once in all the mails together.
+// Killed right after the server took a mail: the server holds each QUIT for minutes, longer than
+// the program waits for its answer, and each program is killed at a random moment (seeded) of that
+// hold, once the session after its first mail has reached QUIT. With the QUIT unanswered no next
+// session starts, so the one mail the server took from each program is the mail just before the
+// kill. The lines that mail carried were marked sent the moment the server took it: no start sends
+// them again, and every line a program said was pending still arrives, each once in all the mails
+// together.
 TEST_F(TrapMailServiceTest, KilledRightAfterTheServerTookTheMailSendsNoLineTwice)
 {
     LayOutSpool();
-    orvtest::SmtpOptions holding;
-    holding.holdQuitSeconds = 2;
-    orvtest::SmtpServer server(kPort, holding);
-    std::mt19937 random(1021);
+    std::vector<std::string> mails;
     std::set<std::string> pending;
-    for (int run = 0; run < 20; ++run) {
-        const std::string log = root.path() + fmt::format("/took{}.log", run);
-        const std::size_t quits = server.quits();
-        KillChildAt(fmt::format("ORV_KILLED_RUN={}", run), "KeepsLinesUntilKilled", log, [&] {
-            ASSERT_TRUE(orvtest::waitFor([&] { return server.quits() > quits; }, 60s)) << ReadAll(log);
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
-        });
-        ASSERT_FALSE(HasFatalFailure());
-        ReadChildLog(log, pending);
+    {
+        orvtest::SmtpOptions holding;
+        holding.holdQuitSeconds = 600;
+        orvtest::SmtpServer server(kPort, holding);
+        std::mt19937 random(1021);
+        for (int run = 0; run < 20; ++run) {
+            const std::string log = root.path() + fmt::format("/took{}.log", run);
+            const std::size_t quits = server.quits();
+            const std::size_t taken = server.messageCount();
+            KillChildAt(fmt::format("ORV_KILLED_RUN={}", run), "KeepsLinesUntilKilled", log, [&] {
+                ASSERT_TRUE(orvtest::waitFor([&] { return server.quits() > quits; }, 300s))
+                    << "the program's first session did not reach QUIT in 5 minutes:\n"
+                    << ReadAll(log);
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+            });
+            ASSERT_FALSE(HasFatalFailure());
+            ReadChildLog(log, pending);
+            // The kill met the held QUIT: the program sent one mail, and no session after it.
+            EXPECT_EQ(server.messageCount(), taken + 1) << ReadAll(log);
+            EXPECT_EQ(server.quits(), quits + 1) << ReadAll(log);
+        }
+        mails = server.messages();
     }
+    // The last start's QUIT is answered at once.
+    orvtest::SmtpServer server(kPort);
     auto next = Start();
     std::vector<std::string> problems;
     next->RestoreUnsent(problems);
@@ -768,8 +783,10 @@ TEST_F(TrapMailServiceTest, KilledRightAfterTheServerTookTheMailSendsNoLineTwice
         next->SendTrapMail(" ", " Trap Message End");
         ASSERT_TRUE(Sent(*next));
     }
-    std::map<std::string, int> counted = MailedLines(server.messages());
-    EXPECT_GE(server.messages().size(), 20u);
+    EXPECT_EQ(mails.size(), 20u);
+    for (std::string& m : server.messages())
+        mails.push_back(std::move(m));
+    std::map<std::string, int> counted = MailedLines(mails);
     for (const std::string& line : pending)
         EXPECT_EQ(counted[line], 1) << line;
     for (const auto& [line, n] : counted)
