@@ -1190,11 +1190,12 @@ void writeArgumentRecorder(const std::string& path)
 namespace {
 
 // The lines of the file a stand-in program writes whole (aside, then renamed) once it is there
-// (waits up to `timeout`), or {"(not started)"}; the file is taken, so that its next start is seen.
+// (waits up to `timeout`), or a line naming the wait that ran out; the file is taken, so that its
+// next start is seen.
 std::vector<std::string> takeRecord(const std::string& file, std::chrono::milliseconds timeout)
 {
     if (!waitFor([&] { return ::access(file.c_str(), F_OK) == 0; }, timeout))
-        return {"(not started)"};
+        return {"(not started: the wait of " + std::to_string(timeout.count()) + " ms for " + file + " ran out)"};
     std::vector<std::string> lines;
     std::istringstream in(readFile(file));
     for (std::string line; std::getline(in, line);)

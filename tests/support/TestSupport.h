@@ -181,16 +181,18 @@ RunResult runOnDesktop(const std::string& logFile, const std::string& program, c
 // started with to `path`.args, one a line. The file appears whole (written aside, then renamed), so
 // that a reader that sees it reads all of it.
 void writeArgumentRecorder(const std::string& path);
-// The arguments the recorder at `path` was started with (waits up to `timeout` for them), or
-// {"(not started)"}. The record is taken: the recorder's next start writes a new one.
+// The arguments the recorder at `path` was started with (waits up to `timeout` for them, a limit
+// that only a hang reaches), or one line saying that it was not started within it. The record is
+// taken: the recorder's next start writes a new one.
 std::vector<std::string> recordedArguments(const std::string& path,
-                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                                           std::chrono::milliseconds timeout = std::chrono::minutes(2));
 // A stand-in program at `path` (made executable) that, when started, writes the descriptors it
 // was started with to `path`.fds: one line each, "N -> what it is" (its own script's aside).
 void writeDescriptorLister(const std::string& path);
-// What the lister at `path` wrote (waits up to `timeout` for it): the lines, or {"(not started)"}.
+// What the lister at `path` wrote (waits up to `timeout` for it, a limit that only a hang
+// reaches): the lines, or one line saying that it was not started within it.
 std::vector<std::string> listedDescriptors(const std::string& path,
-                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                                           std::chrono::milliseconds timeout = std::chrono::minutes(2));
 // The lines a started program holding only its standard streams lists: their numbers.
 std::vector<std::string> descriptorNumbers(const std::vector<std::string>& lines);
 // Leaves descriptors of every kind the issue of leaks named open without close-on-exec while it

@@ -284,6 +284,18 @@ void Wait(int ms)
     loop.exec();
 }
 
+// How many sockets this process holds open.
+int SocketsHeld()
+{
+    int held = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec).string().starts_with("socket:"))
+            ++held;
+    }
+    return held;
+}
+
 // Runs an event loop of its own until `done` holds, as the program's main loop runs: a box shown
 // meanwhile runs its loop inside it.
 bool LoopUntil(const std::function<bool()>& done, int ms)
@@ -732,13 +744,16 @@ TEST_F(Workbench, ABoxAnsweredAfterItsSecondStartWentLeavesTheCompilerServing)
             std::unique_ptr<orvtest::Process> sender;
             int senderStatus = -2;
             bool answered = false;
-            // Ends the waiting second start as the case asks, then runs the event loop a while as
-            // the box's own loop would, so that its closed connection is seen before the answer.
+            // Ends the waiting second start as the case asks, then runs the event loop as the box's
+            // own loop would until the compiler has seen its connection closed (the connection's
+            // socket let go), so that the closed connection is seen before the answer.
+            const int socketsBefore = SocketsHeld();
             auto endSender = [&] {
                 answered = true;
                 const int signal = gone == Gone::Terminated ? SIGTERM : gone == Gone::Killed ? SIGKILL : 0;
                 senderStatus = sender->endBySignal(signal, std::chrono::seconds(120)).status;
-                Wait(500);
+                EXPECT_TRUE(LoopUntil([&] { return SocketsHeld() <= socketsBefore; }, 120000))
+                    << "the wait for the compiler to see the second start's connection closed ran out";
             };
             plat::DialogHooks hooks = plat::dialogHooks();
             std::vector<std::string> shown;

@@ -1819,12 +1819,9 @@ private:
         if (writers.empty())
             return;
         QPushButton* b = pick(writers);
-        // A button that follows what was changed comes on shortly after the change, once the
-        // program has waited for input (asleep in the event loop, as between a user's keys).
-        if (!b->isEnabled())
-            plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::seconds(2),
-                                [&] { return b->isEnabled(); });
-        if (!b->isEnabled())
+        // A button that follows what was changed comes on once the window has caught up with the
+        // change; off then, it writes nothing the user changed, and the press is not made.
+        if (!ButtonFollowsState(b))
             return;
         const ShownTexts before = FormTexts(window_);
         const std::map<std::string, std::string> open = openColumns();

@@ -26,6 +26,7 @@
 #include <plat/testing/ScriptedResponder.h>
 #include <tests/support/TestSupport.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -354,14 +356,39 @@ inline std::function<void()>& FreshStart()
     return start;
 }
 
+// A button that follows what was changed comes on after the change, once the program has waited
+// for input (asleep in the event loop, as the user's program is between keys) and the window's
+// timer that brings it on (named ...EnableTimer) has run. Waits until the button is on, or until the
+// event loop has gone to wait for input and no such timer runs: the button then shows what the
+// window's state gives it, and off is an outcome (nothing was changed that it writes). Whether it
+// is on.
+inline bool ButtonFollowsState(QPushButton* b)
+{
+    if (b->isEnabled())
+        return true;
+    bool waitedForInput = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                         [&waitedForInput] { waitedForInput = true; });
+    QWidget* window = b->window();
+    const auto enabling = [window] {
+        for (QTimer* t : window->findChildren<QTimer*>())
+            if (t->objectName().endsWith("EnableTimer") && t->isActive())
+                return true;
+        return false;
+    };
+    const bool followed =
+        plat::testing::processEventsUntil([&] { return b->isEnabled() || (waitedForInput && !enabling()); });
+    QObject::disconnect(watch);
+    EXPECT_TRUE(followed) << "the wait for button " << b->text().toStdString() << " of "
+                          << window->objectName().toStdString() << " to follow the window's state ran out";
+    return b->isEnabled();
+}
+
 inline void Press(const FormPage& p)
 {
     ShowPage(p);
-    // A button that follows what was changed comes on shortly after the change, once the program
-    // has waited for input (asleep in the event loop, as the user's program is between keys).
-    if (!p.writer->isEnabled())
-        plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::seconds(2),
-                            [&] { return p.writer->isEnabled(); });
+    ButtonFollowsState(p.writer);
     p.writer->click();
     Settle(p.page->window());
     if (AfterWrite())

@@ -340,8 +340,8 @@ TEST_F(DiscoverDialogTest, IcmpRangeRunSavesEchoOnlyDevicesUnderGeneral)
     // The main window's save writes the rows.
     r_.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "MsgYesNOForm");
     r_.answerMessage(plat::mrOk, "Save Complete");
-    form_->closeForm();
-    pumpFor(100ms);
+    // Closing saves before it returns (the save runs inside its modal dialog): the rows are there.
+    EXPECT_TRUE(form_->closeForm());
     const std::string db = inst_.root.path() + "/db/NodeInfoDB.mdb";
     auto general = Sqlite(db, "select AliasName, CompanyID, coalesce(DeviceType,'') from GeneralInfoTab");
     EXPECT_EQ(7u, general.size()) << ::testing::PrintToString(general);

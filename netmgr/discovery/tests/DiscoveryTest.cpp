@@ -254,8 +254,8 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     // The save (the close question answered Yes) removes the old relation row.
     r.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Yes")); }, "MsgYesNOForm");
     r.answerMessage(plat::mrOk, "Save Complete");
-    form->closeForm();
-    pumpFor(100ms);
+    // Closing saves before it returns (the save runs inside its modal dialog): the rows are there.
+    EXPECT_TRUE(form->closeForm());
     const std::string db = inst.root.path() + "/db/NodeInfoDB.mdb";
     auto relations = Sqlite(db, "select MapID || '-' || DeviceID, 1 from DeviceMapRelationTab where DeviceID=40");
     EXPECT_EQ(0u, relations.count("7-40")) << ::testing::PrintToString(relations);

@@ -115,8 +115,9 @@ void FirstRun(netmgrtest::Installation& inst, plat::testing::ScriptedResponder& 
     auto form = StartMainWindow(inst.db, r);
     if (started)
         started(*form);
+    // The first run stored what it found before its waiting form closed: the database is written
+    // once the window is up, and closing it has nothing left to save.
     EXPECT_TRUE(form->closeForm());
-    pumpFor(100ms);
 }
 
 void SaveYes(plat::testing::ScriptedResponder& r, TForm_AutoDiscover& d)
@@ -130,8 +131,8 @@ void CloseSaving(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::Tm
 {
     r.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "MsgYesNOForm");
     r.answerMessage(plat::mrOk, "Save Complete");
-    form->closeForm();
-    pumpFor(100ms);
+    // Closing saves before it returns (the save runs inside its modal dialog): the rows are there.
+    EXPECT_TRUE(form->closeForm());
     form.reset();
 }
 
@@ -329,8 +330,7 @@ TEST_F(StoredModesTest, ClearDatabaseThenTheFirstDiscoveryStoresTheAgents)
             shown.insert(c->GetIPAddress());
     EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12), Addr(13)}), shown);
     EXPECT_FALSE(form_->HasUnsavedNodes()) << "what it found is stored already";
-    form_->closeForm();
-    pumpFor(100ms);
+    EXPECT_TRUE(form_->closeForm());
     form_ = StartMainWindow(inst_.db, r_);
     EXPECT_EQ(3u, ReadRows(inst_).general.size());
 }
@@ -836,8 +836,8 @@ TEST(FirstRunStress, EveryAgentIsStoredEveryTime)
             form->resize(1000, 650);
             form->showForm();
             form->FormActivate();
+            // The first run stored what it found before its waiting form closed.
             EXPECT_TRUE(form->closeForm());
-            pumpFor(100ms);
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const StoredRows rows = ReadRows(inst);
