@@ -1870,8 +1870,9 @@ private:
     }
 
     // Whether the user sees that the form refused a press: a message box, a line its memo or
-    // status bar showed that is no Ok, or a status line that still says why nothing was written (a
-    // refusal said again within its second shows no new text).
+    // status bar showed that is no Ok, or a memo whose last write line still says why nothing was
+    // written (a refusal said again within its second shows no new text, and a read's line may
+    // have come after it).
     static bool RefusalShown(const std::string& said, const std::string& boxes, const ShownTexts& after)
     {
         if (!boxes.empty())
@@ -1881,7 +1882,10 @@ private:
                 return true;
         for (const std::string& text : after) {
             const std::vector<std::string> lines = TextLines(text);
-            if (!lines.empty() && lines.back().find("nothing was written") != std::string::npos)
+            const auto write = std::find_if(lines.rbegin(), lines.rend(),
+                                            [](const std::string& line) { return line.rfind("Set", 0) == 0; });
+            const std::string& last = write != lines.rend() ? *write : lines.empty() ? std::string() : lines.back();
+            if (last.find("nothing was written") != std::string::npos)
                 return true;
         }
         return false;
