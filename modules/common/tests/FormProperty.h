@@ -124,6 +124,12 @@ public:
             }
             if (line.find("\"type\":\"set\"") == std::string::npos)
                 continue;
+            // A request sent again (its answer late on a busy machine) is the one the press sent,
+            // judged with it: not a Set of its own at a later check.
+            if (const std::string id = JsonField(line, "reqid"); !id.empty() && !setRequests_.insert(id).second) {
+                lastSet_ = sets.size();
+                continue;
+            }
             lastSet_ = sets.size();
             for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1)) {
                 ReceivedSet v;
@@ -145,6 +151,7 @@ public:
         answered_.clear();
         answeredAt_.clear();
         history_.clear();
+        setRequests_.clear();
         resetAt_ = agent_.log().size();
     }
     // The log's line from which the agent serves the device of this run.
@@ -182,8 +189,9 @@ public:
 private:
     const orvtest::SimSwitch& agent_;
     size_t seen_ = 0;
-    size_t lastSet_ = 0; // where the Sets of the last Set line begin in the call's list
-    size_t resetAt_ = 0; // the log's line from which the answers are of the device served now
+    size_t lastSet_ = 0;                // where the Sets of the last Set line begin in the call's list
+    size_t resetAt_ = 0;                // the log's line from which the answers are of the device served now
+    std::set<std::string> setRequests_; // the request ids of the Sets taken since the device's reset
     std::map<std::string, LoggedValue> answered_;
     std::map<std::string, std::vector<size_t>> answeredAt_; // the log's lines, in order
     std::map<std::string, std::vector<std::pair<size_t, LoggedValue>>> history_;
