@@ -23,9 +23,8 @@ inline void StoreIfMib(appwindows::testing::Installation& inst)
         mibctest::StoreFiles(*inst.fresh, {corpus.at(m)}, corpus);
 }
 
-// Opens IF-MIB's tree, chooses ifTable in it and runs Info or Table View; the browse window that
-// opened, or none.
-inline snmpquery::Tbrowser_form* BrowseIfTable(TMainForm& main, bool tableView)
+// Opens IF-MIB's tree and chooses ifTable in it; the tree window, or none.
+inline mibtree::TMDIChild* ChooseIfTable(TMainForm& main)
 {
     main.CreateMDIChild("IF-MIB", 1);
     EXPECT_TRUE(
@@ -39,6 +38,16 @@ inline snmpquery::Tbrowser_form* BrowseIfTable(TMainForm& main, bool tableView)
         return nullptr;
     tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
     tree->MibTreeClick();
+    return tree;
+}
+
+// Opens IF-MIB's tree, chooses ifTable in it and runs Info or Table View; the browse window that
+// opened, or none.
+inline snmpquery::Tbrowser_form* BrowseIfTable(TMainForm& main, bool tableView)
+{
+    mibtree::TMDIChild* tree = ChooseIfTable(main);
+    if (!tree)
+        return nullptr;
     (tableView ? tree->TableView_Menu : tree->Info_Menu)->trigger();
     return main.browser_form;
 }

@@ -230,26 +230,30 @@ void Tbrowser_form::BuildControls()
     Timer1->setInterval(60000);
     // While a query runs the list takes in its rows and is drawn a few times a second, not once
     // per reply: a walk goes on as soon as a row is received. Rows landing below the visible page
-    // draw only the scroll bar.
+    // draw only the scroll bar. Info and Table View list their rows the same way.
     paintTimer_ = new QTimer(this);
     paintTimer_->setInterval(kPaintIntervalMs);
     connect(paintTimer_, &QTimer::timeout, this, [this] {
-        // A tick with no new row stops the timer: a query waiting for a silent agent does not
-        // wake the program; the next row starts it again.
-        if (pendingRows_.empty()) {
-            paintTimer_->stop();
-            return;
-        }
         // The list lays out every row it holds again whenever rows are added, so a long table is
         // taken in less often as it grows: once the rows waiting are a share of those listed, or
         // after a few seconds. Over a walk the layouts then cost a few times the rows, not the
         // rows times the ticks.
+        const bool noNewRow = pendingRows_.empty();
         const std::size_t listed = std::size_t(ListView1->items().count());
-        if (pendingRows_.size() * kIntakeShare < listed && plat::tickCount64() - lastIntake_ < kLongestIntakeMs)
-            return;
-        ShowRows();
+        if (!noNewRow &&
+            (pendingRows_.size() * kIntakeShare >= listed || plat::tickCount64() - lastIntake_ >= kLongestIntakeMs))
+            ShowRows();
+        // The page is drawn whenever it changed: the header and the first rows, the user's scroll.
         ListView1->paintHeld();
+        // A tick with no new row stops the timer: a query waiting for a silent agent does not
+        // wake the program. The next row, or a change of the page, starts it again.
+        if (noNewRow)
+            paintTimer_->stop();
     });
+    ListView1->OnHeldPageChange = [this](QObject*) {
+        if (paintRows_ && !paintTimer_->isActive())
+            paintTimer_->start();
+    };
     PopupMenu1 = new QMenu(this);
     const plat::MenuEntry popupRows[] = {
         {0, nullptr, "Set",
@@ -644,12 +648,15 @@ void Tbrowser_form::ShowValue(QueryVar& v)
 {
     if (v.entry.name.empty())
         return;
-    plat::ListItem* row = ListView1->items().add();
-    row->setCaption(v.entry.name);
+    plat::NewListItem row;
+    row.caption = v.entry.name;
     const std::string value = CellText(v, false);
-    row->setSubItems({v.receivedOid, ctx_.dialect->syntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), value});
+    row.subItems = {v.receivedOid, ctx_.dialect->syntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), value};
+    pendingRows_.push_back(std::move(row));
     std::vector<QueryVar> record(1, v);
     KeepRecord(record);
+    if (paintRows_ && !paintTimer_->isActive())
+        paintTimer_->start();
 }
 
 namespace {

@@ -122,14 +122,14 @@ private:
     void FormCreate();
     void BuildColumns();
     void OnQueryReply(snmpquery::QueryReply reply);
-    // Lists an Info row and keeps its record.
+    // Puts an Info row with the rows the list takes in next (ShowRows) and keeps its record.
     void ShowValue(snmpquery::QueryVar& v);
     // The text of a value's cell; a value its cell cannot show becomes unknown in the record.
     std::string CellText(snmpquery::QueryVar& v, bool table);
     // Keeps an object whose value the agent answered in a form it cannot be shown in, once.
     void NoteUnknown(const snmpquery::QueryVar& v);
     void EnableCommands(bool on);
-    // Lists the Table View rows received since the list last took some in.
+    // Lists the rows received since the list last took some in.
     void ShowRows();
     void FitColumns();
     bool IsSelectedWritable() const;

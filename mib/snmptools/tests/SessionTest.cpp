@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -484,9 +486,19 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         auto target = c.target();
         target->set_timeout(50); // 0.5 s, one retry: about 1 s in all
         target->set_retry(1);
-        int ticks = 0;
+        // The 20 ms timer keeps firing while the request waits: between one firing and the next
+        // (and from the send to the first, from the last to the callback) the thread waits of its
+        // own accord no longer than the timer's interval and its slack. A wait for the agent
+        // outside the event loop waits a try (0.5 s) there. Measured as the time the thread
+        // waited, which a busy machine does not stretch: it stretches the time the thread waits
+        // for a processor, and Qt fires a timer that fell behind once, not once per interval.
+        orvtest::ThreadClock sinceTick;
+        std::chrono::milliseconds longestWait{0};
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestWait = std::max(longestWait, sinceTick.waited());
+            sinceTick.restart();
+        });
         ticker.start(20);
         LayerTimerCount layerTicks;
         Outcome& o = outcomes().emplace_back();
@@ -495,9 +507,11 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         clock.start();
         // What the thread waited of its own accord, which a busy machine does not stretch.
         const orvtest::ThreadClock own;
+        sinceTick.restart();
         ASSERT_EQ(CvSNMPGlobalSession()->get(p, *target, record, &o), 0);
         EXPECT_LT(own.waited().count(), 250); // the send itself does not wait (a try is 0.5 s)
         ASSERT_TRUE(runUntil([&] { return o.calls > 0; }, 60000));
+        longestWait = std::max(longestWait, sinceTick.waited());
         qint64 elapsed = clock.elapsed();
         const qint64 waited = own.waited().count();
         EXPECT_EQ(o.reason, SNMP_CLASS_TIMEOUT);
@@ -506,7 +520,7 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         EXPECT_GE(elapsed, 900);
         // Its two tries and a timer's slack, not a wait more.
         EXPECT_LE(waited, 1500);
-        EXPECT_GE(ticks, int(elapsed / 20) / 2); // the 20 ms timer kept firing all along
+        EXPECT_LT(longestWait.count(), 250) << "the 20 ms timer did not fire while the request waited";
         // The layer itself wakes for the retry and the time-out (and the probe's), not every 20 ms.
         EXPECT_LE(layerTicks.count, 8);
         runUntil([] { return false; }, 100);

@@ -299,6 +299,40 @@ TEST_F(QueryWindow, TableViewOfTenRowsCountsThem)
     w->closeForm();
 }
 
+// A walk whose agent has not answered yet: the list's header is drawn at once, in Info and Table
+// View, and the rows once they come.
+TEST_F(QueryWindow, TheHeaderIsDrawnBeforeTheFirstAnswer)
+{
+    Use(kV2c);
+    for (const int view : {0, 1}) {
+        SCOPED_TRACE(view ? "Table View" : "Info");
+        main = std::make_unique<TMainForm>();
+        main->CB_IP->setEditText("127.0.0.1");
+        ASSERT_TRUE(kelvrintest::OpenTreeAt(*main, "SNMPv2-MIB", "sysORTable"));
+        agent->pause();
+        struct GoOn {
+            ~GoOn() { agent->resume(); }
+        } goOn;
+        main->InfoCommand(view);
+        QPointer<Tbrowser_form> w = main->browser_form;
+        ASSERT_TRUE(w);
+        const appwindows::testing::ListPaints paints(*w->ListView1);
+        // The frozen agent answers nothing: the query waits for it (30 s a try).
+        plat::testing::processEventsUntil(
+            [&] { return !w || w->queryState() != Tbrowser_form::Busy || paints.headerPaints() > 0; });
+        ASSERT_TRUE(w);
+        EXPECT_EQ(Tbrowser_form::Busy, w->queryState()) << w->status(3);
+        EXPECT_GT(paints.headerPaints(), 0) << "the header was not drawn while the first answer was awaited";
+        EXPECT_EQ(0, w->ListView1->items().count());
+        agent->resume();
+        ASSERT_TRUE(PumpUntil([&] { return w->queryState() != Tbrowser_form::Busy; }));
+        EXPECT_EQ(Tbrowser_form::Done, w->queryState()) << w->status(3);
+        EXPECT_TRUE(plat::testing::processEventsUntil([&] { return paints.rowsDrawn() > 0; }))
+            << "the rows were not drawn";
+        w->closeForm();
+    }
+}
+
 TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
 {
     Use(kV2c);

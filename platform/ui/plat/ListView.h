@@ -195,6 +195,10 @@ public:
     // Draws the held page when something on it changed since it was last drawn: rows added below
     // the visible page change only the scroll bar, so they draw nothing here.
     void paintHeld();
+    // While paints are held: the page changed after it was last drawn (a row on it, the user's
+    // scroll or resize), once until paintHeld() draws it. The owner that draws the page only when
+    // rows come learns here that there is more to draw.
+    NotifyEvent OnHeldPageChange;
 
     // Sorting: reorders the items (stable).
     void customSort(const ListCompareEvent& compare);
@@ -243,7 +247,7 @@ private:
     void beginRemoval(int first, int last);
     // Rows about to be inserted at `first`: the held page needs drawing unless they land below it.
     void noteInsert(int first);
-    void markPageChanged() { pageChanged_ = true; }
+    void markPageChanged();
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -985,6 +985,15 @@ void ListView::paintHeld()
     }
 }
 
+void ListView::markPageChanged()
+{
+    if (pageChanged_)
+        return;
+    pageChanged_ = true;
+    if (paintsHeld_ && OnHeldPageChange)
+        OnHeldPageChange(this);
+}
+
 void ListView::noteInsert(int first)
 {
     if (!paintsHeld_ || pageChanged_)
@@ -993,7 +1002,7 @@ void ListView::noteInsert(int first)
     const bool below = style_ == vsReport && report_->isVisible() && first == items_.count() &&
                        report_->indexAt(QPoint(0, report_->viewport()->height() - 1)).isValid();
     if (!below)
-        pageChanged_ = true;
+        markPageChanged();
 }
 
 void ListView::customSort(const ListCompareEvent& compare)
@@ -1090,7 +1099,7 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
         case QEvent::FontChange:
         case QEvent::EnabledChange:
         case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate: pageChanged_ = true; break;
+        case QEvent::WindowDeactivate: markPageChanged(); break;
         default: break;
         }
     }

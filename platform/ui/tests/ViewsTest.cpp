@@ -258,6 +258,9 @@ TEST_F(ViewsTest, HeldPaintsDrawThePageOnlyWhenItChanged)
         return counter.paints;
     };
 
+    // The owner is told once that the held page needs drawing, until it is drawn.
+    int changes = 0;
+    lv.OnHeldPageChange = [&](QObject*) { ++changes; };
     lv.setPaintsHeld(true);
     EXPECT_GT(paintsOfTick(), 0) << "the page is drawn once held";
     EXPECT_EQ(paintsOfTick(), 0) << "nothing changed";
@@ -270,14 +273,19 @@ TEST_F(ViewsTest, HeldPaintsDrawThePageOnlyWhenItChanged)
     EXPECT_EQ(paintsOfTick(), 0);
     // Rows below a full page move the scroll bar alone.
     const int range = bar->maximum();
+    changes = 0;
     lv.items().addItems(rows(103, 100));
     EXPECT_EQ(paintsOfTick(), 0);
+    EXPECT_EQ(changes, 0);
     EXPECT_GT(bar->maximum(), range);
     EXPECT_EQ(lv.items().count(), 203);
     // What the user does on the page is drawn at the next tick.
     bar->setValue(bar->maximum());
+    lv.items().item(201)->setSubItem(0, "changed too");
+    EXPECT_EQ(changes, 1);
     EXPECT_GT(paintsOfTick(), 0);
     lv.items().item(200)->setSubItem(0, "changed");
+    EXPECT_EQ(changes, 2);
     EXPECT_GT(paintsOfTick(), 0);
     lv.setSelected(lv.items().item(201));
     EXPECT_GT(paintsOfTick(), 0);
@@ -288,9 +296,11 @@ TEST_F(ViewsTest, HeldPaintsDrawThePageOnlyWhenItChanged)
     QCoreApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
     counter.paints = 0;
+    changes = 0;
     lv.items().item(202)->setSubItem(0, "again");
     QCoreApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(ViewsTest, ScrollBarIsDrawnAgainOnlyWhenWhatItShowsChanges)
