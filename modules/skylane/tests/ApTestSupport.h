@@ -8,6 +8,7 @@
 #include <modules/skylane/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/QtText.h>
+#include <plat/testing/EventPump.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <tests/support/TestSupport.h>
@@ -209,8 +210,10 @@ public:
     orvtest::TempDir dir;
 };
 
-// Processes events until `pred` holds or the time is up.
-inline bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(30))
+// Processes events until `pred` holds or the time is up (by default the test support's limit for a
+// state that must come, which only catches a hang).
+inline bool pumpUntil(const std::function<bool()>& pred,
+                      std::chrono::milliseconds limit = plat::testing::kStateWait)
 {
     return plat::testing::processEventsUntil(pred, limit);
 }
