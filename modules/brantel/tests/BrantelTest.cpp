@@ -754,6 +754,15 @@ TEST_F(BrantelTest, IgmpNeverWritesItsIndexColumn)
     EXPECT_EQ("200", agentValue(igmp + "2.1"));
 }
 
+// A sparse IGMP control table whose later VLAN answers first in another type: every VLAN the
+// switch holds is listed.
+TEST_F(BrantelTest, IgmpListsEveryVlanWhenALaterOneAnswersFirstInAnotherType)
+{
+    auto f = open<TIGMPForm>("Brantel_IGMP");
+    ASSERT_NE(nullptr, f);
+    modules::testing::CheckEveryHeldEntryListed(f->IgmpControl, *agent);
+}
+
 // A Remove the agent refused leaves the line chosen: the Set pressed after it writes the line as
 // read with what the user changed, never the Remove's "destroy".
 TEST_F(BrantelTest, ASetAfterARefusedRemoveSendsNoRemove)

@@ -894,6 +894,25 @@ TEST_F(ConfigFormsTest, MirroringListsAnEntryAnsweredOnlyInAnotherType)
     ASSERT_EQ("ok", agent->control("reset"));
 }
 
+// A sparse mirroring table whose later entry answers first in another type, the index column
+// served or not: every entry the switch holds is listed.
+TEST_F(ConfigFormsTest, MirroringListsEveryEntryWhenALaterOneAnswersFirstInAnotherType)
+{
+    ASSERT_TRUE(open());
+    const std::string m = kSwitch + ".7.1.1.";
+    for (const bool hideIndex : {true, false}) {
+        SCOPED_TRACE(hideIndex ? "index hidden" : "index served");
+        ASSERT_EQ("ok", agent->control("reset"));
+        if (hideIndex)
+            ASSERT_EQ("ok", agent->control("hide " + m + "1"));
+        fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+            modules::testing::CheckEveryHeldEntryListed(f.Mirroring, *agent);
+        });
+        ASSERT_EQ("ok", agent->control("hide off"));
+    }
+    ASSERT_EQ("ok", agent->control("reset"));
+}
+
 // With no line chosen the list forms' editors show nothing: no port, no status, before a line is
 // chosen and once it is let go of.
 TEST_F(ConfigFormsTest, EditorsWithNoLineChosenShowNothing)
