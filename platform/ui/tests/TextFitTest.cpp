@@ -124,6 +124,41 @@ TEST(TextFit, AChoiceBoxMustHoldItsWidestChoice)
     EXPECT_TRUE(plat::testing::cutTexts(window).empty());
 }
 
+// A box that shows no choice, or an empty edit, shows why it holds no value (a value of a type its
+// row cannot show): that text is cut where the control is too narrow, and only while it is shown.
+TEST(TextFit, AnEmptyTextIsCutWhereItsControlIsTooNarrow)
+{
+    plat::testing::ensureApplication();
+    const QString why = QStringLiteral("The agent answered OCTET STRING");
+    QWidget window;
+    window.resize(500, 100);
+    auto* combo = new QComboBox(&window);
+    combo->setObjectName("CB_SourcePort");
+    combo->addItems({"Port1", "Port22"});
+    combo->setPlaceholderText(why);
+    combo->setCurrentIndex(-1);
+    auto* edit = new QLineEdit(&window);
+    edit->setObjectName("ED_Name");
+    edit->setPlaceholderText(why);
+    const int text = QFontMetrics(combo->font()).horizontalAdvance(why);
+    combo->setGeometry(10, 10, text, 22);
+    edit->setGeometry(10, 40, text, 22);
+    std::vector<plat::testing::CutText> cuts = plat::testing::cutEmptyTexts(window);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(cuts[0].control + cuts[1].control, "CB_SourcePortED_Name");
+    EXPECT_EQ(cuts[0].text, why.toStdString());
+    // A choice or a value shows in place of the empty text.
+    combo->setCurrentIndex(1);
+    edit->setText("x");
+    EXPECT_TRUE(plat::testing::cutEmptyTexts(window).empty());
+    combo->setCurrentIndex(-1);
+    edit->clear();
+    combo->setGeometry(10, 10, text + 60, 22);
+    edit->setGeometry(10, 40, text + 20, 22);
+    cuts = plat::testing::cutEmptyTexts(window);
+    EXPECT_TRUE(cuts.empty()) << plat::testing::describe(cuts[0]);
+}
+
 TEST(TextFit, WrappedLabelsMustFitInHeight)
 {
     plat::testing::ensureApplication();

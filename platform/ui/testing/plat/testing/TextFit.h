@@ -21,6 +21,9 @@ struct CutText {
 
 // The cut texts under `root` (its visible controls), less those listed as cut by design.
 std::vector<CutText> cutTexts(QWidget& root);
+// The empty texts (why a box or edit holds no value) that the boxes showing no choice and the
+// empty edits under `root` cannot show whole.
+std::vector<CutText> cutEmptyTexts(QWidget& root);
 std::string describe(const CutText& cut);
 
 // Where the controls of `root` stand, one line per fault: two visible sibling controls placed by
