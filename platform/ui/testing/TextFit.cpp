@@ -525,6 +525,34 @@ std::vector<std::string> geometryFaults(QWidget& root)
     return faults;
 }
 
+std::vector<std::string> captionsPastListEdge(QWidget& root)
+{
+    std::vector<std::string> faults;
+    const std::string window = captionOf(root);
+    for (QWidget* w : shownControls(root)) {
+        auto* view = qobject_cast<QTreeView*>(w);
+        if (!view || !view->isVisible() || view->header()->isHidden())
+            continue;
+        QHeaderView* header = view->header();
+        QWidget* owner = view->parentWidget();
+        const std::string list = nameOf(qobject_cast<plat::ListView*>(owner) ? *owner : *view);
+        // The list shows its columns from their start (laid out: the window is shown).
+        const int shown = header->viewport()->width();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c) || header->sectionSize(c) <= 0)
+                continue;
+            const int end = header->sectionPosition(c) + header->sectionSizeHint(c);
+            if (end <= shown)
+                continue;
+            const QString caption = view->model() ? view->model()->headerData(c, Qt::Horizontal).toString() : QString();
+            faults.push_back("\"" + window + "\" " + list + " column " + std::to_string(c) + " caption \"" +
+                             fromQ(caption) + "\" ends at " + std::to_string(end) + " px, past the list's edge at " +
+                             std::to_string(shown));
+        }
+    }
+    return faults;
+}
+
 std::string screenFault(QWidget& root)
 {
     if (!root.isWindow() || !root.isVisible() || qobject_cast<QMdiSubWindow*>(root.parentWidget()) ||

@@ -246,6 +246,42 @@ TEST(TextFit, ListColumnsMustHoldTheirCaptionsAndCells)
     EXPECT_NE(faults[0].find("cells need"), std::string::npos) << faults[0];
 }
 
+// A shown list cuts a column's caption where the list ends: one that ends past it is named.
+TEST(TextFit, AColumnCaptionPastTheListsEdgeIsCut)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    form.setCaption("IGMP");
+    form.setClientSize(400, 300);
+    auto* list = plat::newReportList(form.client(), "LV_IGMPCtrl");
+    list->addColumn("Querier Version", list->widthForText("Querier Version"));
+    list->addColumn("IGMP State", list->widthForText("IGMP State"));
+    list->items().add()->setCaption("v2Querier");
+    list->items().item(0)->setSubItems({"Enabled"});
+    const int columns = list->columnWidth(0) + list->columnWidth(1);
+    QTreeView* view = list->reportView();
+    // The header lies over the list's view once the list is laid out at its size.
+    auto laidOut = [&](int width) {
+        list->setGeometry(8, 8, width, 150);
+        return plat::testing::processEventsUntil([&] {
+            return list->width() == width && view->header()->viewport()->width() == view->viewport()->width() &&
+                   view->viewport()->width() < width;
+        });
+    };
+    form.showForm();
+    ASSERT_TRUE(laidOut(columns + 60));
+    const int frame = list->width() - view->viewport()->width();
+    EXPECT_TRUE(plat::testing::captionsPastListEdge(form).empty());
+    ASSERT_TRUE(laidOut(columns + frame - 10));
+    std::vector<std::string> faults = plat::testing::captionsPastListEdge(form);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("LV_IGMPCtrl column 1 caption \"IGMP State\" ends at"), std::string::npos) << faults[0];
+    ASSERT_TRUE(laidOut(columns + frame));
+    faults = plat::testing::captionsPastListEdge(form);
+    EXPECT_TRUE(faults.empty()) << faults[0];
+    form.hide();
+}
+
 // A shown list needs room for a row and an edit for a character: sized to nothing, or clipped to
 // less by its parent, it is a fault even though the other checks leave controls of no size out.
 TEST(TextFit, ShownListsAndEditsNeedRoomForWhatTheyHold)
