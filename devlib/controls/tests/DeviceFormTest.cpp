@@ -593,6 +593,40 @@ TEST_F(DeviceFormTest, EveryEntryIsListedWhateverTypeItsFirstCellComesIn)
     }
 }
 
+// A table whose index the walk reads from the instance, and whose first column holds no object at
+// all: each line names its row, whether the walk asks its columns at once or one at a time (a
+// step's first request then answers past its column only).
+TEST_F(DeviceFormTest, ARowsIndexIsItsInstanceWhicheverColumnHoldsIt)
+{
+    const std::string c = "1.3.6.1.4.1.32473.8.6.1.1.";
+    static OidDescriptor rows[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                   {"1.3.6.1.4.1.32473.8.6.1.1.2", "Source", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {"1.3.6.1.4.1.32473.8.6.1.1.3", "Target", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {"1.3.6.1.4.1.32473.8.6.1.1.4", "Status", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {}};
+    orvtest::SimSwitchOptions options;
+    options.listen = "udp:127.0.0.8:161";
+    const orvtest::SimSwitch agent({c + "3.1|2|1\n" + c + "4.1|2|3\n" + c + "3.8|2|2\n", ""}, options);
+    for (const bool chunks : {false, true}) {
+        SCOPED_TRACE(chunks ? "a column at a time" : "the columns at once");
+        plat::Form form;
+        auto* list = new plat::ListView(form.client());
+        auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+        control->SetTimeout(kReplyMs);
+        control->SetTarget("127.0.0.8", "public", "private");
+        control->Attach(list, rows, CV_MODE_TABLE, 0);
+        control->SetFlags(CV_FLAG_QUIET_FAIL | (chunks ? CV_FLAG_CHUNKS : 0));
+        control->Refresh(1);
+        ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1)) << control->LastResult().message;
+        std::vector<std::string> lines;
+        for (int i = 0; i < list->items().count(); ++i) {
+            const plat::ListItem* item = list->items().item(i);
+            lines.push_back(item->caption() + "|" + item->subItem(0) + "|" + item->subItem(1) + "|" + item->subItem(2));
+        }
+        EXPECT_EQ((std::vector<std::string>{"1||1|3", "8||2|"}), lines);
+    }
+}
+
 TEST_F(DeviceFormTest, CounterSamplesAreIncreasesAcrossAWrap)
 {
     plat::Form form;
