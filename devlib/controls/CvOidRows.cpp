@@ -154,6 +154,15 @@ void BuildTableColumns(const OidDescriptor* table, plat::ListView* list, bool au
     }
 }
 
+int TableColumnsWidth(const OidDescriptor* table, const plat::ListView* list)
+{
+    int width = 0;
+    for (const OidDescriptor* r = table; list && r && r->oid; ++r)
+        if (IsListedRow(*r, 2) && r->name && *r->name)
+            width += textWidth(list, r->name);
+    return width;
+}
+
 plat::NewListItem TableRowLine(const OidDescriptor* table)
 {
     plat::NewListItem line;

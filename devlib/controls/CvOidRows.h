@@ -30,6 +30,9 @@ constexpr int CV_EDIT_CHECK = 3;
 bool IsListedRow(const OidDescriptor& row, int mode);
 int CountListedRows(const OidDescriptor* table, int mode);
 void BuildTableColumns(const OidDescriptor* table, plat::ListView* list, bool autoWidth);
+// How wide the columns BuildTableColumns makes with `autoWidth` are together: each named column as
+// its caption needs.
+int TableColumnsWidth(const OidDescriptor* table, const plat::ListView* list);
 void AddTableRow(const OidDescriptor* table, plat::ListView* list, bool autoWidth);
 // The line AddTableRow adds for the table's row, and the widening of the list's named columns to
 // the line's cells that it does with `autoWidth`.

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +87,29 @@ void SetComboEmptyText(QComboBox* box, const QString& text)
     box->setPlaceholderText(text);
     if (box->currentIndex() != current)
         box->setCurrentIndex(current);
+    // The reason a box shows no value is read whole.
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QSize content(box->fontMetrics().horizontalAdvance(text), box->fontMetrics().height());
+    plat::widenToShow(
+        box, text.isEmpty() ? 0 : box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, box).width());
+}
+
+void SetEditEmptyText(QLineEdit* edit, const QString& text)
+{
+    edit->setPlaceholderText(text);
+    // As QLineEdit lays out its text: two pixels of room at each end, its text margins, its frame.
+    constexpr int kTextRoom = 2 * 2;
+    const QMargins margins = edit->textMargins() + edit->contentsMargins();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QSize content(edit->fontMetrics().horizontalAdvance(text) + kTextRoom + margins.left() + margins.right(),
+                        edit->fontMetrics().height());
+    plat::widenToShow(edit, text.isEmpty()
+                                ? 0
+                                : edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, edit).width());
 }
 
 void FillComboFromLabels(QComboBox* box, const OidLabel* labels)
@@ -452,7 +477,7 @@ void CvRowEditors::RestoreEntry(int index)
         e[j]->setEnabled(kept[j].enabled);
         if (auto* edit = qobject_cast<QLineEdit*>(e[j])) {
             edit->setText(kept[j].text);
-            edit->setPlaceholderText(kept[j].placeholder);
+            SetEditEmptyText(edit, kept[j].placeholder);
             edit->setModified(kept[j].modified);
             edit->setCursorPosition(0);
         } else if (auto* combo = qobject_cast<QComboBox*>(e[j])) {
@@ -533,7 +558,7 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
     // An empty editor says why it holds nothing.
     const QString why = unknown ? q(reason) : unoffered ? q(text) : QString();
     if (auto* edit = qobject_cast<QLineEdit*>(e[0]))
-        edit->setPlaceholderText(why);
+        SetEditEmptyText(edit, why);
     else if (auto* combo = qobject_cast<QComboBox*>(e[0]))
         SetComboEmptyText(combo, why);
     shown_[size_t(index)] = Shown{true, unknown, fromLine, std::move(held), stateOf(index)};
@@ -616,7 +641,7 @@ void CvRowEditors::ShowClear(int index)
             box->setChecked(false);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->clear();
-            edit->setPlaceholderText({});
+            SetEditEmptyText(edit, {});
         }
     }
     shown_[size_t(index)] = Shown{true, false, false, {}, stateOf(index)};

@@ -169,8 +169,11 @@ void AddLibraryRowRule(CvEditConstraint& rules, const OidDescriptor& row, const 
 
 // Selects the combo box item whose text is the label; none when absent.
 void SelectComboLabel(class QComboBox* box, const std::string& label);
-// Sets the text a combo box shows while it shows no choice, keeping the choice it shows.
+// Sets the text a combo box shows while it shows no choice, keeping the choice it shows; the box
+// widens to show it whole where it has room (plat::widenToShow).
 void SetComboEmptyText(class QComboBox* box, const QString& text);
+// Sets the text an edit shows while it is empty, widened to show it whole as a combo box's.
+void SetEditEmptyText(class QLineEdit* edit, const QString& text);
 void FillComboFromLabels(class QComboBox* box, const OidLabel* labels);
 // Writes the four numbers of a dotted address into four edits, in decimal; a text that is no
 // address (an empty one too) gives four zeros.

@@ -59,15 +59,6 @@ bool isLabelWidget(const QWidget* w)
     return qobject_cast<const QLabel*>(w) != nullptr;
 }
 
-// The instance the agent answered for the first row a read carried.
-const std::string* answeredInstance(const OidDescriptor* table)
-{
-    for (const OidDescriptor* r = table; r && r->oid; ++r)
-        if (r->selected && (r->access & CV_ACCESS_READ) && r->instance)
-            return r->instance;
-    return nullptr;
-}
-
 // Calls `onShow` each time the watched form is shown.
 class ShowWatch : public QObject {
 public:
@@ -443,8 +434,17 @@ void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Call
         // A read that stops at a bad object (a chunk the agent answered wrongly ends the request)
         // leaves the rows after it as no answer gave them: not read, not what an earlier read or
         // another instance left there. A walk's step too: its line holds only what its answer gave.
-        for (int r : readRows())
+        for (int r : readRows()) {
             ForgetAnswer(table_[r]);
+            // Nor does a column the session leaves out of the step hold the object an earlier
+            // step answered.
+            if (which == Callback::GetNext) {
+                if (table_[r].matched)
+                    table_[r].matched->clear();
+                if (table_[r].instance)
+                    table_[r].instance->clear();
+            }
+        }
     }
     if (session) {
         // A walk's columns end apart: a row with a hole in a column is still a row.
@@ -510,7 +510,8 @@ void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
         pdu = SNMP_PDU_GETNEXT;
         page_->WalkBegun();
     }
-    spoiledRows_.clear();
+    wrongRows_.clear();
+    silentRows_.clear();
     spoiledTypes_.clear();
     received_ = 0;
     ++outstanding_;
@@ -816,6 +817,17 @@ std::string CvSnmpOIDsControl::badRowsMessage(const CvSnmpError& result, const s
     return text + AnsweredTypeNote(result.status, bad, answered ? answered : table_);
 }
 
+std::string CvSnmpOIDsControl::unshownCellsText(const CvSnmpError& bad, const OidDescriptor* answered) const
+{
+    std::string text = wrongRows_.empty() ? std::string() : badRowsMessage(bad, wrongRows_, answered);
+    if (!silentRows_.empty()) {
+        if (!text.empty())
+            text += text.back() == '!' ? " " : ". ";
+        text += "The agent gave no value in field(" + FieldNames(table_, silentRows_) + ")!";
+    }
+    return text;
+}
+
 namespace {
 
 // Dotted decimal sub-identifiers, none of them empty.
@@ -945,11 +957,21 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         return;
     }
     CvSnmpError result = incoming;
-    // The row of the step: the first any column answered within itself. A column the agent keeps
+    // The row of the step: the least any column answered within itself. A column the agent keeps
     // no object of for this row (a hole, in any column of any row, the last included) answered a
     // later row's object or one past its column: its cell is unknown and the row is listed.
     const bool values = incoming.status == 0 || IsRowValueStatus(incoming.status);
-    const bool row = values && takeStepRow();
+    bool movesOn = true;
+    const bool row = values && takeStepRow(movesOn);
+    if (!movesOn) {
+        // An answer at or before the object it asked about: asked again, the agent would answer
+        // the same rows for ever. The walk ends here.
+        result.status = CVSNMP_NO_NEW_ROW;
+        result.end = 1;
+        result.message = statusText(result);
+        endWalk(result);
+        return;
+    }
     // The session ends a step only when every column lies past its objects; a step in chunks
     // ends so when its last chunk does, though an earlier one holds the row.
     if (row && (!incoming.end || incoming.status == 0)) {
@@ -967,10 +989,14 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
                 (table_[r].name && *table_[r].name) || (editors && r < editors->Rows() && !editors->Editors(r).empty());
             if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) && shown &&
                 !RowDisplayName(table_[r]).empty()) {
-                if (incoming.status != 0 && spoiled_.status == 0)
+                // Each field is named by what happened to it: a value of a type it cannot show, or
+                // none at all.
+                const bool wrong = table_[r].answeredType != 0;
+                if (wrong && incoming.status != 0 && spoiled_.status == 0)
                     spoiled_ = incoming;
-                if (std::find(spoiledRows_.begin(), spoiledRows_.end(), r) == spoiledRows_.end())
-                    spoiledRows_.push_back(r);
+                std::vector<int>& rows = wrong ? wrongRows_ : silentRows_;
+                if (std::find(rows.begin(), rows.end(), r) == rows.end())
+                    rows.push_back(r);
             }
             if (!lastCells_.back().Known() && table_[r].answeredType != 0)
                 spoiledTypes_.emplace(r, table_[r].answeredType);
@@ -980,13 +1006,11 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
             for (size_t r = 0; r < lastCells_.size(); ++r)
                 page_->Take(int(r), lastCells_[r]);
         }
-        // Each step must bring a row past the one asked from: an answer at or before the request,
-        // or one whose index the table's index rows cannot hold (the next request would not move
-        // on), ends the walk here instead of asking the same again.
-        const std::string* answered = answeredInstance(table_);
+        // The next step asks from the row's index: one the table's index rows cannot hold (the
+        // next request would not move on) ends the walk here instead of asking the same again.
         std::string next;
         walkFrom(next);
-        if ((answered && !plat::walkMovesOn(instance_, *answered)) || !plat::walkMovesOn(instance_, next)) {
+        if (!plat::walkMovesOn(instance_, next)) {
             result.status = CVSNMP_NO_NEW_ROW;
             result.end = 1;
             result.message = statusText(result);
@@ -1042,52 +1066,60 @@ void CvSnmpOIDsControl::walkFrom(std::string& out)
         out = stepRow_;
 }
 
-bool CvSnmpOIDsControl::takeStepRow()
+bool CvSnmpOIDsControl::takeStepRow(bool& movesOn)
 {
+    using Cell = plat::TableWalkStep::Cell;
     stepRow_.clear();
+    movesOn = true;
     if (!table_)
         return false;
     const std::string prefix = requestIndex();
-    auto inColumn = [&](const OidDescriptor& r) {
-        if (!r.selected || !(r.access & CV_ACCESS_READ) || !r.instance || !r.matched || r.answeredType == 0)
-            return false;
-        const std::string column = prefix.empty() ? std::string(r.oid) : std::string(r.oid) + "." + prefix;
-        return *r.matched == column;
-    };
-    const std::string* first = nullptr;
-    const std::string* least = nullptr;
-    for (int r = 0; table_[r].oid; ++r) {
-        if (!inColumn(table_[r]))
+    // Each column the step asked (its object, with the instance fixed before the index) and the
+    // object the agent answered for it: none for a column the session left out of the step (one
+    // an SNMPv1 agent answered noSuchName for: the end of its view).
+    const int count = CountDescriptors(table_);
+    std::vector<std::string> columns(static_cast<size_t>(count)), answered(static_cast<size_t>(count));
+    std::vector<bool> asked(size_t(count), false);
+    plat::TableWalkStep step(instance_);
+    for (int r = 0; r < count; ++r) {
+        const OidDescriptor& row = table_[r];
+        if (!row.selected || !(row.access & CV_ACCESS_READ) || !*row.oid || !row.matched || !row.instance)
             continue;
-        if (!first)
-            first = table_[r].instance;
-        if (!least || plat::compareOids(*table_[r].instance, *least) < 0)
-            least = table_[r].instance;
+        asked[size_t(r)] = true;
+        columns[size_t(r)] = prefix.empty() ? std::string(row.oid) : std::string(row.oid) + "." + prefix;
+        answered[size_t(r)] = *row.matched;
+        if (!answered[size_t(r)].empty() && !row.instance->empty())
+            answered[size_t(r)].append(1, '.').append(*row.instance);
+        step.take(columns[size_t(r)], answered[size_t(r)]);
     }
-    if (!least)
+    if (!step.movesOn()) {
+        movesOn = false;
         return false;
-    stepRow_ = *least;
-    const bool fromFirst = *first == stepRow_;
-    for (int r = 0; table_[r].oid; ++r) {
+    }
+    if (step.ended())
+        return false;
+    stepRow_.assign(step.row());
+    // A column that answered a later row, or past itself, has no value in this one: its cell is
+    // unknown, and a later step finds the row it answered.
+    for (int r = 0; r < count; ++r) {
         OidDescriptor& row = table_[r];
         if (!row.selected || !(row.access & CV_ACCESS_READ) || !row.instance)
             continue;
-        if (inColumn(row) && *row.instance == stepRow_)
+        if (asked[size_t(r)] && step.cell(columns[size_t(r)], answered[size_t(r)]) == Cell::InRow)
             continue;
         ForgetAnswer(row);
         *row.instance = stepRow_;
     }
-    // The session took the index from the first column; a hole there leaves it to a later one.
-    if (!fromFirst) {
-        std::string rest = stepRow_;
-        CvSnmpControl* session = SnmpSession();
-        for (int r = 0; session && table_[r].oid; ++r) {
-            if (!table_[r].selected || table_[r].access != CV_ACCESS_INDEX)
-                continue;
-            session->IndexToValue(table_[r], rest);
-            if (table_[r].instance)
-                *table_[r].instance = stepRow_;
-        }
+    // The index rows are the step's row: the session took them from the first column it found
+    // within itself, which need not hold this row (a hole there), nor be asked in the same chunk.
+    std::string rest = stepRow_;
+    CvSnmpControl* session = SnmpSession();
+    for (int r = 0; session && r < count; ++r) {
+        if (!table_[r].selected || table_[r].access != CV_ACCESS_INDEX)
+            continue;
+        session->IndexToValue(table_[r], rest);
+        if (table_[r].instance)
+            *table_[r].instance = stepRow_;
     }
     keysFromStepRow(prefix);
     return true;
@@ -1140,21 +1172,26 @@ void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
             answered[size_t(r)].answeredType = type;
     }
     const OidDescriptor* types = answered.empty() ? nullptr : answered.data();
-    if (result.status == 0 && spoiled_.status != 0) {
-        result.status = spoiled_.status;
-        result.row = spoiled_.row;
-        result.message = spoiled_.message;
-        std::sort(spoiledRows_.begin(), spoiledRows_.end());
-        result.message = badRowsMessage(result, spoiledRows_, types);
-    } else if (result.status != 0 && !spoiledRows_.empty()) {
+    std::sort(wrongRows_.begin(), wrongRows_.end());
+    std::sort(silentRows_.begin(), silentRows_.end());
+    if (result.status == 0 && !wrongRows_.empty()) {
+        CvSnmpError bad = spoiled_.status ? spoiled_ : result;
+        if (!spoiled_.status) {
+            bad.status = CVSNMP_BAD_VALUE_TYPE;
+            bad.row = wrongRows_.front();
+        }
+        result.status = bad.status;
+        result.row = bad.row;
+        result.message = unshownCellsText(bad, types);
+    } else if (result.status != 0 && (!wrongRows_.empty() || !silentRows_.empty())) {
         // A walk ended otherwise still names the fields it could not show.
         CvSnmpError bad = spoiled_.status ? spoiled_ : result;
         bad.status = CVSNMP_BAD_VALUE_TYPE;
-        std::sort(spoiledRows_.begin(), spoiledRows_.end());
-        result.message += " " + badRowsMessage(bad, spoiledRows_, types);
+        result.message += " " + unshownCellsText(bad, types);
     }
     spoiled_ = CvSnmpError{};
-    spoiledRows_.clear();
+    wrongRows_.clear();
+    silentRows_.clear();
     spoiledTypes_.clear();
     TakeHeldRows();
     // A walk that ended at the end of the agent's objects (noSuchName), at an answer that did not

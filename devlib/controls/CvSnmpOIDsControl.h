@@ -256,10 +256,11 @@ protected:
 
 private:
     enum class Callback { Get, GetNext, Set };
-    // The row of a walk's step (stepRow_): the least instance a column answered within itself.
-    // Every other column's cell of the step is unknown (a hole), and the index rows are the
-    // row's. False when no column answered within itself (the walk's end).
-    bool takeStepRow();
+    // The row of a walk's step (stepRow_), by plat::TableWalkStep: the least instance a column
+    // answered within itself. Every other column's cell of the step is unknown (a hole), and the
+    // index rows are the row's. False when no column answered within itself (the walk's end), or
+    // when an answer does not come after the object it asked about (`movesOn` false then).
+    bool takeStepRow(bool& movesOn);
     // The key columns of the step's row that the agent did not answer take their values from the
     // row's index (prefix: the instance text fixed before the index).
     void keysFromStepRow(const std::string& prefix);
@@ -276,6 +277,10 @@ private:
     // row's as its step answered it).
     std::string badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad,
                                const OidDescriptor* answered = nullptr) const;
+    // What a walk says of the cells it listed unknown, each field by what happened to it: those
+    // answered in a type they cannot show as `bad` names them (with the types), then those the
+    // agent gave no value for.
+    std::string unshownCellsText(const CvSnmpError& bad, const OidDescriptor* answered) const;
     void prepareSession(CvSnmpControl* session);
     std::string requestIndex() const;
     bool instanceComplete() const;
@@ -309,8 +314,10 @@ private:
     // status lines stand beside what that Set said (a field withheld) rather than over it.
     uint64_t rereadClick_ = 0;
     bool refused_ = false;
-    // The rows of the walk in progress that could not show a value.
-    std::vector<int> spoiledRows_;
+    // The rows of the walk in progress that could not show a value: answered in a type they
+    // cannot show, or given none (a hole) in a row listed.
+    std::vector<int> wrongRows_;
+    std::vector<int> silentRows_;
     // The type the agent answered for each of them, when its step answered (each step's read
     // starts from nothing, so the table holds only the last step's).
     std::map<int, uint8_t> spoiledTypes_;
@@ -328,7 +335,7 @@ private:
     uint32_t timeout_ = kDefaultTimeout;
     std::vector<SnmpOIDExpression> expressions_;
     int32_t state_ = CV_STATE_DONE;
-    // The first result of the walk in progress that could not show a value of its row.
+    // The first result of the walk in progress whose row holds a value of a type it cannot show.
     CvSnmpError spoiled_;
     uint32_t received_ = 0;
     uint32_t walked_ = 0; // rows the walk in progress took, filtered out or not

@@ -36,8 +36,8 @@ struct CvSnmpControl::RequestData {
 // A request sent in chunks, one after another: the chunk in flight has the request id.
 struct CvSnmpControl::RequestDataEx : RequestData {
     int next = 0; // the position of the next chunk in the row list
-    // A read's first chunk whose value could not be shown: it spoils its own row alone, the later
-    // chunks are read all the same and the request ends with it.
+    // A read's first chunk whose value could not be shown (a Get's, or a walk step's): it spoils
+    // its own row alone, the later chunks are read all the same and the request ends with it.
     CvSnmpError spoiled;
 };
 
@@ -361,7 +361,10 @@ void CvSnmpControl::OnChunkResult(const CvSnmpError& result, OidDescriptor* tabl
             RestoreSelection(ex.table, ex.savedSelection);
     };
 
-    const bool spoils = result.status == CVSNMP_BAD_VALUE_TYPE && it->pduType == SNMP_PDU_GET;
+    // A walk's step asks every column: a column answered in a type its row cannot show holds a
+    // row of its own, and the columns after it may hold an earlier one.
+    const bool spoils =
+        result.status == CVSNMP_BAD_VALUE_TYPE && (it->pduType == SNMP_PDU_GET || it->pduType == SNMP_PDU_GETNEXT);
     if (spoils && it->spoiled.status == 0)
         it->spoiled = result;
     if (chunk.empty() || (result.status != 0 && !spoils)) {

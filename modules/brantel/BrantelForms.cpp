@@ -183,9 +183,20 @@ void setStatus(const TBrantelForm* f, const char* text)
 
 } // namespace
 
+namespace {
+
+// Nothing fixes the width of these forms: each is as wide as its lists need to show their captions.
+FormSpec widthFittingLists(FormSpec spec)
+{
+    spec.widthFitsLists = true;
+    return spec;
+}
+
+} // namespace
+
 TBrantelForm::TBrantelForm(const char* name, const FormSpec& spec, const std::string& captionPrefix,
                            const TSwitchPorts& sw, plat::CloseAction closeAction)
-    : modules::TSettingsForm(name, spec, captionPrefix + sw.AgentAddress, closeAction)
+    : modules::TSettingsForm(name, widthFittingLists(spec), captionPrefix + sw.AgentAddress, closeAction)
 {}
 
 // ---- Information forms ----

@@ -15,15 +15,21 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -522,6 +528,38 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
     return y;
 }
 
+// A form whose width nothing fixes is as wide as the list's columns need, beside a vertical scroll
+// bar: as its captions need when it is made, and as far as the screen has room at its right when
+// its cells widen them. `besideList`: what the form's client area holds beside the list in width;
+// `made`: the client area's size as built.
+void widenToColumns(plat::Form* form, devlib::CvSnmpOIDsListviewControl* control, int besideList, QSize made)
+{
+    plat::ListView* list = control->List();
+    QTreeView* view = list->reportView();
+    const int chrome = 2 * view->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    // The client area's size as this gave it last, while the form is not laid out on the screen.
+    auto given = std::make_shared<QSize>(made);
+    auto widen = [form, besideList, chrome, given](int columns) {
+        const QSize client = form->isVisible() ? form->client()->size() : *given;
+        int grow = besideList + columns + chrome - client.width();
+        if (grow <= 0)
+            return;
+        if (const QScreen* screen = form->screen()) {
+            const QRect area = screen->availableGeometry();
+            const QRect frame = form->frameGeometry();
+            grow = std::min(grow, form->isVisible() ? area.right() - frame.right()
+                                                    : area.width() - frame.width() + form->width() - client.width());
+        }
+        if (grow <= 0)
+            return;
+        *given = QSize(client.width() + grow, client.height());
+        form->setClientSize(given->width(), given->height());
+    };
+    widen(devlib::TableColumnsWidth(control->Table(), list));
+    QHeaderView* header = view->header();
+    QObject::connect(header, &QHeaderView::sectionResized, form, [widen, header] { widen(header->length()); });
+}
+
 } // namespace
 
 BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated,
@@ -601,6 +639,11 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
         auto* empty = new QWidget(client);
         empty->setGeometry(0, top, spec.width, pageHeight);
     }
+    if (spec.widthFitsLists)
+        for (const auto& [name, control] : built.controls)
+            if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control);
+                lv && lv->List() && lv->Mode() != devlib::CV_MODE_SCALAR)
+                widenToColumns(form, lv, spec.width - lv->List()->width(), QSize(spec.width, spec.height));
     if (!order.empty() && spec.readAtCreate)
         RefreshControl(order.front());
     return built;

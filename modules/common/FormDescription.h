@@ -102,6 +102,11 @@ struct FormSpec {
     bool readAtCreate = true; // false: the form reads once it has set its instance
     // A status bar of one panel under this name takes the status lines in place of the memo.
     const char* statusBarName = nullptr;
+    // The form is as wide as its lists need to show every column whole, beside a vertical scroll
+    // bar (a form whose width nothing else fixes): as their captions need when it is made, and as
+    // far as the screen has room when their cells widen them. The lists, the buttons at their
+    // right and the memo follow the width.
+    bool widthFitsLists = false;
 };
 
 // What BuildForm made, by name.

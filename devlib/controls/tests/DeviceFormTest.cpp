@@ -511,6 +511,122 @@ TEST_F(DeviceFormTest, WalkOfAnAgentThatNeverEndsItsViewStopsAtItsBound)
     EXPECT_EQ(column + "." + std::to_string(kBound - 1), lines.back());
 }
 
+// A sparse table whose later entry's first cell comes in a type its column cannot show: every
+// entry the agent holds is listed, as a walk of each column alone finds it, whether the walk asks
+// its columns at once or one at a time; the wrong-typed cell is unknown with its reason, and the
+// walk's status names each field by what happened to it.
+TEST_F(DeviceFormTest, EveryEntryIsListedWhateverTypeItsFirstCellComesIn)
+{
+    const std::string c = "1.3.6.1.4.1.32473.8.5.1.1.";
+    static OidDescriptor rows[] = {{"1.3.6.1.4.1.32473.8.5.1.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {"1.3.6.1.4.1.32473.8.5.1.1.2", "Source", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                   {"1.3.6.1.4.1.32473.8.5.1.1.3", "Target", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                   {"1.3.6.1.4.1.32473.8.5.1.1.4", "Status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                   {}};
+    const struct {
+        const char* shape;
+        std::string snmprec;
+        std::vector<std::string> lines;
+        int wrongLine;      // the line with the wrong-typed cell
+        const char* reason; // what the Source editor says of that line
+        std::string status; // the walk's status text
+    } cases[] = {
+        // No index column; entry 1 without its source, entry 8 with only its source, a string.
+        {"a later entry's only cell a string",
+         c + "2.8|4|bad\n" + c + "3.1|2|1\n" + c + "4.1|2|3\n",
+         {"1||1|3", "8|||"},
+         1,
+         "The agent answered OCTET STRING",
+         "Bad value type in field(Source)! The agent answered OCTET STRING. The agent gave no value in "
+         "field(Source, Target, Status)!"},
+        // The wrong-typed entry before whole and partial ones.
+        {"the wrong-typed entry first",
+         c + "2.2|4|bad\n" + c + "2.5|2|4\n" + c + "3.5|2|1\n" + c + "4.5|2|3\n" + c + "3.6|2|2\n",
+         {"2|||", "5|4|1|3", "6||2|"},
+         0,
+         "The agent answered OCTET STRING",
+         "Bad value type in field(Source)! The agent answered OCTET STRING. The agent gave no value in "
+         "field(Source, Target, Status)!"},
+        // The index column served for the later entry alone, as an address.
+        {"a later entry's index an address",
+         c + "1.9|64|10.0.0.1\n" + c + "2.3|2|7\n" + c + "3.3|2|1\n" + c + "4.3|2|2\n",
+         {"3|7|1|2", "|||"},
+         1,
+         "The agent gave no value",
+         "Bad value type in field(Index)! The agent answered IpAddress. The agent gave no value in "
+         "field(Source, Target, Status)!"},
+    };
+    orvtest::SimSwitchOptions options;
+    options.listen = "udp:127.0.0.8:161";
+    for (const auto& k : cases) {
+        const orvtest::SimSwitch agent({k.snmprec, ""}, options);
+        for (const bool chunks : {false, true}) {
+            SCOPED_TRACE(std::string(k.shape) + (chunks ? ", a column at a time" : ", the columns at once"));
+            plat::Form form;
+            auto* list = new plat::ListView(form.client());
+            auto* source = new QLineEdit(form.client());
+            auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+            control->SetTimeout(kReplyMs);
+            control->SetTarget("127.0.0.8", "public", "private");
+            control->Attach(list, rows, CV_MODE_TABLE, 0);
+            control->AttachEditor(1, source);
+            control->SetFlags(CV_FLAG_QUIET_FAIL | (chunks ? CV_FLAG_CHUNKS : 0));
+            control->Refresh(1);
+            ASSERT_EQ(CV_STATE_FAILED, control->Wait(1, 1)) << control->LastResult().message;
+            std::vector<std::string> lines;
+            for (int i = 0; i < list->items().count(); ++i) {
+                const plat::ListItem* item = list->items().item(i);
+                std::string line = item->caption();
+                for (int s = 0; s < 3; ++s)
+                    line += "|" + item->subItem(s);
+                lines.push_back(line);
+            }
+            EXPECT_EQ(k.lines, lines);
+            EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, control->LastResult().status);
+            EXPECT_EQ(k.status, control->LastResult().message);
+            // The wrong-typed cell, chosen, shows nothing and says why.
+            ASSERT_LT(k.wrongLine, list->items().count());
+            list->setSelected(list->items().item(k.wrongLine));
+            EXPECT_EQ("", source->text().toStdString());
+            EXPECT_EQ(k.reason, source->placeholderText().toStdString());
+        }
+    }
+}
+
+// A table whose index the walk reads from the instance, and whose first column holds no object at
+// all: each line names its row, whether the walk asks its columns at once or one at a time (a
+// step's first request then answers past its column only).
+TEST_F(DeviceFormTest, ARowsIndexIsItsInstanceWhicheverColumnHoldsIt)
+{
+    const std::string c = "1.3.6.1.4.1.32473.8.6.1.1.";
+    static OidDescriptor rows[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                   {"1.3.6.1.4.1.32473.8.6.1.1.2", "Source", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {"1.3.6.1.4.1.32473.8.6.1.1.3", "Target", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {"1.3.6.1.4.1.32473.8.6.1.1.4", "Status", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {}};
+    orvtest::SimSwitchOptions options;
+    options.listen = "udp:127.0.0.8:161";
+    const orvtest::SimSwitch agent({c + "3.1|2|1\n" + c + "4.1|2|3\n" + c + "3.8|2|2\n", ""}, options);
+    for (const bool chunks : {false, true}) {
+        SCOPED_TRACE(chunks ? "a column at a time" : "the columns at once");
+        plat::Form form;
+        auto* list = new plat::ListView(form.client());
+        auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+        control->SetTimeout(kReplyMs);
+        control->SetTarget("127.0.0.8", "public", "private");
+        control->Attach(list, rows, CV_MODE_TABLE, 0);
+        control->SetFlags(CV_FLAG_QUIET_FAIL | (chunks ? CV_FLAG_CHUNKS : 0));
+        control->Refresh(1);
+        ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1)) << control->LastResult().message;
+        std::vector<std::string> lines;
+        for (int i = 0; i < list->items().count(); ++i) {
+            const plat::ListItem* item = list->items().item(i);
+            lines.push_back(item->caption() + "|" + item->subItem(0) + "|" + item->subItem(1) + "|" + item->subItem(2));
+        }
+        EXPECT_EQ((std::vector<std::string>{"1||1|3", "8||2|"}), lines);
+    }
+}
+
 TEST_F(DeviceFormTest, CounterSamplesAreIncreasesAcrossAWrap)
 {
     plat::Form form;

@@ -754,6 +754,29 @@ TEST_F(BrantelTest, IgmpNeverWritesItsIndexColumn)
     EXPECT_EQ("200", agentValue(igmp + "2.1"));
 }
 
+// A sparse IGMP control table whose later VLAN answers first in another type: every VLAN the
+// switch holds is listed.
+TEST_F(BrantelTest, IgmpListsEveryVlanWhenALaterOneAnswersFirstInAnotherType)
+{
+    auto f = open<TIGMPForm>("Brantel_IGMP");
+    ASSERT_NE(nullptr, f);
+    modules::testing::CheckEveryHeldEntryListed(f->IgmpControl, *agent);
+}
+
+// A list form shows each column's caption whole: nothing fixes the form's width, which is as wide as
+// its list's columns need.
+TEST_F(BrantelTest, ListFormsShowEveryCaptionWhole)
+{
+    for (const char* table : {"Brantel_IGMP", "Brantel_BasicConf", "Brantel_BasicInfo", "Brantel_Trap",
+                              "Brantel_PortTrunk", "Brantel_IGMPInfo", "Brantel_IGMPQueryInfo"}) {
+        SCOPED_TRACE(table);
+        auto f = open<TBrantelForm>(table);
+        ASSERT_NE(nullptr, f);
+        for (const std::string& fault : plat::testing::captionsPastListEdge(*f))
+            ADD_FAILURE() << fault;
+    }
+}
+
 // A Remove the agent refused leaves the line chosen: the Set pressed after it writes the line as
 // read with what the user changed, never the Remove's "destroy".
 TEST_F(BrantelTest, ASetAfterARefusedRemoveSendsNoRemove)

@@ -441,12 +441,6 @@ inline std::string ObjectOf(const FormPage& p, int row)
     return p.control->ObjectOf(row);
 }
 
-// A tag and value of the simulated switch that no row of the display type shows.
-inline std::string WrongValueFor(uint8_t displayType)
-{
-    return displayType == devlib::CV_TYPE_OID ? "2 7" : "6 1.3.6.1.4.1.32473.99";
-}
-
 // The writable rows a write of the page carries.
 inline std::vector<int> WritableRows(const devlib::OidDescriptor* table)
 {

@@ -5,9 +5,11 @@
 // row from an editor of its own writes the row that editor names.
 #include <devlib/controls/CvOidRows.h>
 #include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/core/CvStatus.h>
 #include <modules/common/SettingsForm.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
+#include <plat/WalkOrder.h>
 #include <plat/testing/EventPump.h>
 #include <tests/support/TestSupport.h>
 
@@ -16,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +196,116 @@ inline void CheckListFormCase(const BuiltForm& built, TSettingsForm* settings, c
 inline void CheckListFormCase(TSettingsForm* f, const orvtest::SimSwitch& agent, const ListFormCase& c)
 {
     CheckListFormCase(f->Built, f, agent, c);
+}
+
+// A tag and value of the simulated switch that no row of the display type shows.
+inline std::string WrongValueFor(uint8_t displayType)
+{
+    return displayType == devlib::CV_TYPE_OID ? "2 7" : "6 1.3.6.1.4.1.32473.99";
+}
+
+// The list control of the form that fills `list`.
+inline devlib::CvSnmpOIDsListviewControl* ListControlOf(QWidget* form, const plat::ListView* list)
+{
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (auto* c = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(w); c && c->List() == list)
+            return c;
+    return nullptr;
+}
+
+// The columns a walk of the table asks for: its readable rows that name an object.
+inline std::vector<int> WalkedColumns(const devlib::OidDescriptor* table)
+{
+    std::vector<int> columns;
+    for (int r = 0; table && table[r].oid; ++r)
+        if (table[r].oid[0] && (table[r].access & devlib::CV_ACCESS_READ) &&
+            table[r].access != devlib::CV_ACCESS_COMPUTED)
+            columns.push_back(r);
+    return columns;
+}
+
+// The instances of the column's objects the agent holds, as snmpwalk finds them.
+inline std::vector<std::string> HeldInstances(const std::string& column, const std::string& address = "127.0.0.1")
+{
+    const orvtest::RunResult walk =
+        orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-On", "-t", "30", "-r", "3", address, column});
+    EXPECT_EQ(0, walk.exitCode) << walk.err;
+    std::vector<std::string> instances;
+    std::istringstream lines(walk.out);
+    const std::string prefix = "." + column + ".";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0)
+            instances.push_back(line.substr(prefix.size(), line.find(' ') - prefix.size()));
+    return instances;
+}
+
+// The entries of the table the agent holds: every instance any of its columns holds, in order.
+inline std::vector<std::string> HeldEntries(const devlib::OidDescriptor* table)
+{
+    std::set<std::string> all;
+    for (int r : WalkedColumns(table))
+        for (std::string& instance : HeldInstances(table[r].oid))
+            all.insert(std::move(instance));
+    std::vector<std::string> entries(all.begin(), all.end());
+    std::sort(entries.begin(), entries.end(),
+              [](const std::string& a, const std::string& b) { return plat::compareOids(a, b) < 0; });
+    return entries;
+}
+
+// A sparse table whose later entry answers first in a wrong type: the first column the agent
+// holds objects of is taken out of every entry, and a new entry after the last holds only that
+// column, in a type its row cannot show. Every entry the agent then holds (as snmpwalk finds
+// them) is listed after a read of the list: the new one with that cell unknown and its type
+// named, the others with their other cells; the read's status names the field. The agent keeps
+// the shape (a test puts its data back with "reset").
+inline void CheckEveryHeldEntryListed(devlib::CvSnmpOIDsListviewControl* control, const orvtest::SimSwitch& agent)
+{
+    ASSERT_NE(nullptr, control);
+    const devlib::OidDescriptor* table = control->Table();
+    std::string index;
+    control->GetIndex(index);
+    ASSERT_TRUE(index.empty() && control->SubIndex().empty()) << "a list of one row's parts";
+    const std::vector<std::string> before = HeldEntries(table);
+    ASSERT_FALSE(before.empty()) << "the agent holds no entry of the table";
+    int first = -1;
+    std::vector<std::string> firstHeld;
+    for (int r : WalkedColumns(table)) {
+        firstHeld = HeldInstances(table[r].oid);
+        if (!firstHeld.empty()) {
+            first = r;
+            break;
+        }
+    }
+    ASSERT_GE(first, 0);
+    const std::string column = table[first].oid;
+    for (const std::string& instance : firstHeld)
+        ASSERT_EQ("ok", agent.control("unset " + column + "." + instance));
+    // The new entry: the last one's index with its last part one higher.
+    std::string later = before.back();
+    const size_t dot = later.rfind('.');
+    const std::string last = dot == std::string::npos ? later : later.substr(dot + 1);
+    later =
+        (dot == std::string::npos ? std::string() : later.substr(0, dot + 1)) + std::to_string(std::stoul(last) + 1);
+    ASSERT_EQ("ok", agent.control("set " + column + "." + later + " " + WrongValueFor(table[first].type)));
+    const std::vector<std::string> held = HeldEntries(table);
+    ASSERT_EQ(later, held.back());
+
+    control->Refresh(1);
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, 30s));
+    plat::ListView* list = control->List();
+    std::vector<int> wrongTyped;
+    for (int i = 0; i < list->items().count(); ++i) {
+        const std::vector<devlib::CvField>* cells = control->Record().Line(list->items().item(i));
+        if (cells && size_t(first) < cells->size() && (*cells)[size_t(first)].origin == devlib::CvOrigin::WrongType &&
+            (*cells)[size_t(first)].answeredTag != 0)
+            wrongTyped.push_back(i);
+    }
+    EXPECT_EQ(int(held.size()), list->items().count()) << control->LastResult().message;
+    EXPECT_EQ(std::vector<int>{list->items().count() - 1}, wrongTyped) << control->LastResult().message;
+    const std::string name(devlib::RowDisplayName(table[first]));
+    if (!name.empty())
+        EXPECT_NE(std::string::npos, control->LastResult().message.find("Bad value type in field(" + name + ")"))
+            << control->LastResult().message;
 }
 
 } // namespace modules::testing

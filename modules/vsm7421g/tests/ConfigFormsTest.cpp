@@ -19,6 +19,7 @@
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 #include <plat/testing/UserInput.h>
 
 #include <QAction>
@@ -891,6 +892,44 @@ TEST_F(ConfigFormsTest, MirroringListsAnEntryAnsweredOnlyInAnotherType)
         });
         ASSERT_EQ("ok", agent->control("hide off"));
     }
+    ASSERT_EQ("ok", agent->control("reset"));
+}
+
+// A sparse mirroring table whose later entry answers first in another type, the index column
+// served or not: every entry the switch holds is listed.
+TEST_F(ConfigFormsTest, MirroringListsEveryEntryWhenALaterOneAnswersFirstInAnotherType)
+{
+    ASSERT_TRUE(open());
+    const std::string m = kSwitch + ".7.1.1.";
+    for (const bool hideIndex : {true, false}) {
+        SCOPED_TRACE(hideIndex ? "index hidden" : "index served");
+        ASSERT_EQ("ok", agent->control("reset"));
+        if (hideIndex)
+            ASSERT_EQ("ok", agent->control("hide " + m + "1"));
+        fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+            modules::testing::CheckEveryHeldEntryListed(f.Mirroring, *agent);
+        });
+        ASSERT_EQ("ok", agent->control("hide off"));
+    }
+    ASSERT_EQ("ok", agent->control("reset"));
+}
+
+// Why a field has no value is read whole in its box: each box of an entry answered in another type
+// shows the reason uncut.
+TEST_F(ConfigFormsTest, MirroringShowsWhyAFieldHasNoValueWhole)
+{
+    ASSERT_TRUE(open());
+    const std::string m = kSwitch + ".7.1.1.";
+    for (const char* column : {"2.1", "3.1"})
+        ASSERT_EQ("ok", agent->control("set " + m + column + " 4 bad"));
+    fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+        select(listOf(f, "Mirroring"), 0);
+        settle(f);
+        for (const char* name : {"CB_SourcePort", "CB_DestinationPort"})
+            EXPECT_EQ("The agent answered OCTET STRING", combo(f, name)->placeholderText().toStdString()) << name;
+        for (const plat::testing::CutText& cut : plat::testing::cutEmptyTexts(f))
+            ADD_FAILURE() << plat::testing::describe(cut);
+    });
     ASSERT_EQ("ok", agent->control("reset"));
 }
 

@@ -538,6 +538,16 @@ TEST_F(FormsTest, PortSecurityWritesNoOtherPortsValueIntoAHoleOfItsTable)
     delete f;
 }
 
+// A sparse port security table whose later port answers first in another type: every port the
+// switch holds is listed.
+TEST_F(FormsTest, PortSecurityListsEveryPortWhenALaterOneAnswersFirstInAnotherType)
+{
+    ASSERT_TRUE(open());
+    TPortLockForm* f = openForm(form, "PortLockManagement1", PortLockForm);
+    modules::testing::CheckEveryHeldEntryListed(f->ListControl("PortLockControl"), *agent);
+    delete f;
+}
+
 // The bandwidth lists name the columns they show as a user reads them, not by the objects' names.
 TEST_F(FormsTest, BandwidthListsNameTheirColumns)
 {

@@ -307,6 +307,17 @@ TEST_F(FormsTest, MibCapabilityShowsAnUnlabelledTypeAsItsNumberAndAnEmptyTableAs
     });
 }
 
+// A sparse MIB capability table whose later entry answers first in another type: every entry
+// the chassis holds is listed.
+TEST_F(FormsTest, MibCapabilityListsEveryEntryWhenALaterOneAnswersFirstInAnotherType)
+{
+    open();
+    withForm("MIBCapability1", "Mib_Capability", [&](plat::Form& f) {
+        auto* list = child<plat::ListView>(f, "ListView1");
+        modules::testing::CheckEveryHeldEntryListed(modules::testing::ListControlOf(&f, list), agent);
+    });
+}
+
 TEST_F(FormsTest, StpParametersAreShownInSecondsAndWrittenInHundredths)
 {
     set("1.3.6.1.2.1.17.2.13.0", "2", "250");

@@ -39,6 +39,12 @@ constexpr int akAll = akLeft | akTop | akRight | akBottom;
 // parent's size at its next resize (its first layout) is taken as designed.
 void setAnchors(QWidget* control, int anchors, QSize designedParent = QSize());
 
+// Widens a control placed by its geometry to `width`, so that a text it shows is seen whole: at
+// most as far as its parent has room at its right (clear of the controls beside it, and as far
+// from the parent's right edge as the leftmost control is from its left edge), and never
+// narrower than it was made. A later call with a smaller width gives back the width it had.
+void widenToShow(QWidget* control, int width);
+
 enum ShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 enum BrushStyle { bsSolid, bsClear };
 

@@ -134,6 +134,43 @@ void setAnchors(QWidget* control, int anchors, QSize designedParent)
     keeper->add(control, anchors, designedParent);
 }
 
+void widenToShow(QWidget* control, int width)
+{
+    QWidget* parent = control ? control->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    // The width it was made with, and the one this gave it last: a control its owner resized
+    // since is made with its width now.
+    constexpr const char* kMadeWidth = "plat_madeWidth";
+    constexpr const char* kShownWidth = "plat_shownWidth";
+    const QVariant made = control->property(kMadeWidth);
+    const bool widened = made.isValid() && control->property(kShownWidth).toInt() == control->width();
+    const int madeWidth = widened ? made.toInt() : control->width();
+    if (!widened && width <= madeWidth)
+        return;
+    const QRect at = control->geometry();
+    const QList<QWidget*> siblings = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    int margin = at.left();
+    for (const QWidget* s : siblings)
+        if (!s->isHidden() && !s->isWindow())
+            margin = std::min(margin, s->x());
+    int right = parent->width() - std::max(margin, 0);
+    // A control beside it (overlapping its rows) that starts beyond the width it was made with.
+    constexpr int kGap = 4;
+    for (const QWidget* s : siblings) {
+        if (s == control || s->isHidden() || s->isWindow())
+            continue;
+        const QRect r = s->geometry();
+        if (r.bottom() >= at.top() && r.top() <= at.bottom() && r.left() >= at.left() + madeWidth)
+            right = std::min(right, r.left() - kGap);
+    }
+    const int room = std::max(madeWidth, right - at.left());
+    const int shown = std::clamp(width, madeWidth, room);
+    control->setProperty(kMadeWidth, madeWidth);
+    control->setProperty(kShownWidth, shown);
+    control->resize(shown, at.height());
+}
+
 // ---- Shape ----
 
 Shape::Shape(QWidget* parent) : QWidget(parent)

@@ -245,6 +245,40 @@ std::vector<CutText> cutTexts(QWidget& root)
     return cuts;
 }
 
+std::vector<CutText> cutEmptyTexts(QWidget& root)
+{
+    std::vector<CutText> cuts;
+    for (QWidget* w : shownControls(root)) {
+        QString text;
+        QRect field;
+        // The style draws a box's text one pixel in from each side of its field; an edit keeps two
+        // pixels of room at each end of what its frame and text margins leave.
+        int inset = 0;
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable() && combo->currentIndex() < 0) {
+            text = combo->placeholderText();
+            QStyleOptionComboBox opt;
+            opt.initFrom(combo);
+            opt.frame = combo->hasFrame();
+            field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+            inset = 2;
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->text().isEmpty()) {
+            text = edit->placeholderText();
+            QStyleOptionFrame opt;
+            opt.initFrom(edit);
+            opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+            field = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit) - edit->textMargins();
+            inset = 2 * 2;
+        }
+        if (text.isEmpty())
+            continue;
+        const int needed = w->fontMetrics().horizontalAdvance(text) + inset;
+        const int offered = clippedByParents(*w, field).width();
+        if (needed > offered)
+            cuts.push_back({captionOf(root), nameOf(*w), fromQ(text), needed, offered});
+    }
+    return cuts;
+}
+
 std::string describe(const CutText& cut)
 {
     return "\"" + cut.window + "\" " + cut.control + ": \"" + cut.text + "\" needs " + std::to_string(cut.needed) +
@@ -488,6 +522,34 @@ std::vector<std::string> geometryFaults(QWidget& root)
     if (!windowManagerRunning())
         if (std::string fault = screenFault(root); !fault.empty())
             faults.push_back(std::move(fault));
+    return faults;
+}
+
+std::vector<std::string> captionsPastListEdge(QWidget& root)
+{
+    std::vector<std::string> faults;
+    const std::string window = captionOf(root);
+    for (QWidget* w : shownControls(root)) {
+        auto* view = qobject_cast<QTreeView*>(w);
+        if (!view || !view->isVisible() || view->header()->isHidden())
+            continue;
+        QHeaderView* header = view->header();
+        QWidget* owner = view->parentWidget();
+        const std::string list = nameOf(qobject_cast<plat::ListView*>(owner) ? *owner : *view);
+        // The list shows its columns from their start (laid out: the window is shown).
+        const int shown = header->viewport()->width();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c) || header->sectionSize(c) <= 0)
+                continue;
+            const int end = header->sectionPosition(c) + header->sectionSizeHint(c);
+            if (end <= shown)
+                continue;
+            const QString caption = view->model() ? view->model()->headerData(c, Qt::Horizontal).toString() : QString();
+            faults.push_back("\"" + window + "\" " + list + " column " + std::to_string(c) + " caption \"" +
+                             fromQ(caption) + "\" ends at " + std::to_string(end) + " px, past the list's edge at " +
+                             std::to_string(shown));
+        }
+    }
     return faults;
 }
 

@@ -37,6 +37,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -728,4 +729,46 @@ TEST_F(ControlsTest, AnEditableComboBoxKeepsWhatIsTyped)
     combo->setCurrentIndex(0);
     QTest::keyClick(combo->lineEdit(), Qt::Key_Down);
     EXPECT_EQ("public", combo->currentText().toStdString());
+}
+
+// A control placed by its geometry widens to show a text whole as far as its parent has room at
+// its right: up to a control beside it, or to its parent's edge (as far from it as the leftmost
+// control is from the other edge); a shorter text gives back the width it was made with, and a
+// width its owner gives it since is the one it is made with.
+TEST_F(ControlsTest, AControlWidensToShowItsTextWhereItHasRoom)
+{
+    QWidget parent;
+    parent.resize(400, 200);
+    auto* label = new QLabel("Source Port", &parent);
+    label->setGeometry(8, 10, 100, 22);
+    auto* box = new QComboBox(&parent);
+    box->setGeometry(110, 10, 150, 22);
+    auto* beside = new QPushButton("Set", &parent);
+    beside->setGeometry(300, 0, 90, 25);
+    auto* below = new QLineEdit(&parent);
+    below->setGeometry(110, 40, 280, 22);
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        int asked;
+        int width;
+    } cases[] = {
+        {"room enough", nullptr, 180, 180},
+        {"up to the control beside it", nullptr, 250, 300 - 4 - 110},
+        {"up to the parent's edge, the control beside it hidden", [&] { beside->hide(); }, 400, 400 - 8 - 110},
+        {"a shorter text", nullptr, 100, 150},
+        {"no text", nullptr, 0, 150},
+        {"resized by its owner", [&] { box->resize(120, 22); }, 0, 120},
+        {"made with the width its owner gave it", nullptr, 130, 130},
+        {"back to the width its owner gave it", nullptr, 60, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before)
+            c.before();
+        plat::widenToShow(box, c.asked);
+        EXPECT_EQ(c.width, box->width());
+        EXPECT_EQ(QPoint(110, 10), box->pos());
+    }
+    EXPECT_EQ(280, below->width());
 }

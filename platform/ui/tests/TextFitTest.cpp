@@ -124,6 +124,41 @@ TEST(TextFit, AChoiceBoxMustHoldItsWidestChoice)
     EXPECT_TRUE(plat::testing::cutTexts(window).empty());
 }
 
+// A box that shows no choice, or an empty edit, shows why it holds no value (a value of a type its
+// row cannot show): that text is cut where the control is too narrow, and only while it is shown.
+TEST(TextFit, AnEmptyTextIsCutWhereItsControlIsTooNarrow)
+{
+    plat::testing::ensureApplication();
+    const QString why = QStringLiteral("The agent answered OCTET STRING");
+    QWidget window;
+    window.resize(500, 100);
+    auto* combo = new QComboBox(&window);
+    combo->setObjectName("CB_SourcePort");
+    combo->addItems({"Port1", "Port22"});
+    combo->setPlaceholderText(why);
+    combo->setCurrentIndex(-1);
+    auto* edit = new QLineEdit(&window);
+    edit->setObjectName("ED_Name");
+    edit->setPlaceholderText(why);
+    const int text = QFontMetrics(combo->font()).horizontalAdvance(why);
+    combo->setGeometry(10, 10, text, 22);
+    edit->setGeometry(10, 40, text, 22);
+    std::vector<plat::testing::CutText> cuts = plat::testing::cutEmptyTexts(window);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(cuts[0].control + cuts[1].control, "CB_SourcePortED_Name");
+    EXPECT_EQ(cuts[0].text, why.toStdString());
+    // A choice or a value shows in place of the empty text.
+    combo->setCurrentIndex(1);
+    edit->setText("x");
+    EXPECT_TRUE(plat::testing::cutEmptyTexts(window).empty());
+    combo->setCurrentIndex(-1);
+    edit->clear();
+    combo->setGeometry(10, 10, text + 60, 22);
+    edit->setGeometry(10, 40, text + 20, 22);
+    cuts = plat::testing::cutEmptyTexts(window);
+    EXPECT_TRUE(cuts.empty()) << plat::testing::describe(cuts[0]);
+}
+
 TEST(TextFit, WrappedLabelsMustFitInHeight)
 {
     plat::testing::ensureApplication();
@@ -209,6 +244,42 @@ TEST(TextFit, ListColumnsMustHoldTheirCaptionsAndCells)
     faults = plat::testing::geometryFaults(window);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_NE(faults[0].find("cells need"), std::string::npos) << faults[0];
+}
+
+// A shown list cuts a column's caption where the list ends: one that ends past it is named.
+TEST(TextFit, AColumnCaptionPastTheListsEdgeIsCut)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    form.setCaption("IGMP");
+    form.setClientSize(400, 300);
+    auto* list = plat::newReportList(form.client(), "LV_IGMPCtrl");
+    list->addColumn("Querier Version", list->widthForText("Querier Version"));
+    list->addColumn("IGMP State", list->widthForText("IGMP State"));
+    list->items().add()->setCaption("v2Querier");
+    list->items().item(0)->setSubItems({"Enabled"});
+    const int columns = list->columnWidth(0) + list->columnWidth(1);
+    QTreeView* view = list->reportView();
+    // The header lies over the list's view once the list is laid out at its size.
+    auto laidOut = [&](int width) {
+        list->setGeometry(8, 8, width, 150);
+        return plat::testing::processEventsUntil([&] {
+            return list->width() == width && view->header()->viewport()->width() == view->viewport()->width() &&
+                   view->viewport()->width() < width;
+        });
+    };
+    form.showForm();
+    ASSERT_TRUE(laidOut(columns + 60));
+    const int frame = list->width() - view->viewport()->width();
+    EXPECT_TRUE(plat::testing::captionsPastListEdge(form).empty());
+    ASSERT_TRUE(laidOut(columns + frame - 10));
+    std::vector<std::string> faults = plat::testing::captionsPastListEdge(form);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("LV_IGMPCtrl column 1 caption \"IGMP State\" ends at"), std::string::npos) << faults[0];
+    ASSERT_TRUE(laidOut(columns + frame));
+    faults = plat::testing::captionsPastListEdge(form);
+    EXPECT_TRUE(faults.empty()) << faults[0];
+    form.hide();
 }
 
 // A shown list needs room for a row and an edit for a character: sized to nothing, or clipped to

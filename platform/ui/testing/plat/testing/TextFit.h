@@ -21,6 +21,9 @@ struct CutText {
 
 // The cut texts under `root` (its visible controls), less those listed as cut by design.
 std::vector<CutText> cutTexts(QWidget& root);
+// The empty texts (why a box or edit holds no value) that the boxes showing no choice and the
+// empty edits under `root` cannot show whole.
+std::vector<CutText> cutEmptyTexts(QWidget& root);
 std::string describe(const CutText& cut);
 
 // Where the controls of `root` stand, one line per fault: two visible sibling controls placed by
@@ -31,6 +34,10 @@ std::string describe(const CutText& cut);
 // in a shown window, a list or memo with less room than one row of text or an edit with less than
 // one character (sized or clipped to nothing).
 std::vector<std::string> geometryFaults(QWidget& root);
+// The column captions of the shown lists under `root` that run past the list's edge, one line
+// each: a list that the user scrolls sideways shows them so, a form whose width nothing fixes is
+// wide enough for them.
+std::vector<std::string> captionsPastListEdge(QWidget& root);
 // A shown top-level window not inside its screen's available area (along an axis where it is larger,
 // not starting where the area does): the fault's line, or empty.
 std::string screenFault(QWidget& window);
