@@ -198,7 +198,7 @@ void TrapMailService::IntervalTimerTimer()
     if (IntervalMailOn)
         ReadKeptFiles(nullptr);
     if (IntervalMailOn && Sender.pending() > 0)
-        SendTrapMail(" ", " Trap Message End");
+        SendTrapMail(" ", " Trap Message End", false, {}, true);
 }
 
 void TrapMailService::ArmScheduleTimer()
@@ -225,14 +225,14 @@ void TrapMailService::ScheduleTimerTimer()
     for (std::int64_t m = from; m <= minute; ++m) {
         const int ofDay = static_cast<int>(((m % 1440) + 1440) % 1440);
         if (trapmail::scheduleDue(TrapMailScheduleList, ofDay / 60, ofDay % 60, Sender.pending())) {
-            SendTrapMail(" ", "Trap Message End");
+            SendTrapMail(" ", "Trap Message End", false, {}, true);
             return;
         }
     }
 }
 
 void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue,
-                                   std::function<void()> finished)
+                                   std::function<void()> finished, bool onlyWithLines)
 {
     // A line goes out only once it is on disk.
     SyncNow();
@@ -247,6 +247,12 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
                 view_.SetStatusText(1, text);
             };
             SettleKeptFiles();
+            if (r.nothing) {
+                // The lines counted went before the send began: nothing was sent, nothing is said.
+                if (finished)
+                    finished();
+                return;
+            }
             if (r.connectFailed)
                 report("Connect to SMTP server failed " + TimeOfDay());
             else if (!r.ok)
@@ -255,7 +261,7 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
             if (finished)
                 finished();
         },
-        queue, [this](std::size_t, const trapmail::MailPosition& at) { MarkSent(at); });
+        queue, [this](std::size_t, const trapmail::MailPosition& at) { MarkSent(at); }, onlyWithLines);
     if (!started && finished)
         finished();
 }

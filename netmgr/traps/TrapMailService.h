@@ -77,9 +77,10 @@ public:
     void ScheduleTimerTimer();
     // Sends the pending body with its closing line; reports in the message pane and the status bar.
     // With `queue`, a send that runs is waited for; `finished` runs when this send has ended or
-    // could not start.
+    // could not start. With `onlyWithLines` (the timers') no mail goes without a pending line, and
+    // a send that finds none when it starts (another hand emptied a kept file) says nothing.
     void SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue = false,
-                      std::function<void()> finished = {});
+                      std::function<void()> finished = {}, bool onlyWithLines = false);
     void StopIntervalMail() { IntervalMailOn = false; }
     void StopScheduleMail() { ScheduleMailOn = false; }
     // The window that shows what the service reports.
