@@ -163,6 +163,7 @@ struct MailPosition {
     std::size_t part = 0;      // the part the next line is in
     std::uint64_t offset = 0;  // where in that part it starts
     std::size_t partLines = 0; // lines read of that part
+    std::size_t records = 0;   // what was read of that part: its lines and what was passed over
     bool operator==(const MailPosition&) const = default;
 };
 

@@ -264,19 +264,46 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
         queue, [this](std::size_t, const trapmail::MailPosition& at) { MarkSent(at); }, onlyWithLines);
     if (!started && finished)
         finished();
+    ShowNotes();
 }
 
 // ---- the lines kept between runs ---------------------------------------------------------------
 
+namespace {
+
+// Shows what the store said once the lock is let go of (declared before the lock).
+struct NotesShown {
+    std::function<void()> show;
+    ~NotesShown() { show(); }
+};
+
+} // namespace
+
+void TrapMailService::ShowNotes()
+{
+    std::vector<std::string> notes;
+    {
+        std::lock_guard lock(keepMutex_);
+        notes.swap(notes_);
+    }
+    for (const std::string& note : notes)
+        view_.AddMessage(note);
+}
+
 std::size_t TrapMailService::count()
 {
+    // What the kept files hold now: another hand may have changed them.
+    const NotesShown shown{[this] { ShowNotes(); }};
     std::lock_guard lock(keepMutex_);
+    spool_.Check(sending_.has_value(), notes_);
     return spool_.Lines() + fresh_.size() + taking_.size();
 }
 
 std::unique_ptr<trapmail::MailSource> TrapMailService::open(bool forSend)
 {
+    const NotesShown shown{[this] { ShowNotes(); }};
     std::lock_guard lock(keepMutex_);
+    spool_.Check(sending_.has_value(), notes_);
     if (!forSend) {
         std::vector<std::string> memory = fresh_;
         memory.insert(memory.end(), taking_.begin(), taking_.end());
@@ -292,8 +319,11 @@ std::size_t TrapMailService::ReadKeptFiles(std::vector<std::string>* problems)
     // While a send runs the lines it carries stay as they are: files are taken between sends.
     if (Sender.busy())
         return 0;
+    const NotesShown shown{[this] { ShowNotes(); }};
     std::lock_guard lock(keepMutex_);
-    return spool_.Take(problems);
+    const std::size_t lines = spool_.Take(problems);
+    spool_.Check(false, notes_);
+    return lines;
 }
 
 std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
@@ -303,7 +333,10 @@ std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
 
 void TrapMailService::KeepOwnLines(KeepHow how)
 {
+    const NotesShown shown{[this] { ShowNotes(); }};
     std::lock_guard lock(keepMutex_);
+    // What another hand did to the kept files is taken in first (only looked at during a send).
+    spool_.Check(sending_.has_value(), notes_);
     fresh_.insert(fresh_.end(), std::make_move_iterator(taking_.begin()), std::make_move_iterator(taking_.end()));
     taking_.clear();
     const bool displaced = kept_.Lost() || !kept_.Failures.empty();
@@ -319,6 +352,9 @@ void TrapMailService::KeepOwnLines(KeepHow how)
     }
     if (!whole) {
         if (fresh_.empty())
+            return;
+        // A file another hand changed during the send takes them once it has ended.
+        if (sending && !spool_.OwnAppendable())
             return;
         std::string error;
         if (spool_.Append(trapmail::unsentMailText(fresh_), fresh_.size(), error)) {
@@ -391,6 +427,7 @@ void TrapMailService::SettleKeptFiles()
     {
         std::lock_guard lock(keepMutex_);
         sending_.reset();
+        spool_.Check(false, notes_);
         whole = spool_.Settle() || moveAfterSend_;
         moveAfterSend_ = false;
     }

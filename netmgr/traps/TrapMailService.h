@@ -128,6 +128,8 @@ private:
     void MarkSent(const trapmail::MailPosition& at);
     // After a send: this program's file holds what is still pending, written anew when it must be.
     void SettleKeptFiles();
+    // Shows in the message pane what the store said of the kept files another hand changed.
+    void ShowNotes();
     // Syncs what was appended, before it returns.
     void SyncNow();
     // The thread that syncs what SyncUnsent asks for.
@@ -157,6 +159,7 @@ private:
     bool moveAfterSend_ = false;
     TrapMailKept kept_;
     std::vector<std::string> stuck_; // files taken that could not be let go of
+    std::vector<std::string> notes_; // what the store said of kept files, not shown yet
     std::string said_;               // the last report of where the lines are
     // The sync thread's orders (under keepMutex_): a sync wanted, the end; a sync that failed.
     std::condition_variable syncWanted_;
