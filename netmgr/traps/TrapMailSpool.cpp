@@ -954,7 +954,7 @@ bool TrapMailSpool::Load(const Place& place, const std::string& name, int fd, co
 
 int TrapMailSpool::WriteNew(const Place& place, const std::string& name, const Fill& fill, const std::string& shown,
                             std::uint64_t& size, std::size_t& lines, std::vector<std::uint32_t>& records,
-                            std::string& error)
+                            struct stat& written, std::string& error)
 {
     const std::string temp = NewName(kTempStem, ".tmp");
     const int fd = ::openat(place.Fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -971,8 +971,9 @@ int TrapMailSpool::WriteNew(const Place& place, const std::string& name, const F
     lines = 0;
     records.clear();
     if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, HeaderText(kHeaderBytes)) ||
-        !fill(fd, size, lines, records) || ::fsync(fd) != 0)
+        !fill(fd, size, lines, records) || ::fsync(fd) != 0 || ::fstat(fd, &written) != 0)
         return fail(errno);
+    // (What it is before it is in place, where no other hand reaches it.)
     if (::renameat(place.Fd, temp.c_str(), place.Fd, name.c_str()) != 0)
         return fail(errno);
     ::fsync(place.Fd);
@@ -1010,7 +1011,8 @@ bool TrapMailSpool::WriteOwn(const Place& place, const Fill& fill, std::string& 
     std::uint64_t size = 0;
     std::size_t lines = 0;
     std::vector<std::uint32_t> records;
-    const int fd = WriteNew(place, name, fill, file, size, lines, records, error);
+    struct stat written {};
+    const int fd = WriteNew(place, name, fill, file, size, lines, records, written, error);
     if (fd < 0) {
         if (claimed >= 0) {
             ::unlinkat(place.Fd, name.c_str(), 0);
@@ -1026,7 +1028,7 @@ bool TrapMailSpool::WriteOwn(const Place& place, const Fill& fill, std::string& 
     // whose lines it holds.
     Held held{place.Folder, name, fd, {}, true};
     held.Serial = ++serials_;
-    held.Written(fd, size, lines, std::move(records));
+    held.Written(fd, size, lines, std::move(records), written);
     held_.push_back(std::move(held));
     return true;
 }
@@ -1075,7 +1077,8 @@ bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error
         error = "replaced meanwhile";
         return false;
     }
-    const int fd = WriteNew(place, held.Name, fill, path, size, lines, records, error);
+    struct stat written {};
+    const int fd = WriteNew(place, held.Name, fill, path, size, lines, records, written, error);
     if (fd < 0) {
         if (error.find(ErrorText(EAGAIN)) != std::string::npos)
             held.Changed = true; // another hand changed it while it was read: Check takes that in
@@ -1084,7 +1087,7 @@ bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error
     // What was appended after its last whole line, while it was counted or since, goes on after
     // them, to be taken in (Check); part of a line it ended in when it was counted does not.
     const std::uint64_t from = held.PartEnd > held.PartFrom && held.PartFrom == held.End ? held.PartEnd : held.End;
-    held.Written(fd, size, lines, std::move(records));
+    held.Written(fd, size, lines, std::move(records), written);
     held.Former = old;
     held.FormerCopied = from;
     held.FormerSince = NowMs();
@@ -1131,7 +1134,8 @@ void TrapMailSpool::FollowFormer(Held& held)
     }
 }
 
-void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines, std::vector<std::uint32_t> records)
+void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines, std::vector<std::uint32_t> records,
+                                  const struct stat& st)
 {
     Fd = fd;
     Begin = kHeaderBytes;
@@ -1146,14 +1150,18 @@ void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines,
     ZerosBelow = true;
     Changed = false;
     PartFrom = PartEnd = 0;
-    Seen();
+    Seen(st);
 }
 
-void TrapMailSpool::Held::Seen()
+bool TrapMailSpool::Held::Unchanged(const struct stat& st) const
 {
-    struct stat st {};
-    if (::fstat(Fd, &st) != 0)
-        return;
+    return static_cast<std::uint64_t>(st.st_size) == SeenSize && st.st_mtim.tv_sec == SeenModified.tv_sec &&
+           st.st_mtim.tv_nsec == SeenModified.tv_nsec && st.st_ctim.tv_sec == SeenChanged.tv_sec &&
+           st.st_ctim.tv_nsec == SeenChanged.tv_nsec;
+}
+
+void TrapMailSpool::Held::Seen(const struct stat& st)
+{
     SeenSize = static_cast<std::uint64_t>(st.st_size);
     SeenModified = st.st_mtim;
     SeenChanged = st.st_ctim;
@@ -1259,6 +1267,9 @@ bool TrapMailSpool::Append(std::string_view text, std::size_t lines, std::string
         return false;
     }
     ++appends_;
+    struct stat before {};
+    if (::fstat(mine->Fd, &before) != 0 || !mine->Unchanged(before))
+        mine->Changed = true;
     // After its last whole line, whatever a failed write or a cut left behind it.
     if (mine->PartEnd > mine->PartFrom && mine->PartFrom == mine->End)
         (void)::ftruncate(mine->Fd, static_cast<off_t>(mine->End));
@@ -1282,8 +1293,12 @@ bool TrapMailSpool::Append(std::string_view text, std::size_t lines, std::string
     mine->End = at;
     mine->Lines += lines;
     AddRecords(text, mine->Records);
-    if (!mine->Changed)
-        mine->Seen();
+    // Its state once written is this program's doing, unless it holds more than was written.
+    struct stat after {};
+    if (!mine->Changed && ::fstat(mine->Fd, &after) == 0 && static_cast<std::uint64_t>(after.st_size) == at)
+        mine->Seen(after);
+    else
+        mine->Changed = true;
     return true;
 }
 
@@ -1578,15 +1593,23 @@ void TrapMailSpool::RecordSent(Held& held, std::uint64_t to, std::size_t records
                        held.Records.begin() + static_cast<std::ptrdiff_t>(std::min(records, held.Records.size())));
     if (held.PartEnd > held.PartFrom && held.PartFrom < to)
         held.PartFrom = held.PartEnd = 0;
-    // What it is once marked is the store's own doing, unless another hand was at it before.
+    // Its state once marked is the store's own doing, unless another hand was at it before or
+    // meanwhile (its size other than the store left it).
+    struct stat before {};
+    if (::fstat(held.Fd, &before) != 0 || !held.Unchanged(before))
+        held.Changed = true;
     struct Restamp {
         Held& h;
+        std::uint64_t size;
         ~Restamp()
         {
-            if (!h.Changed)
-                h.Seen();
+            struct stat after {};
+            if (!h.Changed && ::fstat(h.Fd, &after) == 0 && static_cast<std::uint64_t>(after.st_size) == size)
+                h.Seen(after);
+            else
+                h.Changed = true;
         }
-    } restamp{held};
+    } restamp{held, std::max<std::uint64_t>(static_cast<std::uint64_t>(before.st_size), to)};
     bool marked = false;
     int cause = EBADF;
     if (held.Header && held.Writable) {
@@ -1746,6 +1769,7 @@ struct TrapMailSpool::Look {
     // Fresh: written over from its start, to be read as a file of its own; Left: it cannot be
     // told what it holds (`why`).
     enum What { Same, Unread, Grown, Cut, Changed, Fresh, Left } what = Same;
+    struct stat st {}; // the state looked at
     std::uint64_t size = 0;
     // The records still as the store read them end at `verified` (a line start): `records` of them,
     // `lines` of those lines.
@@ -1757,11 +1781,6 @@ struct TrapMailSpool::Look {
 };
 
 namespace {
-
-bool SameTime(const struct timespec& a, const struct timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 // The file's header is the one the store wrote for `begin`.
 bool HeaderSays(int fd, std::uint64_t begin)
@@ -1800,8 +1819,9 @@ TrapMailSpool::Look TrapMailSpool::LookAt(const Held& h) const
         return look;
     }
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    look.st = st;
     look.size = size;
-    if (!h.Changed && size == h.SeenSize && SameTime(st.st_mtim, h.SeenModified) && SameTime(st.st_ctim, h.SeenChanged))
+    if (!h.Changed && h.Unchanged(st))
         return look;
     // Its start: the header the store wrote, or (a file without one) only the zeros of lines sent.
     const std::uint64_t below = h.Header ? kHeaderBytes : 0;
@@ -1897,7 +1917,7 @@ bool TrapMailSpool::TakeIn(Held& h, const Look& look, std::vector<std::string>& 
         if (h.PartEnd > look.size)
             part(h.PartFrom, look.size);
         h.Changed = false;
-        h.Seen();
+        h.Seen(look.st);
         return true;
     case Look::Grown: {
         // Lines another hand appended: pending after the others.
@@ -1914,7 +1934,7 @@ bool TrapMailSpool::TakeIn(Held& h, const Look& look, std::vector<std::string>& 
                                         path, read.Junk.Text()));
         h.Size = look.size;
         h.Changed = false;
-        h.Seen();
+        h.Seen(look.st);
         return true;
     }
     case Look::Cut:
@@ -1924,7 +1944,7 @@ bool TrapMailSpool::TakeIn(Held& h, const Look& look, std::vector<std::string>& 
         part(look.verified, look.size);
         h.Size = look.size;
         h.Changed = false;
-        h.Seen();
+        h.Seen(look.st);
         return true;
     case Look::Changed: {
         if (look.skipTo > look.skipFrom) {
@@ -2033,13 +2053,14 @@ bool TrapMailSpool::Rewrite(Held& h, std::uint64_t upTo, std::size_t records, st
     std::uint64_t size = 0;
     std::size_t lines = 0;
     std::vector<std::uint32_t> written;
-    const int fd = WriteNew(place, h.Name, fill, path, size, lines, written, error);
+    struct stat state {};
+    const int fd = WriteNew(place, h.Name, fill, path, size, lines, written, state, error);
     ::close(place.Fd);
     if (fd < 0)
         return false;
     if (h.Former >= 0)
         ::close(h.Former);
-    h.Written(fd, size, lines, std::move(written));
+    h.Written(fd, size, lines, std::move(written), state);
     if (h.Own)
         synced_ = appends_;
     // What another hand still appends to the old file goes on after them; part of a line it ended
@@ -2065,7 +2086,7 @@ void TrapMailSpool::Check(bool sending, std::vector<std::string>& notes)
             // Only looked at: the send reads the file as it was; what changed is taken in after it.
             const Look look = LookAt(h);
             if (look.what == Look::Same && !h.Changed)
-                h.Seen();
+                h.Seen(look.st);
             if (look.what == Look::Same || look.what == Look::Unread)
                 continue;
             h.Changed = true;
@@ -2097,9 +2118,7 @@ bool TrapMailSpool::OwnAppendable()
     if (mine == held_.rend())
         return true;
     struct stat st {};
-    if (!mine->Changed && ::fstat(mine->Fd, &st) == 0 &&
-        (static_cast<std::uint64_t>(st.st_size) != mine->SeenSize || !SameTime(st.st_mtim, mine->SeenModified) ||
-         !SameTime(st.st_ctim, mine->SeenChanged)))
+    if (!mine->Changed && ::fstat(mine->Fd, &st) == 0 && !mine->Unchanged(st))
         mine->Changed = true;
     return !mine->Changed;
 }
@@ -2111,7 +2130,7 @@ std::uint64_t TrapMailSpool::SafeTo(Held& h, std::uint64_t to, std::size_t& reco
     if (::fstat(h.Fd, &st) != 0)
         return to;
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (!h.Changed && size == h.SeenSize && SameTime(st.st_mtim, h.SeenModified) && SameTime(st.st_ctim, h.SeenChanged))
+    if (!h.Changed && h.Unchanged(st))
         return to;
     // Another hand was at it: only what it still holds as the send read it is marked.
     h.Changed = true;

@@ -64,6 +64,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace netmgr {
 
 // What became of the pending lines when they were kept for the next start.
@@ -221,10 +223,12 @@ private:
         // No hole could be made in it: the lines sent are still in it, behind its header.
         bool NoHoles = false;
         // It is a file the store has just written (`size` bytes, `lines` lines after its header,
-        // their records).
-        void Written(int fd, std::uint64_t size, std::size_t lines, std::vector<std::uint32_t> records);
-        // What it is now is what the store left.
-        void Seen();
+        // their records; `st` its state then).
+        void Written(int fd, std::uint64_t size, std::size_t lines, std::vector<std::uint32_t> records,
+                     const struct stat& st);
+        // The state `st` (size and times) is what the store left it in; is still that.
+        void Seen(const struct stat& st);
+        bool Unchanged(const struct stat& st) const;
     };
     // What a look at a held file found (Check).
     struct Look;
@@ -259,7 +263,7 @@ private:
     using Fill = std::function<bool(int, std::uint64_t&, std::size_t&, std::vector<std::uint32_t>&)>;
     static int WriteNew(const Place& place, const std::string& name, const Fill& fill, const std::string& shown,
                         std::uint64_t& size, std::size_t& lines, std::vector<std::uint32_t>& records,
-                        std::string& error);
+                        struct stat& written, std::string& error);
     // Puts lines into a file of this program's own in the place; false with the reason.
     bool WriteOwn(const Place& place, const Fill& fill, std::string& file, std::string& error);
     // A taken file without a header, or one that cannot be written to, is written anew with its
