@@ -29,6 +29,49 @@
 
 namespace netmgr {
 
+std::uint32_t KeptRecords::At(std::size_t i) const
+{
+    const std::size_t at = first_ + i;
+    return (*blocks_[at / kBlock])[at % kBlock];
+}
+
+void KeptRecords::Add(std::uint32_t entry)
+{
+    const std::size_t at = first_ + count_;
+    if (at == blocks_.size() * kBlock)
+        blocks_.push_back(std::make_shared<Block>());
+    (*blocks_[at / kBlock])[at % kBlock] = entry;
+    ++count_;
+}
+
+void KeptRecords::DropFront(std::size_t n)
+{
+    n = std::min(n, count_);
+    first_ += n;
+    count_ -= n;
+    const std::size_t unused = count_ == 0 ? blocks_.size() : first_ / kBlock;
+    blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(unused));
+    first_ = count_ == 0 ? 0 : first_ % kBlock;
+}
+
+void KeptRecords::KeepFirst(std::size_t n)
+{
+    if (n >= count_)
+        return;
+    count_ = n;
+    blocks_.resize((first_ + count_ + kBlock - 1) / kBlock);
+    // The entries after them are written again: not in a block a reader shares.
+    if (!blocks_.empty() && blocks_.back().use_count() > 1)
+        blocks_.back() = std::make_shared<Block>(*blocks_.back());
+}
+
+KeptRecords KeptRecords::First(std::size_t n) const
+{
+    KeptRecords first = *this;
+    first.KeepFirst(n);
+    return first;
+}
+
 namespace {
 
 constexpr const char* kSpoolWhat = "folder for unsent trap mail";
@@ -356,12 +399,12 @@ std::uint32_t RecordEntry(std::uint64_t digest, bool line)
 }
 
 // The entries of the records of `text` (whole lines, as the store writes them), appended to `to`.
-void AddRecords(std::string_view text, std::vector<std::uint32_t>& to)
+void AddRecords(std::string_view text, KeptRecords& to)
 {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t nl = text.find('\n', at);
         const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        to.push_back(RecordEntry(Digest(text.substr(at, end - at)), true));
+        to.Add(RecordEntry(Digest(text.substr(at, end - at)), true));
         at = end;
     }
 }
@@ -383,8 +426,8 @@ void AddRecords(std::string_view text, std::vector<std::uint32_t>& to)
 // before them, ends the reading (`Changed`), and the reading ends after the last of them.
 class PartLines {
 public:
-    PartLines(int fd, std::uint64_t from, std::uint64_t to, bool filtered,
-              const std::vector<std::uint32_t>* expect = nullptr, std::size_t first = 0)
+    PartLines(int fd, std::uint64_t from, std::uint64_t to, bool filtered, const KeptRecords* expect = nullptr,
+              std::size_t first = 0)
         : Records(first), fd_(fd), to_(to), start_(from), filtered_(filtered), expect_(expect)
     {}
 
@@ -392,7 +435,7 @@ public:
     bool Next(std::string& line)
     {
         for (;;) {
-            if ((expect_ != nullptr && Records >= expect_->size()) || Offset() >= Until)
+            if ((expect_ != nullptr && Records >= expect_->Size()) || Offset() >= Until)
                 return false;
             const std::size_t nl = buf_.find('\n', pos_);
             if (nl != std::string::npos) {
@@ -404,7 +447,7 @@ public:
                 else
                     isLine = Record(record, line);
                 const std::uint32_t entry = RecordEntry(digest, isLine);
-                if (expect_ != nullptr && (*expect_)[Records] != entry) {
+                if (expect_ != nullptr && expect_->At(Records) != entry) {
                     Changed = true;
                     return false;
                 }
@@ -416,7 +459,7 @@ public:
                 partialBytes_ = 0;
                 ++Records;
                 if (Collect != nullptr)
-                    Collect->push_back(entry);
+                    Collect->Add(entry);
                 if (isLine) {
                     ++Lines;
                     return true;
@@ -426,7 +469,7 @@ public:
             const std::uint64_t have = start_ + buf_.size();
             if (have >= to_) {
                 const std::string_view rest(buf_.data() + pos_, buf_.size() - pos_);
-                if (expect_ != nullptr && Records < expect_->size()) {
+                if (expect_ != nullptr && Records < expect_->Size()) {
                     Changed = true;
                 } else if (overlong_) {
                     ++Junk.tooLong;
@@ -495,7 +538,7 @@ public:
     std::uint64_t TornDigest = kDigestStart;
     std::string Error;
     std::function<void(std::string_view)> OnBytes; // every byte read, once, in order
-    std::vector<std::uint32_t>* Collect = nullptr;
+    KeptRecords* Collect = nullptr;
     std::size_t Records = 0;     // records read (from `first`)
     std::size_t Lines = 0;       // lines among them
     std::uint64_t First = kNone; // where the first record read begins
@@ -533,7 +576,7 @@ private:
     std::uint64_t to_;
     std::uint64_t start_; // where buf_ starts in the file
     bool filtered_;
-    const std::vector<std::uint32_t>* expect_;
+    const KeptRecords* expect_;
     bool leading_ = true;                  // nothing but zeros read yet: lines sent before
     bool overlong_ = false;                // the line being read is past the bound (what it holds is dropped)
     std::uint64_t partial_ = kDigestStart; // the digest of what was dropped of that line
@@ -887,7 +930,7 @@ bool TrapMailSpool::Load(const Place& place, const std::string& name, int fd, co
         return false;
     }
     // Counted, not kept: a send reads the lines again, a piece at a time, as they are read here.
-    std::vector<std::uint32_t> records;
+    KeptRecords records;
     PartLines read(fd, begin, size, true);
     read.Collect = &records;
     std::uint64_t digest = kDigestStart;
@@ -953,8 +996,8 @@ bool TrapMailSpool::Load(const Place& place, const std::string& name, int fd, co
 }
 
 int TrapMailSpool::WriteNew(const Place& place, const std::string& name, const Fill& fill, const std::string& shown,
-                            std::uint64_t& size, std::size_t& lines, std::vector<std::uint32_t>& records,
-                            struct stat& written, std::string& error)
+                            std::uint64_t& size, std::size_t& lines, KeptRecords& records, struct stat& written,
+                            std::string& error)
 {
     const std::string temp = NewName(kTempStem, ".tmp");
     const int fd = ::openat(place.Fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -969,7 +1012,7 @@ int TrapMailSpool::WriteNew(const Place& place, const std::string& name, const F
     // Locked before it is in place: no other program can take it in between.
     size = kHeaderBytes;
     lines = 0;
-    records.clear();
+    records = {};
     if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, HeaderText(kHeaderBytes)) ||
         !fill(fd, size, lines, records) || ::fsync(fd) != 0 || ::fstat(fd, &written) != 0)
         return fail(errno);
@@ -1010,7 +1053,7 @@ bool TrapMailSpool::WriteOwn(const Place& place, const Fill& fill, std::string& 
     file = place.Folder + "/" + name;
     std::uint64_t size = 0;
     std::size_t lines = 0;
-    std::vector<std::uint32_t> records;
+    KeptRecords records;
     struct stat written {};
     const int fd = WriteNew(place, name, fill, file, size, lines, records, written, error);
     if (fd < 0) {
@@ -1044,7 +1087,9 @@ bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error
     // Its lines as they were counted (while they still are); its time kept, so that it keeps its
     // place among the others.
     const int old = held.Fd;
-    auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines, std::vector<std::uint32_t>& records) {
+    // Where each record read was a line written as it stands, the new file's records are the same.
+    bool same = false;
+    auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines, KeptRecords&) {
         std::string piece;
         PartLines read(old, held.Begin, held.End, true, &held.Records);
         for (std::string line; read.Next(line);) {
@@ -1052,7 +1097,6 @@ bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error
             piece += '\n';
             ++lines;
             if (piece.size() >= 256 * 1024) {
-                AddRecords(piece, records);
                 if (!WriteAll(fd, piece))
                     return false;
                 size += piece.size();
@@ -1063,14 +1107,14 @@ bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error
             errno = read.Changed ? EAGAIN : EIO;
             return false;
         }
-        AddRecords(piece, records);
+        same = lines == held.Records.Size() && !read.Junk.Any();
         size += piece.size();
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         return WriteAll(fd, piece) && ::futimens(fd, times) == 0;
     };
     std::uint64_t size = 0;
     std::size_t lines = 0;
-    std::vector<std::uint32_t> records;
+    KeptRecords records;
     struct stat now {};
     // Still the file it took (a file put in its place meanwhile is another's to take).
     if (::fstatat(place.Fd, held.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, now)) {
@@ -1083,6 +1127,13 @@ bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error
         if (error.find(ErrorText(EAGAIN)) != std::string::npos)
             held.Changed = true; // another hand changed it while it was read: Check takes that in
         return false;
+    }
+    if (same) {
+        records = held.Records;
+    } else {
+        PartLines read(fd, kHeaderBytes, size, true);
+        read.Collect = &records;
+        for (std::string line; read.Next(line);) {}
     }
     // What was appended after its last whole line, while it was counted or since, goes on after
     // them, to be taken in (Check); part of a line it ended in when it was counted does not.
@@ -1134,7 +1185,7 @@ void TrapMailSpool::FollowFormer(Held& held)
     }
 }
 
-void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines, std::vector<std::uint32_t> records,
+void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines, KeptRecords records,
                                   const struct stat& st)
 {
     Fd = fd;
@@ -1352,7 +1403,7 @@ TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, b
     std::vector<Place> places = OpenPlaces(kept.Lines > 0);
     if (kept.Lines > 0) {
         // What moves, read a piece at a time, then `more`.
-        auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines, std::vector<std::uint32_t>& records) {
+        auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines, KeptRecords& records) {
             std::string piece;
             auto flush = [&] {
                 AddRecords(piece, records);
@@ -1470,7 +1521,7 @@ public:
         int Fd = -1;
         std::uint64_t Begin = 0, End = 0;
         bool Filtered = false;
-        std::vector<std::uint32_t> Records; // what the store read there
+        KeptRecords Records; // what the store read there
     };
     PartsReader(std::vector<Source> parts, std::vector<std::string> after)
         : parts_(std::move(parts)), after_(std::move(after))
@@ -1572,7 +1623,7 @@ std::unique_ptr<trapmail::MailSource> TrapMailSpool::Open(std::vector<std::strin
             part.Begin = h.Begin;
             part.End = h.End;
             part.Lines = h.Lines;
-            part.Records = h.Records.size();
+            part.Records = h.Records.Size();
             part.SentTo = h.Begin;
             table->Parts.push_back(part);
         }
@@ -1589,8 +1640,7 @@ void TrapMailSpool::RecordSent(Held& held, std::uint64_t to, std::size_t records
         return;
     held.Begin = to;
     held.Data = std::max(held.Data, to);
-    held.Records.erase(held.Records.begin(),
-                       held.Records.begin() + static_cast<std::ptrdiff_t>(std::min(records, held.Records.size())));
+    held.Records.DropFront(records);
     if (held.PartEnd > held.PartFrom && held.PartFrom < to)
         held.PartFrom = held.PartEnd = 0;
     // Its state once marked is the store's own doing, unless another hand was at it before or
@@ -1864,7 +1914,7 @@ TrapMailSpool::Look TrapMailSpool::LookAt(const Held& h) const
         look.part = true;
         return look;
     }
-    if (!read.Changed && look.records == h.Records.size()) {
+    if (!read.Changed && look.records == h.Records.Size()) {
         look.what = size <= v ? Look::Same : part ? Look::Changed : Look::Grown;
         look.rest = v;
         if (look.what == Look::Grown || look.what == Look::Same)
@@ -1938,7 +1988,7 @@ bool TrapMailSpool::TakeIn(Held& h, const Look& look, std::vector<std::string>& 
         return true;
     }
     case Look::Cut:
-        h.Records.resize(std::min(look.records, h.Records.size()));
+        h.Records.KeepFirst(look.records);
         h.Lines = look.lines;
         h.End = look.verified;
         part(look.verified, look.size);
@@ -2013,12 +2063,11 @@ bool TrapMailSpool::Rewrite(Held& h, std::uint64_t upTo, std::size_t records, st
         return false;
     }
     const int old = h.Fd;
-    const std::vector<std::uint32_t> before(h.Records.begin(),
-                                            h.Records.begin() + static_cast<std::ptrdiff_t>(records));
+    const KeptRecords before = h.Records.First(records);
     std::uint64_t readTo = from;
     std::size_t torn = 0;
     KeptJunk junk;
-    auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines, std::vector<std::uint32_t>& written) {
+    auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines, KeptRecords& written) {
         std::string piece;
         auto flush = [&] {
             AddRecords(piece, written);
@@ -2052,7 +2101,7 @@ bool TrapMailSpool::Rewrite(Held& h, std::uint64_t upTo, std::size_t records, st
     };
     std::uint64_t size = 0;
     std::size_t lines = 0;
-    std::vector<std::uint32_t> written;
+    KeptRecords written;
     struct stat state {};
     const int fd = WriteNew(place, h.Name, fill, path, size, lines, written, state, error);
     ::close(place.Fd);

@@ -55,6 +55,7 @@
 // programs that ended midway are removed when the next program takes the files of the place.
 #include "TrapMail.h"
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -67,6 +68,27 @@
 #include <sys/stat.h>
 
 namespace netmgr {
+
+// What the trap mail store knows of each record of a kept file it holds (a digest of a line: four
+// bytes a line), in blocks that a send's reader shares as they were when it began: entries are
+// added, and dropped from the front, meanwhile, without copying or moving the others.
+class KeptRecords {
+public:
+    std::size_t Size() const { return count_; }
+    std::uint32_t At(std::size_t i) const;
+    void Add(std::uint32_t entry);
+    void DropFront(std::size_t n);
+    void KeepFirst(std::size_t n);
+    // The first `n` entries, sharing their blocks.
+    KeptRecords First(std::size_t n) const;
+
+private:
+    static constexpr std::size_t kBlock = 4096;
+    using Block = std::array<std::uint32_t, kBlock>;
+    std::vector<std::shared_ptr<Block>> blocks_;
+    std::size_t first_ = 0; // where the first entry lies in the first block
+    std::size_t count_ = 0;
+};
 
 // What became of the pending lines when they were kept for the next start.
 struct TrapMailKept {
@@ -198,7 +220,7 @@ private:
         // passes over), as the store read or wrote them; Data is where the first begins, past the
         // zeros after Begin. What lies before Data is zeros (lines sent, given back) when
         // ZerosBelow.
-        std::vector<std::uint32_t> Records{};
+        KeptRecords Records{};
         std::uint64_t Data = 0;
         bool ZerosBelow = false;
         // The file as the store last left it: a change of its size or times is another hand's, to
@@ -224,8 +246,7 @@ private:
         bool NoHoles = false;
         // It is a file the store has just written (`size` bytes, `lines` lines after its header,
         // their records; `st` its state then).
-        void Written(int fd, std::uint64_t size, std::size_t lines, std::vector<std::uint32_t> records,
-                     const struct stat& st);
+        void Written(int fd, std::uint64_t size, std::size_t lines, KeptRecords records, const struct stat& st);
         // The state `st` (size and times) is what the store left it in; is still that.
         void Seen(const struct stat& st);
         bool Unchanged(const struct stat& st) const;
@@ -260,10 +281,10 @@ private:
     // the file it makes; false with errno set) into a new file of the place after its header:
     // synced, locked, and put in place under `name`, replacing what had that name. The descriptor,
     // or -1 with the reason in `error` (`shown` names the file in it).
-    using Fill = std::function<bool(int, std::uint64_t&, std::size_t&, std::vector<std::uint32_t>&)>;
+    using Fill = std::function<bool(int, std::uint64_t&, std::size_t&, KeptRecords&)>;
     static int WriteNew(const Place& place, const std::string& name, const Fill& fill, const std::string& shown,
-                        std::uint64_t& size, std::size_t& lines, std::vector<std::uint32_t>& records,
-                        struct stat& written, std::string& error);
+                        std::uint64_t& size, std::size_t& lines, KeptRecords& records, struct stat& written,
+                        std::string& error);
     // Puts lines into a file of this program's own in the place; false with the reason.
     bool WriteOwn(const Place& place, const Fill& fill, std::string& file, std::string& error);
     // A taken file without a header, or one that cannot be written to, is written anew with its
