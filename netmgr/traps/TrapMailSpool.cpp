@@ -959,7 +959,6 @@ bool TrapMailSpool::Load(const Place& place, const std::string& name, int fd, co
     held.Begin = begin;
     held.End = read.Offset();
     held.Lines = count;
-    held.Size = size;
     held.Header = header == HeaderState::Valid;
     held.Writable = writable;
     held.Records = std::move(records);
@@ -1192,7 +1191,6 @@ void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines,
     Begin = kHeaderBytes;
     End = size;
     Lines = lines;
-    Size = size;
     Header = true;
     Writable = true;
     NoHoles = false;
@@ -1982,7 +1980,6 @@ bool TrapMailSpool::TakeIn(Held& h, const Look& look, std::vector<std::string>& 
         if (read.Junk.Any())
             notes.push_back(fmt::format("{} holds what no program of the user writes there: {}; skipped, not sent",
                                         path, read.Junk.Text()));
-        h.Size = look.size;
         h.Changed = false;
         h.Seen(look.st);
         return true;
@@ -1992,7 +1989,6 @@ bool TrapMailSpool::TakeIn(Held& h, const Look& look, std::vector<std::string>& 
         h.Lines = look.lines;
         h.End = look.verified;
         part(look.verified, look.size);
-        h.Size = look.size;
         h.Changed = false;
         h.Seen(look.st);
         return true;

@@ -19,9 +19,9 @@
 //   them is given back to the file system (a hole), so that no line is read twice and nothing that
 //   stays is written again. A taken file whose lines are all sent goes at once (unless lines were
 //   appended to it meanwhile: it stays, its header past what was sent, and they go at a later
-//   send), this program's own once the send has ended. Only when lines must move (another place, a file
-//   that failed to write or sync, a journal whose lines are few after a long gap, or, where the
-//   file system makes no holes, fewer than it has sent) is this program's file written anew, with
+//   send), this program's own once the send has ended. Only when lines must move (another place,
+//   a file that failed to write or sync, a journal whose lines are few after a long gap, or, where
+//   the file system makes no holes, fewer than it has sent) is this program's file written anew, with
 //   what is still pending, read from the files that held it a piece at a time: whole, synced and
 //   locked before it is put in place. A line is thus in one file at every moment, memory holds
 //   none of the lines on disk, and a program killed at any moment leaves every line it had for the
@@ -214,8 +214,6 @@ private:
         // Its pending lines: from Begin to End (after its last whole line), Lines of them.
         std::uint64_t Begin = 0, End = 0;
         std::size_t Lines = 0;
-        // Its size when it was taken or written: more is what was appended to it since.
-        std::uint64_t Size = 0;
         // One entry a record of its pending lines from Data on (RecordEntry: a line, or what a read
         // passes over), as the store read or wrote them; Data is where the first begins, past the
         // zeros after Begin. What lies before Data is zeros (lines sent, given back) when
