@@ -473,6 +473,7 @@ struct Job {
     long replyTimeout = 30;
     long timeLimit = kDefaultTimeLimitSeconds;
     TrapMailSender::Accepted accepted;
+    bool onlyWithLines = false;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -501,6 +502,7 @@ struct Session {
     MailPosition upTo;      // its lines are the body's [next, upTo)
     bool exhausted = false; // it carries the body's last line
     std::string unread;     // why the lines after it could not be read
+    bool empty = false;     // it would carry no line, and must carry one: it is not ended
     bool ended = false;     // the whole mail handed over: the next reply is the verdict
     bool endAnswered = false;
     int endCode = 0;
@@ -563,6 +565,12 @@ struct Session {
             if (!source.next(line)) {
                 exhausted = true;
                 unread = source.failure();
+                if (job->onlyWithLines && before.lines == next.lines) {
+                    // The lines this mail was to carry went meanwhile: it is given up unended.
+                    empty = true;
+                    stage = Stage::Done;
+                    return false;
+                }
             } else if (const std::string text = bodyLineText(line);
                        before.lines > next.lines && size + text.size() + 3 > room) {
                 source.seek(before);
@@ -609,8 +617,11 @@ std::size_t readMail(char* buffer, std::size_t size, std::size_t items, void* us
     const std::size_t want = size * items;
     std::size_t n = 0;
     while (n < want) {
-        if (s->pos == s->data.size() && !s->makePiece())
+        if (s->pos == s->data.size() && !s->makePiece()) {
+            if (s->empty)
+                return CURL_READFUNC_ABORT;
             break;
+        }
         const std::size_t piece = std::min(want - n, s->data.size() - s->pos);
         std::memcpy(buffer + n, s->data.data() + s->pos, piece);
         s->pos += piece;
@@ -780,6 +791,19 @@ bool refusedForSize(const Session& s)
 SendResult deliver(const Job& job, Transfer& transfer)
 {
     SendResult result;
+    if (job.onlyWithLines) {
+        // Nothing is said, nor a server asked, for a send whose lines went before it started.
+        MailSource& source = *job.lines;
+        const MailPosition first = source.where();
+        std::string line;
+        const bool any = source.next(line);
+        source.seek(first);
+        if (!any && source.failure().empty()) {
+            result.ok = true;
+            result.nothing = true;
+            return result;
+        }
+    }
     const auto& s = job.settings;
     std::vector<std::string> to = splitAddresses(s.trapEmail);
     std::vector<std::string> cc;
@@ -861,6 +885,7 @@ SendResult deliver(const Job& job, Transfer& transfer)
         session.data.clear();
         session.pos = 0;
         session.ended = false;
+        session.empty = false;
         session.endAnswered = false;
         session.endCode = 0;
         session.reply.clear();
@@ -870,6 +895,12 @@ SendResult deliver(const Job& job, Transfer& transfer)
         curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, job.replyTimeout + 5);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
         rc = performMail(multi, session);
+        if (session.empty) {
+            // The lines went before a mail of them was ended: what was carried is all there was.
+            allCarried = true;
+            result.nothing = result.mails == 0;
+            break;
+        }
         if (rc == CURLE_OK || (session.endAnswered && session.endCode / 100 == 2)) {
             // Taken (a session that failed after the server's answer sent it all the same).
             session.next = session.upTo;
@@ -1084,14 +1115,15 @@ void TrapMailSender::setTimeLimit(long seconds)
 
 bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix,
                           std::string bodySuffix, std::function<std::string()> timeText, Done done, bool queue,
-                          Accepted accepted)
+                          Accepted accepted, bool onlyWithLines)
 {
     auto st = state_;
     if (st->busy) {
         if (!queue)
             return false;
-        st->queued.push_back([this, settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done, accepted] {
-            send(settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done, true, accepted);
+        st->queued.push_back([this, settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done, accepted,
+                              onlyWithLines] {
+            send(settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done, true, accepted, onlyWithLines);
         });
         return true;
     }
@@ -1108,7 +1140,7 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
         lines = std::make_shared<LinesSource>(st->body);
     Job job{settings,      verifyCertificate,       st->login,          " Trap Message from Orvanto " + subjectSuffix,
             lines,         timeText() + bodySuffix, st->connectTimeout, st->replyTimeout,
-            st->timeLimit, std::move(accepted)};
+            st->timeLimit, std::move(accepted),     onlyWithLines};
     st->busy = true;
     if (st->worker.joinable())
         st->worker.join();

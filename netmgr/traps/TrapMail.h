@@ -153,6 +153,7 @@ struct SendResult {
     std::string reason;         // when not ok: the server's own reply, else libcurl's reason
     std::size_t sentLines = 0;  // body lines the mails the server took carried (the first of the body)
     std::size_t mails = 0;      // mails the server took
+    bool nothing = false;       // a send only with lines found none: no mail went, nothing is said
 };
 
 // Where a send stands in the lines it carries: how many it has read, and where the next one starts
@@ -162,6 +163,7 @@ struct MailPosition {
     std::size_t part = 0;      // the part the next line is in
     std::uint64_t offset = 0;  // where in that part it starts
     std::size_t partLines = 0; // lines read of that part
+    std::size_t records = 0;   // what was read of that part: its lines and what was passed over
     bool operator==(const MailPosition&) const = default;
 };
 
@@ -224,9 +226,13 @@ public:
     // Starts sending the body with the closing line `timeText + bodySuffix` after it (the closing
     // line is the mail's, never the body's: retries during an outage do not grow the mail, and no
     // closing line is kept as a body line). When a send runs: returns
-    // false and does nothing, or, with `queue`, starts this one when that has finished.
+    // false and does nothing, or, with `queue`, starts this one when that has finished. With
+    // `onlyWithLines` no mail goes without a line of the body: a send that finds none (the lines
+    // counted went meanwhile) reports `nothing`, and a later mail of the send that would carry
+    // none is not ended.
     bool send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix, std::string bodySuffix,
-              std::function<std::string()> timeText, Done done, bool queue = false, Accepted accepted = {});
+              std::function<std::string()> timeText, Done done, bool queue = false, Accepted accepted = {},
+              bool onlyWithLines = false);
 
     // Limits of a send (seconds): the connection, and the wait for each server reply but the one to
     // the end of a mail (kMailEndReplySeconds).

@@ -198,7 +198,7 @@ void TrapMailService::IntervalTimerTimer()
     if (IntervalMailOn)
         ReadKeptFiles(nullptr);
     if (IntervalMailOn && Sender.pending() > 0)
-        SendTrapMail(" ", " Trap Message End");
+        SendTrapMail(" ", " Trap Message End", false, {}, true);
 }
 
 void TrapMailService::ArmScheduleTimer()
@@ -225,14 +225,14 @@ void TrapMailService::ScheduleTimerTimer()
     for (std::int64_t m = from; m <= minute; ++m) {
         const int ofDay = static_cast<int>(((m % 1440) + 1440) % 1440);
         if (trapmail::scheduleDue(TrapMailScheduleList, ofDay / 60, ofDay % 60, Sender.pending())) {
-            SendTrapMail(" ", "Trap Message End");
+            SendTrapMail(" ", "Trap Message End", false, {}, true);
             return;
         }
     }
 }
 
 void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue,
-                                   std::function<void()> finished)
+                                   std::function<void()> finished, bool onlyWithLines)
 {
     // A line goes out only once it is on disk.
     SyncNow();
@@ -247,6 +247,12 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
                 view_.SetStatusText(1, text);
             };
             SettleKeptFiles();
+            if (r.nothing) {
+                // The lines counted went before the send began: nothing was sent, nothing is said.
+                if (finished)
+                    finished();
+                return;
+            }
             if (r.connectFailed)
                 report("Connect to SMTP server failed " + TimeOfDay());
             else if (!r.ok)
@@ -255,22 +261,49 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
             if (finished)
                 finished();
         },
-        queue, [this](std::size_t, const trapmail::MailPosition& at) { MarkSent(at); });
+        queue, [this](std::size_t, const trapmail::MailPosition& at) { MarkSent(at); }, onlyWithLines);
     if (!started && finished)
         finished();
+    ShowNotes();
 }
 
 // ---- the lines kept between runs ---------------------------------------------------------------
 
+namespace {
+
+// Shows what the store said once the lock is let go of (declared before the lock).
+struct NotesShown {
+    std::function<void()> show;
+    ~NotesShown() { show(); }
+};
+
+} // namespace
+
+void TrapMailService::ShowNotes()
+{
+    std::vector<std::string> notes;
+    {
+        std::lock_guard lock(keepMutex_);
+        notes.swap(notes_);
+    }
+    for (const std::string& note : notes)
+        view_.AddMessage(note);
+}
+
 std::size_t TrapMailService::count()
 {
+    // What the kept files hold now: another hand may have changed them.
+    const NotesShown shown{[this] { ShowNotes(); }};
     std::lock_guard lock(keepMutex_);
+    spool_.Check(sending_.has_value(), notes_);
     return spool_.Lines() + fresh_.size() + taking_.size();
 }
 
 std::unique_ptr<trapmail::MailSource> TrapMailService::open(bool forSend)
 {
+    const NotesShown shown{[this] { ShowNotes(); }};
     std::lock_guard lock(keepMutex_);
+    spool_.Check(sending_.has_value(), notes_);
     if (!forSend) {
         std::vector<std::string> memory = fresh_;
         memory.insert(memory.end(), taking_.begin(), taking_.end());
@@ -286,8 +319,11 @@ std::size_t TrapMailService::ReadKeptFiles(std::vector<std::string>* problems)
     // While a send runs the lines it carries stay as they are: files are taken between sends.
     if (Sender.busy())
         return 0;
+    const NotesShown shown{[this] { ShowNotes(); }};
     std::lock_guard lock(keepMutex_);
-    return spool_.Take(problems);
+    const std::size_t lines = spool_.Take(problems);
+    spool_.Check(false, notes_);
+    return lines;
 }
 
 std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
@@ -297,7 +333,10 @@ std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
 
 void TrapMailService::KeepOwnLines(KeepHow how)
 {
+    const NotesShown shown{[this] { ShowNotes(); }};
     std::lock_guard lock(keepMutex_);
+    // What another hand did to the kept files is taken in first (only looked at during a send).
+    spool_.Check(sending_.has_value(), notes_);
     fresh_.insert(fresh_.end(), std::make_move_iterator(taking_.begin()), std::make_move_iterator(taking_.end()));
     taking_.clear();
     const bool displaced = kept_.Lost() || !kept_.Failures.empty();
@@ -313,6 +352,9 @@ void TrapMailService::KeepOwnLines(KeepHow how)
     }
     if (!whole) {
         if (fresh_.empty())
+            return;
+        // A file another hand changed during the send takes them once it has ended.
+        if (sending && !spool_.OwnAppendable())
             return;
         std::string error;
         if (spool_.Append(trapmail::unsentMailText(fresh_), fresh_.size(), error)) {
@@ -385,6 +427,7 @@ void TrapMailService::SettleKeptFiles()
     {
         std::lock_guard lock(keepMutex_);
         sending_.reset();
+        spool_.Check(false, notes_);
         whole = spool_.Settle() || moveAfterSend_;
         moveAfterSend_ = false;
     }

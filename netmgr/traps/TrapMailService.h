@@ -77,9 +77,10 @@ public:
     void ScheduleTimerTimer();
     // Sends the pending body with its closing line; reports in the message pane and the status bar.
     // With `queue`, a send that runs is waited for; `finished` runs when this send has ended or
-    // could not start.
+    // could not start. With `onlyWithLines` (the timers') no mail goes without a pending line, and
+    // a send that finds none when it starts (another hand emptied a kept file) says nothing.
     void SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue = false,
-                      std::function<void()> finished = {});
+                      std::function<void()> finished = {}, bool onlyWithLines = false);
     void StopIntervalMail() { IntervalMailOn = false; }
     void StopScheduleMail() { ScheduleMailOn = false; }
     // The window that shows what the service reports.
@@ -127,6 +128,8 @@ private:
     void MarkSent(const trapmail::MailPosition& at);
     // After a send: this program's file holds what is still pending, written anew when it must be.
     void SettleKeptFiles();
+    // Shows in the message pane what the store said of the kept files another hand changed.
+    void ShowNotes();
     // Syncs what was appended, before it returns.
     void SyncNow();
     // The thread that syncs what SyncUnsent asks for.
@@ -156,6 +159,7 @@ private:
     bool moveAfterSend_ = false;
     TrapMailKept kept_;
     std::vector<std::string> stuck_; // files taken that could not be let go of
+    std::vector<std::string> notes_; // what the store said of kept files, not shown yet
     std::string said_;               // the last report of where the lines are
     // The sync thread's orders (under keepMutex_): a sync wanted, the end; a sync that failed.
     std::condition_variable syncWanted_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -27,6 +28,49 @@
 #include <unistd.h>
 
 namespace netmgr {
+
+std::uint32_t KeptRecords::At(std::size_t i) const
+{
+    const std::size_t at = first_ + i;
+    return (*blocks_[at / kBlock])[at % kBlock];
+}
+
+void KeptRecords::Add(std::uint32_t entry)
+{
+    const std::size_t at = first_ + count_;
+    if (at == blocks_.size() * kBlock)
+        blocks_.push_back(std::make_shared<Block>());
+    (*blocks_[at / kBlock])[at % kBlock] = entry;
+    ++count_;
+}
+
+void KeptRecords::DropFront(std::size_t n)
+{
+    n = std::min(n, count_);
+    first_ += n;
+    count_ -= n;
+    const std::size_t unused = count_ == 0 ? blocks_.size() : first_ / kBlock;
+    blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(unused));
+    first_ = count_ == 0 ? 0 : first_ % kBlock;
+}
+
+void KeptRecords::KeepFirst(std::size_t n)
+{
+    if (n >= count_)
+        return;
+    count_ = n;
+    blocks_.resize((first_ + count_ + kBlock - 1) / kBlock);
+    // The entries after them are written again: not in a block a reader shares.
+    if (!blocks_.empty() && blocks_.back().use_count() > 1)
+        blocks_.back() = std::make_shared<Block>(*blocks_.back());
+}
+
+KeptRecords KeptRecords::First(std::size_t n) const
+{
+    KeptRecords first = *this;
+    first.KeepFirst(n);
+    return first;
+}
 
 namespace {
 
@@ -197,6 +241,47 @@ bool NoText(unsigned char c)
     return (c < 0x20 && c != '\t') || c == 0x7f;
 }
 
+// How many zero bytes `text` begins with (a block at a time).
+std::size_t LeadingZeros(std::string_view text)
+{
+    static const char zeros[4096] = {};
+    std::size_t n = 0;
+    while (n + sizeof zeros <= text.size() && std::memcmp(text.data() + n, zeros, sizeof zeros) == 0)
+        n += sizeof zeros;
+    const std::size_t first = text.find_first_not_of('\0', n);
+    return first == std::string_view::npos ? text.size() : first;
+}
+
+// Where the first byte other than zero lies in the file's bytes [from, to) (holes passed over
+// without reading them); `to` when there is none.
+std::uint64_t FirstData(int fd, std::uint64_t from, std::uint64_t to)
+{
+    std::vector<char> buffer(64 * 1024);
+    for (std::uint64_t at = from; at < to;) {
+        const off_t data = ::lseek(fd, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            return to;
+        if (data > static_cast<off_t>(at))
+            at = static_cast<std::uint64_t>(data);
+        if (at >= to)
+            return to;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - at));
+        ssize_t n = -1;
+        do
+            n = ::pread(fd, buffer.data(), want, static_cast<off_t>(at));
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return at;
+        if (n == 0)
+            return to;
+        const std::size_t zeros = LeadingZeros(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        if (zeros < static_cast<std::size_t>(n))
+            return at + zeros;
+        at += static_cast<std::uint64_t>(n);
+    }
+    return to;
+}
+
 // The header of every file the store writes: where its pending lines begin (hexadecimal), and a
 // check of that number. Its first byte is none a line of text holds, so that no file of an
 // earlier version reads as one, and an earlier version reads it as no line of the mail. It is
@@ -225,8 +310,10 @@ enum class HeaderState { None, Valid, Damaged };
 // for a file without a header (a file of an earlier version: its lines begin where the zeros at its
 // start end); Damaged when its header cannot be read as the store writes it, or names no place where
 // a line begins: within the header, inside a line (the part of one the file ends in too), or past
-// the file's end, which the store never records (RecordSent). Nothing says which of such a file's
-// lines were sent: it is named and left as it is.
+// the file's end where lines follow the header, which the store never records (RecordSent).
+// Nothing says which of such a file's lines were sent: it is named and left as it is. A file cut
+// below the place its header names (by another hand) where it held the zeros of the lines sent, or
+// inside its header, holds nothing pending: Valid, with nothing after `begin`.
 HeaderState ReadHeader(int fd, std::uint64_t size, std::uint64_t& begin)
 {
     begin = 0;
@@ -236,6 +323,11 @@ HeaderState ReadHeader(int fd, std::uint64_t size, std::uint64_t& begin)
         n = ::pread(fd, text, kHeaderBytes, 0);
     while (n < 0 && errno == EINTR);
     const std::string_view read(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (!read.empty() && read.size() == size && size < kHeaderBytes && read.find('\n') == std::string_view::npos &&
+        read.substr(0, kHeaderStart.size()) == kHeaderStart.substr(0, std::min(read.size(), kHeaderStart.size()))) {
+        begin = size;
+        return HeaderState::Valid;
+    }
     if (read.size() < kHeaderStart.size() || !read.starts_with(kHeaderStart))
         return HeaderState::None;
     std::uint64_t at = 0;
@@ -248,9 +340,14 @@ HeaderState ReadHeader(int fd, std::uint64_t size, std::uint64_t& begin)
         return HeaderState::Damaged;
     const std::string_view checkText = read.substr(kHeaderStart.size() + 23, 8);
     const auto [checkEnd, checkEc] = std::from_chars(checkText.data(), checkText.data() + 8, check, 16);
-    if (checkEc != std::errc{} || checkEnd != checkText.data() + 8 || check != HeaderCheck(at) || at < kHeaderBytes ||
-        at > size)
+    if (checkEc != std::errc{} || checkEnd != checkText.data() + 8 || check != HeaderCheck(at) || at < kHeaderBytes)
         return HeaderState::Damaged;
+    if (at > size) {
+        if (FirstData(fd, kHeaderBytes, size) < size)
+            return HeaderState::Damaged;
+        begin = at;
+        return HeaderState::Valid;
+    }
     begin = at;
     if (begin > kHeaderBytes) {
         // A line begins there: after the end of one, or after the zeros of the lines sent.
@@ -293,15 +390,23 @@ bool OnlyName(int fd)
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_nlink == 1;
 }
 
-// How many zero bytes `text` begins with (a block at a time).
-std::size_t LeadingZeros(std::string_view text)
+// What the store knows of one record of a kept file (a line with its line end, or what a read
+// passes over up to one): a digest of its bytes, its lowest bit set for one that is no line. A
+// record that another hand changed reads otherwise (but once in two thousand million).
+std::uint32_t RecordEntry(std::uint64_t digest, bool line)
 {
-    static const char zeros[4096] = {};
-    std::size_t n = 0;
-    while (n + sizeof zeros <= text.size() && std::memcmp(text.data() + n, zeros, sizeof zeros) == 0)
-        n += sizeof zeros;
-    const std::size_t first = text.find_first_not_of('\0', n);
-    return first == std::string_view::npos ? text.size() : first;
+    return (static_cast<std::uint32_t>(digest ^ (digest >> 32)) & ~1U) | (line ? 0U : 1U);
+}
+
+// The entries of the records of `text` (whole lines, as the store writes them), appended to `to`.
+void AddRecords(std::string_view text, KeptRecords& to)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t nl = text.find('\n', at);
+        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+        to.Add(RecordEntry(Digest(text.substr(at, end - at)), true));
+        at = end;
+    }
 }
 
 // The lines of a kept file from `from` (where its pending lines begin) to `to`, read a piece at a
@@ -314,37 +419,64 @@ std::size_t LeadingZeros(std::string_view text)
 // line of its body). A part of this program's own is read as it wrote it. Bytes after the last
 // line end are part of a line whose writer ended before it wrote the rest, never synced, no line
 // (`TornBytes` of them).
+//
+// Each record read is entered in `Collect` when given. Given what the store knows of the records
+// from `from` on (`expect`, from entry `first`), a record is read only while it is what the store
+// read there before: the first that is not (another hand changed the file), or a file that ends
+// before them, ends the reading (`Changed`), and the reading ends after the last of them.
 class PartLines {
 public:
-    PartLines(int fd, std::uint64_t from, std::uint64_t to, bool filtered)
-        : fd_(fd), to_(to), start_(from), filtered_(filtered)
+    PartLines(int fd, std::uint64_t from, std::uint64_t to, bool filtered, const KeptRecords* expect = nullptr,
+              std::size_t first = 0)
+        : Records(first), fd_(fd), to_(to), start_(from), filtered_(filtered), expect_(expect)
     {}
 
     // The next line; false at the end of the part, or when it cannot be read (Error).
     bool Next(std::string& line)
     {
         for (;;) {
+            if ((expect_ != nullptr && Records >= expect_->Size()) || Offset() >= Until)
+                return false;
             const std::size_t nl = buf_.find('\n', pos_);
             if (nl != std::string::npos) {
                 const std::string_view record(buf_.data() + pos_, nl - pos_);
-                pos_ = nl + 1;
-                const bool overlong = overlong_;
-                overlong_ = false;
-                if (overlong) {
+                const std::uint64_t digest = Digest(std::string_view(buf_.data() + pos_, nl + 1 - pos_), partial_);
+                bool isLine = false;
+                if (overlong_)
                     ++Junk.tooLong;
-                    continue;
+                else
+                    isLine = Record(record, line);
+                const std::uint32_t entry = RecordEntry(digest, isLine);
+                if (expect_ != nullptr && expect_->At(Records) != entry) {
+                    Changed = true;
+                    return false;
                 }
-                if (Record(record, line))
+                if (First == kNone)
+                    First = start_ + pos_ - partialBytes_;
+                pos_ = nl + 1;
+                overlong_ = false;
+                partial_ = kDigestStart;
+                partialBytes_ = 0;
+                ++Records;
+                if (Collect != nullptr)
+                    Collect->Add(entry);
+                if (isLine) {
+                    ++Lines;
                     return true;
+                }
                 continue;
             }
             const std::uint64_t have = start_ + buf_.size();
             if (have >= to_) {
                 const std::string_view rest(buf_.data() + pos_, buf_.size() - pos_);
-                if (overlong_)
+                if (expect_ != nullptr && Records < expect_->Size()) {
+                    Changed = true;
+                } else if (overlong_) {
                     ++Junk.tooLong;
-                else if (rest.find_first_not_of('\0') != std::string_view::npos)
+                } else if (rest.find_first_not_of('\0') != std::string_view::npos) {
                     TornBytes = rest.size();
+                    TornDigest = Digest(rest);
+                }
                 return false;
             }
             // The start of a line stays; what was read before it goes.
@@ -353,6 +485,8 @@ public:
             pos_ = 0;
             if (buf_.size() > TrapMailSpool::kMaxKeptLineBytes) {
                 overlong_ = true;
+                partial_ = Digest(buf_, partial_);
+                partialBytes_ += buf_.size();
                 start_ += buf_.size();
                 buf_.clear();
             }
@@ -396,12 +530,20 @@ public:
     }
 
     // Where the next line starts.
-    std::uint64_t Offset() const { return start_ + pos_; }
+    std::uint64_t Offset() const { return start_ + pos_ - partialBytes_; }
 
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
     KeptJunk Junk;
     std::size_t TornBytes = 0;
+    std::uint64_t TornDigest = kDigestStart;
     std::string Error;
     std::function<void(std::string_view)> OnBytes; // every byte read, once, in order
+    KeptRecords* Collect = nullptr;
+    std::size_t Records = 0;     // records read (from `first`)
+    std::size_t Lines = 0;       // lines among them
+    std::uint64_t First = kNone; // where the first record read begins
+    std::uint64_t Until = kNone; // the reading ends at the first record from here on
+    bool Changed = false;
 
 private:
     static constexpr std::size_t kPiece = 128 * 1024;
@@ -434,8 +576,11 @@ private:
     std::uint64_t to_;
     std::uint64_t start_; // where buf_ starts in the file
     bool filtered_;
-    bool leading_ = true;   // nothing but zeros read yet: lines sent before
-    bool overlong_ = false; // the line being read is past the bound (what it holds is dropped)
+    const KeptRecords* expect_;
+    bool leading_ = true;                  // nothing but zeros read yet: lines sent before
+    bool overlong_ = false;                // the line being read is past the bound (what it holds is dropped)
+    std::uint64_t partial_ = kDigestStart; // the digest of what was dropped of that line
+    std::uint64_t partialBytes_ = 0;       // and how much
     std::string buf_;
     std::size_t pos_ = 0;
 };
@@ -456,6 +601,51 @@ std::uint64_t ContentDigest(int fd)
     for (std::string line; lines.Next(line);) {}
     return digest;
 }
+
+// The digest of the file's bytes [from, to); false when it holds fewer.
+bool DigestOf(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t& digest)
+{
+    digest = kDigestStart;
+    std::vector<char> buffer(64 * 1024);
+    for (std::uint64_t at = from; at < to;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - at));
+        const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        digest = Digest(std::string_view(buffer.data(), static_cast<std::size_t>(n)), digest);
+        at += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// Where the first line end at or after `from` lies (before `to`); `to` when there is none.
+std::uint64_t LineEnd(int fd, std::uint64_t from, std::uint64_t to)
+{
+    std::vector<char> buffer(64 * 1024);
+    for (std::uint64_t at = from; at < to;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - at));
+        const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return to;
+        if (const void* nl = std::memchr(buffer.data(), '\n', static_cast<std::size_t>(n)))
+            return at + static_cast<std::uint64_t>(static_cast<const char*>(nl) - buffer.data());
+        at += static_cast<std::uint64_t>(n);
+    }
+    return to;
+}
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How long a file written anew keeps what it replaced open, for a hand that was appending to it.
+constexpr std::int64_t kFormerMs = 2000;
 
 bool WriteAll(int fd, std::string_view text)
 {
@@ -486,8 +676,11 @@ std::string NewName(const char* stem, const char* ext)
 
 TrapMailSpool::~TrapMailSpool()
 {
-    for (const Held& h : held_)
+    for (const Held& h : held_) {
         ::close(h.Fd);
+        if (h.Former >= 0)
+            ::close(h.Former);
+    }
 }
 
 std::string TrapMailSpool::SpoolFolder()
@@ -669,6 +862,9 @@ std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
                 refuse(why);
                 continue;
             }
+            // Left as it is by this program, once another hand changed it while it held it.
+            if (left_.count(fmt::format("{} {}", path, static_cast<unsigned long long>(st.st_ino))) != 0)
+                continue;
             // Written to as well, where it may be: the lines a send carries are marked in it.
             constexpr int kOpen = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
             int fd = ::openat(place.Fd, name.c_str(), O_RDWR | kOpen);
@@ -703,71 +899,13 @@ std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
                    std::tie(b.st.st_mtim.tv_sec, b.st.st_mtim.tv_nsec, b.name);
         });
         for (const Found& f : found) {
-            const std::string path = place.Folder + "/" + f.name;
-            const std::uint64_t size = static_cast<std::uint64_t>(f.st.st_size);
-            std::uint64_t begin = 0;
-            const HeaderState header = ReadHeader(f.fd, size, begin);
-            if (header == HeaderState::Damaged) {
-                Say(problems, fmt::format("{} is not taken (its record of where its pending lines begin is damaged), "
-                                          "and is left as it is",
-                                          path));
+            Held held;
+            if (!Load(place, f.name, f.fd, f.st, f.writable, ledger, places, problems, held)) {
                 ::close(f.fd);
                 continue;
             }
-            // Counted, not kept: a send reads the lines again, a piece at a time, as they are read here.
-            PartLines read(f.fd, begin, size, true);
-            std::uint64_t digest = kDigestStart;
-            // The digest of the content only where a ledger entry may name the file.
-            if (std::any_of(ledger.begin(), ledger.end(),
-                            [&](const std::string& e) { return e.ends_with(" " + path); }))
-                read.OnBytes = [&](std::string_view piece) { digest = Digest(piece, digest); };
-            std::size_t count = 0;
-            for (std::string line; read.Next(line);)
-                ++count;
-            if (!read.Error.empty()) {
-                Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path, read.Error));
-                ::close(f.fd);
-                continue;
-            }
-            const std::string identity = IdentityOf(f.st, digest, path);
-            if (ledger.count(identity) != 0) {
-                Say(problems, path + " was sent already: it could not be removed, and is not read again");
-                ::close(f.fd);
-                continue;
-            }
-            if (!CanLetGo(place, f.name, places)) {
-                Say(problems, path + " is left unsent: once sent it could be neither removed, emptied nor entered "
-                                     "as taken, and would be sent again");
-                ::close(f.fd);
-                continue;
-            }
-            Held held{place.Folder, f.name, f.fd, identity, false};
-            held.Serial = ++serials_;
-            held.Begin = begin;
-            held.End = read.Offset();
-            held.Lines = count;
-            held.Size = size;
-            held.Header = header == HeaderState::Valid;
-            held.Writable = f.writable;
-            if (read.Junk.Any())
-                Say(problems, fmt::format("{} holds what no program of the user writes there: {}; skipped, not sent",
-                                          path, read.Junk.Text()));
-            if (read.TornBytes > 0)
-                Say(problems,
-                    fmt::format("{} ends in part of a line ({}: its program ended while writing it); that "
-                                "part is not sent",
-                                path, trapmail::counted(read.TornBytes, "byte", "bytes") + " without a line end"));
-            // A file of an earlier version gets a header: its pending lines in a file of the store's
-            // own, under its name. Where it cannot, its sent lines become holes from its start.
-            if (count > 0 && (!held.Header || !held.Writable)) {
-                std::string error;
-                if (!WriteAnew(place, held, error) && !held.Writable)
-                    Say(problems, fmt::format("{} cannot be written ({}): its lines go only whole, and those of a "
-                                              "mail that carried only some of them may be sent again",
-                                              path, error));
-            }
+            lines += held.Lines;
             taken.push_back(std::move(held));
-            lines += count;
         }
     }
     ClosePlaces(places);
@@ -777,8 +915,88 @@ std::size_t TrapMailSpool::Take(std::vector<std::string>* problems)
     return lines;
 }
 
+bool TrapMailSpool::Load(const Place& place, const std::string& name, int fd, const struct stat& st, bool writable,
+                         const std::set<std::string>& ledger, const std::vector<Place>& places,
+                         std::vector<std::string>* problems, Held& held)
+{
+    const std::string path = place.Folder + "/" + name;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t begin = 0;
+    const HeaderState header = ReadHeader(fd, size, begin);
+    if (header == HeaderState::Damaged) {
+        Say(problems, fmt::format("{} is not taken (its record of where its pending lines begin is damaged), "
+                                  "and is left as it is",
+                                  path));
+        return false;
+    }
+    // Counted, not kept: a send reads the lines again, a piece at a time, as they are read here.
+    KeptRecords records;
+    PartLines read(fd, begin, size, true);
+    read.Collect = &records;
+    std::uint64_t digest = kDigestStart;
+    // The digest of the content only where a ledger entry may name the file.
+    if (std::any_of(ledger.begin(), ledger.end(), [&](const std::string& e) { return e.ends_with(" " + path); }))
+        read.OnBytes = [&](std::string_view piece) { digest = Digest(piece, digest); };
+    std::size_t count = 0;
+    for (std::string line; read.Next(line);)
+        ++count;
+    if (!read.Error.empty()) {
+        Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path, read.Error));
+        return false;
+    }
+    const std::string identity = IdentityOf(st, digest, path);
+    if (ledger.count(identity) != 0) {
+        Say(problems, path + " was sent already: it could not be removed, and is not read again");
+        return false;
+    }
+    if (!CanLetGo(place, name, places)) {
+        Say(problems, path + " is left unsent: once sent it could be neither removed, emptied nor entered "
+                             "as taken, and would be sent again");
+        return false;
+    }
+    held = Held{place.Folder, name, fd, identity, false};
+    held.Serial = ++serials_;
+    held.Begin = begin;
+    held.End = read.Offset();
+    held.Lines = count;
+    held.Header = header == HeaderState::Valid;
+    held.Writable = writable;
+    held.Records = std::move(records);
+    held.Data = read.First == PartLines::kNone ? held.End : read.First;
+    // Below its pending lines: its header, then zeros (the lines sent, given back), or the lines
+    // sent where no hole could be made.
+    const std::uint64_t below = held.Header ? std::min<std::uint64_t>(kHeaderBytes, size) : 0;
+    held.ZerosBelow = FirstData(fd, below, std::min(held.Data, size)) >= std::min(held.Data, size);
+    held.SeenSize = size;
+    held.SeenModified = st.st_mtim;
+    held.SeenChanged = st.st_ctim;
+    if (read.TornBytes > 0) {
+        held.PartFrom = held.End;
+        held.PartEnd = held.End + read.TornBytes;
+        held.PartDigest = read.TornDigest;
+    }
+    if (read.Junk.Any())
+        Say(problems, fmt::format("{} holds what no program of the user writes there: {}; skipped, not sent", path,
+                                  read.Junk.Text()));
+    if (read.TornBytes > 0)
+        Say(problems, fmt::format("{} ends in part of a line ({}: its program ended while writing it); that "
+                                  "part is not sent",
+                                  path, trapmail::counted(read.TornBytes, "byte", "bytes") + " without a line end"));
+    // A file of an earlier version gets a header: its pending lines in a file of the store's
+    // own, under its name. Where it cannot, its sent lines become holes from its start.
+    if (count > 0 && (!held.Header || !held.Writable)) {
+        std::string error;
+        if (!WriteAnew(place, held, error) && !held.Writable)
+            Say(problems, fmt::format("{} cannot be written ({}): its lines go only whole, and those of a "
+                                      "mail that carried only some of them may be sent again",
+                                      path, error));
+    }
+    return true;
+}
+
 int TrapMailSpool::WriteNew(const Place& place, const std::string& name, const Fill& fill, const std::string& shown,
-                            std::uint64_t& size, std::size_t& lines, std::string& error)
+                            std::uint64_t& size, std::size_t& lines, KeptRecords& records, struct stat& written,
+                            std::string& error)
 {
     const std::string temp = NewName(kTempStem, ".tmp");
     const int fd = ::openat(place.Fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -793,9 +1011,11 @@ int TrapMailSpool::WriteNew(const Place& place, const std::string& name, const F
     // Locked before it is in place: no other program can take it in between.
     size = kHeaderBytes;
     lines = 0;
+    records = {};
     if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, HeaderText(kHeaderBytes)) ||
-        !fill(fd, size, lines) || ::fsync(fd) != 0)
+        !fill(fd, size, lines, records) || ::fsync(fd) != 0 || ::fstat(fd, &written) != 0)
         return fail(errno);
+    // (What it is before it is in place, where no other hand reaches it.)
     if (::renameat(place.Fd, temp.c_str(), place.Fd, name.c_str()) != 0)
         return fail(errno);
     ::fsync(place.Fd);
@@ -832,7 +1052,9 @@ bool TrapMailSpool::WriteOwn(const Place& place, const Fill& fill, std::string& 
     file = place.Folder + "/" + name;
     std::uint64_t size = 0;
     std::size_t lines = 0;
-    const int fd = WriteNew(place, name, fill, file, size, lines, error);
+    KeptRecords records;
+    struct stat written {};
+    const int fd = WriteNew(place, name, fill, file, size, lines, records, written, error);
     if (fd < 0) {
         if (claimed >= 0) {
             ::unlinkat(place.Fd, name.c_str(), 0);
@@ -848,7 +1070,7 @@ bool TrapMailSpool::WriteOwn(const Place& place, const Fill& fill, std::string& 
     // whose lines it holds.
     Held held{place.Folder, name, fd, {}, true};
     held.Serial = ++serials_;
-    held.Written(fd, size, lines);
+    held.Written(fd, size, lines, std::move(records), written);
     held_.push_back(std::move(held));
     return true;
 }
@@ -861,11 +1083,14 @@ bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error
         error = ErrorText(errno);
         return false;
     }
-    // Its lines as they were counted; its time kept, so that it keeps its place among the others.
+    // Its lines as they were counted (while they still are); its time kept, so that it keeps its
+    // place among the others.
     const int old = held.Fd;
-    auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines) {
+    // Where each record read was a line written as it stands, the new file's records are the same.
+    bool same = false;
+    auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines, KeptRecords&) {
         std::string piece;
-        PartLines read(old, held.Begin, held.End, true);
+        PartLines read(old, held.Begin, held.End, true, &held.Records);
         for (std::string line; read.Next(line);) {
             piece += line;
             piece += '\n';
@@ -877,55 +1102,118 @@ bool TrapMailSpool::WriteAnew(const Place& place, Held& held, std::string& error
                 piece.clear();
             }
         }
-        if (!read.Error.empty()) {
-            errno = EIO;
+        if (!read.Error.empty() || read.Changed) {
+            errno = read.Changed ? EAGAIN : EIO;
             return false;
         }
+        same = lines == held.Records.Size() && !read.Junk.Any();
         size += piece.size();
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         return WriteAll(fd, piece) && ::futimens(fd, times) == 0;
     };
     std::uint64_t size = 0;
     std::size_t lines = 0;
+    KeptRecords records;
     struct stat now {};
     // Still the file it took (a file put in its place meanwhile is another's to take).
     if (::fstatat(place.Fd, held.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, now)) {
         error = "replaced meanwhile";
         return false;
     }
-    const int fd = WriteNew(place, held.Name, fill, path, size, lines, error);
-    if (fd < 0)
+    struct stat written {};
+    const int fd = WriteNew(place, held.Name, fill, path, size, lines, records, written, error);
+    if (fd < 0) {
+        if (error.find(ErrorText(EAGAIN)) != std::string::npos)
+            held.Changed = true; // another hand changed it while it was read: Check takes that in
         return false;
-    // What was appended to the old file while it was written anew is kept after the lines, to be
-    // taken again once they are sent.
-    std::uint64_t from = static_cast<std::uint64_t>(st.st_size);
-    bool grew = false;
-    for (std::vector<char> buffer(64 * 1024);;) {
-        const ssize_t n = ::pread(old, buffer.data(), buffer.size(), static_cast<off_t>(from));
-        if (n < 0 && errno == EINTR)
-            continue;
-        const std::uint64_t to = size + (from - static_cast<std::uint64_t>(st.st_size));
-        if (n <= 0 || ::pwrite(fd, buffer.data(), static_cast<std::size_t>(n), static_cast<off_t>(to)) != n)
-            break;
-        from += static_cast<std::uint64_t>(n);
-        grew = true;
     }
-    if (grew)
-        ::fsync(fd);
-    ::close(old);
-    held.Written(fd, size, lines);
+    if (same) {
+        records = held.Records;
+    } else {
+        PartLines read(fd, kHeaderBytes, size, true);
+        read.Collect = &records;
+        for (std::string line; read.Next(line);) {}
+    }
+    // What was appended after its last whole line, while it was counted or since, goes on after
+    // them, to be taken in (Check); part of a line it ended in when it was counted does not.
+    const std::uint64_t from = held.PartEnd > held.PartFrom && held.PartFrom == held.End ? held.PartEnd : held.End;
+    held.Written(fd, size, lines, std::move(records), written);
+    held.Former = old;
+    held.FormerCopied = from;
+    held.FormerSince = NowMs();
+    FollowFormer(held);
     return true;
 }
 
-void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines)
+void TrapMailSpool::FollowFormer(Held& held)
+{
+    if (held.Former < 0)
+        return;
+    // Appended as another hand appends (at the end, whatever it is then), whole lines in one write,
+    // so that neither writes into a line of the other; part of a line waits for its end.
+    const int out = ::open(fmt::format("/proc/self/fd/{}", held.Fd).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool moved = false;
+    std::string lines;
+    for (std::vector<char> buffer(64 * 1024); out >= 0;) {
+        const ssize_t n =
+            ::pread(held.Former, buffer.data(), buffer.size(), static_cast<off_t>(held.FormerCopied + lines.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        lines.append(buffer.data(), static_cast<std::size_t>(n));
+        const std::size_t last = lines.rfind('\n');
+        if (last == std::string::npos && lines.size() <= kMaxKeptLineBytes)
+            continue;
+        const std::size_t whole = last == std::string::npos ? lines.size() : last + 1;
+        if (!WriteAll(out, std::string_view(lines.data(), whole)))
+            break;
+        held.FormerCopied += whole;
+        lines.erase(0, whole);
+        moved = true;
+    }
+    if (out >= 0)
+        ::close(out);
+    if (moved) {
+        ::fsync(held.Fd);
+        held.Changed = true;
+    } else if (NowMs() - held.FormerSince >= kFormerMs) {
+        // Long enough for a hand that had it open to have written what it was writing.
+        ::close(held.Former);
+        held.Former = -1;
+    }
+}
+
+void TrapMailSpool::Held::Written(int fd, std::uint64_t size, std::size_t lines, KeptRecords records,
+                                  const struct stat& st)
 {
     Fd = fd;
     Begin = kHeaderBytes;
     End = size;
     Lines = lines;
-    Size = size;
     Header = true;
     Writable = true;
+    NoHoles = false;
+    Records = std::move(records);
+    Data = kHeaderBytes;
+    ZerosBelow = true;
+    Changed = false;
+    PartFrom = PartEnd = 0;
+    Seen(st);
+}
+
+bool TrapMailSpool::Held::Unchanged(const struct stat& st) const
+{
+    return static_cast<std::uint64_t>(st.st_size) == SeenSize && st.st_mtim.tv_sec == SeenModified.tv_sec &&
+           st.st_mtim.tv_nsec == SeenModified.tv_nsec && st.st_ctim.tv_sec == SeenChanged.tv_sec &&
+           st.st_ctim.tv_nsec == SeenChanged.tv_nsec;
+}
+
+void TrapMailSpool::Held::Seen(const struct stat& st)
+{
+    SeenSize = static_cast<std::uint64_t>(st.st_size);
+    SeenModified = st.st_mtim;
+    SeenChanged = st.st_ctim;
 }
 
 bool TrapMailSpool::EnterInLedger(const Held& held, const std::vector<Place>& places, std::string& error)
@@ -1028,7 +1316,13 @@ bool TrapMailSpool::Append(std::string_view text, std::size_t lines, std::string
         return false;
     }
     ++appends_;
-    // After its last whole line, whatever a failed write left behind it.
+    struct stat before {};
+    if (::fstat(mine->Fd, &before) != 0 || !mine->Unchanged(before))
+        mine->Changed = true;
+    // After its last whole line, whatever a failed write or a cut left behind it.
+    if (mine->PartEnd > mine->PartFrom && mine->PartFrom == mine->End)
+        (void)::ftruncate(mine->Fd, static_cast<off_t>(mine->End));
+    mine->PartFrom = mine->PartEnd = 0;
     std::uint64_t at = mine->End;
     for (std::string_view rest = text; !rest.empty();) {
         const ssize_t n = ::pwrite(mine->Fd, rest.data(), rest.size(), static_cast<off_t>(at));
@@ -1047,6 +1341,13 @@ bool TrapMailSpool::Append(std::string_view text, std::size_t lines, std::string
     }
     mine->End = at;
     mine->Lines += lines;
+    AddRecords(text, mine->Records);
+    // Its state once written is this program's doing, unless it holds more than was written.
+    struct stat after {};
+    if (!mine->Changed && ::fstat(mine->Fd, &after) == 0 && static_cast<std::uint64_t>(after.st_size) == at)
+        mine->Seen(after);
+    else
+        mine->Changed = true;
     return true;
 }
 
@@ -1100,9 +1401,10 @@ TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, b
     std::vector<Place> places = OpenPlaces(kept.Lines > 0);
     if (kept.Lines > 0) {
         // What moves, read a piece at a time, then `more`.
-        auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines) {
+        auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines, KeptRecords& records) {
             std::string piece;
             auto flush = [&] {
+                AddRecords(piece, records);
                 if (!WriteAll(fd, piece))
                     return false;
                 size += piece.size();
@@ -1111,7 +1413,7 @@ TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, b
             };
             for (std::size_t i = first; i < before; ++i) {
                 const Held& h = held_[i];
-                PartLines read(h.Fd, h.Begin, h.End, !h.Own);
+                PartLines read(h.Fd, h.Begin, h.End, !h.Own, &h.Records);
                 for (std::string line; read.Next(line);) {
                     piece += line;
                     piece += '\n';
@@ -1119,8 +1421,8 @@ TrapMailKept TrapMailSpool::Keep(std::string_view more, std::size_t moreLines, b
                     if (piece.size() >= 256 * 1024 && !flush())
                         return false;
                 }
-                if (!read.Error.empty()) {
-                    errno = EIO;
+                if (!read.Error.empty() || read.Changed) {
+                    errno = read.Changed ? EAGAIN : EIO;
                     return false;
                 }
             }
@@ -1176,9 +1478,11 @@ void TrapMailSpool::LetGoWhere(const std::function<bool(const Held&)>& which, st
             continue;
         }
         std::string error;
-        if (!h.Release && !LetGo(h, places, error))
+        if (!LetGo(h, places, error))
             stuck.push_back(error);
         ::close(h.Fd);
+        if (h.Former >= 0)
+            ::close(h.Former);
     }
     held_ = std::move(still);
     ClosePlaces(places);
@@ -1215,6 +1519,7 @@ public:
         int Fd = -1;
         std::uint64_t Begin = 0, End = 0;
         bool Filtered = false;
+        KeptRecords Records; // what the store read there
     };
     PartsReader(std::vector<Source> parts, std::vector<std::string> after)
         : parts_(std::move(parts)), after_(std::move(after))
@@ -1234,6 +1539,7 @@ public:
         while (at_.part < parts_.size()) {
             if (read_->Next(line)) {
                 at_.offset = read_->Offset();
+                at_.records = read_->Records;
                 ++at_.lines;
                 ++at_.partLines;
                 return true;
@@ -1242,7 +1548,10 @@ public:
                 failure_ = read_->Error;
                 return false;
             }
-            seek({at_.lines, at_.part + 1, 0, 0});
+            // Another hand changed the file: this send ends with what it read before the change.
+            if (read_->Changed)
+                return false;
+            seek({at_.lines, at_.part + 1, 0, 0, 0});
         }
         if (at_.offset >= after_.size())
             return false;
@@ -1258,9 +1567,11 @@ public:
         read_.reset();
         if (at_.part < parts_.size()) {
             const Source& p = parts_[at_.part];
-            if (at_.partLines == 0)
+            if (at_.partLines == 0) {
                 at_.offset = p.Begin;
-            read_ = std::make_unique<PartLines>(p.Fd, at_.offset, p.End, p.Filtered);
+                at_.records = 0;
+            }
+            read_ = std::make_unique<PartLines>(p.Fd, at_.offset, p.End, p.Filtered, &p.Records, at_.records);
         }
     }
     std::string failure() const override { return failure_; }
@@ -1303,13 +1614,14 @@ std::unique_ptr<trapmail::MailSource> TrapMailSpool::Open(std::vector<std::strin
         *table = {};
     for (const Held& h : held_) {
         const int fd = ::fcntl(h.Fd, F_DUPFD_CLOEXEC, 0);
-        parts.push_back({fd, h.Begin, h.End, !h.Own});
+        parts.push_back({fd, h.Begin, h.End, !h.Own, h.Records});
         if (table != nullptr) {
             Part part;
             part.Serial = h.Serial;
             part.Begin = h.Begin;
             part.End = h.End;
             part.Lines = h.Lines;
+            part.Records = h.Records.Size();
             part.SentTo = h.Begin;
             table->Parts.push_back(part);
         }
@@ -1319,11 +1631,33 @@ std::unique_ptr<trapmail::MailSource> TrapMailSpool::Open(std::vector<std::strin
     return std::make_unique<PartsReader>(std::move(parts), std::move(after));
 }
 
-void TrapMailSpool::RecordSent(Held& held, std::uint64_t to, std::vector<std::string>& stuck, std::vector<int>& toSync)
+void TrapMailSpool::RecordSent(Held& held, std::uint64_t to, std::size_t records, std::vector<std::string>& stuck,
+                               std::vector<int>& toSync)
 {
     if (to <= held.Begin)
         return;
     held.Begin = to;
+    held.Data = std::max(held.Data, to);
+    held.Records.DropFront(records);
+    if (held.PartEnd > held.PartFrom && held.PartFrom < to)
+        held.PartFrom = held.PartEnd = 0;
+    // Its state once marked is the store's own doing, unless another hand was at it before or
+    // meanwhile (its size other than the store left it).
+    struct stat before {};
+    if (::fstat(held.Fd, &before) != 0 || !held.Unchanged(before))
+        held.Changed = true;
+    struct Restamp {
+        Held& h;
+        std::uint64_t size;
+        ~Restamp()
+        {
+            struct stat after {};
+            if (!h.Changed && ::fstat(h.Fd, &after) == 0 && static_cast<std::uint64_t>(after.st_size) == size)
+                h.Seen(after);
+            else
+                h.Changed = true;
+        }
+    } restamp{held, std::max<std::uint64_t>(static_cast<std::uint64_t>(before.st_size), to)};
     bool marked = false;
     int cause = EBADF;
     if (held.Header && held.Writable) {
@@ -1355,13 +1689,17 @@ void TrapMailSpool::RecordSent(Held& held, std::uint64_t to, std::vector<std::st
             marked = n == static_cast<ssize_t>(header.size());
             cause = n < 0 ? errno : EIO;
         }
-        if (marked && !MakeHole(held.Fd, kHeaderBytes, to))
+        if (marked && !MakeHole(held.Fd, kHeaderBytes, to)) {
             held.NoHoles = true;
+            held.ZerosBelow = false;
+        }
     } else if (held.Writable) {
         // Without a header the zeros at its start say where its lines begin.
         marked = MakeHole(held.Fd, 0, to);
         cause = errno;
     }
+    if (!marked)
+        held.ZerosBelow = false;
     if (marked) {
         if (const int fd = ::fcntl(held.Fd, F_DUPFD_CLOEXEC, 0); fd >= 0)
             toSync.push_back(fd);
@@ -1389,22 +1727,30 @@ std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& 
         table.MemorySent = at.offset;
     }
     // The files are marked by where the send stands in them, however many lines each turned out to
-    // hold (one cut shorter or grown while it was read): every part before the one it stands in is
-    // sent whole, that one up to where it stands.
+    // hold (one cut shorter while it was read ends the reading): every part before the one it
+    // stands in is sent whole, that one up to where it stands; each only as far as its file still
+    // holds what the send read.
     bool letGo = false;
     auto holding = [&](const Part& p) {
         return std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.Serial == p.Serial; });
     };
-    // A taken file whose lines are all sent goes; one that lines were appended to since it was
-    // taken is let go of, its record past what was sent, for the next take.
-    auto done = [&](Held& h, std::uint64_t to) {
-        struct stat st {};
-        if (::fstat(h.Fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > h.Size) {
-            RecordSent(h, to, stuck, toSync);
-            h.Release = true;
+    auto mark = [&](Held& h, std::uint64_t to, std::size_t records) {
+        bool more = false;
+        const std::uint64_t safe = SafeTo(h, to, records, more);
+        RecordSent(h, safe, records, stuck, toSync);
+    };
+    // A taken file whose lines are all sent goes; one that another hand wrote to meanwhile stays,
+    // its record past what was sent, for what it holds to be taken in after the send (Check).
+    auto done = [&](Held& h, std::uint64_t to, std::size_t records) {
+        bool more = false;
+        const std::uint64_t safe = SafeTo(h, to, records, more);
+        if (safe == to && !more) {
+            h.Serial = 0;
+            letGo = true;
+            return;
         }
-        h.Serial = 0;
-        letGo = true;
+        RecordSent(h, safe, records, stuck, toSync);
+        h.Changed = true;
     };
     for (std::size_t i = 0; i < table.Parts.size() && i <= at.part; ++i) {
         Part& p = table.Parts[i];
@@ -1416,17 +1762,20 @@ std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& 
             continue;
         const std::size_t lines = whole ? p.Lines : std::min(at.partLines, p.Lines);
         const std::size_t newly = lines > p.SentLines ? lines - p.SentLines : 0;
+        const std::size_t records = whole ? p.Records : std::min(at.records, p.Records);
+        const std::size_t newRecords = records > p.SentRecords ? records - p.SentRecords : 0;
         p.SentTo = std::max(p.SentTo, to);
         p.SentLines = std::max(p.SentLines, lines);
+        p.SentRecords = std::max(p.SentRecords, records);
         p.Done = whole;
         const auto h = holding(p);
         if (h == held_.end())
             continue;
         h->Lines -= std::min(newly, h->Lines);
         if (whole && !h->Own)
-            done(*h, to);
+            done(*h, to, newRecords);
         else
-            RecordSent(*h, to, stuck, toSync);
+            mark(*h, to, newRecords);
     }
     // A taken file with no line to send (what it held was no line, or its lines were sent before
     // its program ended) goes once a mail has gone.
@@ -1435,7 +1784,7 @@ std::size_t TrapMailSpool::Sent(SendTable& table, const trapmail::MailPosition& 
             continue;
         p.Done = true;
         if (const auto h = holding(p); h != held_.end() && !h->Own)
-            done(*h, p.End);
+            done(*h, p.End, p.Records - p.SentRecords);
     }
     if (letGo)
         LetGoWhere([](const Held& h) { return h.Serial == 0; }, stuck);
@@ -1456,6 +1805,411 @@ bool TrapMailSpool::Settle()
         rewrite = rewrite || left <= kCompactBytes || (h.NoHoles && left < sent);
     }
     return rewrite;
+}
+
+// ---- what another hand does to the files held ---------------------------------------------------
+
+struct TrapMailSpool::Look {
+    // Same: as the store left it (but for its times); Unread: it cannot be read now; Grown: lines
+    // written after its last (from `rest`); Cut: it ends at `verified`, or in part of a line after
+    // it; Changed: what follows `verified` is not what the store read: [skipFrom, skipTo) is part
+    // of a line (`part`), or a line that may hold one, and the whole lines from `rest` on are new;
+    // Fresh: written over from its start, to be read as a file of its own; Left: it cannot be
+    // told what it holds (`why`).
+    enum What { Same, Unread, Grown, Cut, Changed, Fresh, Left } what = Same;
+    struct stat st {}; // the state looked at
+    std::uint64_t size = 0;
+    // The records still as the store read them end at `verified` (a line start): `records` of them,
+    // `lines` of those lines.
+    std::uint64_t verified = 0;
+    std::size_t records = 0, lines = 0;
+    std::uint64_t skipFrom = 0, skipTo = 0, rest = 0;
+    bool part = false;
+    std::string why;
+};
+
+namespace {
+
+// The file's header is the one the store wrote for `begin`.
+bool HeaderSays(int fd, std::uint64_t begin)
+{
+    char text[kHeaderBytes] = {};
+    ssize_t n = -1;
+    do
+        n = ::pread(fd, text, kHeaderBytes, 0);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(kHeaderBytes) && std::string_view(text, kHeaderBytes) == HeaderText(begin);
+}
+
+// What another hand left of a line, as the message pane shows it.
+std::string Shown(int fd, std::uint64_t from, std::uint64_t to)
+{
+    constexpr std::uint64_t kShown = 300;
+    std::string text(static_cast<std::size_t>(std::min(to - from, kShown)), '\0');
+    const ssize_t n = ::pread(fd, text.data(), text.size(), static_cast<off_t>(from));
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (char& c : text)
+        if (NoText(static_cast<unsigned char>(c)))
+            c = '?';
+    return to - from > kShown ? text + "..." : text;
+}
+
+} // namespace
+
+TrapMailSpool::Look TrapMailSpool::LookAt(const Held& h) const
+{
+    Look look;
+    struct stat st {};
+    if (::fstat(h.Fd, &st) != 0) {
+        look.what = Look::Unread;
+        return look;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    look.st = st;
+    look.size = size;
+    if (!h.Changed && h.Unchanged(st))
+        return look;
+    // Its start: the header the store wrote, or (a file without one) only the zeros of lines sent.
+    const std::uint64_t below = h.Header ? kHeaderBytes : 0;
+    if (h.Header && !HeaderSays(h.Fd, h.Begin)) {
+        look.what = Look::Fresh;
+        return look;
+    }
+    const std::uint64_t data = std::min(h.Data, size);
+    if (h.ZerosBelow) {
+        if (const std::uint64_t first = FirstData(h.Fd, below, data); first < data) {
+            // Cut below its lines and written to: what follows the zeros is new, from a line's start.
+            look.what = h.Header ? Look::Changed : Look::Fresh;
+            look.verified = h.Begin;
+            look.skipFrom = look.skipTo = look.rest = first;
+            return look;
+        }
+    } else if (size < h.Data) {
+        look.what = Look::Left;
+        look.why = "it was cut below the lines sent, which are still in it";
+        return look;
+    }
+    // Its pending lines, as far as they are what the store read.
+    PartLines read(h.Fd, h.Data, size, !h.Own, &h.Records);
+    for (std::string line; read.Next(line);) {}
+    if (!read.Error.empty()) {
+        look.what = Look::Unread;
+        return look;
+    }
+    look.verified = std::max(read.Offset(), h.Data);
+    look.records = read.Records;
+    look.lines = read.Lines;
+    const std::uint64_t v = look.verified;
+    const bool part = h.PartEnd > h.PartFrom && h.PartFrom == v;
+    std::uint64_t digest = 0;
+    if (part && size >= h.PartEnd && DigestOf(h.Fd, v, h.PartEnd, digest) && digest == h.PartDigest) {
+        // The part of a line it was seen to hold there, and (written after it) whole lines.
+        look.what = size == h.PartEnd ? (read.Changed ? Look::Cut : Look::Same) : Look::Changed;
+        look.skipFrom = v;
+        look.skipTo = look.rest = h.PartEnd;
+        look.part = true;
+        return look;
+    }
+    if (!read.Changed && look.records == h.Records.Size()) {
+        look.what = size <= v ? Look::Same : part ? Look::Changed : Look::Grown;
+        look.rest = v;
+        if (look.what == Look::Grown || look.what == Look::Same)
+            return look;
+    }
+    // What follows `v` is not what the store read (or, where part of a line was, no longer that).
+    if (size <= v) {
+        look.what = Look::Cut;
+        return look;
+    }
+    const std::uint64_t nl = LineEnd(h.Fd, v, size);
+    if (nl >= size) {
+        look.what = Look::Cut; // it ends in part of a line
+        return look;
+    }
+    look.what = Look::Changed;
+    look.skipFrom = v;
+    look.skipTo = look.rest = nl + 1;
+    return look;
+}
+
+bool TrapMailSpool::TakeIn(Held& h, const Look& look, std::vector<std::string>& notes)
+{
+    const std::string path = h.Folder + "/" + h.Name;
+    auto leave = [&](const std::string& why) {
+        notes.push_back(fmt::format("{} was changed by another program while this one held it ({}): it is left as it "
+                                    "is, and what it holds is not sent",
+                                    path, why));
+        struct stat st {};
+        if (::fstat(h.Fd, &st) == 0)
+            left_.insert(fmt::format("{} {}", path, static_cast<unsigned long long>(st.st_ino)));
+        ::close(h.Fd);
+        if (h.Former >= 0)
+            ::close(h.Former);
+        return false;
+    };
+    auto part = [&](std::uint64_t from, std::uint64_t to) {
+        h.PartFrom = h.PartEnd = 0;
+        std::uint64_t digest = 0;
+        if (to > from && DigestOf(h.Fd, from, to, digest)) {
+            h.PartFrom = from;
+            h.PartEnd = to;
+            h.PartDigest = digest;
+        }
+    };
+    switch (look.what) {
+    case Look::Unread: return true;
+    case Look::Same:
+        // Part of a line it ended in may have been cut shorter.
+        if (h.PartEnd > look.size)
+            part(h.PartFrom, look.size);
+        h.Changed = false;
+        h.Seen(look.st);
+        return true;
+    case Look::Grown: {
+        // Lines another hand appended: pending after the others.
+        PartLines read(h.Fd, look.rest, look.size, true);
+        read.Collect = &h.Records;
+        for (std::string line; read.Next(line);) {}
+        if (!read.Error.empty())
+            return true;
+        h.Lines += read.Lines;
+        h.End = read.Offset();
+        part(h.End, h.End + read.TornBytes);
+        if (read.Junk.Any())
+            notes.push_back(fmt::format("{} holds what no program of the user writes there: {}; skipped, not sent",
+                                        path, read.Junk.Text()));
+        h.Changed = false;
+        h.Seen(look.st);
+        return true;
+    }
+    case Look::Cut:
+        h.Records.KeepFirst(look.records);
+        h.Lines = look.lines;
+        h.End = look.verified;
+        part(look.verified, look.size);
+        h.Changed = false;
+        h.Seen(look.st);
+        return true;
+    case Look::Changed: {
+        if (look.skipTo > look.skipFrom) {
+            if (look.part)
+                notes.push_back(fmt::format("{} was cut inside a line by another program while this one held it: that "
+                                            "part of a line ({}) is not sent",
+                                            path, trapmail::counted(look.skipTo - look.skipFrom, "byte", "bytes")));
+            else
+                notes.push_back(fmt::format("{} was changed by another program while this one held it: this line of "
+                                            "it may hold part of a line the change cut, and is not sent: {}",
+                                            path, Shown(h.Fd, look.skipFrom, look.skipTo)));
+        }
+        std::string error;
+        if (!Rewrite(h, look.verified, look.records, look.rest, notes, error))
+            return leave(fmt::format("it cannot be written anew: {}", error));
+        return true;
+    }
+    case Look::Fresh: {
+        // Written over from its start (or emptied): read as a file of its own.
+        Place place;
+        place.Folder = h.Folder;
+        place.Fd = ::open(h.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        const bool empty = ::fstat(h.Fd, &st) == 0 && st.st_size == 0;
+        if (h.Former >= 0)
+            ::close(h.Former);
+        h.Former = -1;
+        Held fresh;
+        std::vector<Place> places;
+        places.push_back(place);
+        bool kept = false;
+        if (empty) {
+            // Nothing in it: it goes.
+            std::string error;
+            if (!LetGo(h, places, error))
+                notes.push_back(error);
+            ::close(h.Fd);
+        } else if (place.Fd >= 0 && Load(place, h.Name, h.Fd, st, h.Writable, {}, places, &notes, fresh)) {
+            h = std::move(fresh);
+            kept = true;
+        } else {
+            left_.insert(fmt::format("{} {}", path, static_cast<unsigned long long>(st.st_ino)));
+            ::close(h.Fd);
+        }
+        if (place.Fd >= 0)
+            ::close(place.Fd);
+        return kept;
+    }
+    case Look::Left: return leave(look.why);
+    }
+    return true;
+}
+
+bool TrapMailSpool::Rewrite(Held& h, std::uint64_t upTo, std::size_t records, std::uint64_t from,
+                            std::vector<std::string>& notes, std::string& error)
+{
+    const std::string path = h.Folder + "/" + h.Name;
+    Place place;
+    place.Folder = h.Folder;
+    place.Fd = ::open(h.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (place.Fd < 0 || ::fstat(h.Fd, &st) != 0) {
+        error = plat::fileCause(h.Folder, errno);
+        if (place.Fd >= 0)
+            ::close(place.Fd);
+        return false;
+    }
+    const int old = h.Fd;
+    const KeptRecords before = h.Records.First(records);
+    std::uint64_t readTo = from;
+    std::size_t torn = 0;
+    KeptJunk junk;
+    auto fill = [&](int fd, std::uint64_t& size, std::size_t& lines, KeptRecords& written) {
+        std::string piece;
+        auto flush = [&] {
+            AddRecords(piece, written);
+            if (!WriteAll(fd, piece))
+                return false;
+            size += piece.size();
+            piece.clear();
+            return true;
+        };
+        // The lines still as read, then the whole lines written after the change.
+        PartLines kept(old, h.Begin, upTo, !h.Own, &before);
+        PartLines added(old, from, static_cast<std::uint64_t>(st.st_size), true);
+        for (PartLines* read : {&kept, &added}) {
+            for (std::string line; read->Next(line);) {
+                piece += line;
+                piece += '\n';
+                ++lines;
+                if (piece.size() >= 256 * 1024 && !flush())
+                    return false;
+            }
+            if (!read->Error.empty() || read->Changed) {
+                errno = read->Changed ? EAGAIN : EIO;
+                return false;
+            }
+        }
+        readTo = added.Offset() + added.TornBytes;
+        torn = added.TornBytes;
+        junk = added.Junk;
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        return flush() && ::futimens(fd, times) == 0;
+    };
+    std::uint64_t size = 0;
+    std::size_t lines = 0;
+    KeptRecords written;
+    struct stat state {};
+    const int fd = WriteNew(place, h.Name, fill, path, size, lines, written, state, error);
+    ::close(place.Fd);
+    if (fd < 0)
+        return false;
+    if (h.Former >= 0)
+        ::close(h.Former);
+    h.Written(fd, size, lines, std::move(written), state);
+    if (h.Own)
+        synced_ = appends_;
+    // What another hand still appends to the old file goes on after them; part of a line it ended
+    // in does not.
+    h.Former = old;
+    h.FormerCopied = readTo;
+    h.FormerSince = NowMs();
+    FollowFormer(h);
+    if (junk.Any())
+        notes.push_back(
+            fmt::format("{} holds what no program of the user writes there: {}; skipped, not sent", path, junk.Text()));
+    if (torn > 0)
+        notes.push_back(fmt::format("{} ends in part of a line ({} without a line end); that part is not sent", path,
+                                    trapmail::counted(torn, "byte", "bytes")));
+    return true;
+}
+
+void TrapMailSpool::Check(bool sending, std::vector<std::string>& notes)
+{
+    std::vector<Held> still;
+    for (Held& h : held_) {
+        if (sending) {
+            // Only looked at: the send reads the file as it was; what changed is taken in after it.
+            const Look look = LookAt(h);
+            if (look.what == Look::Same && !h.Changed)
+                h.Seen(look.st);
+            if (look.what == Look::Same || look.what == Look::Unread)
+                continue;
+            h.Changed = true;
+            if (look.what == Look::Cut || look.what == Look::Changed || look.what == Look::Left)
+                h.Lines = look.lines;
+            else if (look.what == Look::Fresh && look.size == 0)
+                h.Lines = 0;
+            if (look.what == Look::Cut && look.size > look.verified) {
+                std::uint64_t digest = 0;
+                if (DigestOf(h.Fd, look.verified, look.size, digest)) {
+                    h.PartFrom = look.verified;
+                    h.PartEnd = look.size;
+                    h.PartDigest = digest;
+                }
+            }
+            continue;
+        }
+        FollowFormer(h);
+        if (TakeIn(h, LookAt(h), notes))
+            still.push_back(std::move(h));
+    }
+    if (!sending)
+        held_ = std::move(still);
+}
+
+bool TrapMailSpool::OwnAppendable()
+{
+    const auto mine = std::find_if(held_.rbegin(), held_.rend(), [](const Held& h) { return h.Own; });
+    if (mine == held_.rend())
+        return true;
+    struct stat st {};
+    if (!mine->Changed && ::fstat(mine->Fd, &st) == 0 && !mine->Unchanged(st))
+        mine->Changed = true;
+    return !mine->Changed;
+}
+
+std::uint64_t TrapMailSpool::SafeTo(Held& h, std::uint64_t to, std::size_t& records, bool& more)
+{
+    more = false;
+    struct stat st {};
+    if (::fstat(h.Fd, &st) != 0)
+        return to;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (!h.Changed && h.Unchanged(st))
+        return to;
+    // Another hand was at it: only what it still holds as the send read it is marked.
+    h.Changed = true;
+    more = true;
+    const std::uint64_t below = h.Header ? kHeaderBytes : 0;
+    if ((h.Header && !HeaderSays(h.Fd, h.Begin)) ||
+        (h.ZerosBelow && FirstData(h.Fd, below, std::min(h.Data, size)) < std::min(h.Data, size)) ||
+        (!h.ZerosBelow && size < h.Data)) {
+        records = 0;
+        return h.Begin;
+    }
+    PartLines read(h.Fd, h.Data, size, !h.Own, &h.Records);
+    read.Until = to;
+    for (std::string line; read.Next(line);) {}
+    const std::uint64_t v = std::max(read.Offset(), h.Data);
+    if (!read.Error.empty()) {
+        records = 0;
+        return h.Begin;
+    }
+    if (v >= to) {
+        records = read.Records;
+        std::uint64_t digest = 0;
+        const bool part = h.PartEnd > h.PartFrom && h.PartFrom == h.End && size == h.PartEnd &&
+                          DigestOf(h.Fd, h.End, h.PartEnd, digest) && digest == h.PartDigest;
+        more = to < h.End || (size > h.End && !part);
+        return to;
+    }
+    if (size <= to && LineEnd(h.Fd, v, size) >= size) {
+        // All it holds after `v` is part of a line the mail carried whole (cut shorter): all sent.
+        more = false;
+        return to;
+    }
+    records = read.Records;
+    return v;
 }
 
 } // namespace netmgr

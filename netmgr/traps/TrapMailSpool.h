@@ -18,10 +18,10 @@
 //   takes them, by where they are: the header is set past them, and the part of the file that held
 //   them is given back to the file system (a hole), so that no line is read twice and nothing that
 //   stays is written again. A taken file whose lines are all sent goes at once (unless lines were
-//   appended to it meanwhile: it is let go of, its header past what was sent, for the next take),
-//   this program's own once the send has ended. Only when lines must move (another place, a file
-//   that failed to write or sync, a journal whose lines are few after a long gap, or, where the
-//   file system makes no holes, fewer than it has sent) is this program's file written anew, with
+//   appended to it meanwhile: it stays, its header past what was sent, and they go at a later
+//   send), this program's own once the send has ended. Only when lines must move (another place,
+//   a file that failed to write or sync, a journal whose lines are few after a long gap, or, where
+//   the file system makes no holes, fewer than it has sent) is this program's file written anew, with
 //   what is still pending, read from the files that held it a piece at a time: whole, synced and
 //   locked before it is put in place. A line is thus in one file at every moment, memory holds
 //   none of the lines on disk, and a program killed at any moment leaves every line it had for the
@@ -30,6 +30,20 @@
 //   removed is emptied; one that cannot be emptied either is entered in the ledger of taken files
 //   beside the kept files, which every program reads before it takes one: it is never read again
 //   as pending. Holes are made, and files removed or emptied, only in files taken so or written here.
+// - Another hand (an operator's ": >", truncate, "cp backup" over the file, ">>") may change a
+//   file while a program holds it. The program knows each record it read of a file's pending part
+//   (a digest of each line, a few bytes a line) and the file's size and times as it left them, and
+//   looks again whenever the times differ: at each count of the pending lines, each send's start
+//   and end, each mail the server takes. A send reads a line only while it is what was read there
+//   before, and marks sent, or lets a file go, only what the file still holds as the send read it.
+//   What changed is then taken in: lines appended are pending after the others; a file cut keeps
+//   the lines before the cut, and part of a line it ends in is no line; one written over from its
+//   start (or emptied) is read as a file of its own. Where the lines after a change are new, the
+//   file is written anew with its whole lines (what it held still as read, then those), and what
+//   is not a whole line is named and left out: part of a line seen at the cut, or, where lines were
+//   written after a cut before the program looked, the line the cut part may be joined to. What
+//   is appended meanwhile to a file replaced so is moved after them. A file whose change cannot be
+//   told or written anew is named and left as it is.
 //
 // Places, in the order a program keeps its lines there: the user's folder of the installation's
 // spool, var/spool/trapmail/UID (made by the user when the installation has the spool; used only
@@ -41,7 +55,9 @@
 // programs that ended midway are removed when the next program takes the files of the place.
 #include "TrapMail.h"
 
+#include <array>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <set>
@@ -49,7 +65,30 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace netmgr {
+
+// What the trap mail store knows of each record of a kept file it holds (a digest of a line: four
+// bytes a line), in blocks that a send's reader shares as they were when it began: entries are
+// added, and dropped from the front, meanwhile, without copying or moving the others.
+class KeptRecords {
+public:
+    std::size_t Size() const { return count_; }
+    std::uint32_t At(std::size_t i) const;
+    void Add(std::uint32_t entry);
+    void DropFront(std::size_t n);
+    void KeepFirst(std::size_t n);
+    // The first `n` entries, sharing their blocks.
+    KeptRecords First(std::size_t n) const;
+
+private:
+    static constexpr std::size_t kBlock = 4096;
+    using Block = std::array<std::uint32_t, kBlock>;
+    std::vector<std::shared_ptr<Block>> blocks_;
+    std::size_t first_ = 0; // where the first entry lies in the first block
+    std::size_t count_ = 0;
+};
 
 // What became of the pending lines when they were kept for the next start.
 struct TrapMailKept {
@@ -90,6 +129,16 @@ public:
     // ended while appending it, before any sync), whose other lines are taken and that part is
     // not. A file with no line to send goes once a mail has gone.
     std::size_t Take(std::vector<std::string>* problems);
+    // What another hand did to the files held since the store last looked (one of the user's or
+    // the operator's commands: emptied, cut, written over in place, appended to) is taken in: each
+    // whole line a file holds is pending once; a line that may hold part of one a cut left, part of
+    // a line, a file that cannot be written anew so, is named in `notes` and not sent. While a send
+    // reads them (`sending`) the files are only looked at: what changed is taken in after it, and
+    // the lines counted pending are those still as the store read them.
+    void Check(bool sending, std::vector<std::string>& notes);
+    // False while this program's own file holds what another hand changed and Check has not taken
+    // in: nothing is appended to it then.
+    bool OwnAppendable();
     // Lines pending in the files held; in this program's own ones.
     std::size_t Lines() const;
     std::size_t OwnLines() const;
@@ -122,9 +171,11 @@ public:
         std::uint64_t Serial = 0;
         std::uint64_t Begin = 0, End = 0;
         std::size_t Lines = 0;
-        std::uint64_t SentTo = 0;  // where the lines marked sent end
-        std::size_t SentLines = 0; // how many they are
-        bool Done = false;         // all of it sent, the file let go of
+        std::size_t Records = 0;     // its lines and what a read passes over
+        std::uint64_t SentTo = 0;    // where the lines marked sent end
+        std::size_t SentLines = 0;   // how many they are
+        std::size_t SentRecords = 0; // and the records
+        bool Done = false;           // all of it sent, the file let go of
     };
     struct SendTable {
         std::vector<Part> Parts;
@@ -133,13 +184,16 @@ public:
     };
     // A reader of the lines pending now, `after` behind those of the files (descriptors of its own:
     // it reads on another thread while lines come), and the table of what it reads (when given).
+    // It reads a file only while it holds what the store read there: at the first record another
+    // hand changed, the reading ends (the lines after it wait for a later send).
     std::unique_ptr<trapmail::MailSource> Open(std::vector<std::string> after, SendTable* table);
     // The server took the lines of a send up to `at` (the part and the place in its file where the
     // next line starts): every part before it and that part up to there are marked sent in their
     // files (the header set past them and a hole where they were; a taken file all of whose lines
     // are sent goes, each that could not go, or whose sent lines cannot be marked, said in `stuck`;
     // a descriptor of each file changed in `toSync`, for the caller to sync and close). Returns how
-    // many of the lines after the files' it took, newly.
+    // many of the lines after the files' it took, newly. A file is marked only as far as it still
+    // holds what the send read, and goes only when nothing else was written to it.
     std::size_t Sent(SendTable& table, const trapmail::MailPosition& at, std::vector<std::string>& stuck,
                      std::vector<int>& toSync);
     // After a send: true when the files are to be written anew (Keep): this program's file with all
@@ -160,19 +214,57 @@ private:
         // Its pending lines: from Begin to End (after its last whole line), Lines of them.
         std::uint64_t Begin = 0, End = 0;
         std::size_t Lines = 0;
-        // Its size when it was taken or written: more is what was appended to it since.
-        std::uint64_t Size = 0;
+        // One entry a record of its pending lines from Data on (RecordEntry: a line, or what a read
+        // passes over), as the store read or wrote them; Data is where the first begins, past the
+        // zeros after Begin. What lies before Data is zeros (lines sent, given back) when
+        // ZerosBelow.
+        KeptRecords Records{};
+        std::uint64_t Data = 0;
+        bool ZerosBelow = false;
+        // The file as the store last left it: a change of its size or times is another hand's, to
+        // be taken in (Changed until it is).
+        std::uint64_t SeenSize = 0;
+        struct timespec SeenModified {};
+        struct timespec SeenChanged {};
+        bool Changed = false;
+        // Part of a line it holds from PartFrom to PartEnd (0: none), as last seen: a line cut by
+        // another hand, or one whose writer ended midway. What is written after it begins a line.
+        std::uint64_t PartFrom = 0, PartEnd = 0;
+        std::uint64_t PartDigest = 0;
+        // The file this one replaced when it was written anew, open for a while: lines another hand
+        // appends to it meanwhile are moved here (from FormerCopied on).
+        int Former = -1;
+        std::uint64_t FormerCopied = 0;
+        std::int64_t FormerSince = 0;
         // It has a header (else its lines begin where the zeros at its start end), and it can be
         // written to.
         bool Header = false;
         bool Writable = false;
         // No hole could be made in it: the lines sent are still in it, behind its header.
         bool NoHoles = false;
-        // Let go of without being removed: lines were appended to it while it was taken.
-        bool Release = false;
-        // It is a file the store has just written (`size` bytes, `lines` lines after its header).
-        void Written(int fd, std::uint64_t size, std::size_t lines);
+        // It is a file the store has just written (`size` bytes, `lines` lines after its header,
+        // their records; `st` its state then).
+        void Written(int fd, std::uint64_t size, std::size_t lines, KeptRecords records, const struct stat& st);
+        // The state `st` (size and times) is what the store left it in; is still that.
+        void Seen(const struct stat& st);
+        bool Unchanged(const struct stat& st) const;
     };
+    // What a look at a held file found (Check).
+    struct Look;
+    Look LookAt(const Held& held) const;
+    // Takes in what the look found; false when the file is no longer held (let go of or left).
+    bool TakeIn(Held& held, const Look& look, std::vector<std::string>& notes);
+    // How far the lines of the held file before `to` (`records` of its records) may be marked
+    // sent: `to` while it holds what the send read there, else up to the first record another hand
+    // changed (not past its recorded place: nothing); `records` of them lie before that place;
+    // `more` when anything but what the send read follows them.
+    std::uint64_t SafeTo(Held& held, std::uint64_t to, std::size_t& records, bool& more);
+    // Writes the held file anew: its lines before `upTo` (the first `records` of its records),
+    // then the whole lines from `from` on; what follows them in the old file goes on after them.
+    bool Rewrite(Held& held, std::uint64_t upTo, std::size_t records, std::uint64_t from,
+                 std::vector<std::string>& notes, std::string& error);
+    // Lines another hand appended to the file it replaced go on at its end.
+    void FollowFormer(Held& held);
     struct Place {
         std::string Folder;
         int Fd = -1;         // the folder, opened without following a link; -1 when unusable
@@ -187,17 +279,25 @@ private:
     // the file it makes; false with errno set) into a new file of the place after its header:
     // synced, locked, and put in place under `name`, replacing what had that name. The descriptor,
     // or -1 with the reason in `error` (`shown` names the file in it).
-    using Fill = std::function<bool(int, std::uint64_t&, std::size_t&)>;
+    using Fill = std::function<bool(int, std::uint64_t&, std::size_t&, KeptRecords&)>;
     static int WriteNew(const Place& place, const std::string& name, const Fill& fill, const std::string& shown,
-                        std::uint64_t& size, std::size_t& lines, std::string& error);
+                        std::uint64_t& size, std::size_t& lines, KeptRecords& records, struct stat& written,
+                        std::string& error);
     // Puts lines into a file of this program's own in the place; false with the reason.
     bool WriteOwn(const Place& place, const Fill& fill, std::string& file, std::string& error);
     // A taken file without a header, or one that cannot be written to, is written anew with its
-    // pending lines under its own name; false with the reason (it is then held as it is).
+    // pending lines under its own name; false with the reason (it is then held as it is). What
+    // another hand appends to it meanwhile follows them.
     bool WriteAnew(const Place& place, Held& held, std::string& error);
-    // The lines of the held file before `to` are sent: its record of them is set (its header, or
-    // the holes at its start); one that cannot be set is said in `stuck`.
-    void RecordSent(Held& held, std::uint64_t to, std::vector<std::string>& stuck, std::vector<int>& toSync);
+    // A kept file found in a place (open, locked, `st` its state) is read: true with what it holds,
+    // else it is named in `problems` (the caller closes it).
+    bool Load(const Place& place, const std::string& name, int fd, const struct stat& st, bool writable,
+              const std::set<std::string>& ledger, const std::vector<Place>& places, std::vector<std::string>* problems,
+              Held& held);
+    // The lines of the held file before `to` (`records` of its records) are sent: its record of
+    // them is set (its header, or the holes at its start); one that cannot be set is said in `stuck`.
+    void RecordSent(Held& held, std::uint64_t to, std::size_t records, std::vector<std::string>& stuck,
+                    std::vector<int>& toSync);
     // The file goes (removed, else emptied, else entered in a ledger); false with the reason.
     bool LetGo(const Held& kept, const std::vector<Place>& places, std::string& error);
     // Lets go of the held files `which` picks (closing them); each that could not go in `stuck`.
@@ -211,6 +311,7 @@ private:
     std::vector<Held> held_;
     std::set<std::string> said_;
     std::set<std::string> cleaned_; // places whose leftover temporary files are gone
+    std::set<std::string> left_;    // files changed by another hand and left as they are (path, inode)
     std::uint64_t appends_ = 0;     // appends since the start
     std::uint64_t synced_ = 0;      // appends synced
     std::uint64_t syncs_ = 0;

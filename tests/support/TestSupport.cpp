@@ -1407,6 +1407,10 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                "            await asyncio.sleep(float(sys.argv[11]))\n"
                "            if server.transport is None or server.transport.is_closing():\n"
                "                return '421 4.4.2 Client gone'\n"
+               "        while sys.argv[15] == 'hold' and not os.path.exists(out + '-released'):\n"
+               "            await asyncio.sleep(0.02)\n"
+               "        if sys.argv[15] == 'hold' and (server.transport is None or server.transport.is_closing()):\n"
+               "            return '421 4.4.2 Client gone'\n"
                "        if int(sys.argv[10]) > 0 and len(envelope.original_content) > int(sys.argv[10]):\n"
                "            return '552 5.3.4 Message too big for system'\n"
                "        if sys.argv[13] == 'drop':\n"
@@ -1504,7 +1508,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                      options.address, std::to_string(options.holdQuitSeconds), std::to_string(options.sizeLimit),
                      std::to_string(options.hiddenSizeLimit), std::to_string(options.holdEndSeconds),
                      std::to_string(options.takeMessages), options.dropAtEnd ? "drop" : "answer",
-                     std::to_string(options.holdEndAfter)},
+                     std::to_string(options.holdEndAfter), options.holdEnds ? "hold" : "answer"},
                     dir_.file("smtp.log"));
     if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(60)) ||
         !proc_.running())
@@ -1558,6 +1562,11 @@ std::size_t SmtpServer::quits() const
 std::size_t SmtpServer::ends() const
 {
     return filesIn(dir_.file("mail-ends"));
+}
+
+void SmtpServer::release()
+{
+    std::ofstream(dir_.file("mail-released")).flush();
 }
 
 std::size_t SmtpServer::messageCount() const

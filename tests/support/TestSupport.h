@@ -435,6 +435,9 @@ struct SmtpOptions {
     long long takeMessages = 0;
     // Answers the end of each message by closing the connection, taking nothing.
     bool dropAtEnd = false;
+    // The end of each message is answered only once release() has been called (with
+    // holdEndSeconds: once both have passed); ends() counts each as its hold begins.
+    bool holdEnds = false;
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.
@@ -450,6 +453,8 @@ public:
     std::size_t quits() const;
     // How many message ends came so far (with holdEndSeconds: each as its hold begins).
     std::size_t ends() const;
+    // Answers the ends held for it (holdEnds), and every later one at once.
+    void release();
     // The server's own log, with every command it was sent (after STARTTLS, as decrypted); the
     // lines of a message are in messages().
     std::string log() const;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -1585,6 +1587,264 @@ TEST_F(TrapMailServiceTest, KeptFileCutShorterWhileSentLeavesNoDamagedHeader)
     std::vector<std::string> problems;
     EXPECT_EQ(next.Take(&problems), 0u);
     EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+// Another hand at a kept file that a running program holds: an operator who empties it (": >"),
+// writes a backup over it in place (cp: the same file), appends lines to it (">>"), or cuts it
+// inside a line (truncate) and appends lines, while the program is idle or while the server holds
+// the answer to the first mail of a send that reads it. Afterwards the interval timer's mails carry every whole line
+// the file holds once; a mail goes only with an alarm line, and a tick that sends nothing says
+// nothing; no part of a line goes: the part a cut left is dropped where the program saw the cut
+// (its pending count follows it), and where it could not, the line the part is joined to is named
+// in the message pane instead of being mailed. Lines the program read before the change go at most
+// once. Nothing is left in the spool.
+TEST_F(TrapMailServiceTest, KeptFileChangedByAnotherHandMailsEachWholeLineOnce)
+{
+    LayOutSpool();
+    ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+    enum class Change { Empty, WriteOver, Append, CutSeenThenAppend, CutAndAppend };
+    // While the program is idle, or while the server holds the answer to a send's first mail: one of
+    // many (the lines after it not read yet), or the only one (all of the file read).
+    enum class When { Idle, FirstMail, OnlyMail };
+    struct Case {
+        const char* what;
+        bool own;         // the program's own file (else one kept by an earlier run, taken at the start)
+        bool failedFirst; // a send failed first (no server), as in an outage
+        When when;
+        Change change;
+    };
+    const Case cases[] = {
+        {"emptied after a failed send, taken", false, true, When::Idle, Change::Empty},
+        {"emptied after a failed send, own", true, true, When::Idle, Change::Empty},
+        {"emptied during a mail", false, false, When::FirstMail, Change::Empty},
+        {"written over in place", false, false, When::Idle, Change::WriteOver},
+        {"written over in place during a mail", false, false, When::FirstMail, Change::WriteOver},
+        {"appended to, own", true, false, When::Idle, Change::Append},
+        {"appended to during its only mail", false, false, When::OnlyMail, Change::Append},
+        {"cut inside a line, seen, then appended to, own", true, false, When::Idle, Change::CutSeenThenAppend},
+        {"cut inside a line, seen, then appended to, during a mail", false, false, When::FirstMail,
+         Change::CutSeenThenAppend},
+        {"cut inside a line and appended to", false, false, When::Idle, Change::CutAndAppend},
+        {"cut inside a line and appended to during a mail", false, false, When::FirstMail, Change::CutAndAppend},
+        {"cut inside a line and appended to during its only mail", false, false, When::OnlyMail, Change::CutAndAppend},
+    };
+    auto line = [](const char* what, int n) {
+        return fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  {} {}", what, n);
+    };
+    auto text = [&](const char* what, int from, int to) {
+        std::string t;
+        for (int n = from; n < to; ++n)
+            t += line(what, n) + "\n";
+        return t;
+    };
+    // As ">>" appends: the file opened by its name for each write.
+    auto append = [](const std::string& path, const std::string& t) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, t.data(), t.size()), static_cast<ssize_t>(t.size()));
+        ::close(fd);
+    };
+    const std::string backup = root.path() + "/backup.txt";
+    std::ofstream(backup, std::ios::binary) << text("backup", 0, 300);
+    StartClock(10, 0, 0);
+    root.write("conf/TrapMailList.ini", "[TrapIntervalSeting]\nSet=Inerval\n[TrapMailInterval]\nTimes=1\n");
+    constexpr std::size_t kCutPart = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.Pane.clear();
+        const bool duringMail = c.when != When::Idle;
+        const int lines = c.when == When::FirstMail ? 20'000 : 500;
+        // Far beyond what the first mail (200 kB) and the reading ahead of it hold.
+        const int cutLine = c.when == When::FirstMail ? 15'000 : 300;
+        orvtest::SmtpOptions options;
+        options.sizeLimit = 200'000;
+        options.holdEnds = duringMail;
+        std::optional<orvtest::SmtpServer> server;
+        if (!c.failedFirst)
+            server.emplace(kPort, options);
+        if (!c.own) {
+            std::ofstream(spoolFile(), std::ios::binary) << text("kept", 0, lines);
+            ::chmod(spoolFile().c_str(), 0600);
+        }
+        auto mail = Start();
+        ASSERT_TRUE(mail->ReadTrapMailList(resources()));
+        std::vector<std::string> problems;
+        mail->RestoreUnsent(problems);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+        for (int n = 0; c.own && n < lines; ++n)
+            mail->AppendMailLine(line("kept", n));
+        ASSERT_EQ(mail->Sender.pending(), static_cast<std::size_t>(lines));
+        if (c.failedFirst) {
+            mail->SendTrapMail(" ", " Trap Message End");
+            ASSERT_TRUE(Sent(*mail));
+            ASSERT_EQ(view.Pane.front().rfind("Send trap mail failed at ", 0), 0u);
+            server.emplace(kPort, options);
+        }
+        if (duringMail) {
+            plat::advanceClock(60'000);
+            ASSERT_TRUE(mail->Sender.busy());
+            ASSERT_TRUE(orvtest::waitFor([&] { return server->ends() >= 1; }, 120s));
+        }
+
+        std::set<std::string> whole; // what the file holds afterwards: each line mailed once
+        std::set<std::string> named; // lines named in the pane, none of them mailed
+        const std::string held = ReadAll(spoolFile());
+        const std::size_t cutAt = held.find(line("kept", cutLine) + "\n") + kCutPart;
+        const int keptLines = c.change == Change::Append ? lines : cutLine;
+        for (int n = 0; n < keptLines && c.change != Change::Empty && c.change != Change::WriteOver; ++n)
+            whole.insert(line("kept", n));
+        switch (c.change) {
+        case Change::Empty: ASSERT_EQ(::truncate(spoolFile().c_str(), 0), 0); break;
+        case Change::WriteOver: {
+            const orvtest::RunResult cp = orvtest::run({"cp", backup, spoolFile()}, 60s);
+            ASSERT_EQ(cp.exitCode, 0) << cp.err;
+            for (int n = 0; n < 300; ++n)
+                whole.insert(line("backup", n));
+            break;
+        }
+        case Change::Append:
+            append(spoolFile(), text("appended", 0, 100));
+            for (int n = 0; n < 100; ++n)
+                whole.insert(line("appended", n));
+            break;
+        case Change::CutSeenThenAppend:
+        case Change::CutAndAppend:
+            ASSERT_EQ(::truncate(spoolFile().c_str(), static_cast<off_t>(cutAt)), 0);
+            // The program looks at what it holds (as a timer's tick does): the cut line is gone.
+            if (c.change == Change::CutSeenThenAppend)
+                EXPECT_EQ(mail->Sender.pending(), static_cast<std::size_t>(cutLine));
+            append(spoolFile(), text("appended", 0, 100));
+            for (int n = c.change == Change::CutAndAppend ? 1 : 0; n < 100; ++n)
+                whole.insert(line("appended", n));
+            if (c.change == Change::CutAndAppend)
+                named.insert(line("kept", cutLine).substr(0, kCutPart) + line("appended", 0));
+            break;
+        }
+        if (duringMail) {
+            server->release();
+            ASSERT_TRUE(Sent(*mail));
+        }
+        // The timer's ticks until nothing is pending: a tick that sends no mail says nothing of a send.
+        auto sendsSaid = [&] {
+            return std::count_if(view.Pane.begin(), view.Pane.end(),
+                                 [](const std::string& p) { return p.rfind("Send trap mail ", 0) == 0; });
+        };
+        for (int tick = 0; tick < 3; ++tick) {
+            const std::size_t before = server->messageCount();
+            const auto said = sendsSaid();
+            plat::advanceClock(60'000);
+            ASSERT_TRUE(!mail->Sender.busy() || Sent(*mail));
+            if (server->messageCount() == before)
+                EXPECT_EQ(sendsSaid(), said) << ::testing::PrintToString(view.Pane);
+        }
+        EXPECT_EQ(mail->Sender.pending(), 0u) << ::testing::PrintToString(view.Pane);
+        const std::vector<std::string> mails = server->messages();
+        for (const std::string& m : mails)
+            EXPECT_GE(MailedLines({m}).size(), 1u) << "a mail without an alarm line:\n" << m;
+        const std::map<std::string, int> mailed = MailedLines(mails);
+        for (const std::string& l : whole)
+            EXPECT_EQ(mailed.count(l) ? mailed.at(l) : 0, 1) << l;
+        for (const auto& [l, n] : mailed) {
+            // Lines read before the change may have gone, once.
+            EXPECT_TRUE(whole.count(l) || l.find("  kept ") != std::string::npos) << "mailed: " << l;
+            EXPECT_EQ(n, 1) << l;
+        }
+        for (const std::string& l : named)
+            EXPECT_TRUE(std::any_of(view.Pane.begin(), view.Pane.end(),
+                                    [&](const std::string& p) { return p.find(l) != std::string::npos; }))
+                << l << " not named in " << ::testing::PrintToString(view.Pane);
+        mail.reset();
+        EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+        for (const std::string& f : PendingFiles())
+            std::filesystem::remove(f);
+    }
+}
+
+// A kept file cut below the place its header records (the lines before it sent, their space given
+// back as zeros), or inside the header itself, by another hand while the program holds it: what it
+// holds is nothing pending, and the next start takes it so, naming nothing damaged.
+TEST_F(TrapMailServiceTest, KeptFileCutBelowItsRecordedPlaceIsNotCalledDamaged)
+{
+    LayOutSpool();
+    ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+    constexpr std::uint64_t kHeader = 61;
+    for (const bool inHeader : {false, true}) {
+        SCOPED_TRACE(inHeader ? "inside the header" : "below the recorded place");
+        WriteKeptLines(spoolFile(), 2'000);
+        std::uint64_t begin = 0;
+        {
+            // One mail taken, the next refused: the place after the first is recorded.
+            orvtest::SmtpOptions one;
+            one.sizeLimit = 40'000;
+            one.takeMessages = 1;
+            orvtest::SmtpServer server(kPort, one);
+            auto mail = Start();
+            std::vector<std::string> problems;
+            ASSERT_EQ(mail->RestoreUnsent(problems), 2'000u);
+            mail->SendTrapMail(" ", " Trap Message End");
+            ASSERT_TRUE(Sent(*mail));
+            ASSERT_EQ(server.messageCount(), 1u);
+            const std::string held = ReadAll(spoolFile());
+            ASSERT_GE(held.size(), kHeader);
+            begin = std::stoull(held.substr(29, 16), nullptr, 16);
+            ASSERT_GT(begin, kHeader + 1000);
+            const off_t cut = inHeader ? 40 : static_cast<off_t>(kHeader + (begin - kHeader) / 2);
+            ASSERT_EQ(::truncate(spoolFile().c_str(), cut), 0);
+            // The program ends as a signal ends it.
+            mail->KeepUnsent();
+        }
+        orvtest::SmtpServer server(kPort);
+        auto next = Start();
+        std::vector<std::string> problems;
+        EXPECT_EQ(next->RestoreUnsent(problems), 0u);
+        EXPECT_EQ(problems, std::vector<std::string>{});
+        next.reset();
+        for (const std::string& f : PendingFiles())
+            std::filesystem::remove(f);
+    }
+}
+
+// Lines appended by hand (">>", a line at a time) to a kept file of an earlier version (no header)
+// while the program's start takes it, counting its lines and writing it anew with its header: every
+// line goes once, those appended included.
+TEST_F(TrapMailServiceTest, OldKeptFileAppendedToWhileItIsTakenLosesNoLine)
+{
+    LayOutSpool();
+    ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+    constexpr std::size_t kLines = 100'000;
+    WriteKeptLines(spoolFile(), kLines);
+    ::chmod(spoolFile().c_str(), 0600);
+    orvtest::SmtpServer server(kPort);
+    auto mail = Start();
+    std::atomic<int> appended{0};
+    std::atomic<bool> appending{true};
+    std::thread hand([&] {
+        while (appending) {
+            const std::string l =
+                fmt::format("Device-10.0.0.5  10:00:00  .iso.3.6.1.4.1.32473.5  watched {}\n", kLines + appended);
+            const int fd = ::open(spoolFile().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd < 0 || ::write(fd, l.data(), l.size()) != static_cast<ssize_t>(l.size()))
+                ADD_FAILURE() << std::strerror(errno);
+            if (fd >= 0)
+                ::close(fd);
+            ++appended;
+        }
+    });
+    // The hand appends from before the take until after it.
+    ASSERT_TRUE(orvtest::waitFor([&] { return appended > 0; }, 60s));
+    std::vector<std::string> problems;
+    EXPECT_GE(mail->RestoreUnsent(problems), kLines);
+    appending = false;
+    hand.join();
+    for (int send = 0; send < 3 && mail->Sender.pending() > 0; ++send) {
+        mail->SendTrapMail(" ", " Trap Message End");
+        ASSERT_TRUE(Sent(*mail));
+    }
+    EXPECT_EQ(mail->Sender.pending(), 0u);
+    ExpectEachLineOnce(server.messages(), kLines + static_cast<std::size_t>(appended), 40'000'000);
+    std::printf("%d lines appended during the take\n", appended.load());
+    mail.reset();
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
 }
 
 // A server that answers the end of a mail after 40 s (past the 30 s every other reply may take)
