@@ -34,6 +34,7 @@
 // A violation names the seed, the form, the action and the datagram.
 #include "ButtonGives.h"
 #include "FormRecordCases.h"
+#include "PlantedFaults.h"
 
 #include <modules/common/PortButton.h>
 #include <plat/Text.h>
@@ -52,10 +53,12 @@
 #include <gtest/gtest-spi.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <regex>
@@ -2574,23 +2577,24 @@ inline std::vector<WalkState> PortPressedIn(QWidget* main, std::vector<WalkState
     return states;
 }
 
-// A fault planted in a form for a test of the judge: every write of the column gives it the value
-// as the command of the click, whatever the user did (the programs' ORV_PLANT_SET test hook); or
-// the fault another test hook of the program plants, set to the value.
+// A fault planted in the forms for a test of the judge (PlantedFaults.h), with the forms it is
+// planted in and what the judge must say of the Sets of its column.
 struct Plant {
-    std::string forms;       // the forms it is planted in: a regular expression of their paths
-    std::string column;      // the column's OID: the judge's findings name its Sets
-    std::string value;       // what every write gives it, a number or a text; the other hook's value
-    std::string caught = {}; // what the judge's finding must say (the rule that catches it); any without
-    std::string hook = {};   // the other test hook (ORV_PLANT_SILENT_REMOVE ...); ORV_PLANT_SET without
+    std::string forms;                   // the forms it is planted in: a regular expression of their paths
+    std::shared_ptr<PlantedFault> fault; // planted while those forms are used
+    std::string caught;                  // what the judge's finding must say (the rule that catches it)
     // What the device holds beside its data file in each form's run (simulated switch controls:
     // "set OID TAG VALUE"): a state the fault shows in (an anchor in another slot than its group's).
     std::vector<std::string> device = {};
+    // The seeds it is run with in place of the test's: a fault that only some uses show (a Remove
+    // pressed with nothing chosen and nothing typed).
+    std::vector<uint64_t> seeds = {};
 };
 
 // How many of the Sets of the plant's column the judge finds wrong while the forms are used with
-// the fixed seeds. The run's failures are the judge's findings here, not the test's; its tallies
-// are put back.
+// the fixed seeds (the plant's own, where it has them); the fault's fires and the findings are
+// printed. The run's failures are the judge's findings here, not the test's; its tallies are put
+// back.
 inline int CaughtPlant(const std::vector<FoundForm>& forms, const orvtest::SimSwitch& agent, const AgentData& data,
                        const ButtonGives& gives, const Plant& plant, const std::vector<uint64_t>& seeds)
 {
@@ -2601,25 +2605,27 @@ inline int CaughtPlant(const std::vector<FoundForm>& forms, const orvtest::SimSw
     EXPECT_FALSE(planted.empty()) << "no form for the plant: " << plant.forms;
     const PropertyTally tally = Tally();
     ::testing::TestPartResultArray found;
-    const std::string hook = plant.hook.empty() ? "ORV_PLANT_SET" : plant.hook;
-    ::setenv(hook.c_str(), (plant.hook.empty() ? plant.column + "=" + plant.value : plant.value).c_str(), 1);
+    devlib::PlantFault(plant.fault.get());
     {
         ::testing::ScopedFakeTestPartResultReporter judged(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
-        for (uint64_t seed : seeds)
+        for (uint64_t seed : plant.seeds.empty() ? seeds : plant.seeds)
             for (FoundForm& f : planted) {
                 FormProperty property(agent, data, gives, seed);
                 property.DeviceHolds(plant.device);
                 property.Run(f, PropertyActions());
             }
     }
-    ::unsetenv(hook.c_str());
+    devlib::PlantFault(nullptr);
     Tally() = tally;
     int caught = 0;
     for (int i = 0; i < found.size(); ++i)
         if (const std::string said = found.GetTestPartResult(i).message();
-            said.find(" " + plant.column + ".") != std::string::npos && said.find(plant.caught) != std::string::npos)
+            said.find(" " + plant.fault->column + ".") != std::string::npos &&
+            said.find(plant.caught) != std::string::npos)
             ++caught;
+    std::printf("[plant] %s, in %s: %d fires, %d Sets caught (\"%s\"), %d findings in all\n", plant.fault->what.c_str(),
+                plant.forms.c_str(), plant.fault->fires, caught, plant.caught.c_str(), found.size());
     return caught;
 }
 
