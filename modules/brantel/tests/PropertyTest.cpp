@@ -69,7 +69,8 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 
 // The judge finds faults planted in the forms: a Remove of an IGMP entry that sends nothing and says
 // nothing (its button must send the entry's state); a community typed for one receiver carried
-// into the receiver chosen next (a value neither read nor entered for that row); and a receiver's
+// into the receiver chosen next, and one typed for a new receiver (no receiver chosen) carried into
+// every receiver chosen after it (a value neither read nor entered for that row); and a receiver's
 // write that goes to another listed receiver than the one chosen.
 TEST_F(PropertyTest, PlantedFaultsAreCaught)
 {
@@ -80,6 +81,13 @@ TEST_F(PropertyTest, PlantedFaultsAreCaught)
     const Plant plants[] = {
         {"^/TBrantel_IGMP$", std::make_shared<SilentWrite>("1.3.6.1.4.1.32473.12.2.3.3.1.7", "6"), "sent nothing"},
         {"^/TBrantel_Trap$", std::make_shared<CarriedEdit>(receivers + "2", false), "neither read nor entered"},
+        // Written only where the user presses Add/Modify before typing the line's community again:
+        // seeds 3 to 5 do.
+        {"^/TBrantel_Trap$",
+         std::make_shared<CarriedEdit>(receivers + "2", true),
+         "neither read nor entered",
+         {},
+         {1, 2, 3, 4, 5}},
         {"^/TBrantel_Trap$", std::make_shared<OtherLine>(receivers + "3"), "other than the one the user named"},
     };
     for (const Plant& plant : plants)

@@ -194,8 +194,10 @@ public:
 
 // The judge finds rows written other than the user named: the 802.1Q VLAN's forwarding and MAC
 // filter tables writing under the VLAN of their first write, not the one the form shows now (the
-// owner's line it was opened from). And Port Trunking moving an anchor read in another slot into
-// the group's own with nothing changed.
+// owner's line it was opened from); the same tables keeping the VLAN of their first opening, shown
+// in their VLAN ID too, while their lists follow the owner's line chosen now; and Trap Receivers'
+// Remove, pressed with no receiver chosen and no address typed, removing the first one listed. And
+// Port Trunking moving an anchor read in another slot into the group's own with nothing changed.
 TEST_F(PropertyTest, PlantedRowsAndAnchorsAreCaught)
 {
     ASSERT_NE(nullptr, main_);
@@ -205,12 +207,32 @@ TEST_F(PropertyTest, PlantedRowsAndAnchorsAreCaught)
     const std::vector<modules::testing::FoundForm> forms =
         modules::testing::WalkForms(main_, modules::testing::PortPressedIn(main_, {modes[2]})).forms;
     using namespace modules::testing;
+    const std::string forwarding = "1.3.6.1.4.1.32473.11.28.2.9.1.1.5";
+    const std::string filter = "1.3.6.1.4.1.32473.11.28.2.9.3.1.3";
     const std::string otherRow = "other than the one the user named";
+    // The forwarding table is written under another VLAN than its first in few uses: one in seeds
+    // 1 to 3, six in 1 to 6.
+    const std::vector<uint64_t> moreSeeds = {1, 2, 3, 4, 5, 6};
     const Plant plants[] = {
         {"^802.1Q VLAN / .* -> q802ForwardingForm$",
-         std::make_shared<FirstWriteLead>("1.3.6.1.4.1.32473.11.28.2.9.1.1.5"), otherRow},
-        {"^802.1Q VLAN / .* -> q802_MacFilter$", std::make_shared<FirstWriteLead>("1.3.6.1.4.1.32473.11.28.2.9.3.1.3"),
-         otherRow},
+         std::make_shared<FirstWriteLead>(forwarding),
+         otherRow,
+         {},
+         moreSeeds},
+        {"^802.1Q VLAN / .* -> q802_MacFilter$", std::make_shared<FirstWriteLead>(filter), otherRow},
+        {"^802.1Q VLAN / .* -> q802ForwardingForm$",
+         std::make_shared<KeptLinkedLead>(forwarding),
+         otherRow,
+         {},
+         moreSeeds},
+        {"^802.1Q VLAN / .* -> q802_MacFilter$", std::make_shared<KeptLinkedLead>(filter), otherRow},
+        // The random user seldom presses Remove with nothing chosen and nothing typed: seeds 6, 9
+        // and 10 do.
+        {"-> Trap_Receiver$",
+         std::make_shared<FirstLineUnnamed>("1.3.6.1.4.1.32473.11.1.3.9.1.3", "2"),
+         "a row the user did not name",
+         {},
+         {6, 9, 10}},
         // The anchors of groups Slot1.1 and Slot1.2 read in slot 2 (port 1, a member's number in
         // the groups' slot).
         {"-> Port_Trunk$",
