@@ -1,5 +1,6 @@
 #include "CvSnmpOIDsControl.h"
 
+#include "CvPlantedFault.h"
 #include "CvRowEditors.h"
 #include "CvTimer.h"
 
@@ -9,7 +10,6 @@
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
 #include <plat/Rtl.h>
-#include <plat/TestHooks.h>
 #include <plat/Text.h>
 #include <plat/WalkOrder.h>
 
@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -539,6 +538,8 @@ void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnsw
         state_ = CV_STATE_FAILED;
         return;
     }
+    if (CvPlantedFault* fault = PlantedFault(); fault && !fault->WriteGoesOut(*this))
+        return;
     prepareSession(SnmpSession());
     if (!prepareWrite(collect))
         return;
@@ -576,21 +577,6 @@ int32_t CvSnmpOIDsControl::CheckWrite(uint8_t collect)
     return 0;
 }
 
-void CvSnmpOIDsControl::plantForTest()
-{
-    // ORV_PLANT_SET=COLUMN=VALUE: every write of the column gives it the value as the command of
-    // the click, whatever the user did: a faulty form, planted for the test of the proof that
-    // watches what forms send.
-    const char* plant = plat::testHook("ORV_PLANT_SET");
-    const char* split = plant ? std::strchr(plant, '=') : nullptr;
-    if (!split || !table_)
-        return;
-    const std::string column(plant, split);
-    for (int r = 0; table_[r].oid; ++r)
-        if (column == table_[r].oid)
-            page_->GiveCommand(table_, r, split + 1);
-}
-
 bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
 {
     refused_ = false;
@@ -607,7 +593,8 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
     }
     if (collect)
         CollectValues();
-    plantForTest();
+    if (CvPlantedFault* fault = PlantedFault())
+        fault->ValuesCollected(*this);
     // A table page the form names the row of itself (its index) names it always.
     if (page_->IsTable() && !ChoosesRows())
         page_->NameTypedRow(true);
@@ -628,6 +615,8 @@ bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
         instance_ = (flags_ & CV_FLAG_SCALAR0) ? "0" : "";
     } else {
         doMakeRequestIndex(instance_);
+        if (CvPlantedFault* fault = PlantedFault())
+            fault->InstanceWritten(*this, instance_);
         // A table row is written at its full index only: an empty or partial one would write the
         // column objects or another row.
         if (!instanceComplete()) {
@@ -1506,8 +1495,12 @@ void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
         Record().LoadInto(Table());
         for (size_t i = 0; i < l->rows.size(); ++i) {
             QWidget* c = l->valueControls[i];
-            if (c && isLabelWidget(c) && l->rows[i] >= 0 && l->rows[i] < rows)
-                static_cast<QLabel*>(c)->setText(QString::fromStdString(RowValue(Table()[l->rows[i]])));
+            if (c && isLabelWidget(c) && l->rows[i] >= 0 && l->rows[i] < rows) {
+                std::string text = RowValue(Table()[l->rows[i]]);
+                if (CvPlantedFault* fault = PlantedFault(); fault && l->target)
+                    fault->LinkedText(*l->target, c, text);
+                static_cast<QLabel*>(c)->setText(QString::fromStdString(text));
+            }
             if (c && l->target && l->rows[i] >= 0 && l->rows[i] < rows)
                 l->target->TakeLinkedValue(c, *this, l->rows[i]);
         }

@@ -268,7 +268,6 @@ private:
     // is unknown.
     void walkFrom(std::string& out);
     // Apply up to the send; false when refused. The rows withheld are kept for the Ok.
-    void plantForTest();
     bool prepareWrite(uint8_t collect);
     // The rows a read carried (those the session filled) and those its expressions compute.
     std::vector<int> readRows() const;

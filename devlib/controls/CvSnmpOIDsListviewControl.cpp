@@ -1,7 +1,8 @@
 #include "CvSnmpOIDsListviewControl.h"
 
+#include "CvPlantedFault.h"
+
 #include <plat/Form.h>
-#include <plat/TestHooks.h>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -209,17 +210,10 @@ void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* 
     }
     OidDescriptor* table = Table();
     const bool lines = Mode() != CV_MODE_SCALAR;
-    // The test hook ORV_PLANT_CARRY_EDIT=COLUMN keeps what the user typed into the column's edit
-    // for the line chosen before as the user's entry for this line: a faulty form, planted for the
-    // test of the random-use judge.
-    std::vector<std::pair<QLineEdit*, QString>> carried;
+    CvPlantedFault* fault = PlantedFault();
     if (lines) {
-        const char* carry = plat::testHook("ORV_PLANT_CARRY_EDIT");
-        for (int r = 0; carry && Record().Chosen() && table[r].oid; ++r)
-            if (std::string(table[r].oid) == carry && editors_.Changed(r))
-                for (QWidget* w : editors_.Editors(r))
-                    if (auto* edit = qobject_cast<QLineEdit*>(w))
-                        carried.emplace_back(edit, edit->text());
+        if (fault)
+            fault->ChoosingLine(*this);
         if (!Record().Chosen())
             for (int r = 0; r < editors_.Rows(); ++r)
                 editors_.KeepEntry(r);
@@ -256,10 +250,8 @@ void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* 
     EnableLinks(true);
     rules_->AcceptAll();
     followChoice();
-    for (const auto& [edit, text] : carried) {
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
+    if (fault && lines)
+        fault->LineShown(*this);
 }
 
 void CvSnmpOIDsListviewControl::followChoice()
@@ -514,11 +506,10 @@ bool CvSnmpOIDsListviewControl::CanApply()
     if (!ChoosesRows())
         return CvSnmpOIDsVisualControl::CanApply();
     CvPageRecord& record = Record();
-    if (plat::ListItem* item = list_->selected()) {
-        // The test hook ORV_PLANT_OTHER_ROW writes the line after the selected one (the first
-        // after the last): a faulty form, planted for the test of the random-use judge.
-        if (plat::testHook("ORV_PLANT_OTHER_ROW") && list_->items().count() > 1)
-            item = list_->items().item((item->index() + 1) % list_->items().count());
+    plat::ListItem* item = list_->selected();
+    if (CvPlantedFault* fault = PlantedFault())
+        item = fault->LineWritten(*this, item);
+    if (item) {
         // The selected line, unless an index typed over it names another row.
         if (record.Chosen() ? record.ChosenLine() != item : record.Row() != CvRowSource::Typed)
             record.Choose(item);

@@ -8,7 +8,6 @@
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
-#include <plat/TestHooks.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -527,12 +526,6 @@ void TIGMPForm::BT_AddClick()
 
 void TIGMPForm::BT_RemoveClick()
 {
-    // The test hook ORV_PLANT_SILENT_REMOVE makes Remove send nothing and say nothing: a faulty
-    // form, planted for the test of the random-use judge.
-    if (plat::testHook("ORV_PLANT_SILENT_REMOVE")) {
-        emptyEdits();
-        return;
-    }
     IgmpControl->CollectValues();
     IgmpControl->SetCommand(kIgmpRowState, "destroy");
     IgmpControl->Apply(0, 1, 0);

@@ -6,7 +6,6 @@
 #include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <modules/common/FormDescription.h>
 #include <plat/Controls.h>
-#include <plat/TestHooks.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +13,6 @@
 #include <QPushButton>
 
 #include <climits>
-#include <map>
 
 namespace vsm9000 {
 
@@ -206,26 +204,6 @@ void FollowVlanMode(devlib::CvSnmpOIDsListviewControl* control, int row, QLineEd
             label->show();
         control->AddRowConstraint(row, rule->length, rule->minimum, rule->maximum, false);
     }
-}
-
-void ApplyVlanEntry(devlib::CvSnmpOIDsListviewControl* control, uint8_t reread)
-{
-    if (!plat::testHook("ORV_PLANT_FIRST_VLAN")) {
-        control->Apply(1, reread, 0);
-        return;
-    }
-    // The VLAN ID leads the entry's index: the first one written stays, by the table.
-    static std::map<std::string, std::string> first;
-    control->MakeRequestIndexEvent = [](devlib::OidDescriptor* table, int firstRow, std::string& out, int count) {
-        devlib::CvSnmpOIDsControl::MakeInstanceSuffix(table, firstRow, count, out);
-        const size_t dot = out.find('.');
-        std::string& vlan = first[table[0].oid];
-        if (vlan.empty())
-            vlan = out.substr(0, dot);
-        out = vlan + (dot == std::string::npos ? std::string() : out.substr(dot));
-    };
-    control->Apply(1, reread, 0);
-    control->MakeRequestIndexEvent = nullptr;
 }
 
 } // namespace vsm9000

@@ -121,10 +121,4 @@ enum class FixedVlanId { Hidden, ReadOnly };
 void FollowVlanMode(devlib::CvSnmpOIDsListviewControl* control, int row, QLineEdit* edit, QWidget* label,
                     FixedVlanId fixed);
 
-// Writes the entry of one VLAN's table (its forwarding or MAC filter entries), as Apply does. The
-// test hook ORV_PLANT_FIRST_VLAN makes it write under the VLAN that the table's first write in this
-// run of the program went under, whatever VLAN the form shows now: a faulty form, planted for the
-// test of the random-use judge.
-void ApplyVlanEntry(devlib::CvSnmpOIDsListviewControl* control, uint8_t reread);
-
 } // namespace vsm9000

@@ -123,7 +123,7 @@ void Tq802ForwardingForm::BT_AddUpdateClick()
         return;
     }
     Forwarding->SetCommand(kStateRow, "valid");
-    ApplyVlanEntry(Forwarding, 1);
+    Forwarding->Apply(1, 1, 0);
 }
 
 void Tq802ForwardingForm::BT_DeleteClick()
@@ -132,10 +132,10 @@ void Tq802ForwardingForm::BT_DeleteClick()
     qobject_cast<QComboBox*>(Widget("CB_Snooping"))->setCurrentIndex(0);
     Forwarding->SetCommandOf(Widget("CB_Snooping"));
     modules::KeepEntryState(Forwarding, kStateRow);
-    ApplyVlanEntry(Forwarding, 0);
+    Forwarding->Apply(1, 0, 0);
     Forwarding->Wait(1, 0);
     Forwarding->SetCommand(kStateRow, "invalid");
-    ApplyVlanEntry(Forwarding, 1);
+    Forwarding->Apply(1, 1, 0);
 }
 
 } // namespace vsm9000

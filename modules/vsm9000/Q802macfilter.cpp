@@ -84,14 +84,14 @@ void Tq802_MacFilter::BT_UpdateClick()
     }
     CK_State->setChecked(true);
     MacFilter->SetCommandOf(CK_State);
-    ApplyVlanEntry(MacFilter, 1);
+    MacFilter->Apply(1, 1, 0);
 }
 
 void Tq802_MacFilter::BT_DeleteClick()
 {
     CK_State->setChecked(false);
     MacFilter->SetCommandOf(CK_State);
-    ApplyVlanEntry(MacFilter, 1);
+    MacFilter->Apply(1, 1, 0);
 }
 
 } // namespace vsm9000

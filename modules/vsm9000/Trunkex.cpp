@@ -8,7 +8,6 @@
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
-#include <plat/TestHooks.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -385,12 +384,6 @@ void TPort_Trunk::BT_SetClick()
         }
     }
     const std::string anchor = ED_Anchor->text().toStdString();
-    // The test hook ORV_PLANT_ANCHOR_SLOT moves an anchor into the group's own slot, whatever the
-    // user changed: a faulty form, planted for the test of the random-use judge.
-    if (plat::testHook("ORV_PLANT_ANCHOR_SLOT") && anchor != "0") {
-        ED_Slot->setText(QString::number(SelectedTrunkSlot));
-        list->SetComputed(kRowSlot, std::to_string(SelectedTrunkSlot), {{nullptr, 0}});
-    }
     if (anchor == "0" && port == "0") {
         applyGroup(list, false);
     } else if (anchor == "0") {

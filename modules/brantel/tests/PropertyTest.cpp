@@ -7,6 +7,7 @@
 #include <modules/common/tests/FormRecordSuite.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -66,23 +67,32 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
     modules::testing::RunFormProperty(walk, *agent_, *data_, kGives, modules::testing::kSuiteSeeds);
 }
 
-// The judge finds faults planted in the forms by test hooks of the program: a Remove of an IGMP
-// entry that sends nothing and says nothing (its button must send the entry's state), a community
-// typed for one receiver carried into the receiver chosen next (a value neither read nor entered
-// for that row), and a receiver's write that goes to another listed receiver than the one chosen.
+// The judge finds faults planted in the forms: a Remove of an IGMP entry that sends nothing and says
+// nothing (its button must send the entry's state); a community typed for one receiver carried
+// into the receiver chosen next, and one typed for a new receiver (no receiver chosen) carried into
+// every receiver chosen after it (a value neither read nor entered for that row); and a receiver's
+// write that goes to another listed receiver than the one chosen.
 TEST_F(PropertyTest, PlantedFaultsAreCaught)
 {
     ASSERT_NE(nullptr, main_);
     const std::vector<modules::testing::FoundForm> forms = BrantelWalk().forms;
     const std::string receivers = "1.3.6.1.4.1.32473.12.1.4.1.1.";
-    const modules::testing::Plant plants[] = {
-        {"^/TBrantel_IGMP$", "1.3.6.1.4.1.32473.12.2.3.3.1.7", "1", "sent nothing", "ORV_PLANT_SILENT_REMOVE"},
-        {"^/TBrantel_Trap$", receivers + "2", receivers + "2", "neither read nor entered", "ORV_PLANT_CARRY_EDIT"},
-        {"^/TBrantel_Trap$", receivers + "3", "1", "other than the one the user named", "ORV_PLANT_OTHER_ROW"},
+    using namespace modules::testing;
+    const Plant plants[] = {
+        {"^/TBrantel_IGMP$", std::make_shared<SilentWrite>("1.3.6.1.4.1.32473.12.2.3.3.1.7", "6"), "sent nothing"},
+        {"^/TBrantel_Trap$", std::make_shared<CarriedEdit>(receivers + "2", false), "neither read nor entered"},
+        // Written only where the user presses Add/Modify before typing the line's community again:
+        // seeds 3 to 5 do.
+        {"^/TBrantel_Trap$",
+         std::make_shared<CarriedEdit>(receivers + "2", true),
+         "neither read nor entered",
+         {},
+         {1, 2, 3, 4, 5}},
+        {"^/TBrantel_Trap$", std::make_shared<OtherLine>(receivers + "3"), "other than the one the user named"},
     };
-    for (const modules::testing::Plant& plant : plants)
-        EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
-            << "not caught: " << plant.hook << " in " << plant.forms;
+    for (const Plant& plant : plants)
+        EXPECT_LT(0, CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
+            << "not caught: " << plant.fault->what << " in " << plant.forms;
 }
 
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)

@@ -18,9 +18,12 @@
 // that type, or one the test entered into that column in this opening (a box ticked, a choice
 // made, a text typed), or worked out from those (a port bit read for that instance or ticked), or
 // one that the judge's own table of the program (ButtonGives.h) says the button pressed gives that
-// column (a value it works out, from what it is worked out from); every Set of a list's table
-// writes the row the window names at the press (the index its editors show: one typed, the owner's
-// row a link put on the form; else the chosen line's); a press sends what its table says it must
+// column (a value it works out, from what it is worked out from); an entry made for a new row,
+// while no line was chosen, is no entry for a line chosen after it; every Set of a list's table
+// writes the row the window names at the press (the owner's line chosen when the link that opened
+// the form was pressed; the index its editors show, one typed; else the chosen line's), and none
+// writes an entry the device holds while the window names no row of that list (no line chosen, no
+// index shown); a press sends what its table says it must
 // (a Remove its entry's state), and sends something unless the user sees the form refuse it (a
 // message box, a status line saying why, no row named); a column the device does not serve is
 // never written; and no "Ok" of a Set is shown for a click that sent nothing. The judge reads
@@ -34,6 +37,7 @@
 // A violation names the seed, the form, the action and the datagram.
 #include "ButtonGives.h"
 #include "FormRecordCases.h"
+#include "PlantedFaults.h"
 
 #include <modules/common/PortButton.h>
 #include <plat/Text.h>
@@ -52,10 +56,12 @@
 #include <gtest/gtest-spi.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <regex>
@@ -548,6 +554,14 @@ inline std::function<int(int lines)>& OwnerLine()
     return choose;
 }
 
+// What the judge notes just before a link of `owner` is pressed (the owner's row the link hands on);
+// none while the walk looks for forms.
+inline std::function<void(QWidget& owner, QAbstractButton& link)>& LinkPressed()
+{
+    static std::function<void(QWidget&, QAbstractButton&)> note;
+    return note;
+}
+
 // Whether the button can be pressed, a line chosen first where a link waits for one: a line of
 // each list of the window (OwnerLine), as a user chooses one, until the button comes on.
 inline bool EnableWithALine(QWidget& window, QAbstractButton* b)
@@ -581,8 +595,11 @@ inline bool RunLink(QWidget& owner, const std::pair<QString, QString>& button, c
 {
     QPushButton* b = LinkButtonLike(owner, button);
     QPointer<QPushButton> p(b);
+    QPointer<QWidget> o(&owner);
     return EnableWithALine(owner, b) && OpenAndRun(
-                                            [p] {
+                                            [p, o] {
+                                                if (p && o && LinkPressed())
+                                                    LinkPressed()(*o, *p);
                                                 if (p)
                                                     p->click();
                                             },
@@ -925,10 +942,12 @@ public:
             trace("open through the owner's line " + std::to_string(i + 1));
             return i;
         };
+        LinkPressed() = [this](QWidget& owner, QAbstractButton& link) { noteLinkPress(owner, link); };
         int left = actions;
         while (left > 0 && !::testing::Test::HasFatalFailure() && !timedOut_) {
             // Each opening: what was entered before is no entry any more.
             entries_.Clear();
+            linked_.clear();
             editedChosen_ = false;
             reopen_ = false;
             const bool opened = form.run([&](QWidget& w) {
@@ -956,6 +975,7 @@ public:
         }
         restoreAgent();
         OwnerLine() = nullptr;
+        LinkPressed() = nullptr;
         if (!hidden_.empty())
             agent_.control("hide off");
         hidden_.clear();
@@ -1597,10 +1617,11 @@ private:
     }
 
     // A line made current is the row the page's fields show and write: what was entered while
-    // another line was chosen was entered for that line, and is no entry for this one. Those
-    // entries of the page's columns are dropped, and of every control whose row an editor of the
-    // page names (a mode and a value written for the port the line shows); a new entry, made with
-    // no line chosen, stays (the form shows it again once the line is let go).
+    // another line was chosen was entered for that line, and what was entered with no line chosen
+    // was entered for a new entry: neither is an entry for this line. Those entries of the page's
+    // columns are dropped, and of every control whose row an editor of the page names (a mode and a
+    // value written for the port the line shows); a new entry is kept apart, for the form shows it
+    // again once the line is let go (enteredTexts).
     void forgetEntriesOf(const FormPage& p)
     {
         std::set<QWidget*> own;
@@ -1619,14 +1640,8 @@ private:
                 const auto bits = entries_.unchosenBits.find(column);
                 if (texts == entries_.unchosenTexts.end() && bits == entries_.unchosenBits.end())
                     entries_.touched.erase(column);
-                if (texts != entries_.unchosenTexts.end())
-                    entries_.texts[column] = texts->second;
-                else
-                    entries_.texts.erase(column);
-                if (bits != entries_.unchosenBits.end())
-                    entries_.bits[column] = bits->second;
-                else
-                    entries_.bits.erase(column);
+                entries_.texts.erase(column);
+                entries_.bits.erase(column);
             }
         }
     }
@@ -1837,6 +1852,8 @@ private:
         const std::vector<NamedRow> named = namedRows();
         for (const NamedRow& n : named)
             trace("  the window names " + n.shown);
+        const std::set<const devlib::OidDescriptor*> unnamed = unnamedTables();
+        chosenAtPress_ = lineChosen();
         const bool rowNamed = lineChosen() || indexTyped();
         const std::string form = window_->objectName().toStdString();
         const std::string pressed = what + " [" + Caption(b->text()) + "]";
@@ -1867,6 +1884,7 @@ private:
         checkCreatedWhole(open, pressed, TakesAway(b->text()), said + boxes);
         checkFixedRowsCarried(pressed);
         checkNamedRows(named, pressed);
+        checkUnnamedRows(unnamed, pressed);
         if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
             fail("\"Ok\" shown for a write that sent nothing after " + what, said);
         if (sent == 0 && rowNamed && !RefusalShown(said, boxes, after))
@@ -1875,6 +1893,7 @@ private:
                      must + ", and the window showed no refusal" + tableNote());
         if (window_)
             checkNamedFields(said + boxes, pressed);
+        chosenAtPress_.reset();
     }
 
     // Whether the user sees that the form refused a press: a message box, a line its memo or
@@ -1917,8 +1936,9 @@ private:
         std::string shown;              // what names it, for a finding
     };
 
-    // The rows the window's lists name now: per index column of a list's table, what its editor
-    // shows the user (an index typed, the owner's row a link put on the form), else the cell of the
+    // The rows the window's lists name now: per index column of a list's table, the owner's row a
+    // link put on the form (the owner's line chosen when the link was pressed, whatever the form
+    // shows of it now), else what its editor shows the user (an index typed), else the cell of the
     // chosen line. A list with an index column that shows nothing readable names none.
     std::vector<NamedRow> namedRows() const
     {
@@ -1930,7 +1950,10 @@ private:
             const plat::ListItem* line = c->List()->selected();
             NamedRow row{table, {}, {}};
             for (int r = 0; r < c->IndexCount() && table[r].oid; ++r) {
-                std::string shown = ShownBy(c->RowEditors(), r);
+                std::string shown = linkedTo(c->RowEditors(), r);
+                const bool linked = !shown.empty();
+                if (!linked)
+                    shown = ShownBy(c->RowEditors(), r);
                 if (shown.empty() && line)
                     shown = CellOf(*line, table, r, c->Mode());
                 IndexWays ways = IndexWaysOf(table[r], shown);
@@ -1939,7 +1962,8 @@ private:
                     break;
                 }
                 row.columns.push_back(std::move(ways));
-                row.shown += (row.shown.empty() ? "" : ", ") + devlib::StatusRowName(table, r) + " " + shown;
+                row.shown += (row.shown.empty() ? "" : ", ") + devlib::StatusRowName(table, r) + " " + shown +
+                             (linked ? " (the owner's line at the link)" : "");
             }
             if (!row.columns.empty())
                 named.push_back(std::move(row));
@@ -1973,6 +1997,86 @@ private:
             shown += (shown.empty() && &t == &texts.front() ? "" : ".") + t;
         return std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty(); }) ? std::string()
                                                                                                        : shown;
+    }
+
+    // The owner's row a link put into an editor of the row (noteLinkPress); empty where no link did.
+    std::string linkedTo(const devlib::CvRowEditors& editors, int r) const
+    {
+        for (QWidget* w : r < editors.Rows() ? editors.Editors(r) : std::vector<QWidget*>{})
+            if (const auto it = linked_.find(w); it != linked_.end() && !it->second.empty())
+                return it->second;
+        return {};
+    }
+
+    // A link of the owner window is pressed: each editor of the form it opens that the link fills
+    // (a VLAN ID) stands for the owner's row the owner names now (the index its editor shows, else
+    // the chosen line's cell), whatever the opened form shows in it later.
+    void noteLinkPress(QWidget& owner, QAbstractButton& link)
+    {
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsVisualControl>(&owner)) {
+            const devlib::OidDescriptor* table = c->Table();
+            auto* list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
+            const plat::ListItem* line = list && list->List() ? list->List()->selected() : nullptr;
+            int rows = 0;
+            while (table && table[rows].oid)
+                ++rows;
+            for (const auto& l : c->Links())
+                for (size_t i = 0; l->trigger == &link && i < l->rows.size() && i < l->valueControls.size(); ++i) {
+                    const int r = l->rows[i];
+                    if (!l->valueControls[i] || r < 0 || r >= rows)
+                        continue;
+                    std::string shown = editorsOf(c) ? ShownBy(*editorsOf(c), r) : std::string();
+                    if (shown.empty() && line)
+                        shown = CellOf(*line, table, r, c->Mode());
+                    linked_[l->valueControls[i]] = shown;
+                    trace("  the link hands on " + devlib::StatusRowName(table, r) + " " + shown);
+                }
+        }
+    }
+
+    // The tables of the window's lists that name no row at the press: no line of a list of the
+    // table is chosen, and no index editor shows a value (typed, or put there by a link). Lists
+    // that split one table between them (trunks by speed) name its row together; a list the user
+    // never sees (one a form writes through, its row named by another list's line) names none.
+    std::set<const devlib::OidDescriptor*> unnamedTables() const
+    {
+        std::set<const devlib::OidDescriptor*> unnamed, named;
+        for (auto* c : ControlsUnder<devlib::CvSnmpOIDsListviewControl>(window_)) {
+            const devlib::OidDescriptor* table = c->Table();
+            if (c->window() != window_->window() || !c->List() || c->Mode() == devlib::CV_MODE_SCALAR || !table ||
+                !ReachableWidget(c->List()))
+                continue;
+            bool shows = c->List()->selected() != nullptr;
+            for (int r = 0; r < c->IndexCount() && table[r].oid && !shows; ++r)
+                shows = !linkedTo(c->RowEditors(), r).empty() || !ShownBy(c->RowEditors(), r).empty();
+            (shows ? named : unnamed).insert(table);
+        }
+        for (const devlib::OidDescriptor* table : named)
+            unnamed.erase(table);
+        return unnamed;
+    }
+
+    // A Set of a list's table made while the window named no row of it writes a row nobody named,
+    // unless it creates one (the agent had answered no column of it): a Remove pressed with nothing
+    // chosen and nothing typed takes no listed entry away.
+    void checkUnnamedRows(const std::set<const devlib::OidDescriptor*>& unnamed, const std::string& what)
+    {
+        for (const ReceivedSet& v : lastChecked_) {
+            // The row of the form's tables that names the object best (not a column of the list's
+            // table that a scalar of another control, whose descriptor carries its instance, is
+            // part of).
+            const devlib::OidDescriptor* row = rowOf(v.oid);
+            const bool listed = std::any_of(unnamed.begin(), unnamed.end(), [&](const devlib::OidDescriptor* t) {
+                for (const devlib::OidDescriptor* r = t; r->oid; ++r)
+                    if (r == row)
+                        return true;
+                return false;
+            });
+            if (!listed || v.oid.size() <= std::strlen(row->oid) + 1 || newInstance(row, v))
+                continue;
+            fail("a Set writes a row the user did not name after " + what,
+                 v.oid + " = " + v.value + " (no line was chosen and no index shown)");
+        }
     }
 
     // The cell of the line that shows row `r` of the table; empty for a row the list does not show.
@@ -2019,6 +2123,8 @@ private:
             const bool reopen = reopen_;
             const bool editedChosen = editedChosen_;
             const std::string pressed = pressed_;
+            const std::optional<bool> chosenAtPress = chosenAtPress_;
+            chosenAtPress_.reset();
             check(opener + ", before " + w.objectName().toStdString() + " opened");
             entries_.Clear();
             window_ = &w;
@@ -2032,6 +2138,7 @@ private:
             reopen_ = reopen;
             editedChosen_ = editedChosen;
             pressed_ = pressed;
+            chosenAtPress_ = chosenAtPress;
         }
         if (w.isVisible()) {
             if (auto* f = qobject_cast<plat::Form*>(&w))
@@ -2325,10 +2432,7 @@ private:
     ClickFacts facts() const
     {
         return {[this](const std::string& oid, size_t at) { return ledger_.AnswerBefore(oid, at); },
-                [this](const std::string& column) {
-                    const auto it = entries_.texts.find(column);
-                    return it == entries_.texts.end() ? std::set<std::string>{} : it->second;
-                },
+                [this](const std::string& column) { return enteredTexts(column); },
                 [this](const std::string& column, size_t at) { return ledger_.AnsweredIn(column, at); }};
     }
 
@@ -2401,18 +2505,22 @@ private:
         if (!row)
             return false;
         const std::string column = row->oid;
-        // (2) What the test entered into the column in this opening.
-        if (const auto it = entries_.texts.find(column); it != entries_.texts.end())
-            for (const std::string& t : it->second)
-                if (sameValue(row, t, v))
-                    return true;
+        // (2) What the test entered into the column in this opening, for the row the form writes.
+        for (const std::string& t : enteredTexts(column))
+            if (sameValue(row, t, v))
+                return true;
         // (3) A port map: each bit read for this instance or ticked by the test.
         if (row->type == devlib::CV_TYPE_BINARY && v.type == 4) {
             std::set<uint32_t> known;
             if (const auto& a = v.answered; a && a->type == 4)
                 known = bitsOf(a->hex);
-            if (const auto it = entries_.bits.find(column); it != entries_.bits.end())
-                known.insert(it->second.begin(), it->second.end());
+            auto addTicked = [&](const std::map<std::string, std::set<uint32_t>>& ticked) {
+                if (const auto it = ticked.find(column); it != ticked.end())
+                    known.insert(it->second.begin(), it->second.end());
+            };
+            addTicked(entries_.bits);
+            if (newEntryShown())
+                addTicked(entries_.unchosenBits);
             bool all = true;
             for (uint32_t b : bitsOf(v.hex))
                 all = all && known.count(b);
@@ -2436,6 +2544,23 @@ private:
             return true;
         return false;
     }
+
+    // What the test entered into the column for the row the form writes now: what was entered since
+    // the line was chosen (or with none chosen); and, while no line is chosen, what was entered for
+    // a new entry before a line was chosen and let go, which the form shows again. A new entry is
+    // never an entry for a line chosen later.
+    std::set<std::string> enteredTexts(const std::string& column) const
+    {
+        std::set<std::string> texts;
+        if (const auto it = entries_.texts.find(column); it != entries_.texts.end())
+            texts = it->second;
+        if (const auto it = entries_.unchosenTexts.find(column); it != entries_.unchosenTexts.end() && newEntryShown())
+            texts.insert(it->second.begin(), it->second.end());
+        return texts;
+    }
+
+    // Whether the form shows the new entry (no line chosen): at a press, as it was pressed.
+    bool newEntryShown() const { return chosenAtPress_ ? !*chosenAtPress_ : !lineChosen(); }
 
     // Whether the Set's instance is one of which the agent answered no column before the Set.
     bool newInstance(const devlib::OidDescriptor* row, const ReceivedSet& v) const
@@ -2509,7 +2634,9 @@ private:
     size_t askedSeen_ = 0;                    // the agent's log lines noteAsked took: none of the seeds run before
     int depth_ = 0;                           // modal windows opened by a button, one inside another
     bool timedOut_ = false;
-    std::string pressed_; // the caption of the button whose click the next check weighs
+    std::string pressed_;                    // the caption of the button whose click the next check weighs
+    std::optional<bool> chosenAtPress_;      // whether a line was chosen when that button was pressed
+    std::map<QWidget*, std::string> linked_; // an editor a link filled -> the owner's row at the link's press
 };
 
 // Uses every form the walk found with each seed (the fixed ones, or those the environment names),
@@ -2574,23 +2701,24 @@ inline std::vector<WalkState> PortPressedIn(QWidget* main, std::vector<WalkState
     return states;
 }
 
-// A fault planted in a form for a test of the judge: every write of the column gives it the value
-// as the command of the click, whatever the user did (the programs' ORV_PLANT_SET test hook); or
-// the fault another test hook of the program plants, set to the value.
+// A fault planted in the forms for a test of the judge (PlantedFaults.h), with the forms it is
+// planted in and what the judge must say of the Sets of its column.
 struct Plant {
-    std::string forms;       // the forms it is planted in: a regular expression of their paths
-    std::string column;      // the column's OID: the judge's findings name its Sets
-    std::string value;       // what every write gives it, a number or a text; the other hook's value
-    std::string caught = {}; // what the judge's finding must say (the rule that catches it); any without
-    std::string hook = {};   // the other test hook (ORV_PLANT_SILENT_REMOVE ...); ORV_PLANT_SET without
+    std::string forms;                   // the forms it is planted in: a regular expression of their paths
+    std::shared_ptr<PlantedFault> fault; // planted while those forms are used
+    std::string caught;                  // what the judge's finding must say (the rule that catches it)
     // What the device holds beside its data file in each form's run (simulated switch controls:
     // "set OID TAG VALUE"): a state the fault shows in (an anchor in another slot than its group's).
     std::vector<std::string> device = {};
+    // The seeds it is run with in place of the test's: a fault that only some uses show (a Remove
+    // pressed with nothing chosen and nothing typed).
+    std::vector<uint64_t> seeds = {};
 };
 
 // How many of the Sets of the plant's column the judge finds wrong while the forms are used with
-// the fixed seeds. The run's failures are the judge's findings here, not the test's; its tallies
-// are put back.
+// the fixed seeds (the plant's own, where it has them); the fault's fires and the findings are
+// printed. The run's failures are the judge's findings here, not the test's; its tallies are put
+// back.
 inline int CaughtPlant(const std::vector<FoundForm>& forms, const orvtest::SimSwitch& agent, const AgentData& data,
                        const ButtonGives& gives, const Plant& plant, const std::vector<uint64_t>& seeds)
 {
@@ -2601,25 +2729,27 @@ inline int CaughtPlant(const std::vector<FoundForm>& forms, const orvtest::SimSw
     EXPECT_FALSE(planted.empty()) << "no form for the plant: " << plant.forms;
     const PropertyTally tally = Tally();
     ::testing::TestPartResultArray found;
-    const std::string hook = plant.hook.empty() ? "ORV_PLANT_SET" : plant.hook;
-    ::setenv(hook.c_str(), (plant.hook.empty() ? plant.column + "=" + plant.value : plant.value).c_str(), 1);
+    devlib::PlantFault(plant.fault.get());
     {
         ::testing::ScopedFakeTestPartResultReporter judged(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
-        for (uint64_t seed : seeds)
+        for (uint64_t seed : plant.seeds.empty() ? seeds : plant.seeds)
             for (FoundForm& f : planted) {
                 FormProperty property(agent, data, gives, seed);
                 property.DeviceHolds(plant.device);
                 property.Run(f, PropertyActions());
             }
     }
-    ::unsetenv(hook.c_str());
+    devlib::PlantFault(nullptr);
     Tally() = tally;
     int caught = 0;
     for (int i = 0; i < found.size(); ++i)
         if (const std::string said = found.GetTestPartResult(i).message();
-            said.find(" " + plant.column + ".") != std::string::npos && said.find(plant.caught) != std::string::npos)
+            said.find(" " + plant.fault->column + ".") != std::string::npos &&
+            said.find(plant.caught) != std::string::npos)
             ++caught;
+    std::printf("[plant] %s, in %s: %d fires, %d Sets caught (\"%s\"), %d findings in all\n", plant.fault->what.c_str(),
+                plant.forms.c_str(), plant.fault->fires, caught, plant.caught.c_str(), found.size());
     return caught;
 }
 

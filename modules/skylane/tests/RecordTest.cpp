@@ -478,12 +478,13 @@ TEST_F(SkylaneOtherApTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 }
 
 // The judge finds a made-up value in a field the window has none of: the Manufacture Password
-// the write community's Set carries (a test hook of the program plants it).
+// the write community's Set carries.
 TEST_F(SkylaneRecordTest, PlantedValueIsCaught)
 {
     const modules::testing::AgentData data("simap");
     const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_).forms;
-    const modules::testing::Plant plant{"^main window$", "1.3.6.1.4.1.410.1.1.9.3", "made-up"};
+    const modules::testing::Plant plant{
+        "^main window$", std::make_shared<modules::testing::ForcedValue>("1.3.6.1.4.1.410.1.1.9.3", "made-up"), ""};
     EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, data, kGives, plant, {1, 2, 3}));
 }
 

@@ -7,6 +7,12 @@
 #include <modules/vsm9000/ChassisTables.h>
 #include <modules/vsm9000/Main.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 // What the forms' buttons give of themselves: the judge's own table, beside what the chassis
@@ -134,8 +140,8 @@ TEST_F(PropertyTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 
 // The judge finds a form that forces a value: a box the user sees and left alone, and a field the
 // window hides, each forced on every Set of Port Control; and a Remove that does not remove, its
-// entry's state forced "valid" on every Set of Trap Receivers (a test hook of the program plants
-// them). The Remove is caught by what its button must send, on rows the agent answered "valid" too.
+// entry's state forced "valid" on every Set of Trap Receivers. The Remove is caught by what its
+// button must send, on rows the agent answered "valid" too.
 TEST_F(PropertyTest, PlantedValuesAreCaught)
 {
     ASSERT_NE(nullptr, main_);
@@ -143,20 +149,55 @@ TEST_F(PropertyTest, PlantedValuesAreCaught)
     modules::testing::Settle(main_);
     const std::vector<modules::testing::FoundForm> forms =
         modules::testing::WalkForms(main_, modules::testing::PortPressedIn(main_, {{}})).forms;
+    using modules::testing::ForcedValue;
     const modules::testing::Plant plants[] = {
-        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "3"},         // "Port Lock": "enable"
-        {"-> PortControlForm$", "1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "2"},        // the hidden "HOL State": "disabled"
-        {"-> Trap_Receiver$", "1.3.6.1.4.1.32473.11.1.3.9.1.3", "3", "must send"}, // Remove writes "valid"
+        // "Port Lock": "enable"
+        {"-> PortControlForm$", std::make_shared<ForcedValue>("1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "3"), ""},
+        // the hidden "HOL State": "disabled"
+        {"-> PortControlForm$", std::make_shared<ForcedValue>("1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "2"), ""},
+        // Remove writes "valid"
+        {"-> Trap_Receiver$", std::make_shared<ForcedValue>("1.3.6.1.4.1.32473.11.1.3.9.1.3", "3"), "must send"},
     };
     for (const modules::testing::Plant& plant : plants)
         EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
-            << "not caught: " << plant.column << " = " << plant.value;
+            << "not caught: " << plant.fault->what << " in " << plant.forms;
 }
 
-// The judge finds faults planted by other test hooks of the program: the 802.1Q VLAN's forwarding
-// and MAC filter tables writing under the VLAN of their first write, not the one the form shows
-// now (the owner's line it was opened from); and Port Trunking moving an anchor read in another
-// slot into the group's own with nothing changed.
+// A Port Trunking form that moves an anchor read in another slot into the group's own, with
+// nothing changed: its anchor's slot worked out from the group chosen.
+class AnchorIntoGroupSlot : public modules::testing::PlantedFault {
+public:
+    AnchorIntoGroupSlot() : PlantedFault("moves an anchor into its group's slot", "1.3.6.1.4.1.32473.11.28.2.6.1.1.2")
+    {}
+    void ValuesCollected(devlib::CvSnmpOIDsControl& c) override
+    {
+        auto* list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(&c);
+        plat::Form* form = c.ParentForm();
+        if (!list || !form || RowOfColumn(c) < 0)
+            return;
+        auto* anchor = form->findChild<QLineEdit*>("ED_Anchor");
+        auto* group = form->findChild<QComboBox*>("CB_Index");
+        auto* slot = form->findChild<QLineEdit*>("ED_Slot");
+        if (!anchor || !group || !slot || anchor->text() == "0" || group->currentIndex() < 0)
+            return;
+        const int groupSlot = (group->currentIndex() + 2) / 2;
+        for (int r = 0; r < list->RowEditors().Rows(); ++r) {
+            const std::vector<QWidget*>& editors = list->RowEditors().Editors(r);
+            if (std::find(editors.begin(), editors.end(), slot) == editors.end())
+                continue;
+            slot->setText(QString::number(groupSlot));
+            if (list->SetComputed(r, std::to_string(groupSlot), {{nullptr, 0}}))
+                ++fires;
+        }
+    }
+};
+
+// The judge finds rows written other than the user named: the 802.1Q VLAN's forwarding and MAC
+// filter tables writing under the VLAN of their first write, not the one the form shows now (the
+// owner's line it was opened from); the same tables keeping the VLAN of their first opening, shown
+// in their VLAN ID too, while their lists follow the owner's line chosen now; and Trap Receivers'
+// Remove, pressed with no receiver chosen and no address typed, removing the first one listed. And
+// Port Trunking moving an anchor read in another slot into the group's own with nothing changed.
 TEST_F(PropertyTest, PlantedRowsAndAnchorsAreCaught)
 {
     ASSERT_NE(nullptr, main_);
@@ -165,23 +206,43 @@ TEST_F(PropertyTest, PlantedRowsAndAnchorsAreCaught)
     const std::vector<modules::testing::WalkState> modes = VlanModes();
     const std::vector<modules::testing::FoundForm> forms =
         modules::testing::WalkForms(main_, modules::testing::PortPressedIn(main_, {modes[2]})).forms;
-    const modules::testing::Plant plants[] = {
-        {"^802.1Q VLAN / .* -> q802ForwardingForm$", "1.3.6.1.4.1.32473.11.28.2.9.1.1.5", "1",
-         "other than the one the user named", "ORV_PLANT_FIRST_VLAN"},
-        {"^802.1Q VLAN / .* -> q802_MacFilter$", "1.3.6.1.4.1.32473.11.28.2.9.3.1.3", "1",
-         "other than the one the user named", "ORV_PLANT_FIRST_VLAN"},
+    using namespace modules::testing;
+    const std::string forwarding = "1.3.6.1.4.1.32473.11.28.2.9.1.1.5";
+    const std::string filter = "1.3.6.1.4.1.32473.11.28.2.9.3.1.3";
+    const std::string otherRow = "other than the one the user named";
+    // The forwarding table is written under another VLAN than its first in few uses: one in seeds
+    // 1 to 3, six in 1 to 6.
+    const std::vector<uint64_t> moreSeeds = {1, 2, 3, 4, 5, 6};
+    const Plant plants[] = {
+        {"^802.1Q VLAN / .* -> q802ForwardingForm$",
+         std::make_shared<FirstWriteLead>(forwarding),
+         otherRow,
+         {},
+         moreSeeds},
+        {"^802.1Q VLAN / .* -> q802_MacFilter$", std::make_shared<FirstWriteLead>(filter), otherRow},
+        {"^802.1Q VLAN / .* -> q802ForwardingForm$",
+         std::make_shared<KeptLinkedLead>(forwarding),
+         otherRow,
+         {},
+         moreSeeds},
+        {"^802.1Q VLAN / .* -> q802_MacFilter$", std::make_shared<KeptLinkedLead>(filter), otherRow},
+        // The random user seldom presses Remove with nothing chosen and nothing typed: seeds 6, 9
+        // and 10 do.
+        {"-> Trap_Receiver$",
+         std::make_shared<FirstLineUnnamed>("1.3.6.1.4.1.32473.11.1.3.9.1.3", "2"),
+         "a row the user did not name",
+         {},
+         {6, 9, 10}},
         // The anchors of groups Slot1.1 and Slot1.2 read in slot 2 (port 1, a member's number in
         // the groups' slot).
         {"-> Port_Trunk$",
-         "1.3.6.1.4.1.32473.11.28.2.6.1.1.2",
-         "1",
+         std::make_shared<AnchorIntoGroupSlot>(),
          "neither read nor entered",
-         "ORV_PLANT_ANCHOR_SLOT",
          {"set 1.3.6.1.4.1.32473.11.28.2.6.1.1.2.1 2 17", "set 1.3.6.1.4.1.32473.11.28.2.6.1.1.2.2 2 17"}},
     };
-    for (const modules::testing::Plant& plant : plants)
-        EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
-            << "not caught: " << plant.hook << " in " << plant.forms;
+    for (const Plant& plant : plants)
+        EXPECT_LT(0, CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
+            << "not caught: " << plant.fault->what << " in " << plant.forms;
     modes[0].ready();
 }
 
