@@ -212,8 +212,7 @@ public:
 
 // Processes events until `pred` holds or the time is up (by default the test support's limit for a
 // state that must come, which only catches a hang).
-inline bool pumpUntil(const std::function<bool()>& pred,
-                      std::chrono::milliseconds limit = plat::testing::kStateWait)
+inline bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = plat::testing::kStateWait)
 {
     return plat::testing::processEventsUntil(pred, limit);
 }
