@@ -92,7 +92,10 @@ public:
     // What the agent received and answered before is not this ledger's: a form's run begins with
     // the data file's device (DeviceReset). The log is not parsed again from its start for each
     // form's run: in a run of many seeds it holds every run before.
-    explicit AgentLedger(const orvtest::SimSwitch& agent) : agent_(agent)
+    // `rowTakers`: the columns a Set of whose value takes its row away at the agent (column, value).
+    explicit AgentLedger(const orvtest::SimSwitch& agent,
+                         std::vector<std::pair<std::string, std::string>> rowTakers = {})
+        : agent_(agent), rowTakers_(std::move(rowTakers))
     {
         agent_.control("answers on");
         seen_ = resetAt_ = agent_.log().size();
@@ -111,15 +114,24 @@ public:
                     continue;
                 LoggedValue v{JsonField(line, "answer"), std::atoi(JsonField(line, "type").c_str()),
                               JsonField(line, "value"), JsonField(line, "hex")};
-                answered_[v.oid] = v;
                 answeredAt_[v.oid].push_back(seen_);
                 history_[v.oid].emplace_back(seen_, v);
+                if (std::string asked = JsonField(line, "asked"); !asked.empty())
+                    askedAfter_.emplace(seen_, std::move(asked));
                 continue;
             }
             if (line.rfind("{\"refused\":", 0) == 0) {
-                // The agent refused the Set of the line before: nothing of it was kept.
+                // The agent refused the Set of the line before: nothing of it was kept, and no row
+                // it would have taken away went.
                 for (size_t i = lastSet_; i < sets.size(); ++i)
                     sets[i].refused = true;
+                gone_.erase(std::remove_if(gone_.begin(), gone_.end(),
+                                           [&](const GoneRow& g) { return g.line == lastSetLine_; }),
+                            gone_.end());
+                continue;
+            }
+            if (line.find("\"type\":\"get") != std::string::npos) {
+                NoteReadOfGoneRows(line);
                 continue;
             }
             if (line.find("\"type\":\"set\"") == std::string::npos)
@@ -131,70 +143,156 @@ public:
                 continue;
             }
             lastSet_ = sets.size();
+            lastSetLine_ = seen_;
             for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1)) {
                 ReceivedSet v;
                 static_cast<LoggedValue&>(v) = {JsonField(line, "oid", at),
                                                 std::atoi(JsonField(line, "type", at).c_str()),
                                                 JsonField(line, "value", at), JsonField(line, "hex", at)};
-                if (const auto it = answered_.find(v.oid); it != answered_.end())
-                    v.answered = it->second;
+                v.answered = AnswerBefore(v.oid, seen_);
                 v.at = seen_;
                 sets.push_back(std::move(v));
             }
+            // A Set of a column's value that takes its row away at the agent: what the agent
+            // answered for the row before is no answer for a row made under its index later.
+            for (size_t i = lastSet_; i < sets.size(); ++i)
+                for (const auto& [column, value] : rowTakers_)
+                    if (InColumn(sets[i].oid, column) && sets[i].type == 2 && sets[i].value == value)
+                        RowGone(column.substr(0, column.rfind('.')), InstanceIn(sets[i].oid, column), seen_);
         }
         return sets;
+    }
+    // The agent took the row of the entry (every column of it at the instance) away after the
+    // log's line `line`: once a read of the table has told the program so, its answers up to that
+    // line are none of a row made under its index later.
+    void RowGone(const std::string& entry, const std::string& instance, size_t line)
+    {
+        gone_.push_back({entry, instance, line});
     }
     // The agent's device went back to the data file's (a form's run begins): what it answered
     // before is no answer of the device it serves now.
     void DeviceReset()
     {
-        answered_.clear();
+        gone_.clear();
         answeredAt_.clear();
         history_.clear();
+        askedAfter_.clear();
         setRequests_.clear();
         resetAt_ = agent_.log().size();
     }
     // The log's line from which the agent serves the device of this run.
     size_t ResetAt() const { return resetAt_; }
-    // The agent's last answer for the object before the log's line `at`.
+    // The agent's last answer for the object before the log's line `at` (since its row was last
+    // taken away).
     std::optional<LoggedValue> AnswerBefore(const std::string& oid, size_t at) const
     {
         const auto it = history_.find(oid);
+        const std::optional<size_t> gone = GoneBefore(oid, at);
         std::optional<LoggedValue> last;
         for (const auto& [line, v] : it == history_.end() ? std::vector<std::pair<size_t, LoggedValue>>{} : it->second)
-            if (line < at)
+            if (line < at && (!gone || line > *gone))
                 last = v;
         return last;
     }
     // What the agent answered for the object or instances of the column before the log's line
-    // `at` (not the exceptions of objects it does not hold).
+    // `at` (not the exceptions of objects it does not hold, nor the answers of a row taken away
+    // since).
     std::vector<LoggedValue> AnsweredIn(const std::string& column, size_t at) const
     {
         std::vector<LoggedValue> values;
         for (auto it = history_.lower_bound(column);
-             it != history_.end() && (it->first == column || InColumn(it->first, column)); ++it)
+             it != history_.end() && (it->first == column || InColumn(it->first, column)); ++it) {
+            const std::optional<size_t> gone = GoneBefore(it->first, at);
             for (const auto& [line, v] : it->second)
-                if (line < at && v.type < 128)
+                if (line < at && v.type < 128 && (!gone || line > *gone))
                     values.push_back(v);
+        }
         return values;
     }
-    // Whether the agent answered the object before the log's line `at` (and after line `from`).
+    // The last answer the agent gave for any instance of the column before the log's line `at`
+    // (not an exception), with its line: a read's of the column, not a GetNext's asked after
+    // another column's object that the column's first object answered (the end of that column).
+    std::optional<std::pair<size_t, LoggedValue>> LastAnswerIn(const std::string& column, size_t at) const
+    {
+        std::optional<std::pair<size_t, LoggedValue>> last;
+        for (auto it = history_.lower_bound(column + "."); it != history_.end() && InColumn(it->first, column); ++it)
+            for (const auto& [line, v] : it->second) {
+                const auto asked = askedAfter_.find(line);
+                if (asked != askedAfter_.end() && asked->second != column && !InColumn(asked->second, column))
+                    continue;
+                if (line < at && v.type < 128 && (!last || line > last->first))
+                    last = std::make_pair(line, v);
+            }
+        return last;
+    }
+    // Whether the agent answered the object before the log's line `at` (and after line `from`, and
+    // since its row was last taken away).
     bool AnsweredBefore(const std::string& oid, size_t at, size_t from = 0) const
     {
         const auto it = answeredAt_.find(oid);
-        return it != answeredAt_.end() &&
-               std::any_of(it->second.begin(), it->second.end(), [&](size_t line) { return line > from && line < at; });
+        const size_t after = std::max(from, GoneBefore(oid, at).value_or(0));
+        return it != answeredAt_.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                      [&](size_t line) { return line > after && line < at; });
     }
 
 private:
+    // A row the agent took away: the entry, the instance, the log's line after which it was gone,
+    // and the line of the first read of the table after it (none yet: npos).
+    struct GoneRow {
+        std::string entry, instance;
+        size_t line = 0;
+        size_t read = std::string::npos;
+    };
+    // A read (the log's line of a Get, GetNext or get-bulk) tells the program of a row gone before
+    // it: a walk of its table, or a Get of the row itself.
+    void NoteReadOfGoneRows(const std::string& line)
+    {
+        const bool get = line.find("\"type\":\"get\"") != std::string::npos;
+        for (GoneRow& g : gone_) {
+            if (g.read != std::string::npos || g.line >= seen_)
+                continue;
+            for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1)) {
+                const std::string oid = JsonField(line, "oid", at);
+                if (oid != g.entry && !InColumn(oid, g.entry))
+                    continue;
+                const std::string rest = oid.size() > g.entry.size() ? oid.substr(g.entry.size() + 1) : std::string();
+                const size_t dot = rest.find('.');
+                if (!get || (dot != std::string::npos && rest.substr(dot + 1) == g.instance)) {
+                    g.read = seen_;
+                    break;
+                }
+            }
+        }
+    }
+    // The last line before `at` after which the object's row (ENTRY.C.INSTANCE) was gone, as a read
+    // before `at` told the program; none when it never went, or no read told it yet (a click that
+    // takes a row away by one Set and writes it by another, an entry written as it stands, then
+    // invalid, writes the row it read).
+    std::optional<size_t> GoneBefore(const std::string& oid, size_t at) const
+    {
+        std::optional<size_t> last;
+        for (const GoneRow& g : gone_) {
+            if (g.read == std::string::npos || g.read >= at || !InColumn(oid, g.entry))
+                continue;
+            const std::string rest = oid.substr(g.entry.size() + 1);
+            const size_t dot = rest.find('.');
+            if (dot != std::string::npos && rest.substr(dot + 1) == g.instance && (!last || g.line > *last))
+                last = g.line;
+        }
+        return last;
+    }
+
     const orvtest::SimSwitch& agent_;
+    std::vector<std::pair<std::string, std::string>> rowTakers_;
     size_t seen_ = 0;
     size_t lastSet_ = 0;                // where the Sets of the last Set line begin in the call's list
+    size_t lastSetLine_ = 0;            // the log's line of the last Set
     size_t resetAt_ = 0;                // the log's line from which the answers are of the device served now
     std::set<std::string> setRequests_; // the request ids of the Sets taken since the device's reset
-    std::map<std::string, LoggedValue> answered_;
+    std::vector<GoneRow> gone_;
     std::map<std::string, std::vector<size_t>> answeredAt_; // the log's lines, in order
     std::map<std::string, std::vector<std::pair<size_t, LoggedValue>>> history_;
+    std::map<size_t, std::string> askedAfter_; // a GetNext's answer (by its line): the object asked after
 };
 
 // What the test entered in the open form since it was opened, by column.
@@ -874,7 +972,7 @@ struct AgentShape {
 class FormProperty {
 public:
     FormProperty(const orvtest::SimSwitch& agent, const AgentData& data, const ButtonGives& gives, uint64_t seed)
-        : agent_(agent), data_(data), gives_(gives), ledger_(agent), rng_(seed), seed_(seed),
+        : agent_(agent), data_(data), gives_(gives), ledger_(agent, data.RowTakers()), rng_(seed), seed_(seed),
           shape_(AgentShape::Of(seed)), askedSeen_(agent.log().size())
     {}
 
@@ -1087,6 +1185,8 @@ private:
             // Once the device no longer holds it, a row of that index is a new one to the user,
             // as one a Remove took away is: the agent's answers from the log's last line on count.
             takenAway_[row] = agent_.log().size() - 1;
+            for (const std::string& column : columns)
+                ledger_.RowGone(column.substr(0, column.rfind('.')), row, takenAway_[row]);
             return;
         }
         const size_t dot = row.rfind('.');

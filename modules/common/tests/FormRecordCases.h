@@ -81,6 +81,9 @@ public:
                     if (rule == "address")
                         addresses_.insert(oid);
                 }
+            std::string column, invalid;
+            if (rule == "state" && words >> column >> invalid)
+                states_.emplace_back(column, invalid);
         }
     }
     // Puts the object back as the data file has it (an object the file does not have is left).
@@ -134,10 +137,14 @@ public:
         return it == objects_.end() ? std::string() : it->second.second;
     }
 
+    // The columns a Set of whose value takes the row away (the rules' "state COLUMN INVALID").
+    const std::vector<std::pair<std::string, std::string>>& RowTakers() const { return states_; }
+
 private:
     std::map<std::string, std::pair<std::string, std::string>> objects_;
     std::set<std::string> tied_;
-    std::set<std::string> addresses_; // the objects whose address the agent answers at
+    std::set<std::string> addresses_;                         // the objects whose address the agent answers at
+    std::vector<std::pair<std::string, std::string>> states_; // column, the value that takes its row away
 };
 
 // The OID-bound controls under the widget (the controls are no QObject classes of their own, so
