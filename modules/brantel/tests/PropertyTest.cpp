@@ -7,6 +7,9 @@
 #include <modules/common/tests/FormRecordSuite.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,32 @@ TEST_F(PropertyTest, PlantedFaultsAreCaught)
     for (const modules::testing::Plant& plant : plants)
         EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
             << "not caught: " << plant.hook << " in " << plant.forms;
+}
+
+// The seeds of ORV_PROPERTY_SEEDS: apart by commas or blanks; anything else refuses the list whole.
+TEST(PropertySeedsTest, SeedsApartByCommasOrBlanks)
+{
+    struct Case {
+        std::string list;
+        std::optional<std::vector<uint64_t>> seeds;
+    } cases[] = {
+        {"2 1800084265", std::vector<uint64_t>{2, 1800084265}},
+        {"1,2,3", std::vector<uint64_t>{1, 2, 3}},
+        {" 5 ,\t8\n", std::vector<uint64_t>{5, 8}},
+        {"18446744073709551615", std::vector<uint64_t>{18446744073709551615ull}},
+        {"18446744073709551616", std::nullopt},
+        {"2;3", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"seven", std::nullopt},
+        {"0x10", std::nullopt},
+        {" , ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(c.seeds, modules::testing::ParseSeeds(c.list, error)) << c.list;
+        EXPECT_EQ(c.seeds.has_value(), error.empty()) << c.list << ": " << error;
+    }
 }
 
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)

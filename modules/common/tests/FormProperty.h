@@ -26,7 +26,7 @@
 // never written; and no "Ok" of a Set is shown for a click that sent nothing. The judge reads
 // nothing the form under test records or marks about what it sent.
 //
-//   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3"); the suite's fixed ones without it
+//   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3" or "1 2 3"); the suite's fixed ones without it
 //   ORV_PROPERTY_ACTIONS  actions per form and seed (12 without it)
 //   ORV_PROPERTY_FORMS    only the forms whose path this regular expression finds
 //   ORV_PROPERTY_TRACE    set: every action is printed as it is taken, with the Sets it sent (the
@@ -51,6 +51,8 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -830,18 +832,53 @@ inline Walk WalkForms(QWidget* main, const std::vector<WalkState>& states = {Wal
 // values outside the options, a good read after a wrong-typed one, rows that come and go).
 inline const std::vector<uint64_t> kSuiteSeeds = {5, 8};
 
+// The seeds of a list ("1,2,3", "1 2 3"): decimal numbers apart by commas or blanks. A list with
+// anything else (a word, a sign, a number past 64 bits) is refused whole, named in `error`.
+inline std::optional<std::vector<uint64_t>> ParseSeeds(const std::string& list, std::string& error)
+{
+    std::vector<uint64_t> seeds;
+    for (size_t at = 0; at < list.size();) {
+        if (list[at] == ',' || std::isspace(static_cast<unsigned char>(list[at]))) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < list.size() && list[end] != ',' && !std::isspace(static_cast<unsigned char>(list[end])))
+            ++end;
+        const std::string part = list.substr(at, end - at);
+        errno = 0;
+        char* stop = nullptr;
+        const unsigned long long seed = std::strtoull(part.c_str(), &stop, 10);
+        if (part.find_first_not_of("0123456789") != std::string::npos || errno == ERANGE || *stop) {
+            error = "\"" + part +
+                    "\" is no seed (seeds are decimal numbers up to 18446744073709551615, apart by "
+                    "commas or blanks)";
+            return std::nullopt;
+        }
+        seeds.push_back(seed);
+        at = end;
+    }
+    if (seeds.empty()) {
+        error = "no seed in \"" + list + "\"";
+        return std::nullopt;
+    }
+    return seeds;
+}
+
+// The seeds ORV_PROPERTY_SEEDS names, or the fixed ones without it; none, and a failure that says
+// why, for a list that is no list of seeds.
 inline std::vector<uint64_t> PropertySeeds(std::vector<uint64_t> fixed)
 {
     const char* env = std::getenv("ORV_PROPERTY_SEEDS");
     if (!env || !*env)
         return fixed;
-    std::vector<uint64_t> seeds;
-    std::stringstream in(env);
-    std::string part;
-    while (std::getline(in, part, ','))
-        if (!part.empty())
-            seeds.push_back(std::strtoull(part.c_str(), nullptr, 10));
-    return seeds;
+    std::string error;
+    const std::optional<std::vector<uint64_t>> seeds = ParseSeeds(env, error);
+    if (!seeds) {
+        ADD_FAILURE() << "ORV_PROPERTY_SEEDS=\"" << env << "\": " << error;
+        return {};
+    }
+    return *seeds;
 }
 
 // Whether the form is one ORV_PROPERTY_FORMS (a regular expression of the form's path) asks for;
