@@ -982,8 +982,12 @@ struct AgentShape {
     bool wrongThenGood = false;
     // A read finds a listed row gone, or a new row.
     bool rowsComeAndGo = false;
+    // The shapes of the data file's device it holds (AgentData::Shapes: a trap receiver whose
+    // community reads "0", a table full to a form's limit ...), each in every other seed, and
+    // those every device holds.
+    std::vector<DeviceShape> device;
 
-    static AgentShape Of(uint64_t seed)
+    static AgentShape Of(uint64_t seed, const std::vector<DeviceShape>& shapes = {})
     {
         std::mt19937_64 rng(seed ^ 0x5DEECE66Dull);
         AgentShape s;
@@ -992,6 +996,13 @@ struct AgentShape {
         s.outsidePercent = kOutside[rng() % std::size(kOutside)];
         s.wrongThenGood = rng() % 2 != 0;
         s.rowsComeAndGo = rng() % 2 != 0;
+        // A bit of the draw per shape a device may hold (from the second on: the suite's seeds
+        // hold every one).
+        const uint64_t held = rng() >> 1;
+        size_t bit = 0;
+        for (const DeviceShape& shape : shapes)
+            if (shape.always || (bit < 63 && ((held >> bit++) & 1)))
+                s.device.push_back(shape);
         return s;
     }
     std::string Text() const
@@ -1002,7 +1013,17 @@ struct AgentShape {
             t += ", a good read after a wrong type";
         if (rowsComeAndGo)
             t += ", rows come and go";
+        for (const DeviceShape& d : device)
+            t += ", " + d.name;
         return t;
+    }
+    // The simulated switch controls of the shapes held.
+    std::vector<std::string> Controls() const
+    {
+        std::vector<std::string> controls;
+        for (const DeviceShape& d : device)
+            controls.insert(controls.end(), d.controls.begin(), d.controls.end());
+        return controls;
     }
 };
 
@@ -1010,7 +1031,7 @@ class FormProperty {
 public:
     FormProperty(const orvtest::SimSwitch& agent, const AgentData& data, const ButtonGives& gives, uint64_t seed)
         : agent_(agent), data_(data), gives_(gives), ledger_(agent, data.RowTakers()), rng_(seed), seed_(seed),
-          shape_(AgentShape::Of(seed)), askedSeen_(agent.log().size())
+          shape_(AgentShape::Of(seed, data.Shapes())), device_(shape_.Controls()), askedSeen_(agent.log().size())
     {}
 
     // Random use of one found form; every violation fails the test with the seed.
@@ -1098,9 +1119,13 @@ public:
 
     static constexpr std::chrono::seconds kFormLimit{60};
 
-    // What the device holds beside its data file at the start of each form's run (a judge's test
-    // sets up the state a planted fault shows in): simulated switch controls.
-    void DeviceHolds(std::vector<std::string> controls) { device_ = std::move(controls); }
+    // What the device holds beside its data file and the seed's shapes at the start of each form's
+    // run (a judge's test sets up the state a planted fault shows in): simulated switch controls.
+    void DeviceHolds(const std::vector<std::string>& controls)
+    {
+        device_ = shape_.Controls();
+        device_.insert(device_.end(), controls.begin(), controls.end());
+    }
 
 private:
     std::vector<FormPage> pages() const
@@ -1163,7 +1188,7 @@ private:
         const int faultPercent = kFaultPercents[roll(int(std::size(kFaultPercents)))];
         agent_.control("error off");
         for (const Shown& o : objects) {
-            if (!data_.Has(o.oid) || data_.Tied(o.oid) || data_.HoldsAgentAddress(o.oid))
+            if (!data_.Has(o.oid) || data_.Tied(o.oid) || holdsAgentAddress(o.oid))
                 continue;
             // An object answered in a wrong type at the read before is answered whole now.
             const bool recover = shape_.wrongThenGood && wrongTyped_.erase(o.oid) != 0;
@@ -1446,7 +1471,7 @@ private:
     {
         data_.Restore(agent_, oid);
         for (const std::string& control : device_)
-            if (control.rfind("set " + oid + " ", 0) == 0)
+            if (control.rfind("set " + oid + " ", 0) == 0 || control == "unset " + oid)
                 agent_.control(control);
     }
 
@@ -1850,16 +1875,48 @@ private:
     // line shows the address, or for whichever row a press names with no line chosen.
     bool writesAgentAddress(const FormPage& p, int r) const
     {
-        if (data_.HoldsAgentAddress(p.control->ObjectOf(r)))
+        if (holdsAgentAddress(p.control->ObjectOf(r)))
             return true;
-        if (!p.list || !data_.ColumnHoldsAgentAddress(p.control->Table()[r].oid))
+        if (!p.list || !columnHoldsAgentAddress(p.control->Table()[r].oid))
             return false;
         const plat::ListItem* line = p.list->List()->selected();
         if (!line)
             return true;
         const std::vector<std::string>& cells = line->subItems();
-        return line->caption() == AgentData::kAgentAddress ||
-               std::find(cells.begin(), cells.end(), AgentData::kAgentAddress) != cells.end();
+        return line->caption() == data_.AgentAddress() ||
+               std::find(cells.begin(), cells.end(), data_.AgentAddress()) != cells.end();
+    }
+
+    // Whether the object holds the address the agent answers at in this run's device: the data
+    // file's value, or the one the device holds beside it (an interface given the agent's own
+    // address), or the agent answers at whatever it holds (its rules, or a control that says so:
+    // "address", "follow").
+    bool holdsAgentAddress(const std::string& oid) const
+    {
+        std::optional<std::string> held;
+        for (const std::string& control : device_) {
+            if (control == "address " + oid || control == "follow " + oid)
+                return true;
+            if (control.rfind("set " + oid + " ", 0) == 0)
+                held = control.substr(5 + oid.size());
+        }
+        return held ? *held == "64 " + data_.AgentAddress() : data_.HoldsAgentAddress(oid);
+    }
+
+    // Whether some instance of the column holds that address (one interface of a list of them).
+    bool columnHoldsAgentAddress(const std::string& column) const
+    {
+        if (data_.ColumnHoldsAgentAddress(column))
+            return true;
+        for (const std::string& control : device_) {
+            std::stringstream words(control);
+            std::string command, oid;
+            words >> command >> oid;
+            if ((command == "set" || command == "address" || command == "follow") && InColumn(oid, column) &&
+                holdsAgentAddress(oid))
+                return true;
+        }
+        return false;
     }
 
     void editRow(const FormPage& p, int r, int kind)
@@ -2672,7 +2729,7 @@ inline void RunFormProperty(Walk& walk, const orvtest::SimSwitch& agent, const A
         for (int round = 0; round < kRoundsForASet && Tally().sets == setsBefore; ++round) {
             const uint64_t roundSeed = seed + static_cast<uint64_t>(round) * 0x9E3779B97F4A7C15ull;
             std::printf("[property] seed %llu, round %d: %s\n", static_cast<unsigned long long>(seed), round + 1,
-                        AgentShape::Of(roundSeed).Text().c_str());
+                        AgentShape::Of(roundSeed, data.Shapes()).Text().c_str());
             for (FoundForm& f : forms) {
                 if (!PropertyFormChosen(f.path))
                     continue;
@@ -2758,6 +2815,39 @@ inline int CaughtPlant(const std::vector<FoundForm>& forms, const orvtest::SimSw
             said.find(" " + plant.column + ".") != std::string::npos && said.find(plant.caught) != std::string::npos)
             ++caught;
     return caught;
+}
+
+// What the judge finds while the forms whose path `chosen` (a regular expression) finds are used
+// with each seed, `actions` actions a form, the device holding `device` beside its data file and
+// the seed's shapes: the text of each finding. The findings are the judge's, not failures of the
+// test; the run's tallies are put back.
+inline std::vector<std::string> JudgeFindings(const std::vector<FoundForm>& forms, const std::string& chosen,
+                                              const orvtest::SimSwitch& agent, const AgentData& data,
+                                              const ButtonGives& gives, const std::vector<std::string>& device,
+                                              const std::vector<uint64_t>& seeds, int actions)
+{
+    std::vector<FoundForm> used;
+    for (const FoundForm& f : forms)
+        if (std::regex_search(f.path, std::regex(chosen, std::regex::icase)))
+            used.push_back(f);
+    EXPECT_FALSE(used.empty()) << "no form " << chosen;
+    const PropertyTally tally = Tally();
+    ::testing::TestPartResultArray found;
+    {
+        ::testing::ScopedFakeTestPartResultReporter judged(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
+        for (uint64_t seed : seeds)
+            for (FoundForm& f : used) {
+                FormProperty property(agent, data, gives, seed);
+                property.DeviceHolds(device);
+                property.Run(f, actions);
+            }
+    }
+    Tally() = tally;
+    std::vector<std::string> findings;
+    for (int i = 0; i < found.size(); ++i)
+        findings.push_back(found.GetTestPartResult(i).message());
+    return findings;
 }
 
 // A switch program's main window: in each of the `states` (none: as it starts), a port pressed

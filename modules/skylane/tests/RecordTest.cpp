@@ -28,6 +28,10 @@ using namespace aptest;
 
 namespace {
 
+// The address the simulated access point answers at (and at 127.0.0.3 after its address is
+// changed there and a System Reset applies it).
+const std::string kApAddress = "127.0.0.2";
+
 class SkylaneRecordTest : public ::testing::Test {
 protected:
     // The data of the simulated access point.
@@ -36,7 +40,7 @@ protected:
     {
         startProgram();
         orvtest::SimSwitchOptions options;
-        options.listen = "udp:127.0.0.2:161,udp:127.0.0.3:161";
+        options.listen = "udp:" + kApAddress + ":161,udp:127.0.0.3:161";
         options.restartSeconds = 1;
         agent_ = std::make_unique<orvtest::SimSwitch>(Model(), options);
         // Apply ends with a System Reset: the access point is back before it is read again.
@@ -459,7 +463,7 @@ std::vector<modules::testing::WalkState> OperationalModes(const orvtest::SimSwit
 // (modules/common/tests/FormProperty.h).
 TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
-    const modules::testing::AgentData data(Model());
+    const modules::testing::AgentData data(Model(), kApAddress);
     modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
     modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
 }
@@ -472,7 +476,7 @@ protected:
 
 TEST_F(SkylaneOtherApTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
-    const modules::testing::AgentData data(Model());
+    const modules::testing::AgentData data(Model(), kApAddress);
     modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
     modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
 }
@@ -481,7 +485,7 @@ TEST_F(SkylaneOtherApTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 // the write community's Set carries (a test hook of the program plants it).
 TEST_F(SkylaneRecordTest, PlantedValueIsCaught)
 {
-    const modules::testing::AgentData data("simap");
+    const modules::testing::AgentData data("simap", kApAddress);
     const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_).forms;
     const modules::testing::Plant plant{"^main window$", "1.3.6.1.4.1.410.1.1.9.3", "made-up"};
     EXPECT_LT(0, modules::testing::CaughtPlant(forms, *agent_, data, kGives, plant, {1, 2, 3}));

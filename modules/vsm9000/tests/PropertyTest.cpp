@@ -185,6 +185,35 @@ TEST_F(PropertyTest, PlantedRowsAndAnchorsAreCaught)
     modes[0].ready();
 }
 
+// Interface 1 at the address the chassis answers at, which a write of it moves: the random user
+// keeps it, as the run keeps its agent, whatever the address is. Interface 1 is written, always
+// with that address, and the chassis still answers there after the runs.
+TEST_F(PropertyTest, TheInterfaceAtTheAgentsOwnAddressIsKept)
+{
+    ASSERT_NE(nullptr, main_);
+    main_->show();
+    modules::testing::Settle(main_);
+    const std::vector<modules::testing::FoundForm> forms =
+        modules::testing::WalkForms(main_, modules::testing::PortPressedIn(main_, {{}})).forms;
+    const std::string address = "1.3.6.1.4.1.32473.11.1.3.2.1.2.1";
+    const size_t from = agent_->pdus().size();
+    for (const std::string& finding : modules::testing::JudgeFindings(
+             forms, "-> IP_Interface$", *agent_, *data_, kGives,
+             {"set " + address + " 64 " + kAgentAddress, "follow " + address}, {7, 8, 9}, 40))
+        ADD_FAILURE() << finding;
+    int kept = 0;
+    const std::vector<orvtest::AgentPdu> pdus = agent_->pdus();
+    for (size_t i = from; i < pdus.size(); ++i)
+        for (const orvtest::AgentVarbind& v : pdus[i].varbinds)
+            if (pdus[i].type == "set" && v.oid == address) {
+                EXPECT_EQ(kAgentAddress, v.value) << "interface 1 given another address";
+                ++kept;
+            }
+    EXPECT_LT(0, kept);
+    EXPECT_EQ(kAgentAddress, orvtest::snmpGetValue(address, kAgentAddress));
+    agent_->control("reset");
+}
+
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
 {
     modules::testing::ExpectEachListedValueGiven(kGives);
