@@ -46,6 +46,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 
@@ -2035,6 +2036,10 @@ private:
         const std::string form = window_->objectName().toStdString();
         const std::string pressed = what + " [" + Caption(b->text()) + "]";
         pressed_ = Caption(b->text());
+        pressAt_ = agent_.log().size();
+        // What the editors show and the chosen line's cells: the click may take them.
+        noteSeenTexts(pressAt_, true);
+        const long startedAt = SecondOfDay();
         std::string boxes; // what message boxes the click opened said
         {
             // A window the button opens is used as the user would, then closed.
@@ -2063,36 +2068,104 @@ private:
         checkNamedRows(named, pressed);
         if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
             fail("\"Ok\" shown for a write that sent nothing after " + what, said);
-        if (sent == 0 && rowNamed && !RefusalShown(said, boxes, after))
-            for (const std::string& must : MustSend(gives_, form, Caption(b->text())))
+        if (sent == 0 && rowNamed && !RefusalShown(said, boxes, after, {startedAt, SecondOfDay()}))
+            for (const std::string& must : MustSend(gives_, form, Caption(b->text()), facts()))
                 fail("a press sent nothing where its button must send after " + pressed,
                      must + ", and the window showed no refusal" + tableNote());
+        pressAt_ = std::numeric_limits<size_t>::max();
         if (window_)
             checkNamedFields(said + boxes, pressed);
     }
 
+    // Notes, at the agent's log line `at`, the texts the program may have taken for the columns of
+    // the form's controls since: the cells of the lines chosen (a program may copy a chosen line
+    // into the rows it holds), and at a press what the editors show (a write takes them).
+    void noteSeenTexts(size_t at, bool pressed)
+    {
+        std::multimap<std::string, std::string> seen;
+        for (devlib::CvSnmpOIDsVisualControl* c :
+             window_ ? FormControls(window_) : std::vector<devlib::CvSnmpOIDsVisualControl*>{}) {
+            const devlib::CvRowEditors* editors = editorsOf(c);
+            const devlib::OidDescriptor* table = c->Table();
+            auto* list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
+            const plat::ListItem* line = list && list->List() ? list->List()->selected() : nullptr;
+            for (int r = 0; table && table[r].oid; ++r) {
+                if (!table[r].oid[0])
+                    continue;
+                if (line)
+                    seen.emplace(table[r].oid, CellOf(*line, table, r, c->Mode()));
+                if (pressed && editors && r < editors->Rows() && !editors->Editors(r).empty())
+                    seen.emplace(table[r].oid, ShownBy(*editors, r));
+            }
+        }
+        if (!seen.empty())
+            seenTexts_.emplace_back(at, std::move(seen));
+    }
+
+    // The texts the program may hold for the column at the press being judged: the agent's last
+    // answer for any of its instances in this run, and what the program may have taken for it
+    // since (a chosen line's cell, what the editors showed at a press); none known before the
+    // agent answered it.
+    std::optional<std::set<std::string>> heldAtPress(const std::string& column) const
+    {
+        const auto last = ledger_.LastAnswerIn(column, pressAt_);
+        if (!last)
+            return std::nullopt;
+        std::set<std::string> held{last->second.value};
+        for (const auto& [line, seen] : seenTexts_)
+            if (line > last->first && line <= pressAt_)
+                for (auto [it, end] = seen.equal_range(column); it != end; ++it)
+                    held.insert(it->second);
+        return held;
+    }
+
+    // The second of the day now, as a form's status line tells its time.
+    static long SecondOfDay()
+    {
+        const QTime now = QTime::currentTime();
+        return now.hour() * 3600L + now.minute() * 60L + now.second();
+    }
+
+public:
     // Whether the user sees that the form refused a press: a message box, a line its memo or
-    // status bar showed that is no Ok, or a memo whose last write line still says why nothing was
-    // written (a refusal said again within its second shows no new text, and a read's line may
-    // have come after it).
-    static bool RefusalShown(const std::string& said, const std::string& boxes, const ShownTexts& after)
+    // status bar showed that is no Ok, or a memo's or status line's last write line that still
+    // says why nothing was written, or that refuses and tells a time within `during` (the seconds
+    // of the day the press took: a refusal said again within its second shows no new text, and a
+    // read's line may have come after it).
+    static bool RefusalShown(const std::string& said, const std::string& boxes, const ShownTexts& after,
+                             std::pair<long, long> during = {-1, -1})
     {
         if (!boxes.empty())
             return true;
         for (const std::string& line : TextLines(said))
             if (!line.empty() && !std::regex_search(line, std::regex(": ?Ok")))
                 return true;
+        static const std::regex kTold("Received at ([0-9]{1,2}):([0-9]{2}):([0-9]{2}) ?([AaPp][Mm])?");
+        auto toldDuring = [&](const std::string& line) {
+            std::smatch m;
+            if (during.first < 0 || !std::regex_search(line, m, kTold))
+                return false;
+            long hour = std::stol(m[1].str()) % (m[4].matched ? 12 : 24);
+            if (m[4].matched && (m[4].str()[0] == 'P' || m[4].str()[0] == 'p'))
+                hour += 12;
+            const long at = hour * 3600 + std::stol(m[2].str()) * 60 + std::stol(m[3].str());
+            // A press across midnight takes the seconds on both sides of it.
+            return during.first <= during.second ? at >= during.first && at <= during.second
+                                                 : at >= during.first || at <= during.second;
+        };
         for (const std::string& text : after) {
             const std::vector<std::string> lines = TextLines(text);
             const auto write = std::find_if(lines.rbegin(), lines.rend(),
                                             [](const std::string& line) { return line.rfind("Set", 0) == 0; });
             const std::string& last = write != lines.rend() ? *write : lines.empty() ? std::string() : lines.back();
-            if (last.find("nothing was written") != std::string::npos)
+            if (last.find("nothing was written") != std::string::npos ||
+                (write != lines.rend() && !std::regex_search(last, std::regex(": ?Ok")) && toldDuring(last)))
                 return true;
         }
         return false;
     }
 
+private:
     // Whether an index is typed into some list page's index edits (a new entry's row named).
     bool indexTyped() const
     {
@@ -2213,6 +2286,7 @@ private:
             const bool reopen = reopen_;
             const bool editedChosen = editedChosen_;
             const std::string pressed = pressed_;
+            const size_t pressAt = pressAt_;
             check(opener + ", before " + w.objectName().toStdString() + " opened");
             entries_.Clear();
             window_ = &w;
@@ -2226,6 +2300,7 @@ private:
             reopen_ = reopen;
             editedChosen_ = editedChosen;
             pressed_ = pressed;
+            pressAt_ = pressAt;
         }
         if (w.isVisible()) {
             if (auto* f = qobject_cast<plat::Form*>(&w))
@@ -2467,6 +2542,7 @@ private:
     size_t check(const std::string& what, bool removing = false)
     {
         lastChecked_ = ledger_.NewSets();
+        noteSeenTexts(agent_.log().size(), false);
         const std::vector<ReceivedSet>& sets = lastChecked_;
         for (const ReceivedSet& v : sets)
             trace("  set " + v.oid + " = " + (v.hex.empty() ? v.value : v.hex) + (v.refused ? " (refused)" : ""));
@@ -2523,7 +2599,8 @@ private:
                     const auto it = entries_.texts.find(column);
                     return it == entries_.texts.end() ? std::set<std::string>{} : it->second;
                 },
-                [this](const std::string& column, size_t at) { return ledger_.AnsweredIn(column, at); }};
+                [this](const std::string& column, size_t at) { return ledger_.AnsweredIn(column, at); },
+                [this](const std::string& column) { return heldAtPress(column); }};
     }
 
     // Whether the object is under a column the seed's device serves as not accessible.
@@ -2703,7 +2780,10 @@ private:
     size_t askedSeen_ = 0;                    // the agent's log lines noteAsked took: none of the seeds run before
     int depth_ = 0;                           // modal windows opened by a button, one inside another
     bool timedOut_ = false;
-    std::string pressed_; // the caption of the button whose click the next check weighs
+    std::string pressed_;                                 // the caption of the button whose click the next check weighs
+    size_t pressAt_ = std::numeric_limits<size_t>::max(); // the agent's log line at the press being judged
+    // The texts the program may have taken for a column (noteSeenTexts), by the agent's log line.
+    std::vector<std::pair<size_t, std::multimap<std::string, std::string>>> seenTexts_;
 };
 
 // Uses every form the walk found with each seed (the fixed ones, or those the environment names),
