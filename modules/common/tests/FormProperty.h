@@ -1181,7 +1181,7 @@ private:
                     for (const std::string& oid : answeredUnder(table[r].oid, log))
                         objects.push_back({oid, q, r});
                 } else {
-                    objects.push_back({q.control->ObjectOf(r), q, r});
+                    objects.push_back({objectOf(*q.control, r), q, r});
                 }
             }
         }
@@ -1215,6 +1215,15 @@ private:
             disturbed_.insert(o.oid);
         }
         return erred;
+    }
+
+    // The object a row of the control reads and writes: the control's own instance of it, or, for
+    // a single value whose control has made no instance yet (it wrote nothing so far), the data
+    // file's object of the row at ".0": the same object whatever the control did before.
+    std::string objectOf(const devlib::CvSnmpOIDsVisualControl& c, int r) const
+    {
+        const std::string oid = c.ObjectOf(r);
+        return data_.Has(oid) || !data_.Has(oid + ".0") ? oid : oid + ".0";
     }
 
     // A row of the table goes before the read (every column of one row listed), or a new one
@@ -1876,7 +1885,7 @@ private:
     // line shows the address, or for whichever row a press names with no line chosen.
     bool writesAgentAddress(const FormPage& p, int r) const
     {
-        if (holdsAgentAddress(p.control->ObjectOf(r)))
+        if (holdsAgentAddress(objectOf(*p.control, r)))
             return true;
         if (!p.list || !columnHoldsAgentAddress(p.control->Table()[r].oid))
             return false;
@@ -1980,7 +1989,7 @@ private:
             noteEntry(p, r);
             return;
         }
-        if (const std::string oid = p.control->ObjectOf(r); data_.Tied(oid)) {
+        if (const std::string oid = objectOf(*p.control, r); data_.Tied(oid)) {
             // A field the agent's own working hangs on (a community) takes only a value the
             // agent would work on as well (another of its communities): the run keeps its agent.
             std::vector<std::string> values = data_.TiedTexts();

@@ -397,29 +397,37 @@ inline std::function<void()>& FreshStart()
     return start;
 }
 
-// A button that follows what was changed comes on after the change, once the program has waited
-// for input (asleep in the event loop, as the user's program is between keys) and the window's
-// timer that brings it on (named ...EnableTimer) has run. Waits until the button is on, or until the
-// event loop has gone to wait for input and no such timer runs: the button then shows what the
-// window's state gives it, and off is an outcome (nothing was changed that it writes). Whether it
-// is on.
+// A button that follows what was changed comes on after the change (and goes off after a read or
+// write that leaves nothing changed), once the program has waited for input (asleep in the event
+// loop, as the user's program is between keys) and the window's timer that sets it (named
+// ...EnableTimer) has run. A button off waits until it is on, or until the event loop has gone to
+// wait for input and no such timer runs; a button on in a window with such a timer waits for the
+// latter: the button then shows what the window's state gives it (not what it showed before a read
+// that left nothing changed, which the run before may have left), and off is an outcome (nothing
+// was changed that it writes). Whether it is on.
 inline bool ButtonFollowsState(QPushButton* b)
 {
-    if (b->isEnabled())
+    QWidget* window = b->window();
+    const auto timers = [window] {
+        std::vector<QTimer*> out;
+        for (QTimer* t : window->findChildren<QTimer*>())
+            if (t->objectName().endsWith("EnableTimer"))
+                out.push_back(t);
+        return out;
+    };
+    const bool wasOn = b->isEnabled();
+    if (wasOn && timers().empty())
         return true;
     bool waitedForInput = false;
     const QMetaObject::Connection watch =
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                          [&waitedForInput] { waitedForInput = true; });
-    QWidget* window = b->window();
-    const auto enabling = [window] {
-        for (QTimer* t : window->findChildren<QTimer*>())
-            if (t->objectName().endsWith("EnableTimer") && t->isActive())
-                return true;
-        return false;
+    const auto enabling = [&] {
+        const std::vector<QTimer*> t = timers();
+        return std::any_of(t.begin(), t.end(), [](QTimer* timer) { return timer->isActive(); });
     };
-    const bool followed =
-        plat::testing::processEventsUntil([&] { return b->isEnabled() || (waitedForInput && !enabling()); });
+    const bool followed = plat::testing::processEventsUntil(
+        [&] { return (!wasOn && b->isEnabled()) || (waitedForInput && !enabling()); });
     QObject::disconnect(watch);
     EXPECT_TRUE(followed) << "the wait for button " << b->text().toStdString() << " of "
                           << window->objectName().toStdString() << " to follow the window's state ran out";

@@ -468,6 +468,36 @@ TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
     modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
 }
 
+// A seed's run begins with the program as it starts, whatever the run before left (an Advanced
+// form that wrote, so that Apply stayed on until the window caught up with the read that cleared
+// it): its Sets are those it sends alone. The station list's read (a Set the access point answers
+// with its records) comes by a timer while the statistics page shows, and is left out.
+TEST_F(SkylaneRecordTest, ASeedRunsAsItDoesAlone)
+{
+    const modules::testing::AgentData data(Model(), kApAddress);
+    modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
+    auto setsOf = [&](uint64_t seed) {
+        const size_t from = agent_->pdus().size();
+        for (modules::testing::FoundForm& f : walk.forms) {
+            modules::testing::FormProperty property(*agent_, data, kGives, seed);
+            property.Run(f, 20);
+        }
+        std::vector<std::string> sets;
+        std::set<long> requests;
+        const std::vector<orvtest::AgentPdu> pdus = agent_->pdus();
+        for (size_t i = from; i < pdus.size(); ++i)
+            if (pdus[i].type == "set" && requests.insert(pdus[i].reqid).second)
+                for (const orvtest::AgentVarbind& v : pdus[i].varbinds)
+                    if (v.oid != kAp + "2.5.2.0")
+                        sets.push_back(v.oid + " = " + v.value);
+        return sets;
+    };
+    const std::vector<std::string> alone = setsOf(2);
+    EXPECT_FALSE(alone.empty());
+    setsOf(1);
+    EXPECT_EQ(alone, setsOf(2));
+}
+
 // The same on another access point: other names, rates, keys, counts, stations and domain.
 class SkylaneOtherApTest : public SkylaneRecordTest {
 protected:
