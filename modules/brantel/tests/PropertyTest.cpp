@@ -7,7 +7,9 @@
 #include <modules/common/tests/FormRecordSuite.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,81 @@ TEST_F(PropertyTest, PlantedFaultsAreCaught)
     for (const Plant& plant : plants)
         EXPECT_LT(0, CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
             << "not caught: " << plant.fault->what << " in " << plant.forms;
+}
+
+// Four receivers listed: a fifth is refused with "Too many items!", and a press again within the
+// same second shows the same line (no new text). The judge takes that for the refusal it is.
+TEST_F(PropertyTest, AFifthReceiverRefusedAgainIsARefusalSeen)
+{
+    ASSERT_NE(nullptr, main_);
+    const std::string receiver = "1.3.6.1.4.1.32473.12.1.4.1.1.";
+    std::vector<std::string> device;
+    for (const char* address : {"192.168.0.7", "192.168.0.8"})
+        device.insert(device.end(),
+                      {"set " + receiver + "1." + address + " 64 " + address,
+                       "set " + receiver + "2." + address + " 4 audit", "set " + receiver + "3." + address + " 2 3"});
+    for (const std::string& finding : modules::testing::JudgeFindings(BrantelWalk().forms, "^/TBrantel_Trap$", *agent_,
+                                                                      *data_, kGives, device, {1, 2, 3, 4}, 40))
+        ADD_FAILURE() << finding;
+}
+
+// Whether the window shows a refusal of a press that sent nothing: a new line that is no Ok, or
+// the last write line of a memo or status line still refusing with a time within the press (said
+// again within its second); an Ok, or a refusal of a second before the press, is none.
+TEST(RefusalShownTest, ARefusalToldWithinThePressIsSeen)
+{
+    using modules::testing::FormProperty;
+    const long at = 12 * 3600 + 36 * 60 + 7; // 12:36:07 PM
+    struct Case {
+        std::string said;
+        std::vector<std::string> shown;
+        std::pair<long, long> during;
+        bool seen;
+    } cases[] = {
+        {"Set:Too many items!.Received at 12:36:07 PM.\n", {}, {at, at}, true},
+        {"", {"Set:Too many items!.Received at 12:36:07 PM."}, {at, at}, true},
+        {"", {"Set:Too many items!.Received at 12:36:07 PM."}, {at - 1, at}, true},
+        {"", {"Set:Too many items!.Received at 12:36:07 PM."}, {at + 1, at + 2}, false}, // an earlier one
+        {"", {"Set:Ok!.Received at 12:36:07 PM."}, {at, at}, false},
+        {"",
+         {"Get:Ok!.Received at 12:36:06 PM.\nSet:Too many items!.Received at 12:36:07 PM.\nGet:Ok!."},
+         {at, at},
+         true},
+        {"", {"Set: Too many items!. Received at 12:00:01 AM"}, {86399, 1}, true}, // across midnight
+        {"", {"Set: Too many items!. Received at 12:00:01 AM"}, {2, 3}, false},
+        {"", {"Set:Too many items!.Received at 12:36:07 PM."}, {-1, -1}, false}, // no time known
+        {"", {"Set:Bad value type in field(Community String) nothing was written"}, {-1, -1}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.seen, FormProperty::RefusalShown(c.said, "", c.shown, c.during))
+            << (c.shown.empty() ? c.said : c.shown.back()) << " during " << c.during.first << "-" << c.during.second;
+    EXPECT_TRUE(FormProperty::RefusalShown("", "Please Enter IP Address !\n", {}, {at, at}));
+}
+
+// The seeds of ORV_PROPERTY_SEEDS: apart by commas or blanks; anything else refuses the list whole.
+TEST(PropertySeedsTest, SeedsApartByCommasOrBlanks)
+{
+    struct Case {
+        std::string list;
+        std::optional<std::vector<uint64_t>> seeds;
+    } cases[] = {
+        {"2 1800084265", std::vector<uint64_t>{2, 1800084265}},
+        {"1,2,3", std::vector<uint64_t>{1, 2, 3}},
+        {" 5 ,\t8\n", std::vector<uint64_t>{5, 8}},
+        {"18446744073709551615", std::vector<uint64_t>{18446744073709551615ull}},
+        {"18446744073709551616", std::nullopt},
+        {"2;3", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"seven", std::nullopt},
+        {"0x10", std::nullopt},
+        {" , ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(c.seeds, modules::testing::ParseSeeds(c.list, error)) << c.list;
+        EXPECT_EQ(c.seeds.has_value(), error.empty()) << c.list << ": " << error;
+    }
 }
 
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)

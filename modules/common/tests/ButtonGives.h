@@ -49,6 +49,10 @@ struct ClickFacts {
     // agent's log line `at`: a name listed in another table, which a form carries over; the records
     // a device answered a Set with.
     std::function<std::vector<LoggedValue>(const std::string& column, size_t at)> answeredIn = {};
+    // The texts the program may hold for the column at the press (what it last took for it: the
+    // agent's last answer for any of its instances, and what its editors showed at each press
+    // since, which a write may have taken); none: not known (anything).
+    std::function<std::optional<std::set<std::string>>(const std::string& column)> held = {};
 };
 
 // How a button gives its value: it may give it; it must (every press of it that writes a row of the
@@ -56,6 +60,14 @@ struct ClickFacts {
 // (the same click writes the instance again after it, last, with a value that holds on its own: a
 // port moved aside before a pair is written).
 enum class Give { May, Must, Step };
+
+// A press that sends nothing while what the program holds for a column reads one of the texts
+// (a receiver whose community reads "0" is not written): the button's Must holds only where none
+// of them may be held.
+struct SendsUnless {
+    std::string column;
+    std::vector<std::string> texts;
+};
 
 // A value one button of one form gives a column of itself.
 struct ButtonGive {
@@ -67,6 +79,7 @@ struct ButtonGive {
     // Or a value worked out from the agent's answers and the user's entries.
     std::function<bool(const ReceivedSet&, const ClickFacts&)> workedOut = {};
     Give kind = Give::May;
+    std::vector<SendsUnless> sendsUnless = {}; // where a Must press sends nothing
 };
 
 // A program's table, which knows where it is written: a violation points the reader there.
@@ -185,14 +198,30 @@ inline std::vector<std::string> MissingMusts(const ButtonGives& table, const std
     return missing;
 }
 
+// Whether the entry's press may send nothing by its own rule: what the program holds for a column
+// it names may read one of the texts (or is not known).
+inline bool MaySendNothing(const ButtonGive& g, const ClickFacts& facts)
+{
+    for (const SendsUnless& u : g.sendsUnless) {
+        const std::optional<std::set<std::string>> held =
+            facts.held ? facts.held(u.column) : std::optional<std::set<std::string>>();
+        if (!held || std::any_of(u.texts.begin(), u.texts.end(), [&](const std::string& t) { return held->count(t); }))
+            return true;
+    }
+    return false;
+}
+
 // What a press of `button` in `form` must send, the table says (a Remove its entry's state): one
-// text per entry ("COLUMN.* = VALUE"), none for a button that need send nothing. A press of such a
-// button that sends nothing, while the form did not refuse it, leaves it all out.
-inline std::vector<std::string> MustSend(const ButtonGives& table, const std::string& form, const std::string& button)
+// text per entry ("COLUMN.* = VALUE"), none for a button that need send nothing, nor for one whose
+// rule lets it send nothing as the program stands (SendsUnless). A press of such a button that
+// sends nothing, while the form did not refuse it, leaves it all out.
+inline std::vector<std::string> MustSend(const ButtonGives& table, const std::string& form, const std::string& button,
+                                         const ClickFacts& facts)
 {
     std::vector<std::string> musts;
     for (const ButtonGive& g : table) {
-        if (g.kind != Give::Must || g.form != form || (!g.button.empty() && g.button != button))
+        if (g.kind != Give::Must || g.form != form || (!g.button.empty() && g.button != button) ||
+            MaySendNothing(g, facts))
             continue;
         std::string values;
         for (const std::string& v : g.values)
@@ -272,6 +301,25 @@ inline void ExpectEachListedValueGiven(const ButtonGives& table)
                 refused.refused = true;
                 EXPECT_TRUE(MissingMusts(table, g.form, g.button, {refused}, none).empty());
                 EXPECT_TRUE(MissingMusts(table, g.form + " of another program", g.button, {other}, none).empty());
+                // A press that sent nothing leaves the entry out, unless the program holds a text
+                // by which the button sends nothing (or its hold is not known).
+                auto listed = [&](const ClickFacts& facts) {
+                    const std::vector<std::string> musts = MustSend(table, g.form, g.button, facts);
+                    return std::any_of(musts.begin(), musts.end(),
+                                       [&](const std::string& m) { return m.rfind(g.column + ".* ", 0) == 0; });
+                };
+                ClickFacts holding = none;
+                holding.held = [](const std::string&) { return std::set<std::string>{"held-text"}; };
+                EXPECT_TRUE(listed(holding));
+                EXPECT_EQ(g.sendsUnless.empty(), listed(none)) << "a hold not known";
+                for (const SendsUnless& u : g.sendsUnless)
+                    for (const std::string& text : u.texts) {
+                        holding.held = [&](const std::string& column) {
+                            return column == u.column ? std::set<std::string>{"held-text", text}
+                                                      : std::set<std::string>{"held-text"};
+                        };
+                        EXPECT_FALSE(listed(holding)) << u.column << " holds \"" << text << "\"";
+                    }
             }
             if (g.kind == Give::Step) {
                 EXPECT_EQ(nullptr, GivenBy(table, g.form, g.button, click, 0, none, holds)) << "a step left last";

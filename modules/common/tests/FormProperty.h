@@ -29,7 +29,7 @@
 // never written; and no "Ok" of a Set is shown for a click that sent nothing. The judge reads
 // nothing the form under test records or marks about what it sent.
 //
-//   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3"); the suite's fixed ones without it
+//   ORV_PROPERTY_SEEDS    seeds to run ("1,2,3" or "1 2 3"); the suite's fixed ones without it
 //   ORV_PROPERTY_ACTIONS  actions per form and seed (12 without it)
 //   ORV_PROPERTY_FORMS    only the forms whose path this regular expression finds
 //   ORV_PROPERTY_TRACE    set: every action is printed as it is taken, with the Sets it sent (the
@@ -50,11 +50,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest-spi.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +101,10 @@ public:
     // What the agent received and answered before is not this ledger's: a form's run begins with
     // the data file's device (DeviceReset). The log is not parsed again from its start for each
     // form's run: in a run of many seeds it holds every run before.
-    explicit AgentLedger(const orvtest::SimSwitch& agent) : agent_(agent)
+    // `rowTakers`: the columns a Set of whose value takes its row away at the agent (column, value).
+    explicit AgentLedger(const orvtest::SimSwitch& agent,
+                         std::vector<std::pair<std::string, std::string>> rowTakers = {})
+        : agent_(agent), rowTakers_(std::move(rowTakers))
     {
         agent_.control("answers on");
         seen_ = resetAt_ = agent_.log().size();
@@ -117,15 +123,24 @@ public:
                     continue;
                 LoggedValue v{JsonField(line, "answer"), std::atoi(JsonField(line, "type").c_str()),
                               JsonField(line, "value"), JsonField(line, "hex")};
-                answered_[v.oid] = v;
                 answeredAt_[v.oid].push_back(seen_);
                 history_[v.oid].emplace_back(seen_, v);
+                if (std::string asked = JsonField(line, "asked"); !asked.empty())
+                    askedAfter_.emplace(seen_, std::move(asked));
                 continue;
             }
             if (line.rfind("{\"refused\":", 0) == 0) {
-                // The agent refused the Set of the line before: nothing of it was kept.
+                // The agent refused the Set of the line before: nothing of it was kept, and no row
+                // it would have taken away went.
                 for (size_t i = lastSet_; i < sets.size(); ++i)
                     sets[i].refused = true;
+                gone_.erase(std::remove_if(gone_.begin(), gone_.end(),
+                                           [&](const GoneRow& g) { return g.line == lastSetLine_; }),
+                            gone_.end());
+                continue;
+            }
+            if (line.find("\"type\":\"get") != std::string::npos) {
+                NoteReadOfGoneRows(line);
                 continue;
             }
             if (line.find("\"type\":\"set\"") == std::string::npos)
@@ -137,70 +152,156 @@ public:
                 continue;
             }
             lastSet_ = sets.size();
+            lastSetLine_ = seen_;
             for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1)) {
                 ReceivedSet v;
                 static_cast<LoggedValue&>(v) = {JsonField(line, "oid", at),
                                                 std::atoi(JsonField(line, "type", at).c_str()),
                                                 JsonField(line, "value", at), JsonField(line, "hex", at)};
-                if (const auto it = answered_.find(v.oid); it != answered_.end())
-                    v.answered = it->second;
+                v.answered = AnswerBefore(v.oid, seen_);
                 v.at = seen_;
                 sets.push_back(std::move(v));
             }
+            // A Set of a column's value that takes its row away at the agent: what the agent
+            // answered for the row before is no answer for a row made under its index later.
+            for (size_t i = lastSet_; i < sets.size(); ++i)
+                for (const auto& [column, value] : rowTakers_)
+                    if (InColumn(sets[i].oid, column) && sets[i].type == 2 && sets[i].value == value)
+                        RowGone(column.substr(0, column.rfind('.')), InstanceIn(sets[i].oid, column), seen_);
         }
         return sets;
+    }
+    // The agent took the row of the entry (every column of it at the instance) away after the
+    // log's line `line`: once a read of the table has told the program so, its answers up to that
+    // line are none of a row made under its index later.
+    void RowGone(const std::string& entry, const std::string& instance, size_t line)
+    {
+        gone_.push_back({entry, instance, line});
     }
     // The agent's device went back to the data file's (a form's run begins): what it answered
     // before is no answer of the device it serves now.
     void DeviceReset()
     {
-        answered_.clear();
+        gone_.clear();
         answeredAt_.clear();
         history_.clear();
+        askedAfter_.clear();
         setRequests_.clear();
         resetAt_ = agent_.log().size();
     }
     // The log's line from which the agent serves the device of this run.
     size_t ResetAt() const { return resetAt_; }
-    // The agent's last answer for the object before the log's line `at`.
+    // The agent's last answer for the object before the log's line `at` (since its row was last
+    // taken away).
     std::optional<LoggedValue> AnswerBefore(const std::string& oid, size_t at) const
     {
         const auto it = history_.find(oid);
+        const std::optional<size_t> gone = GoneBefore(oid, at);
         std::optional<LoggedValue> last;
         for (const auto& [line, v] : it == history_.end() ? std::vector<std::pair<size_t, LoggedValue>>{} : it->second)
-            if (line < at)
+            if (line < at && (!gone || line > *gone))
                 last = v;
         return last;
     }
     // What the agent answered for the object or instances of the column before the log's line
-    // `at` (not the exceptions of objects it does not hold).
+    // `at` (not the exceptions of objects it does not hold, nor the answers of a row taken away
+    // since).
     std::vector<LoggedValue> AnsweredIn(const std::string& column, size_t at) const
     {
         std::vector<LoggedValue> values;
         for (auto it = history_.lower_bound(column);
-             it != history_.end() && (it->first == column || InColumn(it->first, column)); ++it)
+             it != history_.end() && (it->first == column || InColumn(it->first, column)); ++it) {
+            const std::optional<size_t> gone = GoneBefore(it->first, at);
             for (const auto& [line, v] : it->second)
-                if (line < at && v.type < 128)
+                if (line < at && v.type < 128 && (!gone || line > *gone))
                     values.push_back(v);
+        }
         return values;
     }
-    // Whether the agent answered the object before the log's line `at` (and after line `from`).
+    // The last answer the agent gave for any instance of the column before the log's line `at`
+    // (not an exception), with its line: a read's of the column, not a GetNext's asked after
+    // another column's object that the column's first object answered (the end of that column).
+    std::optional<std::pair<size_t, LoggedValue>> LastAnswerIn(const std::string& column, size_t at) const
+    {
+        std::optional<std::pair<size_t, LoggedValue>> last;
+        for (auto it = history_.lower_bound(column + "."); it != history_.end() && InColumn(it->first, column); ++it)
+            for (const auto& [line, v] : it->second) {
+                const auto asked = askedAfter_.find(line);
+                if (asked != askedAfter_.end() && asked->second != column && !InColumn(asked->second, column))
+                    continue;
+                if (line < at && v.type < 128 && (!last || line > last->first))
+                    last = std::make_pair(line, v);
+            }
+        return last;
+    }
+    // Whether the agent answered the object before the log's line `at` (and after line `from`, and
+    // since its row was last taken away).
     bool AnsweredBefore(const std::string& oid, size_t at, size_t from = 0) const
     {
         const auto it = answeredAt_.find(oid);
-        return it != answeredAt_.end() &&
-               std::any_of(it->second.begin(), it->second.end(), [&](size_t line) { return line > from && line < at; });
+        const size_t after = std::max(from, GoneBefore(oid, at).value_or(0));
+        return it != answeredAt_.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                      [&](size_t line) { return line > after && line < at; });
     }
 
 private:
+    // A row the agent took away: the entry, the instance, the log's line after which it was gone,
+    // and the line of the first read of the table after it (none yet: npos).
+    struct GoneRow {
+        std::string entry, instance;
+        size_t line = 0;
+        size_t read = std::string::npos;
+    };
+    // A read (the log's line of a Get, GetNext or get-bulk) tells the program of a row gone before
+    // it: a walk of its table, or a Get of the row itself.
+    void NoteReadOfGoneRows(const std::string& line)
+    {
+        const bool get = line.find("\"type\":\"get\"") != std::string::npos;
+        for (GoneRow& g : gone_) {
+            if (g.read != std::string::npos || g.line >= seen_)
+                continue;
+            for (size_t at = line.find("{\"oid\":"); at != std::string::npos; at = line.find("{\"oid\":", at + 1)) {
+                const std::string oid = JsonField(line, "oid", at);
+                if (oid != g.entry && !InColumn(oid, g.entry))
+                    continue;
+                const std::string rest = oid.size() > g.entry.size() ? oid.substr(g.entry.size() + 1) : std::string();
+                const size_t dot = rest.find('.');
+                if (!get || (dot != std::string::npos && rest.substr(dot + 1) == g.instance)) {
+                    g.read = seen_;
+                    break;
+                }
+            }
+        }
+    }
+    // The last line before `at` after which the object's row (ENTRY.C.INSTANCE) was gone, as a read
+    // before `at` told the program; none when it never went, or no read told it yet (a click that
+    // takes a row away by one Set and writes it by another, an entry written as it stands, then
+    // invalid, writes the row it read).
+    std::optional<size_t> GoneBefore(const std::string& oid, size_t at) const
+    {
+        std::optional<size_t> last;
+        for (const GoneRow& g : gone_) {
+            if (g.read == std::string::npos || g.read >= at || !InColumn(oid, g.entry))
+                continue;
+            const std::string rest = oid.substr(g.entry.size() + 1);
+            const size_t dot = rest.find('.');
+            if (dot != std::string::npos && rest.substr(dot + 1) == g.instance && (!last || g.line > *last))
+                last = g.line;
+        }
+        return last;
+    }
+
     const orvtest::SimSwitch& agent_;
+    std::vector<std::pair<std::string, std::string>> rowTakers_;
     size_t seen_ = 0;
     size_t lastSet_ = 0;                // where the Sets of the last Set line begin in the call's list
+    size_t lastSetLine_ = 0;            // the log's line of the last Set
     size_t resetAt_ = 0;                // the log's line from which the answers are of the device served now
     std::set<std::string> setRequests_; // the request ids of the Sets taken since the device's reset
-    std::map<std::string, LoggedValue> answered_;
+    std::vector<GoneRow> gone_;
     std::map<std::string, std::vector<size_t>> answeredAt_; // the log's lines, in order
     std::map<std::string, std::vector<std::pair<size_t, LoggedValue>>> history_;
+    std::map<size_t, std::string> askedAfter_; // a GetNext's answer (by its line): the object asked after
 };
 
 // What the test entered in the open form since it was opened, by column.
@@ -749,18 +850,53 @@ inline Walk WalkForms(QWidget* main, const std::vector<WalkState>& states = {Wal
 // values outside the options, a good read after a wrong-typed one, rows that come and go).
 inline const std::vector<uint64_t> kSuiteSeeds = {5, 8};
 
+// The seeds of a list ("1,2,3", "1 2 3"): decimal numbers apart by commas or blanks. A list with
+// anything else (a word, a sign, a number past 64 bits) is refused whole, named in `error`.
+inline std::optional<std::vector<uint64_t>> ParseSeeds(const std::string& list, std::string& error)
+{
+    std::vector<uint64_t> seeds;
+    for (size_t at = 0; at < list.size();) {
+        if (list[at] == ',' || std::isspace(static_cast<unsigned char>(list[at]))) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < list.size() && list[end] != ',' && !std::isspace(static_cast<unsigned char>(list[end])))
+            ++end;
+        const std::string part = list.substr(at, end - at);
+        errno = 0;
+        char* stop = nullptr;
+        const unsigned long long seed = std::strtoull(part.c_str(), &stop, 10);
+        if (part.find_first_not_of("0123456789") != std::string::npos || errno == ERANGE || *stop) {
+            error = "\"" + part +
+                    "\" is no seed (seeds are decimal numbers up to 18446744073709551615, apart by "
+                    "commas or blanks)";
+            return std::nullopt;
+        }
+        seeds.push_back(seed);
+        at = end;
+    }
+    if (seeds.empty()) {
+        error = "no seed in \"" + list + "\"";
+        return std::nullopt;
+    }
+    return seeds;
+}
+
+// The seeds ORV_PROPERTY_SEEDS names, or the fixed ones without it; none, and a failure that says
+// why, for a list that is no list of seeds.
 inline std::vector<uint64_t> PropertySeeds(std::vector<uint64_t> fixed)
 {
     const char* env = std::getenv("ORV_PROPERTY_SEEDS");
     if (!env || !*env)
         return fixed;
-    std::vector<uint64_t> seeds;
-    std::stringstream in(env);
-    std::string part;
-    while (std::getline(in, part, ','))
-        if (!part.empty())
-            seeds.push_back(std::strtoull(part.c_str(), nullptr, 10));
-    return seeds;
+    std::string error;
+    const std::optional<std::vector<uint64_t>> seeds = ParseSeeds(env, error);
+    if (!seeds) {
+        ADD_FAILURE() << "ORV_PROPERTY_SEEDS=\"" << env << "\": " << error;
+        return {};
+    }
+    return *seeds;
 }
 
 // Whether the form is one ORV_PROPERTY_FORMS (a regular expression of the form's path) asks for;
@@ -864,8 +1000,12 @@ struct AgentShape {
     bool wrongThenGood = false;
     // A read finds a listed row gone, or a new row.
     bool rowsComeAndGo = false;
+    // The shapes of the data file's device it holds (AgentData::Shapes: a trap receiver whose
+    // community reads "0", a table full to a form's limit ...), each in every other seed, and
+    // those every device holds.
+    std::vector<DeviceShape> device;
 
-    static AgentShape Of(uint64_t seed)
+    static AgentShape Of(uint64_t seed, const std::vector<DeviceShape>& shapes = {})
     {
         std::mt19937_64 rng(seed ^ 0x5DEECE66Dull);
         AgentShape s;
@@ -874,6 +1014,13 @@ struct AgentShape {
         s.outsidePercent = kOutside[rng() % std::size(kOutside)];
         s.wrongThenGood = rng() % 2 != 0;
         s.rowsComeAndGo = rng() % 2 != 0;
+        // A bit of the draw per shape a device may hold (from the second on: the suite's seeds
+        // hold every one).
+        const uint64_t held = rng() >> 1;
+        size_t bit = 0;
+        for (const DeviceShape& shape : shapes)
+            if (shape.always || (bit < 63 && ((held >> bit++) & 1)))
+                s.device.push_back(shape);
         return s;
     }
     std::string Text() const
@@ -884,15 +1031,25 @@ struct AgentShape {
             t += ", a good read after a wrong type";
         if (rowsComeAndGo)
             t += ", rows come and go";
+        for (const DeviceShape& d : device)
+            t += ", " + d.name;
         return t;
+    }
+    // The simulated switch controls of the shapes held.
+    std::vector<std::string> Controls() const
+    {
+        std::vector<std::string> controls;
+        for (const DeviceShape& d : device)
+            controls.insert(controls.end(), d.controls.begin(), d.controls.end());
+        return controls;
     }
 };
 
 class FormProperty {
 public:
     FormProperty(const orvtest::SimSwitch& agent, const AgentData& data, const ButtonGives& gives, uint64_t seed)
-        : agent_(agent), data_(data), gives_(gives), ledger_(agent), rng_(seed), seed_(seed),
-          shape_(AgentShape::Of(seed)), askedSeen_(agent.log().size())
+        : agent_(agent), data_(data), gives_(gives), ledger_(agent, data.RowTakers()), rng_(seed), seed_(seed),
+          shape_(AgentShape::Of(seed, data.Shapes())), device_(shape_.Controls()), askedSeen_(agent.log().size())
     {}
 
     // Random use of one found form; every violation fails the test with the seed.
@@ -983,9 +1140,13 @@ public:
 
     static constexpr std::chrono::seconds kFormLimit{60};
 
-    // What the device holds beside its data file at the start of each form's run (a judge's test
-    // sets up the state a planted fault shows in): simulated switch controls.
-    void DeviceHolds(std::vector<std::string> controls) { device_ = std::move(controls); }
+    // What the device holds beside its data file and the seed's shapes at the start of each form's
+    // run (a judge's test sets up the state a planted fault shows in): simulated switch controls.
+    void DeviceHolds(const std::vector<std::string>& controls)
+    {
+        device_ = shape_.Controls();
+        device_.insert(device_.end(), controls.begin(), controls.end());
+    }
 
 private:
     std::vector<FormPage> pages() const
@@ -1040,7 +1201,7 @@ private:
                     for (const std::string& oid : answeredUnder(table[r].oid, log))
                         objects.push_back({oid, q, r});
                 } else {
-                    objects.push_back({q.control->ObjectOf(r), q, r});
+                    objects.push_back({objectOf(*q.control, r), q, r});
                 }
             }
         }
@@ -1048,7 +1209,7 @@ private:
         const int faultPercent = kFaultPercents[roll(int(std::size(kFaultPercents)))];
         agent_.control("error off");
         for (const Shown& o : objects) {
-            if (!data_.Has(o.oid) || data_.Tied(o.oid) || data_.HoldsAgentAddress(o.oid))
+            if (!data_.Has(o.oid) || data_.Tied(o.oid) || holdsAgentAddress(o.oid))
                 continue;
             // An object answered in a wrong type at the read before is answered whole now.
             const bool recover = shape_.wrongThenGood && wrongTyped_.erase(o.oid) != 0;
@@ -1074,6 +1235,15 @@ private:
             disturbed_.insert(o.oid);
         }
         return erred;
+    }
+
+    // The object a row of the control reads and writes: the control's own instance of it, or, for
+    // a single value whose control has made no instance yet (it wrote nothing so far), the data
+    // file's object of the row at ".0": the same object whatever the control did before.
+    std::string objectOf(const devlib::CvSnmpOIDsVisualControl& c, int r) const
+    {
+        const std::string oid = c.ObjectOf(r);
+        return data_.Has(oid) || !data_.Has(oid + ".0") ? oid : oid + ".0";
     }
 
     // A row of the table goes before the read (every column of one row listed), or a new one
@@ -1107,6 +1277,8 @@ private:
             // Once the device no longer holds it, a row of that index is a new one to the user,
             // as one a Remove took away is: the agent's answers from the log's last line on count.
             takenAway_[row] = agent_.log().size() - 1;
+            for (const std::string& column : columns)
+                ledger_.RowGone(column.substr(0, column.rfind('.')), row, takenAway_[row]);
             return;
         }
         const size_t dot = row.rfind('.');
@@ -1329,7 +1501,7 @@ private:
     {
         data_.Restore(agent_, oid);
         for (const std::string& control : device_)
-            if (control.rfind("set " + oid + " ", 0) == 0)
+            if (control.rfind("set " + oid + " ", 0) == 0 || control == "unset " + oid)
                 agent_.control(control);
     }
 
@@ -1728,16 +1900,48 @@ private:
     // line shows the address, or for whichever row a press names with no line chosen.
     bool writesAgentAddress(const FormPage& p, int r) const
     {
-        if (data_.HoldsAgentAddress(p.control->ObjectOf(r)))
+        if (holdsAgentAddress(objectOf(*p.control, r)))
             return true;
-        if (!p.list || !data_.ColumnHoldsAgentAddress(p.control->Table()[r].oid))
+        if (!p.list || !columnHoldsAgentAddress(p.control->Table()[r].oid))
             return false;
         const plat::ListItem* line = p.list->List()->selected();
         if (!line)
             return true;
         const std::vector<std::string>& cells = line->subItems();
-        return line->caption() == AgentData::kAgentAddress ||
-               std::find(cells.begin(), cells.end(), AgentData::kAgentAddress) != cells.end();
+        return line->caption() == data_.AgentAddress() ||
+               std::find(cells.begin(), cells.end(), data_.AgentAddress()) != cells.end();
+    }
+
+    // Whether the object holds the address the agent answers at in this run's device: the data
+    // file's value, or the one the device holds beside it (an interface given the agent's own
+    // address), or the agent answers at whatever it holds (its rules, or a control that says so:
+    // "address", "follow").
+    bool holdsAgentAddress(const std::string& oid) const
+    {
+        std::optional<std::string> held;
+        for (const std::string& control : device_) {
+            if (control == "address " + oid || control == "follow " + oid)
+                return true;
+            if (control.rfind("set " + oid + " ", 0) == 0)
+                held = control.substr(5 + oid.size());
+        }
+        return held ? *held == "64 " + data_.AgentAddress() : data_.HoldsAgentAddress(oid);
+    }
+
+    // Whether some instance of the column holds that address (one interface of a list of them).
+    bool columnHoldsAgentAddress(const std::string& column) const
+    {
+        if (data_.ColumnHoldsAgentAddress(column))
+            return true;
+        for (const std::string& control : device_) {
+            std::stringstream words(control);
+            std::string command, oid;
+            words >> command >> oid;
+            if ((command == "set" || command == "address" || command == "follow") && InColumn(oid, column) &&
+                holdsAgentAddress(oid))
+                return true;
+        }
+        return false;
     }
 
     void editRow(const FormPage& p, int r, int kind)
@@ -1800,7 +2004,7 @@ private:
             noteEntry(p, r);
             return;
         }
-        if (const std::string oid = p.control->ObjectOf(r); data_.Tied(oid)) {
+        if (const std::string oid = objectOf(*p.control, r); data_.Tied(oid)) {
             // A field the agent's own working hangs on (a community) takes only a value the
             // agent would work on as well (another of its communities): the run keeps its agent.
             std::vector<std::string> values = data_.TiedTexts();
@@ -1858,6 +2062,10 @@ private:
         const std::string form = window_->objectName().toStdString();
         const std::string pressed = what + " [" + Caption(b->text()) + "]";
         pressed_ = Caption(b->text());
+        pressAt_ = agent_.log().size();
+        // What the editors show and the chosen line's cells: the click may take them.
+        noteSeenTexts(pressAt_, true);
+        const long startedAt = SecondOfDay();
         std::string boxes; // what message boxes the click opened said
         {
             // A window the button opens is used as the user would, then closed.
@@ -1887,37 +2095,105 @@ private:
         checkUnnamedRows(unnamed, pressed);
         if (sent == 0 && std::regex_search(said, std::regex("Set ?: ?Ok")))
             fail("\"Ok\" shown for a write that sent nothing after " + what, said);
-        if (sent == 0 && rowNamed && !RefusalShown(said, boxes, after))
-            for (const std::string& must : MustSend(gives_, form, Caption(b->text())))
+        if (sent == 0 && rowNamed && !RefusalShown(said, boxes, after, {startedAt, SecondOfDay()}))
+            for (const std::string& must : MustSend(gives_, form, Caption(b->text()), facts()))
                 fail("a press sent nothing where its button must send after " + pressed,
                      must + ", and the window showed no refusal" + tableNote());
+        pressAt_ = std::numeric_limits<size_t>::max();
         if (window_)
             checkNamedFields(said + boxes, pressed);
         chosenAtPress_.reset();
     }
 
+    // Notes, at the agent's log line `at`, the texts the program may have taken for the columns of
+    // the form's controls since: the cells of the lines chosen (a program may copy a chosen line
+    // into the rows it holds), and at a press what the editors show (a write takes them).
+    void noteSeenTexts(size_t at, bool pressed)
+    {
+        std::multimap<std::string, std::string> seen;
+        for (devlib::CvSnmpOIDsVisualControl* c :
+             window_ ? FormControls(window_) : std::vector<devlib::CvSnmpOIDsVisualControl*>{}) {
+            const devlib::CvRowEditors* editors = editorsOf(c);
+            const devlib::OidDescriptor* table = c->Table();
+            auto* list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
+            const plat::ListItem* line = list && list->List() ? list->List()->selected() : nullptr;
+            for (int r = 0; table && table[r].oid; ++r) {
+                if (!table[r].oid[0])
+                    continue;
+                if (line)
+                    seen.emplace(table[r].oid, CellOf(*line, table, r, c->Mode()));
+                if (pressed && editors && r < editors->Rows() && !editors->Editors(r).empty())
+                    seen.emplace(table[r].oid, ShownBy(*editors, r));
+            }
+        }
+        if (!seen.empty())
+            seenTexts_.emplace_back(at, std::move(seen));
+    }
+
+    // The texts the program may hold for the column at the press being judged: the agent's last
+    // answer for any of its instances in this run, and what the program may have taken for it
+    // since (a chosen line's cell, what the editors showed at a press); none known before the
+    // agent answered it.
+    std::optional<std::set<std::string>> heldAtPress(const std::string& column) const
+    {
+        const auto last = ledger_.LastAnswerIn(column, pressAt_);
+        if (!last)
+            return std::nullopt;
+        std::set<std::string> held{last->second.value};
+        for (const auto& [line, seen] : seenTexts_)
+            if (line > last->first && line <= pressAt_)
+                for (auto [it, end] = seen.equal_range(column); it != end; ++it)
+                    held.insert(it->second);
+        return held;
+    }
+
+    // The second of the day now, as a form's status line tells its time.
+    static long SecondOfDay()
+    {
+        const QTime now = QTime::currentTime();
+        return now.hour() * 3600L + now.minute() * 60L + now.second();
+    }
+
+public:
     // Whether the user sees that the form refused a press: a message box, a line its memo or
-    // status bar showed that is no Ok, or a memo whose last write line still says why nothing was
-    // written (a refusal said again within its second shows no new text, and a read's line may
-    // have come after it).
-    static bool RefusalShown(const std::string& said, const std::string& boxes, const ShownTexts& after)
+    // status bar showed that is no Ok, or a memo's or status line's last write line that still
+    // says why nothing was written, or that refuses and tells a time within `during` (the seconds
+    // of the day the press took: a refusal said again within its second shows no new text, and a
+    // read's line may have come after it).
+    static bool RefusalShown(const std::string& said, const std::string& boxes, const ShownTexts& after,
+                             std::pair<long, long> during = {-1, -1})
     {
         if (!boxes.empty())
             return true;
         for (const std::string& line : TextLines(said))
             if (!line.empty() && !std::regex_search(line, std::regex(": ?Ok")))
                 return true;
+        static const std::regex kTold("Received at ([0-9]{1,2}):([0-9]{2}):([0-9]{2}) ?([AaPp][Mm])?");
+        auto toldDuring = [&](const std::string& line) {
+            std::smatch m;
+            if (during.first < 0 || !std::regex_search(line, m, kTold))
+                return false;
+            long hour = std::stol(m[1].str()) % (m[4].matched ? 12 : 24);
+            if (m[4].matched && (m[4].str()[0] == 'P' || m[4].str()[0] == 'p'))
+                hour += 12;
+            const long at = hour * 3600 + std::stol(m[2].str()) * 60 + std::stol(m[3].str());
+            // A press across midnight takes the seconds on both sides of it.
+            return during.first <= during.second ? at >= during.first && at <= during.second
+                                                 : at >= during.first || at <= during.second;
+        };
         for (const std::string& text : after) {
             const std::vector<std::string> lines = TextLines(text);
             const auto write = std::find_if(lines.rbegin(), lines.rend(),
                                             [](const std::string& line) { return line.rfind("Set", 0) == 0; });
             const std::string& last = write != lines.rend() ? *write : lines.empty() ? std::string() : lines.back();
-            if (last.find("nothing was written") != std::string::npos)
+            if (last.find("nothing was written") != std::string::npos ||
+                (write != lines.rend() && !std::regex_search(last, std::regex(": ?Ok")) && toldDuring(last)))
                 return true;
         }
         return false;
     }
 
+private:
     // Whether an index is typed into some list page's index edits (a new entry's row named).
     bool indexTyped() const
     {
@@ -2125,6 +2401,7 @@ private:
             const std::string pressed = pressed_;
             const std::optional<bool> chosenAtPress = chosenAtPress_;
             chosenAtPress_.reset();
+            const size_t pressAt = pressAt_;
             check(opener + ", before " + w.objectName().toStdString() + " opened");
             entries_.Clear();
             window_ = &w;
@@ -2139,6 +2416,7 @@ private:
             editedChosen_ = editedChosen;
             pressed_ = pressed;
             chosenAtPress_ = chosenAtPress;
+            pressAt_ = pressAt;
         }
         if (w.isVisible()) {
             if (auto* f = qobject_cast<plat::Form*>(&w))
@@ -2380,6 +2658,7 @@ private:
     size_t check(const std::string& what, bool removing = false)
     {
         lastChecked_ = ledger_.NewSets();
+        noteSeenTexts(agent_.log().size(), false);
         const std::vector<ReceivedSet>& sets = lastChecked_;
         for (const ReceivedSet& v : sets)
             trace("  set " + v.oid + " = " + (v.hex.empty() ? v.value : v.hex) + (v.refused ? " (refused)" : ""));
@@ -2433,7 +2712,8 @@ private:
     {
         return {[this](const std::string& oid, size_t at) { return ledger_.AnswerBefore(oid, at); },
                 [this](const std::string& column) { return enteredTexts(column); },
-                [this](const std::string& column, size_t at) { return ledger_.AnsweredIn(column, at); }};
+                [this](const std::string& column, size_t at) { return ledger_.AnsweredIn(column, at); },
+                [this](const std::string& column) { return heldAtPress(column); }};
     }
 
     // Whether the object is under a column the seed's device serves as not accessible.
@@ -2637,6 +2917,9 @@ private:
     std::string pressed_;                    // the caption of the button whose click the next check weighs
     std::optional<bool> chosenAtPress_;      // whether a line was chosen when that button was pressed
     std::map<QWidget*, std::string> linked_; // an editor a link filled -> the owner's row at the link's press
+    size_t pressAt_ = std::numeric_limits<size_t>::max(); // the agent's log line at the press being judged
+    // The texts the program may have taken for a column (noteSeenTexts), by the agent's log line.
+    std::vector<std::pair<size_t, std::multimap<std::string, std::string>>> seenTexts_;
 };
 
 // Uses every form the walk found with each seed (the fixed ones, or those the environment names),
@@ -2662,7 +2945,7 @@ inline void RunFormProperty(Walk& walk, const orvtest::SimSwitch& agent, const A
         for (int round = 0; round < kRoundsForASet && Tally().sets == setsBefore; ++round) {
             const uint64_t roundSeed = seed + static_cast<uint64_t>(round) * 0x9E3779B97F4A7C15ull;
             std::printf("[property] seed %llu, round %d: %s\n", static_cast<unsigned long long>(seed), round + 1,
-                        AgentShape::Of(roundSeed).Text().c_str());
+                        AgentShape::Of(roundSeed, data.Shapes()).Text().c_str());
             for (FoundForm& f : forms) {
                 if (!PropertyFormChosen(f.path))
                     continue;
@@ -2751,6 +3034,39 @@ inline int CaughtPlant(const std::vector<FoundForm>& forms, const orvtest::SimSw
     std::printf("[plant] %s, in %s: %d fires, %d Sets caught (\"%s\"), %d findings in all\n", plant.fault->what.c_str(),
                 plant.forms.c_str(), plant.fault->fires, caught, plant.caught.c_str(), found.size());
     return caught;
+}
+
+// What the judge finds while the forms whose path `chosen` (a regular expression) finds are used
+// with each seed, `actions` actions a form, the device holding `device` beside its data file and
+// the seed's shapes: the text of each finding. The findings are the judge's, not failures of the
+// test; the run's tallies are put back.
+inline std::vector<std::string> JudgeFindings(const std::vector<FoundForm>& forms, const std::string& chosen,
+                                              const orvtest::SimSwitch& agent, const AgentData& data,
+                                              const ButtonGives& gives, const std::vector<std::string>& device,
+                                              const std::vector<uint64_t>& seeds, int actions)
+{
+    std::vector<FoundForm> used;
+    for (const FoundForm& f : forms)
+        if (std::regex_search(f.path, std::regex(chosen, std::regex::icase)))
+            used.push_back(f);
+    EXPECT_FALSE(used.empty()) << "no form " << chosen;
+    const PropertyTally tally = Tally();
+    ::testing::TestPartResultArray found;
+    {
+        ::testing::ScopedFakeTestPartResultReporter judged(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
+        for (uint64_t seed : seeds)
+            for (FoundForm& f : used) {
+                FormProperty property(agent, data, gives, seed);
+                property.DeviceHolds(device);
+                property.Run(f, actions);
+            }
+    }
+    Tally() = tally;
+    std::vector<std::string> findings;
+    for (int i = 0; i < found.size(); ++i)
+        findings.push_back(found.GetTestPartResult(i).message());
+    return findings;
 }
 
 // A switch program's main window: in each of the `states` (none: as it starts), a port pressed

@@ -21,6 +21,7 @@
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
+#include <plat/Text.h>
 #include <plat/testing/EventPump.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
@@ -51,10 +52,23 @@
 
 namespace modules::testing {
 
-// The objects of a data file of the simulated switch, as "OID|TAG|VALUE" lines give them.
+// A shape the device of a data file may take beside it (a trap receiver whose community reads
+// "0", a table full to a form's limit): simulated switch controls given after each reset.
+struct DeviceShape {
+    std::string name;
+    std::vector<std::string> controls;
+    bool always = false; // the device of every seed holds it (as the tests' agent starts it)
+};
+
+// The objects of a data file of the simulated switch, as "OID|TAG|VALUE" lines give them, the
+// rules beside it, and the shapes its device may take (MODEL.shapes beside the data file: a line
+// "shape NAME" opens one, "always NAME" one every device holds, each line after it a control,
+// "{agent}" standing for the address the agent answers at). `agentAddress` is the address the
+// agent answers at.
 class AgentData {
 public:
-    explicit AgentData(const std::string& model)
+    explicit AgentData(const std::string& model, std::string agentAddress = "127.0.0.1")
+        : agentAddress_(std::move(agentAddress))
     {
         std::ifstream in(orvtest::SimSwitch::dataFile(model));
         std::string line;
@@ -81,6 +95,25 @@ public:
                     if (rule == "address")
                         addresses_.insert(oid);
                 }
+            std::string column, invalid;
+            if (rule == "state" && words >> column >> invalid)
+                states_.emplace_back(column, invalid);
+        }
+        std::ifstream shapes(rulesFile.substr(0, rulesFile.rfind('.')) + ".shapes");
+        while (std::getline(shapes, line)) {
+            line = std::string(plat::trimmed(line, " \t\r"));
+            if (line.empty() || line[0] == '#')
+                continue;
+            if (line.rfind("shape ", 0) == 0 || line.rfind("always ", 0) == 0) {
+                const bool always = line[0] == 'a';
+                shapes_.push_back({line.substr(always ? 7 : 6), {}, always});
+                continue;
+            }
+            if (shapes_.empty())
+                continue;
+            for (size_t at = line.find("{agent}"); at != std::string::npos; at = line.find("{agent}", at))
+                line.replace(at, 7, agentAddress_);
+            shapes_.back().controls.push_back(line);
         }
     }
     // Puts the object back as the data file has it (an object the file does not have is left).
@@ -92,13 +125,13 @@ public:
     }
     bool Has(const std::string& oid) const { return objects_.count(oid) != 0; }
     // The address the simulated switch answers at.
-    static constexpr const char* kAgentAddress = "127.0.0.1";
+    const std::string& AgentAddress() const { return agentAddress_; }
     // Whether the object holds the address the simulated switch answers at (a management
     // interface's, or the one its rules answer at): a program given another address for the
     // switch talks to it there from then on.
     bool HoldsAgentAddress(const std::string& oid) const
     {
-        return (Tag(oid) == "64" && Value(oid) == kAgentAddress) || addresses_.count(oid) != 0;
+        return (Tag(oid) == "64" && Value(oid) == agentAddress_) || addresses_.count(oid) != 0;
     }
     // Whether some instance of the column holds that address (one interface of a list of them).
     bool ColumnHoldsAgentAddress(const std::string& column) const
@@ -134,10 +167,18 @@ public:
         return it == objects_.end() ? std::string() : it->second.second;
     }
 
+    // The columns a Set of whose value takes the row away (the rules' "state COLUMN INVALID").
+    const std::vector<std::pair<std::string, std::string>>& RowTakers() const { return states_; }
+    // The shapes the device may take beside the data file.
+    const std::vector<DeviceShape>& Shapes() const { return shapes_; }
+
 private:
+    std::string agentAddress_;
     std::map<std::string, std::pair<std::string, std::string>> objects_;
     std::set<std::string> tied_;
-    std::set<std::string> addresses_; // the objects whose address the agent answers at
+    std::set<std::string> addresses_;                         // the objects whose address the agent answers at
+    std::vector<std::pair<std::string, std::string>> states_; // column, the value that takes its row away
+    std::vector<DeviceShape> shapes_;
 };
 
 // The OID-bound controls under the widget (the controls are no QObject classes of their own, so
@@ -356,29 +397,37 @@ inline std::function<void()>& FreshStart()
     return start;
 }
 
-// A button that follows what was changed comes on after the change, once the program has waited
-// for input (asleep in the event loop, as the user's program is between keys) and the window's
-// timer that brings it on (named ...EnableTimer) has run. Waits until the button is on, or until the
-// event loop has gone to wait for input and no such timer runs: the button then shows what the
-// window's state gives it, and off is an outcome (nothing was changed that it writes). Whether it
-// is on.
+// A button that follows what was changed comes on after the change (and goes off after a read or
+// write that leaves nothing changed), once the program has waited for input (asleep in the event
+// loop, as the user's program is between keys) and the window's timer that sets it (named
+// ...EnableTimer) has run. A button off waits until it is on, or until the event loop has gone to
+// wait for input and no such timer runs; a button on in a window with such a timer waits for the
+// latter: the button then shows what the window's state gives it (not what it showed before a read
+// that left nothing changed, which the run before may have left), and off is an outcome (nothing
+// was changed that it writes). Whether it is on.
 inline bool ButtonFollowsState(QPushButton* b)
 {
-    if (b->isEnabled())
+    QWidget* window = b->window();
+    const auto timers = [window] {
+        std::vector<QTimer*> out;
+        for (QTimer* t : window->findChildren<QTimer*>())
+            if (t->objectName().endsWith("EnableTimer"))
+                out.push_back(t);
+        return out;
+    };
+    const bool wasOn = b->isEnabled();
+    if (wasOn && timers().empty())
         return true;
     bool waitedForInput = false;
     const QMetaObject::Connection watch =
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                          [&waitedForInput] { waitedForInput = true; });
-    QWidget* window = b->window();
-    const auto enabling = [window] {
-        for (QTimer* t : window->findChildren<QTimer*>())
-            if (t->objectName().endsWith("EnableTimer") && t->isActive())
-                return true;
-        return false;
+    const auto enabling = [&] {
+        const std::vector<QTimer*> t = timers();
+        return std::any_of(t.begin(), t.end(), [](QTimer* timer) { return timer->isActive(); });
     };
-    const bool followed =
-        plat::testing::processEventsUntil([&] { return b->isEnabled() || (waitedForInput && !enabling()); });
+    const bool followed = plat::testing::processEventsUntil(
+        [&] { return (!wasOn && b->isEnabled()) || (waitedForInput && !enabling()); });
     QObject::disconnect(watch);
     EXPECT_TRUE(followed) << "the wait for button " << b->text().toStdString() << " of "
                           << window->objectName().toStdString() << " to follow the window's state ran out";

@@ -24,10 +24,12 @@ protected:
         runtime_ = new orvtest::TempDir;
         setenv("XDG_RUNTIME_DIR", runtime_->path().c_str(), 1);
         setenv("ORV_USER_DIR", runtime_->file("user").c_str(), 1);
-        agent_ = new orvtest::SimSwitch(Model);
-        data_ = new AgentData(Model);
+        orvtest::SimSwitchOptions options;
+        options.listen = std::string("udp:") + kAgentAddress + ":161";
+        agent_ = new orvtest::SimSwitch(Model, options);
+        data_ = new AgentData(Model, kAgentAddress);
         modules::ModuleArguments args;
-        args.address = "127.0.0.1";
+        args.address = kAgentAddress;
         args.readCommunity = "public";
         args.writeCommunity = "private";
         main_ = Make(args);
@@ -41,6 +43,9 @@ protected:
         delete agent_;
         delete runtime_;
     }
+    // The switch answers at an address of its own, which its interface may hold too (a shape of
+    // its data): what the tests keep of it is the address it answers at, not the usual loopback.
+    static constexpr const char* kAgentAddress = "127.0.0.21";
     static inline orvtest::TempDir* runtime_ = nullptr;
     static inline orvtest::SimSwitch* agent_ = nullptr;
     static inline AgentData* data_ = nullptr;

@@ -28,6 +28,10 @@ using namespace aptest;
 
 namespace {
 
+// The address the simulated access point answers at (and at 127.0.0.3 after its address is
+// changed there and a System Reset applies it).
+const std::string kApAddress = "127.0.0.2";
+
 class SkylaneRecordTest : public ::testing::Test {
 protected:
     // The data of the simulated access point.
@@ -36,7 +40,7 @@ protected:
     {
         startProgram();
         orvtest::SimSwitchOptions options;
-        options.listen = "udp:127.0.0.2:161,udp:127.0.0.3:161";
+        options.listen = "udp:" + kApAddress + ":161,udp:127.0.0.3:161";
         options.restartSeconds = 1;
         agent_ = std::make_unique<orvtest::SimSwitch>(Model(), options);
         // Apply ends with a System Reset: the access point is back before it is read again.
@@ -459,9 +463,39 @@ std::vector<modules::testing::WalkState> OperationalModes(const orvtest::SimSwit
 // (modules/common/tests/FormProperty.h).
 TEST_F(SkylaneRecordTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
-    const modules::testing::AgentData data(Model());
+    const modules::testing::AgentData data(Model(), kApAddress);
     modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
     modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
+}
+
+// A seed's run begins with the program as it starts, whatever the run before left (an Advanced
+// form that wrote, so that Apply stayed on until the window caught up with the read that cleared
+// it): its Sets are those it sends alone. The station list's read (a Set the access point answers
+// with its records) comes by a timer while the statistics page shows, and is left out.
+TEST_F(SkylaneRecordTest, ASeedRunsAsItDoesAlone)
+{
+    const modules::testing::AgentData data(Model(), kApAddress);
+    modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
+    auto setsOf = [&](uint64_t seed) {
+        const size_t from = agent_->pdus().size();
+        for (modules::testing::FoundForm& f : walk.forms) {
+            modules::testing::FormProperty property(*agent_, data, kGives, seed);
+            property.Run(f, 20);
+        }
+        std::vector<std::string> sets;
+        std::set<long> requests;
+        const std::vector<orvtest::AgentPdu> pdus = agent_->pdus();
+        for (size_t i = from; i < pdus.size(); ++i)
+            if (pdus[i].type == "set" && requests.insert(pdus[i].reqid).second)
+                for (const orvtest::AgentVarbind& v : pdus[i].varbinds)
+                    if (v.oid != kAp + "2.5.2.0")
+                        sets.push_back(v.oid + " = " + v.value);
+        return sets;
+    };
+    const std::vector<std::string> alone = setsOf(2);
+    EXPECT_FALSE(alone.empty());
+    setsOf(1);
+    EXPECT_EQ(alone, setsOf(2));
 }
 
 // The same on another access point: other names, rates, keys, counts, stations and domain.
@@ -472,7 +506,7 @@ protected:
 
 TEST_F(SkylaneOtherApTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 {
-    const modules::testing::AgentData data(Model());
+    const modules::testing::AgentData data(Model(), kApAddress);
     modules::testing::Walk walk = modules::testing::WalkForms(form_, OperationalModes(*agent_, data, form_));
     modules::testing::RunFormProperty(walk, *agent_, data, kGives, {modules::testing::kSuiteSeeds.front()});
 }
@@ -481,7 +515,7 @@ TEST_F(SkylaneOtherApTest, EveryFormSendsOnlyWhatWasReadOrEntered)
 // the write community's Set carries.
 TEST_F(SkylaneRecordTest, PlantedValueIsCaught)
 {
-    const modules::testing::AgentData data("simap");
+    const modules::testing::AgentData data("simap", kApAddress);
     const std::vector<modules::testing::FoundForm> forms = modules::testing::WalkForms(form_).forms;
     const modules::testing::Plant plant{
         "^main window$", std::make_shared<modules::testing::ForcedValue>("1.3.6.1.4.1.410.1.1.9.3", "made-up"), ""};

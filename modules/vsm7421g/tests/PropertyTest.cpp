@@ -111,6 +111,59 @@ TEST_F(PropertyTest, AFormNeverReachedIsNamed)
     VlanModes({2})[0].ready();
 }
 
+// The judge's ledger of what the agent answered: a static forwarding entry the switch took away (a
+// Set of its state "invalid") and made again under its index starts fresh once a read of the table
+// has told the program it went, so that no answer given for it before counts for a later write;
+// until then the program writes the row it read (a click that writes an entry as it stands, then
+// invalid, and writes it again). A Set the switch refused took nothing away.
+TEST(AgentLedgerTest, ARowTakenAwayStartsFreshUnderItsIndex)
+{
+    const std::string address = "127.0.0.2";
+    orvtest::SimSwitchOptions options;
+    options.listen = "udp:" + address + ":161";
+    orvtest::SimSwitch agent(kModel, options);
+    const modules::testing::AgentData data(kModel);
+    modules::testing::AgentLedger ledger(agent, data.RowTakers());
+    const std::string entry = "1.3.6.1.4.1.32473.11.24.4.1.1.";
+    const std::string row = "5.0.170.187.204.221.238"; // VLAN 5, 00AABBCCDDEE
+    const std::string ports = entry + "3." + row, state = entry + "5." + row;
+    auto snmp = [&](const std::string& tool, std::vector<std::string> varbinds) {
+        std::vector<std::string> args = {"-v1", "-c", tool == "snmpset" ? "private" : "public", address};
+        args.insert(args.end(), varbinds.begin(), varbinds.end());
+        return orvtest::snmpTool(tool, args);
+    };
+    const auto answered = [&](const std::vector<modules::testing::ReceivedSet>& sets, size_t i) {
+        return i < sets.size() && sets[i].answered ? sets[i].answered->hex : std::string("none");
+    };
+    ASSERT_EQ(0, snmp("snmpget", {ports}).exitCode);
+    EXPECT_TRUE(ledger.NewSets().empty());
+    // The entry as it stands, then invalid, then written again; and again: nothing read since.
+    ASSERT_EQ(0, snmp("snmpset", {ports, "x", "00200000", state, "i", "2"}).exitCode);
+    ASSERT_EQ(0, snmp("snmpset", {ports, "x", "00200000"}).exitCode);
+    std::vector<modules::testing::ReceivedSet> sets = ledger.NewSets();
+    EXPECT_EQ("00200000", answered(sets, 0));
+    EXPECT_EQ("00200000", answered(sets, 2));
+    ASSERT_EQ(0, snmp("snmpset", {ports, "x", "00400000"}).exitCode);
+    EXPECT_EQ("00200000", answered(ledger.NewSets(), 0));
+    // A walk of the table tells the program the row went (it holds no answer since): the next
+    // write makes a new row.
+    ASSERT_EQ(0, snmp("snmpgetnext", {entry + "3"}).exitCode);
+    ASSERT_EQ(0, snmp("snmpset", {ports, "x", "00400000"}).exitCode);
+    sets = ledger.NewSets();
+    EXPECT_EQ("none", answered(sets, 0));
+    EXPECT_FALSE(ledger.AnsweredBefore(ports, agent.log().size()));
+    // Read again: its answer counts. A Set the switch refused (a wrong type beside the state) took
+    // nothing away.
+    ASSERT_EQ(0, snmp("snmpget", {ports}).exitCode);
+    EXPECT_NE(0, snmp("snmpset", {state, "i", "2", ports, "i", "5"}).exitCode);
+    EXPECT_TRUE(ledger.NewSets().front().refused);
+    ASSERT_EQ(0, snmp("snmpgetnext", {entry + "3"}).exitCode);
+    ASSERT_EQ(0, snmp("snmpset", {ports, "x", "00400000"}).exitCode);
+    sets = ledger.NewSets();
+    EXPECT_EQ("00400000", answered(sets, 0));
+    EXPECT_TRUE(ledger.AnsweredBefore(ports, agent.log().size()));
+}
+
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)
 {
     modules::testing::ExpectEachListedValueGiven(kGives);

@@ -86,7 +86,16 @@ const modules::testing::ButtonGives kGives = {
      4,
      {},
      modules::testing::AnsweredIn("1.3.6.1.4.1.32473.11.28.2.8.2.2.1.1")},
-    {"Trap_Receiver", "Add/Modify", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"3"}, {}, Give::Must},
+    // Add/Modify sends nothing while the community the program holds reads "0" (the last one read,
+    // or taken by a write): its state is a Must only where it cannot (an address never reads so).
+    {"Trap_Receiver",
+     "Add/Modify",
+     "1.3.6.1.4.1.32473.11.1.3.9.1.3",
+     2,
+     {"3"},
+     {},
+     Give::Must,
+     {{"1.3.6.1.4.1.32473.11.1.3.9.1.2", {"0"}}}},
     {"Trap_Receiver", "Remove", "1.3.6.1.4.1.32473.11.1.3.9.1.3", 2, {"2"}, {}, Give::Must},
     {"VLANPortSetting", "Add/Update", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"3"}, {}, Give::Must},
     {"VLANPortSetting", "Delete", "1.3.6.1.4.1.32473.11.28.2.8.5.4.3.1.5", 2, {"2"}, {}, Give::Must},
@@ -244,6 +253,64 @@ TEST_F(PropertyTest, PlantedRowsAndAnchorsAreCaught)
         EXPECT_LT(0, CaughtPlant(forms, *agent_, *data_, kGives, plant, {1, 2, 3}))
             << "not caught: " << plant.fault->what << " in " << plant.forms;
     modes[0].ready();
+}
+
+// A receiver whose community reads "0": Add/Modify sends nothing once the community the program
+// holds reads so (after a read whose last receiver it is, or a write of it), and shows nothing,
+// as the form should. The judge stays quiet by its table's rule; without the rule, those presses
+// are its findings (the case is met).
+TEST_F(PropertyTest, AddModifyOfAReceiverReadingZeroSendsNothingAndIsNoFault)
+{
+    ASSERT_NE(nullptr, main_);
+    main_->show();
+    modules::testing::Settle(main_);
+    const std::vector<modules::testing::FoundForm> forms =
+        modules::testing::WalkForms(main_, modules::testing::PortPressedIn(main_, {{}})).forms;
+    const std::vector<std::string> device = {"set 1.3.6.1.4.1.32473.11.1.3.9.1.2.10.1.1.12 4 0"};
+    const auto judged = [&](const modules::testing::ButtonGives& gives) {
+        return modules::testing::JudgeFindings(forms, "-> Trap_Receiver$", *agent_, *data_, gives, device, {1, 2, 3},
+                                               20);
+    };
+    for (const std::string& finding : judged(kGives))
+        ADD_FAILURE() << finding;
+    modules::testing::ButtonGives ruleless = kGives;
+    for (modules::testing::ButtonGive& g : ruleless)
+        g.sendsUnless.clear();
+    const std::vector<std::string> findings = judged(ruleless);
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(),
+                            [](const std::string& f) {
+                                return f.find("a press sent nothing where its button must send") != std::string::npos;
+                            }))
+        << findings.size() << " findings without the rule";
+}
+
+// Interface 1 at the address the chassis answers at, which a write of it moves: the random user
+// keeps it, as the run keeps its agent, whatever the address is. Interface 1 is written, always
+// with that address, and the chassis still answers there after the runs.
+TEST_F(PropertyTest, TheInterfaceAtTheAgentsOwnAddressIsKept)
+{
+    ASSERT_NE(nullptr, main_);
+    main_->show();
+    modules::testing::Settle(main_);
+    const std::vector<modules::testing::FoundForm> forms =
+        modules::testing::WalkForms(main_, modules::testing::PortPressedIn(main_, {{}})).forms;
+    const std::string address = "1.3.6.1.4.1.32473.11.1.3.2.1.2.1";
+    const size_t from = agent_->pdus().size();
+    for (const std::string& finding : modules::testing::JudgeFindings(
+             forms, "-> IP_Interface$", *agent_, *data_, kGives,
+             {"set " + address + " 64 " + kAgentAddress, "follow " + address}, {7, 8, 9}, 40))
+        ADD_FAILURE() << finding;
+    int kept = 0;
+    const std::vector<orvtest::AgentPdu> pdus = agent_->pdus();
+    for (size_t i = from; i < pdus.size(); ++i)
+        for (const orvtest::AgentVarbind& v : pdus[i].varbinds)
+            if (pdus[i].type == "set" && v.oid == address) {
+                EXPECT_EQ(kAgentAddress, v.value) << "interface 1 given another address";
+                ++kept;
+            }
+    EXPECT_LT(0, kept);
+    EXPECT_EQ(kAgentAddress, orvtest::snmpGetValue(address, kAgentAddress));
+    agent_->control("reset");
 }
 
 TEST(ButtonGivesTest, EachListedValueIsGivenByItsButtonOnly)

@@ -51,12 +51,15 @@
 //   | awake ("ok" while the agent answers, "silent" while it does not)
 //   | unset OID (the object is gone) | answers on|off (each object a Get or GetNext answers, and
 //   each a Set answers with a value of the agent's own (answer-stored, mac-table), is logged as a
-//   line {"answer":OID,"type":TAG,"value":...,"hex":...} after its request's line, and a refused
-//   Set as {"refused":OID,"status":N})
+//   line {"answer":OID,"type":TAG,"value":...,"hex":...} after its request's line, a GetNext's
+//   with "asked":OID, the object it was asked after; and a refused Set as
+//   {"refused":OID,"status":N})
 //   | hide PREFIX (the objects under it are served as a not-accessible column is: never answered,
 //   passed over by GetNext, a Set of one refused notWritable; rows created later too) | hide off
 //   | reset (the data files' device again: their values, as load-default puts them back, answered
-//   at once, a restart under way ended, at the address they give)
+//   at once, a restart under way ended, at the address they give, by the rules' address object,
+//   following none) | follow OID (answers only at the IpAddress the object holds, as it holds it
+//   now: a Set of it moves the agent at once; until a reset) | follow off
 // Log: one JSON line per request PDU: time, request id, type, community, varbinds (OID, type, value
 // as text and as hex digits).
 #include <net-snmp/net-snmp-config.h>
@@ -138,7 +141,9 @@ struct Agent {
     std::map<Oid, std::vector<size_t>> lengths;
     Oid readCommunityOid, writeCommunityOid;
     Oid addressOid;
+    Oid rulesAddressOid;   // the rules' own, which a reset gives back
     in_addr_t address = 0; // network order; 0: any
+    Oid followOid;         // "follow": answers at this object's value as it is now
     std::vector<std::pair<Oid, long>> loadDefaults;
     std::set<Oid> answerStored;
     Oid macTableOid;
@@ -329,7 +334,7 @@ void loadRules(const std::string& path)
             g.readCommunityOid = parseOid(a);
             g.writeCommunityOid = parseOid(b);
         } else if (kind == "address")
-            g.addressOid = parseOid(a);
+            g.addressOid = g.rulesAddressOid = parseOid(a);
         else if (kind == "load-default")
             g.loadDefaults.emplace_back(parseOid(a), parseLong(b));
         else if (kind == "answer-stored")
@@ -456,13 +461,14 @@ std::string hexBytes(const netsnmp_variable_list* vb)
     return out;
 }
 
-void logAnswer(const netsnmp_variable_list* vb)
+void logAnswer(const netsnmp_variable_list* vb, const Oid* asked = nullptr)
 {
     if (!g.log || !g.logAnswers || !vb)
         return;
     const std::string line = "{\"answer\":\"" + oidText(Oid(vb->name, vb->name + vb->name_length)) +
                              "\",\"type\":" + std::to_string(int(vb->type)) + ",\"value\":\"" +
-                             jsonEscape(logValue(vb)) + "\",\"hex\":\"" + hexBytes(vb) + "\"}\n";
+                             jsonEscape(logValue(vb)) + "\",\"hex\":\"" + hexBytes(vb) + "\"" +
+                             (asked ? ",\"asked\":\"" + oidText(*asked) + "\"" : std::string()) + "}\n";
     std::fputs(line.c_str(), g.log);
     std::fflush(g.log);
 }
@@ -859,7 +865,7 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
             }
             snmp_set_var_objid(r->requestvb, found.data(), found.size());
             setVarValue(r->requestvb, value);
-            logAnswer(r->requestvb);
+            logAnswer(r->requestvb, &o);
         }
         break;
     case MODE_SET_RESERVE1: {
@@ -896,9 +902,12 @@ int checkCommunity(int, int, void* serverarg, void*)
     const std::string writeCommunity = valueOf(g.writeCommunityOid, g.writeCommunity);
     // Without an access control module the agent starts from "refused"; this check decides.
     view->errorcode = community == writeCommunity || (!write && community == readCommunity) ? 0 : 1;
-    if (g.address && pdu->transport_data && pdu->transport_data_length >= int(sizeof(netsnmp_indexed_addr_pair))) {
+    in_addr_t at = g.address;
+    if (auto it = g.data.find(g.followOid); !g.followOid.empty() && it != g.data.end() && it->second.octets.size() == 4)
+        std::memcpy(&at, it->second.octets.data(), 4);
+    if (at && pdu->transport_data && pdu->transport_data_length >= int(sizeof(netsnmp_indexed_addr_pair))) {
         const auto* pair = static_cast<const netsnmp_indexed_addr_pair*>(pdu->transport_data);
-        if (pair->local_addr.sa.sa_family == AF_INET && pair->local_addr.sin.sin_addr.s_addr != g.address)
+        if (pair->local_addr.sa.sa_family == AF_INET && pair->local_addr.sin.sin_addr.s_addr != at)
             view->errorcode = 1;
     }
     return 0;
@@ -954,7 +963,14 @@ std::string control(const std::string& line)
             reloadData();
             g.silentUntil = {};
             g.pendingRestart = false;
+            g.addressOid = g.rulesAddressOid;
+            g.address = 0;
+            g.followOid.clear();
             takeAddress();
+        } else if (cmd == "follow" && a == "off" && b.empty()) {
+            g.followOid.clear();
+        } else if (cmd == "follow" && !a.empty() && b.empty()) {
+            g.followOid = parseOid(a);
         } else if (cmd == "hide" && a == "off") {
             g.hidden.clear();
         } else if (cmd == "hide" && !a.empty()) {

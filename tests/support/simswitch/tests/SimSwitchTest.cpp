@@ -349,6 +349,33 @@ TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
     EXPECT_NE(std::string::npos, apGet("2.2.1.0", "public", "127.0.0.3").out.find("01 02 03 04 05"));
 }
 
+// Told to, a switch answers only at the address an object of its own holds (its interface's), as
+// it holds it: a Set of it moves the switch at once; a reset, or "follow off", gives it back every
+// address it listens on.
+TEST(SimSwitch, FollowsTheAddressOfAnObjectWhenTold)
+{
+    const std::string address = "1.3.6.1.4.1.32473.11.1.3.2.1.2.1";
+    const std::string name = "1.3.6.1.2.1.1.5.0";
+    orvtest::SimSwitchOptions options;
+    options.listen = "udp:127.0.0.2:161,udp:127.0.0.3:161";
+    orvtest::SimSwitch agent("vsm9000", options);
+    ASSERT_EQ("ok", agent.control("set " + address + " 64 127.0.0.3"));
+    ASSERT_EQ("ok", agent.control("follow " + address));
+    EXPECT_EQ(0, get(name, "public", "127.0.0.3").exitCode);
+    EXPECT_NE(std::string::npos, get(name, "public", "127.0.0.2", kUnanswered).err.find("Timeout"));
+    EXPECT_EQ(0, set({address, "a", "127.0.0.2"}, "private", "127.0.0.3").exitCode);
+    EXPECT_EQ(0, get(name, "public", "127.0.0.2").exitCode);
+    EXPECT_NE(std::string::npos, get(name, "public", "127.0.0.3", kUnanswered).err.find("Timeout"));
+    ASSERT_EQ("ok", agent.control("reset"));
+    EXPECT_EQ(0, get(name, "public", "127.0.0.3").exitCode);
+    EXPECT_EQ(0, get(name, "public", "127.0.0.2").exitCode);
+    // The data file's interface holds another address: no answer at either.
+    ASSERT_EQ("ok", agent.control("follow " + address));
+    EXPECT_NE(std::string::npos, get(name, "public", "127.0.0.2", kUnanswered).err.find("Timeout"));
+    ASSERT_EQ("ok", agent.control("follow off"));
+    EXPECT_EQ(0, get(name, "public", "127.0.0.2").exitCode);
+}
+
 TEST(SimSwitch, UnreadableDataLineStopsTheStart)
 {
     orvtest::TempDir dir;
